@@ -1,0 +1,44 @@
+#pragma once
+// Whole-file reads and writes on suite paths.  These tell "missing" from
+// "could not read" and report whether a write reached the disk, so that a
+// caller that writes back never saves over a file it failed to load.
+#include <string>
+#include <string_view>
+
+namespace osfile {
+
+enum class ReadStatus { Ok, Missing, Unreadable };
+
+// Reads the whole file as bytes.  Missing: no such file (content empty).
+// Unreadable: it exists but could not be read (a folder, no permission,
+// an I/O error); content empty.
+ReadStatus ReadAll(std::string_view suitePath, std::string& content);
+
+// Replaces the file with the bytes through a temporary file in the same
+// folder and a rename, so a crash or a full disk never leaves half a file.
+// The file's permission bits are kept.  False when nothing was replaced.
+bool WriteAtomic(std::string_view suitePath, std::string_view content);
+
+// Appends the bytes, creating the file when missing.
+bool Append(std::string_view suitePath, std::string_view content);
+
+// True when the suite path names an existing file or folder.
+bool Exists(std::string_view suitePath);
+bool IsDir(std::string_view suitePath);
+
+// Exclusive advisory lock for a file, held for the object's lifetime.  It
+// is taken on a companion file "<name>.lck" beside it, because the atomic
+// rename of the file itself would leave a lock on the old inode.
+class FileLock {
+ public:
+  explicit FileLock(std::string_view suitePath);
+  ~FileLock();
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+  bool locked() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+};
+
+}  // namespace osfile

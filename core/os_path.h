@@ -1,0 +1,44 @@
+#pragma once
+// The one boundary between the suite's path texts ("C:\Ostrevo\Historico\",
+// "\\PC1\Ostrevo\...", relative names) and the operating system's paths.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ospath {
+
+// Turns a suite path (Windows-1252, "\" or "/" separators) into a native
+// UTF-8 path:
+//  - "X:\..." maps through OSTREVO_DRIVES ("C=/srv/ostrevo-c;A=/media/usb");
+//  - "\\server\share\..." maps through the CIFS mounts of the machine
+//    (/proc/mounts), then through OSTREVO_SHARES ("PC1/Ostrevo=/srv/x;...");
+//  - anything else is taken as a POSIX path (absolute or relative).
+// Each component that does not exist as written is matched against the
+// folder's entries without regard to case.  Returns an empty text when the
+// drive or share is not mapped: callers treat that as a path that cannot be
+// opened.
+std::string Native(std::string_view suitePath);
+
+// A native name (UTF-8, as the file system returns it) as suite text.
+std::string FromNative(std::string_view nativeName);
+
+// Suite form of a native absolute path: the folder separators become "\".
+std::string SuiteForm(std::string_view nativePath);
+
+struct Entry {
+  std::string name;  // suite text (Windows-1252)
+  bool isDir = false;
+};
+
+// Entries of a native folder without "." and "..", sorted by name without
+// regard to case.  An unreadable or missing folder gives an empty list.
+std::vector<Entry> ListFolder(const std::string& nativeDir);
+
+// "*" and "?" wildcard match without regard to case, as the platform's
+// listings match masks ("*.*" matches names without a dot too).
+bool MaskMatch(std::string_view mask, std::string_view name);
+
+// Reloads the drive and share maps (tests change the environment).
+void ReloadMaps();
+
+}  // namespace ospath

@@ -1,0 +1,116 @@
+#include "core/os_path.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "core/os_file.h"
+#include "core/win1252.h"
+#include "test_support.h"
+
+namespace fs = std::filesystem;
+
+class OsPathTest : public TempDirTest {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    ::setenv("OSTREVO_DRIVES", ("C=" + dir_.string() + ";a=" + Path("floppy")).c_str(), 1);
+    ::setenv("OSTREVO_SHARES", ("PC1/Ostrevo=" + Path("share")).c_str(), 1);
+    ospath::ReloadMaps();
+  }
+  void TearDown() override {
+    ::unsetenv("OSTREVO_DRIVES");
+    ::unsetenv("OSTREVO_SHARES");
+    ospath::ReloadMaps();
+    TempDirTest::TearDown();
+  }
+};
+
+TEST_F(OsPathTest, MapsDrivesSharesAndPlainPaths) {
+  fs::create_directories(Path("Ostrevo/Historico"));
+  fs::create_directories(Path("share/Cias"));
+  EXPECT_EQ(ospath::Native("C:\\Ostrevo\\Historico\\"), Path("Ostrevo/Historico") + "/");
+  EXPECT_EQ(ospath::Native("c:/Ostrevo"), Path("Ostrevo"));
+  EXPECT_EQ(ospath::Native("A:\\x.txt"), Path("floppy/x.txt"));
+  EXPECT_EQ(ospath::Native("\\\\pc1\\OSTREVO\\Cias"), Path("share/Cias"));
+  EXPECT_EQ(ospath::Native("Z:\\x"), "");           // unmapped drive
+  EXPECT_EQ(ospath::Native("\\\\PC9\\x\\y"), "");   // unmapped share
+  EXPECT_EQ(ospath::Native("\\\\PC1"), "");         // no share at all
+  EXPECT_EQ(ospath::Native(""), "");
+  EXPECT_EQ(ospath::Native("/tmp"), "/tmp");
+}
+
+TEST_F(OsPathTest, MatchesMissingComponentsWithoutRegardToCase) {
+  fs::create_directories(Path("Ostrevo/Eventos"));
+  std::ofstream(Path("Ostrevo/Eventos/Travesol.ini")) << "x";
+  fs::create_directories(Path(win1252::ToUtf8(W("Año"))));
+  EXPECT_EQ(ospath::Native("C:\\OSTREVO\\eventos\\TRAVESOL.INI"), Path("Ostrevo/Eventos/Travesol.ini"));
+  EXPECT_EQ(ospath::Native(W("C:\\AÑO")), Path(win1252::ToUtf8(W("Año"))));
+  // A missing component stays as written, and so does all below it.
+  EXPECT_EQ(ospath::Native("C:\\ostrevo\\Nuevo\\Sub"), Path("Ostrevo/Nuevo/Sub"));
+  Chdir();
+  EXPECT_EQ(ospath::Native("ostrevo\\EVENTOS"), "Ostrevo/Eventos");
+}
+
+TEST_F(OsPathTest, ListsSortedWithoutRegardToCase) {
+  for (const char* n : {"b.txt", "A.txt", "c.TXT", "a2.txt"}) std::ofstream(Path(n)) << "";
+  fs::create_directory(Path("Dir"));
+  auto list = ospath::ListFolder(dir_.string());
+  std::vector<std::string> names;
+  for (auto& e : list) names.push_back(e.name + (e.isDir ? "/" : ""));
+  EXPECT_EQ(names, (std::vector<std::string>{"A.txt", "a2.txt", "b.txt", "c.TXT", "Dir/"}));
+  EXPECT_TRUE(ospath::ListFolder(Path("missing")).empty());
+}
+
+TEST(OsPathMask, MatchesLikeThePlatform) {
+  struct Case {
+    const char* mask;
+    const char* name;
+    bool match;
+  } cases[] = {
+      {"*.exe", "Mirlento.EXE", true}, {"*.exe", "Mirlento.exe.bak", false},
+      {"*.*", "noext", true},          {"*", "x.y", true},
+      {"??.dbs", "01.dbs", true},      {"??.dbs", "1.dbs", false},
+      {"indevelopment.txt", "InDevelopment.TXT", true},
+      {"abc.*", "abc", true},          {"a*c", "abbbc", true},
+      {"a*c", "abbbd", false},         {"*.tti", ".tti", true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ospath::MaskMatch(c.mask, c.name), c.match) << c.mask << " " << c.name;
+}
+
+TEST_F(OsPathTest, WholeFileReadsTellMissingFromUnreadable) {
+  std::string content = "x";
+  EXPECT_EQ(osfile::ReadAll(Path("none.txt"), content), osfile::ReadStatus::Missing);
+  EXPECT_EQ(content, "");
+  EXPECT_FALSE(fs::exists(Path("none.txt")));
+  EXPECT_EQ(osfile::ReadAll(dir_.string(), content), osfile::ReadStatus::Unreadable);
+
+  ASSERT_TRUE(osfile::WriteAtomic(Path("f.txt"), std::string("a\r\nb\0c", 6)));
+  EXPECT_EQ(osfile::ReadAll(Path("f.txt"), content), osfile::ReadStatus::Ok);
+  EXPECT_EQ(content, std::string("a\r\nb\0c", 6));
+  ASSERT_TRUE(osfile::Append(Path("f.txt"), "def"));
+  osfile::ReadAll(Path("f.txt"), content);
+  EXPECT_EQ(content.size(), 9u);
+
+  if (::geteuid() != 0) {  // root reads everything
+    fs::permissions(Path("f.txt"), fs::perms::none);
+    EXPECT_EQ(osfile::ReadAll(Path("f.txt"), content), osfile::ReadStatus::Unreadable);
+  }
+}
+
+TEST_F(OsPathTest, AtomicWriteLeavesNoTemporaryAndKeepsModeAndFailsOnFolder) {
+  ASSERT_TRUE(osfile::WriteAtomic(Path("g.ini"), "one"));
+  fs::permissions(Path("g.ini"), fs::perms::owner_read | fs::perms::owner_write);
+  ASSERT_TRUE(osfile::WriteAtomic(Path("g.ini"), "two"));
+  EXPECT_EQ(fs::status(Path("g.ini")).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+  int files = 0;
+  for (auto& e : fs::directory_iterator(dir_)) (void)e, ++files;
+  EXPECT_EQ(files, 1);
+  fs::create_directory(Path("adir"));
+  EXPECT_FALSE(osfile::WriteAtomic(Path("adir"), "x"));
+  EXPECT_FALSE(osfile::WriteAtomic(Path("nofolder/x.txt"), "x"));
+  EXPECT_FALSE(osfile::WriteAtomic("Q:\\x.txt", "x"));
+}
