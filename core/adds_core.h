@@ -10,6 +10,7 @@
 #include "core/adds_geometry.h"
 #include "core/adds_html.h"
 #include "core/adds_ini.h"
+#include "core/adds_shell.h"
 #include "core/adds_system.h"
 #include "core/adds_var.h"
 
@@ -20,6 +21,7 @@ class AddsCore : public AddsVar,
                  public AddsFileDB,
                  public AddsConvert,
                  public AddsHtml,
+                 public AddsShell,
                  public AddsSystem,
                  public AddsGeometry {
  public:

@@ -1,5 +1,5 @@
 #pragma once
-// AddsFile: the members of the utility class for whole files, folder paths, renaming, shell file operations, disk scans.
+// AddsFile: the members of the utility class for whole files and folder paths.
 #include <string>
 
 class AddsFile {

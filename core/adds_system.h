@@ -1,5 +1,6 @@
 #pragma once
-// AddsSystem: the members of the utility class for shell registrations, application log, wave sounds, data-source settings.
+// AddsSystem: the members of the utility class for the application log,
+// wave sounds and data-source settings.
 #include <string>
 
 class AddsSystem {

@@ -1,0 +1,1 @@
+#include "comms/adds_comms.h"
