@@ -1,0 +1,171 @@
+#include "suite_data/service_notes.h"
+
+#include <charconv>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "core/win1252.h"
+
+namespace ModOstrevo {
+namespace {
+
+constexpr std::string_view kCrLf = "\r\n";
+constexpr std::string_view kStoredBreak = "/&&/";
+constexpr char kMiddleDot = '\xB7';
+
+void ReplaceAll(std::string& s, std::string_view from, std::string_view to) {
+  std::string out;
+  size_t start = 0;
+  for (size_t p = s.find(from); p != std::string::npos; p = s.find(from, start)) {
+    out.append(s, start, p - start);
+    out.append(to);
+    start = p + from.size();
+  }
+  if (start == 0) return;
+  out.append(s, start, std::string::npos);
+  s = std::move(out);
+}
+
+// The name of a list item: its text before the first "|".
+std::string_view ItemName(std::string_view item) { return item.substr(0, item.find('|')); }
+
+// A concept line replaces the item of the same name, compared without
+// regard to case and literally (no pattern characters), then goes last.
+void ApplyConcept(std::vector<std::string>& list, std::string_view key, size_t prefixLen,
+                  std::string_view value) {
+  std::string_view name = key.substr(prefixLen);
+  name = name.substr(0, name.find('.'));
+  for (auto it = list.begin(); it != list.end(); ++it) {
+    if (win1252::EqualsNoCase(ItemName(*it), name)) {
+      list.erase(it);
+      break;
+    }
+  }
+  if (name.empty()) return;
+  std::string item(name);
+  item += '|';
+  item += value;
+  list.push_back(std::move(item));
+}
+
+bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+
+void ApplyLine(ServiceNotes& n, std::string_view line) {
+  size_t colon = line.find(": ");
+  std::string_view key = colon == std::string_view::npos ? std::string_view() : line.substr(0, colon);
+  std::string_view value = colon == std::string_view::npos ? std::string_view() : line.substr(colon + 2);
+  if (key == "Demora") {
+    n.Demora = static_cast<int16_t>(NotesNumber(value, INT16_MIN, INT16_MAX));
+  } else if (key == "Leido") {
+    n.Leido = win1252::Upper(value) == "SI";
+  } else if (key == "Chofer") {
+    n.Chofer = std::string(value);
+  } else if (key ==
+             "\xB7"
+             "Chofer") {
+    if (n.Chofer.empty()) {
+      size_t dot = value.find(kMiddleDot);
+      n.Chofer = dot == std::string_view::npos ? std::string() : std::string(value.substr(0, dot));
+    }
+  } else if (key == "Odometro.Inicial" || key == "Km.Inicial") {
+    n.OdometroInicial = static_cast<int32_t>(NotesNumber(value, INT32_MIN, INT32_MAX));
+  } else if (key == "Odometro.Llegada" || key == "Km.Llegada") {
+    n.OdometroLlegada = static_cast<int32_t>(NotesNumber(value, INT32_MIN, INT32_MAX));
+  } else if (key == "Odometro.Final" || key == "Km.Final") {
+    n.OdometroFinal = static_cast<int32_t>(NotesNumber(value, INT32_MIN, INT32_MAX));
+  } else if (StartsWith(key, "Gasto.")) {
+    ApplyConcept(n.Gastos, key, 6, value);
+  } else if (StartsWith(key, "Cobro.")) {
+    ApplyConcept(n.Cobros, key, 6, value);
+  } else if (StartsWith(key, "Servicio.")) {
+    ApplyConcept(n.Servicios, key, 9, value);
+  } else if (StartsWith(key, "Remoto.")) {
+    ApplyConcept(n.Remotos, key, 7, value);
+  } else {
+    n.Texto.append(line);
+    n.Texto.append(kCrLf);
+  }
+}
+
+void FormatConcepts(std::string& t, const std::vector<std::string>& list, std::string_view prefix) {
+  for (size_t i = 0; i < list.size(); ++i) {
+    std::string_view item = list[i];
+    std::string_view name = ItemName(item);
+    // A name held twice (the comments window appends) keeps its newest value.
+    bool newerFollows = false;
+    for (size_t j = i + 1; j < list.size() && !newerFollows; ++j)
+      newerFollows = win1252::EqualsNoCase(ItemName(list[j]), name);
+    if (newerFollows) continue;
+    std::string_view value;
+    if (name.size() < item.size()) {
+      value = item.substr(name.size() + 1);
+      value = value.substr(0, value.find('|'));
+    }
+    t.append(prefix);
+    t.append(name);
+    t.append(": ");
+    t.append(value);
+    t.append(kCrLf);
+  }
+}
+
+}  // namespace
+
+long long NotesNumber(std::string_view value, long long lo, long long hi) {
+  std::string s;
+  s.reserve(value.size());
+  for (char c : value)
+    if (c != ' ' && c != '\t' && c != '\n' && c != '\r') s.push_back(c);
+  size_t start = 0;
+  if (!s.empty() && s[0] == '+') start = 1;
+  size_t digit = start + (start < s.size() && s[start] == '-' ? 1 : 0);
+  bool leadsWithNumber =
+      digit < s.size() &&
+      (std::isdigit(static_cast<unsigned char>(s[digit])) ||
+       (s[digit] == '.' && digit + 1 < s.size() && std::isdigit(static_cast<unsigned char>(s[digit + 1]))));
+  if (!leadsWithNumber) return 0;
+  double d = 0;
+  auto res = std::from_chars(s.data() + start, s.data() + s.size(), d, std::chars_format::general);
+  if (res.ec != std::errc()) return 0;
+  double r = std::nearbyint(d);  // the default rounding mode takes halves to even
+  if (!std::isfinite(r) || r < static_cast<double>(lo) || r > static_cast<double>(hi)) return 0;
+  return static_cast<long long>(r);
+}
+
+ServiceNotes ParseNotes(std::string_view notes) {
+  std::string s(notes);
+  // A driver mark "·Chofer: ..." may follow a comment on the same line:
+  // the first middle dot starts a line of its own.
+  size_t dot = s.find(kMiddleDot);
+  if (dot != std::string::npos && (dot < 2 || s.compare(dot - 2, 2, kCrLf) != 0)) s.insert(dot, kCrLf);
+  ReplaceAll(s, kStoredBreak, kCrLf);
+
+  ServiceNotes n;
+  std::string_view rest = s;
+  while (!rest.empty()) {
+    size_t end = rest.find(kCrLf);
+    std::string_view line = rest.substr(0, end);
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 2);
+    if (!line.empty()) ApplyLine(n, line);
+  }
+  return n;
+}
+
+std::string FormatNotes(ServiceNotes& n) {
+  if (!n.Texto.empty() && !n.Texto.ends_with(kCrLf)) n.Texto.append(kCrLf);
+  std::string t = n.Texto;
+  t += "Demora: " + std::to_string(n.Demora) + "\r\n";
+  FormatConcepts(t, n.Remotos, "Remoto.");
+  FormatConcepts(t, n.Servicios, "Servicio.");
+  FormatConcepts(t, n.Cobros, "Cobro.");
+  FormatConcepts(t, n.Gastos, "Gasto.");
+  t += n.Leido ? "Leido: SI\r\n" : "Leido: NO\r\n";
+  t += "Odometro.Inicial: " + std::to_string(n.OdometroInicial) + "\r\n";
+  t += "Odometro.Llegada: " + std::to_string(n.OdometroLlegada) + "\r\n";
+  t += "Odometro.Final: " + std::to_string(n.OdometroFinal) + "\r\n";
+  t += "Chofer: " + n.Chofer + "\r\n";
+  return t;
+}
+
+}  // namespace ModOstrevo
