@@ -5,15 +5,16 @@
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
 // One item's value: a number or a text.
 class VarValue {
  public:
-  VarValue(double n) : v_(n) {}
-  VarValue(int n) : v_(static_cast<double>(n)) {}
-  VarValue(long long n) : v_(static_cast<double>(n)) {}
+  // Any number (a Boolean is not one).
+  template <class N>
+  requires(std::is_arithmetic_v<N> && !std::is_same_v<N, bool>) VarValue(N n) : v_(static_cast<double>(n)) {}
   VarValue(const char* s) : v_(std::string(s)) {}
   VarValue(std::string s) : v_(std::move(s)) {}
 

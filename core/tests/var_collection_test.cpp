@@ -55,6 +55,8 @@ TEST(VarValue, TextOfNumbers) {
   EXPECT_EQ(VarValue(42).Text(), "42");
   EXPECT_EQ(VarValue(-7LL).Text(), "-7");
   EXPECT_EQ(VarValue(2.5).Text(), "2.5");
+  EXPECT_EQ(VarValue(size_t{3}).Text(), "3");
+  EXPECT_EQ(VarValue(-0.25f).Text(), "-0.25");
   EXPECT_EQ(VarValue("2.50").Text(), "2.50");
 }
 
