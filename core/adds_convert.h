@@ -3,13 +3,37 @@
 // names, pager text, the key-value script table, number, character and
 // colour conversions, text ciphers and Base64.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/json_value.h"
 
+// One record of the key-value script table; a value may be absent.
+struct ScriptPair {
+  std::optional<std::string> Variable;
+  std::optional<std::string> Contenido;
+};
+
 class AddsConvert {
  public:
+  // Control characters as readable names ("\xABSTX\xBB") for serial traces,
+  // and back; and a message reduced to the 7-bit text pagers accept.
+  static std::string Var_ConvierteCharControlToText(const std::string& TmpCadenaWithCharsBelowSpace);
+  static std::string Var_ConvierteTextToCharControl(const std::string& TmpCadenaWithAliasOfCharsBelowSpace);
+  static std::string Var_FiltraCaracteres(const std::string& InputText);
+
+  // The key-value script table: records cut at the record separator, each
+  // cut into a name and a content.  Entry 0 is never filled.
+  long Script_SecuenciaProcesa(const std::string& slContenido, const std::string& slSeparadorRecord,
+                               std::string& slSeparadorField);
+  long Script_SecuenciaProcesa(const std::string& slContenido, const std::string& slSeparadorRecord);
+  std::optional<std::string> Script_RetornaContenidoIndex(long long index) const;
+  std::optional<std::string> Script_RetornaVariableIndex(long long index) const;
+  std::optional<std::string> Script_RetornaContenidoVariable(
+      const std::optional<std::string>& NombreVariable) const;
+  std::vector<ScriptPair> Script_Lista{ScriptPair{}};
+
   // Number, character and colour conversions.  Members that cannot use an
   // argument throw AddsError, as their callers expect.
   static double Var_BinToInt(std::string& tmpValue);

@@ -11,7 +11,7 @@ class BarcodeSurface {
  public:
   virtual ~BarcodeSurface() = default;
   virtual void SetScaleToPixels() = 0;
-  virtual void Clear() = 0;          // clears the drawing and drops the picture
+  virtual void Clear() = 0;  // clears the drawing and drops the picture
   virtual double InnerTop() const = 0;
   virtual double InnerLeft() const = 0;
   virtual double InnerWidth() const = 0;

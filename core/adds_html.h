@@ -40,8 +40,8 @@ class AddsHtml {
   static std::string html_GenericEnd();
 
   static void RichTextBox_ResaltarPalabrasClave(RichTextBox& box, RichTextBox& temporal,
-                                                const std::string& CharStartTag, const std::string& CharEndTag,
-                                                bool SelectedItalic = false, bool SelectedBold = false,
-                                                bool SelectedUnderline = false, int32_t SelectedColor = 0,
-                                                int32_t NoSelectedColor = 0);
+                                                const std::string& CharStartTag,
+                                                const std::string& CharEndTag, bool SelectedItalic = false,
+                                                bool SelectedBold = false, bool SelectedUnderline = false,
+                                                int32_t SelectedColor = 0, int32_t NoSelectedColor = 0);
 };

@@ -31,8 +31,10 @@ constexpr const char* kStartStop = "nwnnwnwnn";
 std::string Pattern(const char* e) {
   std::string p;
   for (int i = 0; i < 9; ++i) {
-    if (i % 2 == 0) p.push_back(e[i] == 'w' ? '2' : '1');
-    else if (e[i] == 'w') p.push_back(' ');
+    if (i % 2 == 0)
+      p.push_back(e[i] == 'w' ? '2' : '1');
+    else if (e[i] == 'w')
+      p.push_back(' ');
   }
   return p;
 }

@@ -41,9 +41,9 @@ std::string AddsConvert::Base64_Encode(const std::string& s) {
   }
   size_t rest = s.size() % 3;
   if (rest) {
-    unsigned char b[3] = {static_cast<unsigned char>(s[3 * whole]),
-                          rest == 2 ? static_cast<unsigned char>(s[3 * whole + 1]) : static_cast<unsigned char>(0),
-                          0};
+    unsigned char b[3] = {
+        static_cast<unsigned char>(s[3 * whole]),
+        rest == 2 ? static_cast<unsigned char>(s[3 * whole + 1]) : static_cast<unsigned char>(0), 0};
     std::string q = Base64_EncodeTriplet(b);
     r += rest == 1 ? q.substr(0, 2) + "==" : q.substr(0, 3) + "=";
   }
@@ -52,7 +52,8 @@ std::string AddsConvert::Base64_Encode(const std::string& s) {
 
 void AddsConvert::Base64_InitDecodeTable() {
   for (auto& v : base64DecodeTable_) v = -1;
-  for (int i = 0; i < 64; ++i) base64DecodeTable_[static_cast<unsigned char>(kAlphabet[i])] = static_cast<int16_t>(i);
+  for (int i = 0; i < 64; ++i)
+    base64DecodeTable_[static_cast<unsigned char>(kAlphabet[i])] = static_cast<int16_t>(i);
   base64DecodeTable_[static_cast<unsigned char>('=')] = 64;
 }
 

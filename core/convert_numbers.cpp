@@ -161,10 +161,14 @@ std::string AddsConvert::Var_ToRoman(int& x) {
   std::string r(static_cast<size_t>(x / 1000), 'M');
   x %= 1000;
   auto digit = [&r](int d, char one, char five, char ten) {
-    if (d == 9) r += {one, ten};
-    else if (d >= 5) r += std::string(1, five) + std::string(static_cast<size_t>(d - 5), one);
-    else if (d == 4) r += {one, five};
-    else r += std::string(static_cast<size_t>(d), one);
+    if (d == 9)
+      r += {one, ten};
+    else if (d >= 5)
+      r += std::string(1, five) + std::string(static_cast<size_t>(d - 5), one);
+    else if (d == 4)
+      r += {one, five};
+    else
+      r += std::string(static_cast<size_t>(d), one);
   };
   digit(x / 100, 'C', 'D', 'M');
   x %= 100;

@@ -43,9 +43,9 @@ int32_t AddsGeometry::Coordenadas_LongToSeconds(double CoordLong) {
   return static_cast<int32_t>(whole % 60);  // C++ keeps the dividend's sign
 }
 
-bool AddsGeometry::Coordenadas_InterseccionLineas(double l1xs, double l1ys, double l1xe, double l1ye, double l2xs,
-                                                  double l2ys, double l2xe, double l2ye, bool& intersect,
-                                                  double& X, double& Y) {
+bool AddsGeometry::Coordenadas_InterseccionLineas(double l1xs, double l1ys, double l1xe, double l1ye,
+                                                  double l2xs, double l2ys, double l2xe, double l2ye,
+                                                  bool& intersect, double& X, double& Y) {
   int32_t ax = ToLong(l1xs), ay = ToLong(l1ys), bx = ToLong(l1xe), by = ToLong(l1ye);
   int32_t cx = ToLong(l2xs), cy = ToLong(l2ys), ex = ToLong(l2xe), ey = ToLong(l2ye);
   int32_t dx1 = Checked(1LL * bx - ax), dy1 = Checked(1LL * by - ay);
@@ -100,20 +100,20 @@ double AddsGeometry::Coordenadas2D_DistanciaEntrePuntos(double x0, double y0, do
   return std::sqrt(dx * dx + dy * dy);
 }
 
-double AddsGeometry::Coordenadas3D_AnguloEntrePuntosRadianes(double x0, double y0, double z0, double x1, double y1,
-                                                            double z1) {
+double AddsGeometry::Coordenadas3D_AnguloEntrePuntosRadianes(double x0, double y0, double z0, double x1,
+                                                             double y1, double z1) {
   double h = Coordenadas2D_DistanciaEntrePuntos(x0, y0, x1, y1);
   if (h == 0) DivisionByZero();
   return std::atan((z1 - z0) / h);
 }
 
-double AddsGeometry::Coordenadas3D_AnguloEntrePuntosGrados(double x0, double y0, double z0, double x1, double y1,
-                                                          double z1) {
+double AddsGeometry::Coordenadas3D_AnguloEntrePuntosGrados(double x0, double y0, double z0, double x1,
+                                                           double y1, double z1) {
   return Coordenadas3D_AnguloEntrePuntosRadianes(x0, y0, z0, x1, y1, z1) * kPiToDegrees;
 }
 
 double AddsGeometry::Coordenadas3D_DistanciaEntrePuntos(double x0, double y0, double z0, double x1, double y1,
-                                                       double z1) {
+                                                        double z1) {
   double dx = x1 - x0, dy = y1 - y0, dz = z1 - z0;
   return std::sqrt(dx * dx + dy * dy + dz * dz);
 }

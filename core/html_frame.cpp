@@ -4,7 +4,8 @@ namespace {
 const char* kCrLf = "\r\n";
 }
 
-std::string AddsHtml::html_GenericStart(const std::string& pTitulo, const std::optional<std::string>& FontColor,
+std::string AddsHtml::html_GenericStart(const std::string& pTitulo,
+                                        const std::optional<std::string>& FontColor,
                                         const std::optional<std::string>& BackColor,
                                         const std::optional<std::string>& LinkColor) {
   // A colour that is not given leaves out the lines that need it.
@@ -36,9 +37,10 @@ std::string AddsHtml::html_GenericEnd() {
          kCrLf + "</body>" + kCrLf + "</html>" + kCrLf;
 }
 
-void AddsHtml::RichTextBox_ResaltarPalabrasClave(RichTextBox& box, RichTextBox& tmp, const std::string& startTag,
-                                                 const std::string& endTag, bool italic, bool bold,
-                                                 bool underline, int32_t selectedColor, int32_t plainColor) {
+void AddsHtml::RichTextBox_ResaltarPalabrasClave(RichTextBox& box, RichTextBox& tmp,
+                                                 const std::string& startTag, const std::string& endTag,
+                                                 bool italic, bool bold, bool underline,
+                                                 int32_t selectedColor, int32_t plainColor) {
   std::string before = box.TextRTF();
   tmp.SetTextRTF(before);
   long length = static_cast<long>(tmp.Text().size());

@@ -37,7 +37,9 @@ const std::map<std::string, std::string>& Entities() {
   return table;
 }
 
-[[noreturn]] void Invalid(const std::string& what) { throw AddsError(AddsError::Kind::InvalidArgument, what); }
+[[noreturn]] void Invalid(const std::string& what) {
+  throw AddsError(AddsError::Kind::InvalidArgument, what);
+}
 
 std::string Hex2(int v) {
   const char* d = "0123456789ABCDEF";
@@ -169,7 +171,8 @@ class Converter {
     while (w < p.size() && std::isalpha(static_cast<unsigned char>(p[w]))) ++w;
     std::string word = p.substr(j, w - j);
     size_t d = w;
-    if (d < p.size() && p[d] == '-' && d + 1 < p.size() && std::isdigit(static_cast<unsigned char>(p[d + 1]))) ++d;
+    if (d < p.size() && p[d] == '-' && d + 1 < p.size() && std::isdigit(static_cast<unsigned char>(p[d + 1])))
+      ++d;
     while (d < p.size() && std::isdigit(static_cast<unsigned char>(p[d]))) ++d;
     std::string digits = p.substr(w, d - w);
     char next = d < p.size() ? p[d] : '\0';
@@ -189,7 +192,7 @@ class Converter {
     }
     if (plainWord && blank) {
       static const std::map<std::string, std::string> chars = {
-          {"bullet", "\x95"}, {"emdash", "\x97"}, {"ldblquote", "\x93"}, {"lquote", "\x91"},
+          {"bullet", "\x95"}, {"emdash", "\x97"},    {"ldblquote", "\x93"}, {"lquote", "\x91"},
           {"rquote", "\x92"}, {"rdblquote", "\x94"}, {"tab", "&#9;"}};
       auto it = chars.find(word);
       if (it != chars.end()) return Output(it->second), after;
@@ -256,7 +259,8 @@ class Converter {
           !std::isxdigit(static_cast<unsigned char>(code[1])))
         throw AddsError(AddsError::Kind::TypeMismatch, "Escape \\' no hexadecimal");
       auto it = Entities().find(code);
-      Output(it != Entities().end() ? it->second : std::string(1, static_cast<char>(std::stoi(code, nullptr, 16))));
+      Output(it != Entities().end() ? it->second
+                                    : std::string(1, static_cast<char>(std::stoi(code, nullptr, 16))));
       return i + 4;
     }
     if (c == '~') return Output(" "), i + 2;

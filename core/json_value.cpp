@@ -104,10 +104,14 @@ class Reader {
     for (int k = 0; k < 4; ++k) {
       char h = t_[i_++];
       v <<= 4;
-      if (h >= '0' && h <= '9') v |= h - '0';
-      else if (h >= 'a' && h <= 'f') v |= h - 'a' + 10;
-      else if (h >= 'A' && h <= 'F') v |= h - 'A' + 10;
-      else Fail("escape \\u no hexadecimal");
+      if (h >= '0' && h <= '9')
+        v |= h - '0';
+      else if (h >= 'a' && h <= 'f')
+        v |= h - 'a' + 10;
+      else if (h >= 'A' && h <= 'F')
+        v |= h - 'A' + 10;
+      else
+        Fail("escape \\u no hexadecimal");
     }
     return v;
   }
@@ -125,14 +129,30 @@ class Reader {
       if (i_ >= t_.size()) break;
       char e = t_[i_++];
       switch (e) {
-        case '"': s.push_back('"'); break;
-        case '\\': s.push_back('\\'); break;
-        case '/': s.push_back('/'); break;
-        case 'b': s.push_back('\b'); break;
-        case 'f': s.push_back('\f'); break;
-        case 'n': s.push_back('\n'); break;
-        case 'r': s.push_back('\r'); break;
-        case 't': s.push_back('\t'); break;
+        case '"':
+          s.push_back('"');
+          break;
+        case '\\':
+          s.push_back('\\');
+          break;
+        case '/':
+          s.push_back('/');
+          break;
+        case 'b':
+          s.push_back('\b');
+          break;
+        case 'f':
+          s.push_back('\f');
+          break;
+        case 'n':
+          s.push_back('\n');
+          break;
+        case 'r':
+          s.push_back('\r');
+          break;
+        case 't':
+          s.push_back('\t');
+          break;
         case 'u': {
           char32_t cp = Hex4();
           if (cp >= 0xD800 && cp < 0xDC00 && Take("\\u")) {
@@ -143,7 +163,8 @@ class Reader {
           s.push_back(b < 0 ? '?' : static_cast<char>(b));
           break;
         }
-        default: Fail("escape desconocido");
+        default:
+          Fail("escape desconocido");
       }
     }
     Fail("texto sin cerrar");
@@ -180,13 +201,27 @@ void WriteString(const std::string& s, std::string& out) {
   out.push_back('"');
   for (unsigned char c : s) {
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
       default:
         if (c < 0x20) {
           char buf[8];
@@ -211,10 +246,14 @@ void WriteNumber(double d, std::string& out) {
 }
 
 void Write(const JsonValue& v, std::string& out) {
-  if (v.IsNull()) out += "null";
-  else if (v.IsBool()) out += v.AsBool() ? "true" : "false";
-  else if (v.IsNumber()) WriteNumber(v.AsNumber(), out);
-  else if (v.IsString()) WriteString(v.AsString(), out);
+  if (v.IsNull())
+    out += "null";
+  else if (v.IsBool())
+    out += v.AsBool() ? "true" : "false";
+  else if (v.IsNumber())
+    WriteNumber(v.AsNumber(), out);
+  else if (v.IsString())
+    WriteString(v.AsString(), out);
   else if (v.IsArray()) {
     out.push_back('[');
     bool first = true;

@@ -65,9 +65,8 @@ TEST(ConvertNumbers, PercentColoursWordsRoman) {
   struct {
     int32_t v;
     int16_t hi, lo;
-  } words[] = {{2147483647, 32767, -1}, {INT32_MIN, -32768, 0}, {65535, 0, -1},
-               {65536, 1, 0},         {131071, 1, -1},         {-1, -1, -1},
-               {-65536, -1, 0},       {98305, 1, -32767}};
+  } words[] = {{2147483647, 32767, -1}, {INT32_MIN, -32768, 0}, {65535, 0, -1},  {65536, 1, 0},
+               {131071, 1, -1},         {-1, -1, -1},           {-65536, -1, 0}, {98305, 1, -32767}};
   for (auto& w : words) {
     EXPECT_EQ(A::Var_HiWord(w.v), w.hi) << w.v;
     EXPECT_EQ(A::Var_LoWord(w.v), w.lo) << w.v;
@@ -77,9 +76,8 @@ TEST(ConvertNumbers, PercentColoursWordsRoman) {
     int in;
     const char* roman;
     int left;
-  } romans[] = {{4, "IV", 4},           {9, "IX", 9},           {40, "XL", 0},
-                {400, "CD", 0},         {0, "", 0},             {1994, "MCMXCIV", 4},
-                {3999, "MMMCMXCIX", 9}, {2888, "MMDCCCLXXXVIII", 8}};
+  } romans[] = {{4, "IV", 4}, {9, "IX", 9},         {40, "XL", 0},          {400, "CD", 0},
+                {0, "", 0},   {1994, "MCMXCIV", 4}, {3999, "MMMCMXCIX", 9}, {2888, "MMDCCCLXXXVIII", 8}};
   for (auto& r : romans) {
     int x = r.in;
     EXPECT_EQ(A::Var_ToRoman(x), r.roman) << r.in;
@@ -99,7 +97,8 @@ class ConvertJson : public TempDirTest {};
 TEST_F(ConvertJson, ReadsAndWritesThroughANamedScriptFile) {
   std::string script = Path("json2.js");
   osfile::WriteAtomic(script, "var JSON = {};");
-  JsonValue v = A::Var_JsonToObj(script, W(R"({"zona":"Nordeste","demora":12.5,"ok":true,"x":null,"l":[1,"dos"],"t":"a\"b\u00f1"})"));
+  JsonValue v = A::Var_JsonToObj(
+      script, W(R"({"zona":"Nordeste","demora":12.5,"ok":true,"x":null,"l":[1,"dos"],"t":"a\"b\u00f1"})"));
   ASSERT_TRUE(v.IsObject());
   EXPECT_EQ(v.Find("zona")->AsString(), "Nordeste");
   EXPECT_EQ(v.Find("demora")->AsNumber(), 12.5);
@@ -145,8 +144,13 @@ TEST(Base64, EncodesTheStandardVectorsAndDecodesLeniently) {
   struct {
     const char* plain;
     const char* encoded;
-  } vectors[] = {{"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},       {"foo", "Zm9v"},
-                 {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}};
+  } vectors[] = {{"", ""},
+                 {"f", "Zg=="},
+                 {"fo", "Zm8="},
+                 {"foo", "Zm9v"},
+                 {"foob", "Zm9vYg=="},
+                 {"fooba", "Zm9vYmE="},
+                 {"foobar", "Zm9vYmFy"}};
   for (auto& v : vectors) {
     EXPECT_EQ(A::Base64_Encode(v.plain), v.encoded);
     EXPECT_EQ(a.Base64_Decode(v.encoded), v.plain);

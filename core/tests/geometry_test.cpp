@@ -40,7 +40,8 @@ TEST(Geometry, SegmentCrossing) {
 TEST(Geometry, PointsAtABearing) {
   struct {
     double deg, x, y;
-  } cases[] = {{0, 100, 50.0000000000007}, {90, 149.9999999999993, 100.0000173205103},
+  } cases[] = {{0, 100, 50.0000000000007},
+               {90, 149.9999999999993, 100.0000173205103},
                {180, 99.9999826794897, 149.9999999999932}};
   for (auto& c : cases) {
     double x = 0, y = 0;

@@ -16,8 +16,8 @@ std::string Rtf(const std::string& body, const std::string& font2 = "Arial", con
          "Symbol;}{\\f2\\fswiss " +
          font2 +
          ";}}\r\n{\\colortbl\\red0\\green0\\blue0;\\red255\\green0\\blue0;\\red0\\green128\\blue255;}\r\n"
-         "\\deflang1033\\pard\\plain\\f0\\fs" + size + " " +
-         body + "\r\n\\par }\r\n";
+         "\\deflang1033\\pard\\plain\\f0\\fs" +
+         size + " " + body + "\r\n\\par }\r\n";
 }
 }  // namespace
 
@@ -33,7 +33,8 @@ TEST(RtfToHtml, ParagraphsAndGroups) {
 }
 
 TEST(RtfToHtml, FontsColoursAndSizes) {
-  EXPECT_EQ(H::Var_RTF2HTML(Rtf("\\plain\\f2\\fs30 Text"), ""), "<FONT FACE=\"Arial\" SIZE = \"4\">Text</FONT>");
+  EXPECT_EQ(H::Var_RTF2HTML(Rtf("\\plain\\f2\\fs30 Text"), ""),
+            "<FONT FACE=\"Arial\" SIZE = \"4\">Text</FONT>");
   EXPECT_EQ(H::Var_RTF2HTML(Rtf("\\plain\\f2\\fs30 Text", "MS Sans Serif"), ""), "Text");
   EXPECT_EQ(H::Var_RTF2HTML(Rtf("\\cf1 2005"), ""), "<FONT COLOR=\"#FF0000\">2005</FONT>");
   EXPECT_EQ(H::Var_RTF2HTML(Rtf("\\cf2 a\\plain b"), ""), "<FONT COLOR=\"#0080FF\">a</FONT>b");
@@ -43,7 +44,8 @@ TEST(RtfToHtml, FontsColoursAndSizes) {
             "<FONT COLOR=\"#FF0000\">mid</FONT></TD></TR></TABLE><BR>end");
   EXPECT_EQ(H::Var_RTF2HTML(Rtf("\\cf1\\fs60 big"), ""), "<FONT COLOR=\"#FF0000\" SIZE = \"8\">big</FONT>");
   // The box's usual 8.5-point text is size 1, and stays with the colour.
-  EXPECT_EQ(H::Var_RTF2HTML(Rtf("\\cf1 x", "Arial", "17"), ""), "<FONT COLOR=\"#FF0000\" SIZE = \"1\">x</FONT>");
+  EXPECT_EQ(H::Var_RTF2HTML(Rtf("\\cf1 x", "Arial", "17"), ""),
+            "<FONT COLOR=\"#FF0000\" SIZE = \"1\">x</FONT>");
 }
 
 TEST(RtfToHtml, SymbolsEscapesAndLists) {
@@ -51,17 +53,18 @@ TEST(RtfToHtml, SymbolsEscapesAndLists) {
   EXPECT_EQ(H::Var_RTF2HTML(Rtf("\\bullet \\emdash \\tab x\\~y\\{\\}\\\\"), ""), W("•—&#9;x y{}\\"));
   EXPECT_EQ(H::Var_RTF2HTML(Rtf("caf\\'e9 \\'E9 \\'a0\\'85"), ""), W("caf&eacute; é &nbsp;..."));
   EXPECT_THROW(H::Var_RTF2HTML(Rtf("\\'zz"), ""), AddsError);
-  std::string list = Rtf(
-      "{\\pntext\\f1\\'b7\\tab}{\\*\\pn\\pnlvlblt\\pnf1\\pnindent0{\\pntxtb\\'b7}}\\fi-200\\li200 uno\r\n"
-      "\\par {\\pntext\\f1\\'b7\\tab}dos\r\n\\par \\pard\\plain\\f0\\fs17 fin");
+  std::string list =
+      Rtf("{\\pntext\\f1\\'b7\\tab}{\\*\\pn\\pnlvlblt\\pnf1\\pnindent0{\\pntxtb\\'b7}}\\fi-200\\li200 uno\r\n"
+          "\\par {\\pntext\\f1\\'b7\\tab}dos\r\n\\par \\pard\\plain\\f0\\fs17 fin");
   EXPECT_EQ(H::Var_RTF2HTML(list, ""), "<UL><LI>uno</LI><LI>dos</LI></UL>fin");
 }
 
 TEST(RtfToHtml, PageOptions) {
   std::string page = H::Var_RTF2HTML(Rtf("One"), "+H +G +T\"Report\"");
-  EXPECT_EQ(page,
-            "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 3.2//EN\">\r\n<HTML>\r\n<HEAD>\r\n<TITLE>Report</TITLE>\r\n"
-            "<META NAME=\"GENERATOR\" CONTENT=\"7^qq Software\">\r\n</HEAD>\r\n<BODY>\r\nOne</BODY>\r\n</HTML>");
+  EXPECT_EQ(
+      page,
+      "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 3.2//EN\">\r\n<HTML>\r\n<HEAD>\r\n<TITLE>Report</TITLE>\r\n"
+      "<META NAME=\"GENERATOR\" CONTENT=\"7^qq Software\">\r\n</HEAD>\r\n<BODY>\r\nOne</BODY>\r\n</HTML>");
   EXPECT_EQ(H::Var_RTF2HTML("nothing", "+H"),
             "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 3.2//EN\">\r\n<HTML>\r\n<HEAD>\r\n<TITLE></TITLE>\r\n"
             "\r\n</HEAD>\r\n<BODY>\r\n</BODY>\r\n</HTML>");
@@ -72,7 +75,8 @@ TEST(RtfToHtml, PageOptions) {
 TEST(HtmlFrame, HeadAndFoot) {
   std::string all = H::html_GenericStart("Informe", "#000000", "#FFFFFF", "#0000FF");
   std::vector<std::string> lines;
-  for (size_t p = 0, q; (q = all.find("\r\n", p)) != std::string::npos; p = q + 2) lines.push_back(all.substr(p, q - p));
+  for (size_t p = 0, q; (q = all.find("\r\n", p)) != std::string::npos; p = q + 2)
+    lines.push_back(all.substr(p, q - p));
   ASSERT_EQ(lines.size(), 13u);
   EXPECT_EQ(lines[3], "a:link          {font:8pt/11pt verdana; color:#0000FF; text-decoration:none}");
   EXPECT_EQ(lines[5], "a:hover          {font:8pt/11pt verdana; color:#0000FF; text-decoration:underline}");
@@ -80,10 +84,11 @@ TEST(HtmlFrame, HeadAndFoot) {
   EXPECT_EQ(lines[10], "<body link=\"#0000FF\" text=\"#000000\" bgcolor=\"#FFFFFF\">");
   EXPECT_EQ(lines[12], "Informe</b></font></p>");
   std::string bare = H::html_GenericStart("T");
-  EXPECT_EQ(bare,
-            "<html>\r\n<head>\r\n<style>\r\n</style>\r\n<meta HTTP-EQUIV=\"Content-Type\" Content=\"text-html; "
-            "charset=Windows-1252\">\r\n<title>T</title>\r\n</head>\r\n<p><font face=\"Verdana, Arial, "
-            "Helvetica, sans-serif\" size=\"2\"><b>\r\nT</b></font></p>\r\n");
+  EXPECT_EQ(
+      bare,
+      "<html>\r\n<head>\r\n<style>\r\n</style>\r\n<meta HTTP-EQUIV=\"Content-Type\" Content=\"text-html; "
+      "charset=Windows-1252\">\r\n<title>T</title>\r\n</head>\r\n<p><font face=\"Verdana, Arial, "
+      "Helvetica, sans-serif\" size=\"2\"><b>\r\nT</b></font></p>\r\n");
   std::string page = bare + "body" + H::html_GenericEnd();
   EXPECT_EQ(page.substr(page.size() - 9), "</html>\r\n");
   EXPECT_EQ(H::html_GenericEnd().substr(0, 6), "<hr>\r\n");

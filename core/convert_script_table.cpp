@@ -1,0 +1,74 @@
+#include "core/adds_convert.h"
+#include "core/adds_var.h"
+#include "core/win1252.h"
+
+namespace {
+
+std::string TrimSpaces(const std::string& s) {
+  size_t b = s.find_first_not_of(' ');
+  if (b == std::string::npos) return "";
+  return s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+
+// "=" when the first record has one before any blank or TAB; TAB when it
+// has one before any "=" or blank; otherwise a blank.
+std::string ChooseFieldSeparator(const std::string& first) {
+  auto before = [&first](char c, char other) {
+    size_t a = first.find(c), o = first.find(other);
+    return o == std::string::npos || o > a;
+  };
+  size_t eq = first.find('=');
+  if (eq != std::string::npos && before('=', ' ') && before('=', '\t')) return "=";
+  size_t tab = first.find('\t');
+  if (tab != std::string::npos && before('\t', '=') && before('\t', ' ')) return "\t";
+  return " ";
+}
+
+}  // namespace
+
+long AddsConvert::Script_SecuenciaProcesa(const std::string& content, const std::string& recordSep) {
+  std::string field;
+  return Script_SecuenciaProcesa(content, recordSep, field);
+}
+
+long AddsConvert::Script_SecuenciaProcesa(const std::string& content, const std::string& recordSep,
+                                          std::string& fieldSep) {
+  std::vector<ScriptPair> table(1);
+  if (fieldSep.empty()) {
+    std::string probe = content;
+    fieldSep = ChooseFieldSeparator(AddsVar::Var_GetPart(probe, recordSep, true));
+  }
+  std::string rest = content;
+  for (;;) {
+    std::string record = AddsVar::Var_GetPart(rest, recordSep, true);
+    if (record.empty() && rest.empty()) break;
+    if (record.empty()) {
+      record = rest;
+      rest.clear();
+    }
+    std::string name = AddsVar::Var_GetPart(record, fieldSep, true);
+    if (name.empty()) name = AddsVar::Var_GetPart(record, " ", true);
+    if (name.empty()) name = record;
+    table.push_back(ScriptPair{name, TrimSpaces(record)});
+  }
+  Script_Lista = std::move(table);
+  return static_cast<long>(Script_Lista.size()) - 1;
+}
+
+std::optional<std::string> AddsConvert::Script_RetornaContenidoIndex(long long index) const {
+  if (index < 0 || index >= static_cast<long long>(Script_Lista.size())) return std::nullopt;
+  return Script_Lista[static_cast<size_t>(index)].Contenido;
+}
+
+std::optional<std::string> AddsConvert::Script_RetornaVariableIndex(long long index) const {
+  if (index < 0 || index >= static_cast<long long>(Script_Lista.size())) return std::nullopt;
+  return Script_Lista[static_cast<size_t>(index)].Variable;
+}
+
+std::optional<std::string> AddsConvert::Script_RetornaContenidoVariable(
+    const std::optional<std::string>& name) const {
+  std::string wanted = win1252::Upper(name.value_or(""));
+  for (const auto& pair : Script_Lista)
+    if (win1252::Upper(pair.Variable.value_or("")) == wanted) return pair.Contenido;
+  return std::nullopt;
+}
