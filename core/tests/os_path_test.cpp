@@ -35,9 +35,9 @@ TEST_F(OsPathTest, MapsDrivesSharesAndPlainPaths) {
   EXPECT_EQ(ospath::Native("c:/Ostrevo"), Path("Ostrevo"));
   EXPECT_EQ(ospath::Native("A:\\x.txt"), Path("floppy/x.txt"));
   EXPECT_EQ(ospath::Native("\\\\pc1\\OSTREVO\\Cias"), Path("share/Cias"));
-  EXPECT_EQ(ospath::Native("Z:\\x"), "");           // unmapped drive
-  EXPECT_EQ(ospath::Native("\\\\PC9\\x\\y"), "");   // unmapped share
-  EXPECT_EQ(ospath::Native("\\\\PC1"), "");         // no share at all
+  EXPECT_EQ(ospath::Native("Z:\\x"), "");          // unmapped drive
+  EXPECT_EQ(ospath::Native("\\\\PC9\\x\\y"), "");  // unmapped share
+  EXPECT_EQ(ospath::Native("\\\\PC1"), "");        // no share at all
   EXPECT_EQ(ospath::Native(""), "");
   EXPECT_EQ(ospath::Native("/tmp"), "/tmp");
 }
@@ -70,14 +70,20 @@ TEST(OsPathMask, MatchesLikeThePlatform) {
     const char* name;
     bool match;
   } cases[] = {
-      {"*.exe", "Mirlento.EXE", true}, {"*.exe", "Mirlento.exe.bak", false},
-      {"*.*", "noext", true},          {"*", "x.y", true},
-      {"??.dbs", "01.dbs", true},      {"??.dbs", "1.dbs", false},
+      {"*.exe", "Mirlento.EXE", true},
+      {"*.exe", "Mirlento.exe.bak", false},
+      {"*.*", "noext", true},
+      {"*", "x.y", true},
+      {"??.dbs", "01.dbs", true},
+      {"??.dbs", "1.dbs", false},
       {"indevelopment.txt", "InDevelopment.TXT", true},
-      {"abc.*", "abc", true},          {"a*c", "abbbc", true},
-      {"a*c", "abbbd", false},         {"*.tti", ".tti", true},
+      {"abc.*", "abc", true},
+      {"a*c", "abbbc", true},
+      {"a*c", "abbbd", false},
+      {"*.tti", ".tti", true},
   };
-  for (const auto& c : cases) EXPECT_EQ(ospath::MaskMatch(c.mask, c.name), c.match) << c.mask << " " << c.name;
+  for (const auto& c : cases)
+    EXPECT_EQ(ospath::MaskMatch(c.mask, c.name), c.match) << c.mask << " " << c.name;
 }
 
 TEST_F(OsPathTest, WholeFileReadsTellMissingFromUnreadable) {

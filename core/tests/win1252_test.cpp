@@ -13,15 +13,15 @@ TEST(Win1252, ConvertsKnownCharacters) {
     const char* utf8;
     const char* ansi;
   } cases[] = {
-      {"\xC3\xB1", "\xF1"},          // ñ
-      {"\xC3\x91", "\xD1"},          // Ñ
-      {"\xE2\x82\xAC", "\x80"},      // €
-      {"\xC2\xB7", "\xB7"},          // middle dot
-      {"\xE2\x80\x9C", "\x93"},      // left double quote
-      {"\xE4\xB8\xAD", "?"},         // a CJK character
-      {"\xF0\x9F\x98\x80", "?"},     // emoji
-      {"\xFF", "?"},                 // malformed byte
-      {"a\xC3", "a?"},               // truncated sequence
+      {"\xC3\xB1", "\xF1"},       // ñ
+      {"\xC3\x91", "\xD1"},       // Ñ
+      {"\xE2\x82\xAC", "\x80"},   // €
+      {"\xC2\xB7", "\xB7"},       // middle dot
+      {"\xE2\x80\x9C", "\x93"},   // left double quote
+      {"\xE4\xB8\xAD", "?"},      // a CJK character
+      {"\xF0\x9F\x98\x80", "?"},  // emoji
+      {"\xFF", "?"},              // malformed byte
+      {"a\xC3", "a?"},            // truncated sequence
   };
   for (const auto& c : cases) EXPECT_EQ(win1252::FromUtf8(c.utf8), c.ansi) << c.utf8;
 }

@@ -1,0 +1,121 @@
+#pragma once
+// clsINI: one INI file of the suite's dialect held in memory.
+//
+// The buffer keeps the file's lines, each trimmed of spaces, and an index of
+// its sections.  Reads and writes of keys work on memory; a write marks the
+// buffer changed; the file is written back whole, and only when changed, by
+// WriteIniFile.  No operation throws: failures end the operation quietly and
+// leave their text in LastError().
+//
+// Dialect: a file holding CR LF is cut at CR LF only, otherwise at CR, else
+// at LF.  "[name]" lines are section headers; other lines holding "=" are
+// key lines (key before the first "=", both sides trimmed).  Sections and
+// keys match without regard to case (Windows-1252 lower case).  A saved
+// file ends every line with CR LF.
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class clsINI {
+ public:
+  // How the file is cut into lines and keys are taken.  Current is the
+  // engine of every program but the two company report programs, which
+  // carry an older one: it reads line by line (CR or CR LF end a line, a
+  // lone LF stays inside it), takes a missing file for a failed load and an
+  // empty file for no lines; OlderKeysAsGiven also uses keys untrimmed.
+  enum class Form { Current, Older, OlderKeysAsGiven };
+
+  clsINI() = default;
+  explicit clsINI(Form form) : form_(form) {}
+
+  // The file the buffer belongs to; empty: none, never saved.  Setting it
+  // neither loads nor saves.
+  const std::string& FileName() const { return fileName_; }
+  void SetFileName(const std::string& name) { fileName_ = name; }
+
+  static std::string Var_Reverse(const std::string& sSource);
+  // The whole file as bytes; empty when missing or unreadable.
+  static std::string File_ReadBinary(const std::string& FileName, bool ReadOnly = false,
+                                     bool BinaryMode = false);
+  // The text before the first Delimiter followed by the delimiter's first
+  // character (without it when ResultWithOutDelimiter); StartStrg keeps the
+  // text after the delimiter.  No delimiter: empty, StartStrg untouched.
+  static std::string Var_GetPart(std::string& StartStrg, const std::string& Delimiter,
+                                 bool ResultWithOutDelimiter = false);
+
+  // The value of key in section, trimmed; def exactly as given when the
+  // section or key is missing.  The key is trimmed in the caller's variable.
+  std::string ReadFrom(std::string section, std::string& key, const std::string& def);
+  // Sets key to value (trimmed).  The same line already stored changes
+  // nothing; a new key goes after the section's last line, before a blank
+  // line that closes it; a missing section is appended.
+  void WriteTo(std::string section, std::string& key, const std::string& value);
+
+  void ReadIniFile(const std::string& fileName);
+  void WriteIniFile();
+  void ClearBuffer();
+  void AddSection(std::string& section);
+  void DeleteSection(std::string& section);
+  // Each section name in lower case without brackets, followed by a TAB;
+  // empty when there are no sections.
+  std::string ListSections() const;
+  void DeleteKey(std::string& section, const std::string& key);
+  // Each key of the section in lower case, untrimmed, followed by a TAB.
+  std::string ListKeys(const std::string& section) const;
+
+  // The buffer, 1-based as the dialect's documents count lines.
+  int LineCount() const { return static_cast<int>(lines_.size()); }
+  const std::string& Line(int n) const { return lines_[static_cast<size_t>(n - 1)]; }
+  bool Changed() const { return changed_; }
+  int SectionCount() const { return static_cast<int>(sections_.size()); }
+  const std::string& SectionName(int i) const { return sections_[static_cast<size_t>(i - 1)].name; }
+  int SectionStart(int i) const { return sections_[static_cast<size_t>(i - 1)].start; }
+  int SectionLines(int i) const { return sections_[static_cast<size_t>(i - 1)].lines; }
+  const std::string& LastError() const { return lastError_; }
+  // True when the last load found the file but could not read it: such a
+  // buffer is never saved over that file.
+  bool LoadFailed() const { return !unreadable_.empty() && unreadable_ == fileName_; }
+
+  static bool IsSectionLine(const std::string& line);
+  static void BracketSection(std::string& section);
+  // Section index (1-based) or -1; line number or -1.
+  int FindSection(const std::string& section) const;
+  int FindKey(int sectionIndex, const std::string& key) const;
+  static bool FileExists(const std::string& path);
+
+ private:
+  struct Section {
+    std::string name;  // header line as it stands, brackets included
+    int start = 0;     // line number of the header
+    int lines = 0;     // lines after the header up to the next one
+  };
+
+  void RaiseError(const std::string&, const std::string&) {}
+  void AppendLine(std::string line);
+  void RebuildIndex();
+  void IndexSection(int index);
+  bool KeysTrimmed() const { return form_ != Form::OlderKeysAsGiven; }
+
+  Form form_ = Form::Current;
+  std::string fileName_;
+  std::vector<std::string> lines_;
+  std::vector<Section> sections_;
+  // Lower-cased header -> first section of that name (duplicates: first wins).
+  std::unordered_map<std::string, int> index_;
+  bool changed_ = false;
+  std::string lastError_;
+  std::string unreadable_;
+};
+
+namespace ini {
+// Splits a file's text into its lines as the current engine loads them
+// (untrimmed): CR LF, else CR, else LF; a final line end adds no line, and
+// an empty text is one empty line.
+std::vector<std::string> SplitLines(const std::string& text);
+// The line end SplitLines chose for the text.
+std::string LineEndOf(const std::string& text);
+std::string TrimSpaces(const std::string& s);
+// A value written into a line: each CR LF becomes "/&&/", the suite's mark
+// for a line break inside a one-line value, so the line stays one line.
+std::string OneLineValue(const std::string& value);
+}  // namespace ini

@@ -1,0 +1,62 @@
+#include "core/ini_user_store.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "core/cls_ini.h"
+#include "core/os_file.h"
+#include "core/os_path.h"
+
+namespace {
+
+UserSettingsStore* g_store = nullptr;
+
+std::string DefaultFolder() {
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  if (xdg && *xdg) return std::string(xdg) + "/Ostrevo";
+  const char* home = std::getenv("HOME");
+  return std::string(home && *home ? home : ".") + "/.config/Ostrevo";
+}
+
+}  // namespace
+
+UserSettingsStore& UserSettingsStore::Current() {
+  static FileUserSettingsStore fileStore;
+  return g_store ? *g_store : fileStore;
+}
+
+void UserSettingsStore::SetCurrent(UserSettingsStore* store) { g_store = store; }
+
+FileUserSettingsStore::FileUserSettingsStore(std::string nativeFolder) : folder_(std::move(nativeFolder)) {}
+
+std::string FileUserSettingsStore::FileFor(const std::string& appName) const {
+  std::string name = appName;
+  // The application name is a file name here: no folder separators.
+  for (char& c : name) {
+    if (c == '/' || c == '\\' || c == '\0') c = '_';
+  }
+  if (name.empty() || name == "." || name == "..") name = "_" + name;
+  return ospath::FromNative(folder_.empty() ? DefaultFolder() : folder_) + "/" + name + ".ini";
+}
+
+std::string FileUserSettingsStore::GetSetting(const std::string& appName, const std::string& section,
+                                              const std::string& key) {
+  clsINI ini;
+  ini.ReadIniFile(FileFor(appName));
+  std::string k = key;
+  return ini.ReadFrom(section, k, "");
+}
+
+bool FileUserSettingsStore::SaveSetting(const std::string& appName, const std::string& section,
+                                        const std::string& key, const std::string& value) {
+  const std::string file = FileFor(appName);
+  std::error_code ec;
+  std::filesystem::create_directories(ospath::Native(file.substr(0, file.rfind('/'))), ec);
+  osfile::FileLock lock(file);
+  clsINI ini;
+  ini.ReadIniFile(file);
+  std::string k = key;
+  ini.WriteTo(section, k, value);
+  ini.WriteIniFile();
+  return !ini.Changed();
+}
