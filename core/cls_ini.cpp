@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core/adds_var.h"
 #include "core/os_file.h"
 #include "core/win1252.h"
 
@@ -79,9 +80,7 @@ std::string ErrorText(int err) { return "Error " + std::to_string(err) + " (" + 
 
 }  // namespace
 
-std::string clsINI::Var_Reverse(const std::string& sSource) {
-  return std::string(sSource.rbegin(), sSource.rend());
-}
+std::string clsINI::Var_Reverse(const std::string& sSource) { return AddsVar::Var_Reverse(sSource); }
 
 std::string clsINI::File_ReadBinary(const std::string& FileName, bool, bool) {
   std::string content;
@@ -91,13 +90,7 @@ std::string clsINI::File_ReadBinary(const std::string& FileName, bool, bool) {
 
 std::string clsINI::Var_GetPart(std::string& StartStrg, const std::string& Delimiter,
                                 bool ResultWithOutDelimiter) {
-  if (StartStrg.empty() || Delimiter.empty()) return {};
-  size_t i = StartStrg.find(Delimiter);
-  if (i == std::string::npos) return {};
-  std::string part = StartStrg.substr(0, i + 1);
-  StartStrg = StartStrg.substr(i + Delimiter.size());
-  if (ResultWithOutDelimiter && !part.empty()) part.pop_back();
-  return part;
+  return AddsVar::Var_GetPart(StartStrg, Delimiter, ResultWithOutDelimiter);
 }
 
 bool clsINI::IsSectionLine(const std::string& line) {
