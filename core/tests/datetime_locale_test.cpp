@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+#include <locale.h>
+
+#include <cstdlib>
+
+#include "core/adds_core.h"
+#include "datetime_locale_support.h"
+
+namespace {
+
+struct LocaleFacts {
+  const char* locale;
+  const char* decimal;
+  const char* thousands;
+  const char* dateSeparator;
+  const char* dateOrder;
+};
+
+}  // namespace
+
+TEST(LocaleSeparators, ReadFromTheEnvironmentsLocale) {
+  const LocaleFacts cases[] = {
+      {"es_ES.UTF-8", ",", ".", "/", "dd/mm/yyyy"},
+      {"en_US.UTF-8", ".", ",", "/", "mm/dd/yyyy"},
+      // A locale that groups no digits: formatting 1234 would give "1234.00",
+      // whose sixth character is a digit.
+      {"C", ".", "", "/", "mm/dd/yyyy"},
+  };
+  for (const auto& c : cases) {
+    ScopedLocale scoped(c.locale);
+    EXPECT_EQ(AddsCore::Win_LocaleDecimalSeparator(), c.decimal) << c.locale;
+    EXPECT_EQ(AddsCore::Win_LocaleThousandsSeparator(), c.thousands) << c.locale;
+    EXPECT_EQ(AddsCore::Win_LocaleDateSeparator(), c.dateSeparator) << c.locale;
+    EXPECT_EQ(AddsCore::Win_LocaleDateFormat(), c.dateOrder) << c.locale;
+    std::string sep = "sin tocar";
+    EXPECT_EQ(AddsCore::Win_LocaleDatePattern(sep), c.dateOrder) << c.locale;
+    EXPECT_EQ(sep, c.dateSeparator) << c.locale;
+  }
+}
+
+TEST(LocaleSeparators, FollowTheLocaleCTestSet) {
+  if (CommaLocale()) {
+    EXPECT_EQ(AddsCore::Win_LocaleDecimalSeparator(), ",");
+    EXPECT_EQ(AddsCore::Win_LocaleDateFormat(), "dd/mm/yyyy");
+  } else {
+    EXPECT_EQ(AddsCore::Win_LocaleDecimalSeparator(), ".");
+    EXPECT_EQ(AddsCore::Win_LocaleDateFormat(), "mm/dd/yyyy");
+  }
+}
+
+TEST(LocaleSeparators, LeaveTheProcessLocaleAlone) {
+  // Reading the user's settings must not switch the C library to them:
+  // other code parses "1.5" with strtod and writes numbers with printf.
+  ScopedLocale scoped("es_ES.UTF-8");
+  EXPECT_EQ(AddsCore::Win_LocaleDecimalSeparator(), ",");
+  EXPECT_STREQ(::setlocale(LC_NUMERIC, nullptr), "C");
+  EXPECT_DOUBLE_EQ(std::strtod("1.5", nullptr), 1.5);
+}
