@@ -1,0 +1,99 @@
+#pragma once
+// ExcelFile writes one worksheet in BIFF2, the file format of version 2 of
+// the spreadsheet, record by record in call order: CreateFile, the cell and
+// sheet records, CloseFile.
+//
+// The records are collected in memory and CloseFile writes the whole file
+// at once through a temporary file and a rename, so a report is either
+// complete on disk or not there at all; a failure to write it is CloseFile's
+// result.  Operations return 0 on success or an error code:
+//    6  a value does not fit its field (row, column, attribute byte, ...)
+//   13  a text that does not read as a number
+//   52  no file open (before CreateFile, or after CloseFile)
+//   70  permission denied
+//   75  the file could not be deleted, created or written
+//   76  the folder of the file does not exist
+//   94  a null value
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "apps/report_generators/excel_file/cell_value.h"
+
+class ExcelFile {
+ public:
+  // The published margin records, for SetMargin.
+  static constexpr int32_t kLeftMargin = 0x26, kRightMargin = 0x27, kTopMargin = 0x28, kBottomMargin = 0x29;
+
+  ExcelFile() = default;
+  ExcelFile(const ExcelFile&) = delete;
+  ExcelFile& operator=(const ExcelFile&) = delete;
+
+  // Deletes an existing file of that name (a suite path), starts a new
+  // file with BOF and the format table and empties the page-break list.
+  // A file still open in this instance is closed (written) first.
+  int16_t CreateFile(std::string_view FileName);
+
+  // Writes the page breaks and EOF and writes the file to disk.  0 when no
+  // file was ever opened; 52 when it is already closed.
+  int16_t CloseFile();
+
+  // Collects a 1-based row; written, sorted, by CloseFile.
+  int16_t InsertHorizPageBreak(int32_t lrow);
+
+  // One cell at 1-based row and column: ValueType 0 INTEGER, 1 NUMBER,
+  // 2 LABEL (text cut to 255 characters); any other type writes nothing.
+  // pdebug changes nothing.
+  int16_t WriteValue(int32_t ValueType, int32_t CellFontUsed, int32_t Alignment, int32_t HiddenLocked,
+                     int32_t lrow, int32_t lcol, const CellValue& Value, int32_t CellFormat = 0,
+                     bool pdebug = false);
+
+  // A margin record: Margin is its opcode (kLeftMargin ...), the body
+  // the margin in inches.
+  int16_t SetMargin(int32_t Margin, double MarginValue);
+
+  // Width in characters (0 to 127) of the 1-based columns First to Last.
+  int16_t SetColumnWidth(int32_t FirstColumn, int32_t LastColumn, int32_t WidthValue);
+
+  // A FONT record: height in points, FontFormat the attribute byte
+  // (1 bold, 2 italic, 4 underlined, 8 struck out, added together).
+  int16_t SetFont(std::string_view FontName, int32_t FontHeight, int32_t FontFormat);
+
+  int16_t SetHeader(std::string_view HeaderText);
+  int16_t SetFooter(std::string_view FooterText);
+
+  // FILEPASS with the obfuscation key and password verifier of the
+  // password (1 to 15 characters).  Only the record is written: the records
+  // after it are not obfuscated.
+  int16_t SetFilePassword(std::string_view PasswordText);
+
+  // Write-only properties; failures are ignored.
+  void PrintGridLines(bool newvalue);
+  void ProtectSpreadsheet(bool newvalue);
+
+  // FORMATCOUNT and the 24 FORMAT records of the built-in table.
+  int16_t WriteDefaultFormats();
+
+  // The two bytes of x, low byte first.
+  static std::string MKI(int16_t x);
+
+  // The built-in format table, index = format number of attribute byte 2.
+  static const std::vector<std::string>& DefaultFormats();
+
+  // The FILEPASS values of a password (1 to 15 characters).
+  static uint16_t PasswordKey(std::string_view password);
+  static uint16_t PasswordVerifier(std::string_view password);
+
+ private:
+  enum class State { NoFile, Open, Closed };
+
+  int16_t Put(uint16_t opcode, std::string_view body);
+  int16_t PutText(uint16_t opcode, std::string_view text);
+  int16_t PutFlag(uint16_t opcode, bool value);
+
+  State state_ = State::NoFile;
+  std::string path_;
+  std::string bytes_;  // the records of the open file
+  std::vector<uint16_t> pageBreaks_;
+};
