@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <locale.h>
 
-#include <cstdlib>
+#include <string>
 
 #include "core/adds_core.h"
 #include "datetime_locale_support.h"
@@ -51,8 +51,10 @@ TEST(LocaleSeparators, FollowTheLocaleCTestSet) {
 TEST(LocaleSeparators, LeaveTheProcessLocaleAlone) {
   // Reading the user's settings must not switch the C library to them:
   // other code parses "1.5" with strtod and writes numbers with printf.
+  std::string before = ::setlocale(LC_ALL, nullptr);
   ScopedLocale scoped("es_ES.UTF-8");
   EXPECT_EQ(AddsCore::Win_LocaleDecimalSeparator(), ",");
-  EXPECT_STREQ(::setlocale(LC_NUMERIC, nullptr), "C");
-  EXPECT_DOUBLE_EQ(std::strtod("1.5", nullptr), 1.5);
+  std::string text = "1.5";
+  EXPECT_EQ(AddsCore::Var_StringToCurrency(text).Raw(), 15000);
+  EXPECT_EQ(::setlocale(LC_ALL, nullptr), before);
 }
