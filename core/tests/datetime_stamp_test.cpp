@@ -127,6 +127,18 @@ TEST(DateTimeStamp, EveryWrittenStampReadsBack) {
   }
 }
 
+TEST(DateText, ShortFormsTakeTheCurrentYearOrTheFirstDay) {
+  ScopedLocale scoped("es_ES.UTF-8");
+  std::string year = std::to_string(DateTime::Now().Split().year);
+  DateTime value;
+  ASSERT_TRUE(AddsCore::Var_IsDate("25/12", &value));
+  EXPECT_EQ(Stamp(value), year + "1225000000");
+  ASSERT_TRUE(AddsCore::Var_IsDate("12/2011", &value));
+  EXPECT_EQ(Stamp(value), "20111201000000");
+  EXPECT_FALSE(AddsCore::Var_IsDate("13/2011"));
+  EXPECT_FALSE(AddsCore::Var_IsDate("25/"));
+}
+
 TEST(DateText, ReadsDatesAndTimesInTheUsersOrder) {
   struct Case {
     const char* locale;

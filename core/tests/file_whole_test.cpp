@@ -66,6 +66,11 @@ TEST_F(FileWholeTest, ReadTellsMissingFromUnreadable) {
   EXPECT_EQ(AddsCore::File_ReadBinary(Path("carpeta"), st), "");
   EXPECT_EQ(st, osfile::ReadStatus::Unreadable);
 
+  // A link that leads nowhere readable (a loop) exists but cannot be read.
+  fs::create_symlink("bucle", Path("bucle"));
+  EXPECT_EQ(AddsCore::File_ReadBinary(Path("bucle"), st), "");
+  EXPECT_EQ(st, osfile::ReadStatus::Unreadable);
+
   if (::geteuid() != 0) {  // root reads through any permission
     std::string locked = Path("locked.ini");
     AddsCore::File_SaveBinary(locked, "[a]\r\nk=v\r\n");
