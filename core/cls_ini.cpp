@@ -98,7 +98,11 @@ bool clsINI::IsSectionLine(const std::string& line) {
 }
 
 void clsINI::BracketSection(std::string& section) {
-  if (section.empty() || section.front() != '[') section = "[" + ini::TrimSpaces(section);
+  if (section.empty() || section.front() != '[') {
+    std::string name = ini::TrimSpaces(section);
+    section.assign(1, '[');
+    section += name;
+  }
   if (section.back() != ']') section = ini::TrimSpaces(section) + "]";
 }
 
@@ -117,9 +121,17 @@ int clsINI::FindKey(int sectionIndex, const std::string& key) const {
     const std::string& line = lines_[static_cast<size_t>(n - 1)];
     size_t p = line.find('=');
     if (p == std::string::npos) continue;
-    // Cheap length test first: the trimmed key can be no longer than p.
-    if (p < wanted.size()) continue;
-    if (win1252::Lower(ini::TrimSpaces(line.substr(0, p))) == wanted) return n;
+    // The text before "=", trimmed, compared in lower case without copying.
+    size_t b = 0, e = p;
+    while (b < e && line[b] == ' ') ++b;
+    while (e > b && line[e - 1] == ' ') --e;
+    if (e - b != wanted.size()) continue;
+    size_t i = 0;
+    while (i < wanted.size() && win1252::ToLower(static_cast<unsigned char>(line[b + i])) ==
+                                    static_cast<unsigned char>(wanted[i])) {
+      ++i;
+    }
+    if (i == wanted.size()) return n;
   }
   return -1;
 }

@@ -61,6 +61,7 @@ std::string AddsIni::Var_VariableGet(std::string& NameVariable, std::string& Glo
     return UserSettingsStore::Current().GetSetting(UserStoreApp(GroupFamily), GlobalFamily, NameVariable);
   }
   clsINI& ini = SettingsFile();
+  NameVariable = ini::TrimSpaces(NameVariable);
   if (GroupFamily.empty()) GroupFamily = "Global";
   return ini.ReadFrom(GlobalFamily + " - " + GroupFamily, NameVariable, "");
 }

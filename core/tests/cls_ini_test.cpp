@@ -208,7 +208,14 @@ TEST_F(ClsIniTest, VeryLongLinesAndSectionsLoadWhole) {
   // 16-bit counters, and both must load rather than leave an empty buffer.
   std::string big(40000, 'x');
   std::string text = "[Largo]\r\nvalor=" + big + "\r\n";
-  for (int i = 0; i < 40000; ++i) text += "k" + std::to_string(i) + "=" + std::to_string(i) + "\r\n";
+  for (int i = 0; i < 40000; ++i) {
+    const std::string n = std::to_string(i);
+    text += 'k';
+    text += n;
+    text += '=';
+    text += n;
+    text += "\r\n";
+  }
   text += "[Fin]\r\nultimo=si\r\n";
   Spit(Path("big.ini"), text);
   clsINI ini;
