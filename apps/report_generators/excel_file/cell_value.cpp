@@ -1,11 +1,10 @@
 #include "apps/report_generators/excel_file/cell_value.h"
 
-#include <langinfo.h>
-#include <locale.h>
-
 #include <charconv>
 #include <cmath>
 #include <system_error>
+
+#include "core/adds_datetime.h"
 
 namespace cellvalue {
 namespace {
@@ -15,24 +14,18 @@ constexpr int kInvalidUseOfNull = 94;
 
 struct Separators {
   char decimal = '.';
-  char thousands = 0;
+  char thousands = 0;  // none
 };
 
-// One-byte separators only; a locale whose separator needs more bytes (or
-// has none) falls back to "." and no grouping.
-const Separators& UserSeparators() {
-  static const Separators seps = [] {
-    Separators s;
-    locale_t loc = ::newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(0));
-    if (loc == static_cast<locale_t>(0)) return s;
-    const char* dec = ::nl_langinfo_l(RADIXCHAR, loc);
-    const char* th = ::nl_langinfo_l(THOUSEP, loc);
-    if (dec && dec[0] && !dec[1]) s.decimal = dec[0];
-    if (th && th[0] && !th[1] && th[0] != s.decimal) s.thousands = th[0];
-    ::freelocale(loc);
-    return s;
-  }();
-  return seps;
+// One-character separators of the user's locale; a locale without digit
+// grouping (or with a separator of several bytes) reads no grouping.
+Separators UserSeparators() {
+  Separators s;
+  std::string dec = AddsDateTime::Win_LocaleDecimalSeparator();
+  std::string th = AddsDateTime::Win_LocaleThousandsSeparator();
+  if (dec.size() == 1) s.decimal = dec[0];
+  if (th.size() == 1 && th[0] != s.decimal) s.thousands = th[0];
+  return s;
 }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
@@ -40,9 +33,9 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Reads a number as the user writes it: [sign] digits with optional
 // thousands separators between them, an optional decimal part and an
-// optional exponent.  The text is rebuilt in the C form for strtod.
+// optional exponent.  The text is rebuilt in the C form for from_chars.
 bool ParseLocaleNumber(std::string_view text, double& out) {
-  const Separators& seps = UserSeparators();
+  const Separators seps = UserSeparators();
   size_t i = 0, n = text.size();
   while (i < n && IsBlank(text[i])) ++i;
   while (n > i && IsBlank(text[n - 1])) --n;
@@ -90,9 +83,6 @@ bool ParseLocaleNumber(std::string_view text, double& out) {
 
 }  // namespace
 
-char DecimalSeparator() { return UserSeparators().decimal; }
-char ThousandsSeparator() { return UserSeparators().thousands; }
-
 int ToNumber(const CellValue& v, double& out) {
   switch (v.kind()) {
     case CellValue::Kind::Empty:
@@ -125,13 +115,7 @@ int ToText(const CellValue& v, std::string& out) {
         out.assign(1, '0');  // no "-0"
         return 0;
       }
-      char buf[40];
-      auto res = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::general, 15);
-      out.assign(buf, res.ptr);
-      for (char& ch : out) {
-        if (ch == '.') ch = DecimalSeparator();
-        if (ch == 'e') ch = 'E';
-      }
+      out = AddsDateTime::Var_DateToString(d);  // a number's text in the user's form
       return 0;
     }
   }

@@ -49,9 +49,4 @@ int ToNumber(const CellValue& v, double& out);
 // significant digits; empty is "".
 int ToText(const CellValue& v, std::string& out);
 
-// The user's decimal and thousands separators (LC_NUMERIC of the
-// environment), read once.
-char DecimalSeparator();
-char ThousandsSeparator();
-
 }  // namespace cellvalue

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "apps/report_generators/excel_file/tests/xls_reader.h"
+#include "core/adds_datetime.h"
 #include "core/os_file.h"
 #include "core/os_path.h"
 #include "core/tests/test_support.h"
@@ -25,7 +26,7 @@ std::string FileBytes(const std::string& path) {
   return bytes;
 }
 
-bool Spanish() { return cellvalue::DecimalSeparator() == ','; }
+bool Spanish() { return AddsDateTime::Win_LocaleDecimalSeparator() == ","; }
 
 class ExcelFileTest : public TempDirTest {};
 
