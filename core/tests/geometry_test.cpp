@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/adds_datetime.h"
 #include "core/adds_error.h"
 #include "core/adds_geometry.h"
 #include "core/win1252.h"
@@ -147,4 +148,13 @@ TEST(Barcode, DrawsStartTextStopAndSizesTheBox) {
   G::Var_DrawBarcode(W("ñ"), accent);
   EXPECT_EQ(accent.text, W("Ñ"));
   EXPECT_DOUBLE_EQ(accent.width, 2 * 26 + 4);
+}
+
+TEST(Geometry, DegreesAndMinutesFollowTheUsersNumberFormat) {
+  bool comma = AddsDateTime::Win_LocaleDecimalSeparator() == ",";
+  EXPECT_EQ(G::Coordenadas_GPS(34, 36), (std::variant<double, std::string>(34.6)));
+  EXPECT_EQ(G::Coordenadas_GPS(-34, 30), (std::variant<double, std::string>(-33.5)));
+  // Under a decimal comma the minutes' fraction is lost on the way.
+  EXPECT_EQ(G::Coordenadas_GPS(34, 35.5),
+            (std::variant<double, std::string>(std::string(comma ? "34,58333" : "34.59166"))));
 }
