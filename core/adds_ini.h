@@ -75,6 +75,15 @@ class AddsIni {
   bool Var_VariableSet(std::string_view NameVariable, std::string_view NewContent,
                        std::string_view GlobalFamily = {}, std::string_view GroupFamily = {});
 
+  // --- Development mode -------------------------------------------------
+  // True when exactly one entry named "indevelopment.txt" (a file or a
+  // folder, any case) lies in the current folder, or when this instance's
+  // flag is set.  Asked again on every call.
+  bool Win_InDevelopment();
+  // Sets this instance's flag; always true.
+  bool Win_SetInDevelopment();
+  bool InDevelopmentFlag = false;
+
  private:
   struct CacheEntry {
     std::string section, key, value;

@@ -16,7 +16,7 @@ namespace ospath {
 namespace {
 
 struct Maps {
-  std::map<char, std::string> drives;                 // upper-case letter -> folder
+  std::map<char, std::string> drives;                       // upper-case letter -> folder
   std::vector<std::pair<std::string, std::string>> shares;  // "SERVER/SHARE" upper -> folder
 };
 
@@ -167,8 +167,7 @@ std::string Native(std::string_view p) {
 std::string NativeNoTrail(std::string_view p) {
   if (p.empty()) return std::string();
   // Drive letter.
-  if (p.size() >= 2 && p[1] == ':' &&
-      ((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z'))) {
+  if (p.size() >= 2 && p[1] == ':' && ((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z'))) {
     const auto& m = GetMaps();
     char letter = static_cast<char>(win1252::ToUpper(static_cast<unsigned char>(p[0])));
     auto it = m.drives.find(letter);
@@ -193,7 +192,9 @@ std::string NativeNoTrail(std::string_view p) {
   auto parts = Split(p);
   std::string base;
   if (p[0] == '\\' || p[0] == '/') base = "/";
-  return Resolve(base, parts);
+  std::string r = Resolve(base, parts);
+  // "." and ".\" name the current folder; they are not unmappable paths.
+  return r.empty() ? std::string(".") : r;
 }
 
 std::string FromNative(std::string_view nativeName) { return win1252::FromUtf8(nativeName); }
@@ -232,8 +233,7 @@ bool MaskMatch(std::string_view mask, std::string_view name) {
   if (mask == "*.*" || mask == "*") return true;
   size_t m = 0, n = 0, starM = std::string_view::npos, starN = 0;
   auto eq = [](char a, char b) {
-    return win1252::ToUpper(static_cast<unsigned char>(a)) ==
-           win1252::ToUpper(static_cast<unsigned char>(b));
+    return win1252::ToUpper(static_cast<unsigned char>(a)) == win1252::ToUpper(static_cast<unsigned char>(b));
   };
   while (n < name.size()) {
     if (m < mask.size() && (mask[m] == '?' || eq(mask[m], name[n]))) {
