@@ -1,0 +1,39 @@
+#pragma once
+// Reading and writing the HTTP texts of the GET client and the form post.
+#include <string>
+#include <string_view>
+
+namespace httptext {
+
+// The request target of a page: the page when it starts with "/" or "\",
+// else "/" + page.  CR and LF are written as %0D and %0A, so that no page
+// can end the request line early and add header lines of its own.
+std::string RequestTarget(const std::string& page);
+
+// Follows an answer as it arrives and tells when it is complete: by its
+// announced length when its header block gives one, otherwise by the
+// "</HTML>" marker (any case) or a line ".END.", or never (the caller's
+// deadline or the peer's close end it).
+class ReplyReader {
+ public:
+  void Update(const std::string& response);
+  bool Complete(const std::string& response);
+  // 0 while not known, -1 when known to be unknown, else the body length.
+  long long Announced() const { return announced_; }
+
+ private:
+  long long announced_ = 0;
+  long long expectedTotal_ = -1;  // whole answer's length when announced
+  size_t scanned_ = 0;            // the markers were looked for up to here
+  bool marked_ = false;
+};
+
+// The status code of an answer: -1 when it does not start as an HTTP
+// answer, 0 while its status line is incomplete.
+int StatusCode(std::string_view reply);
+
+// The body of an HTTP answer ("" until its header block is complete); a
+// text that is no HTTP answer is all body.
+std::string_view Body(std::string_view reply);
+
+}  // namespace httptext

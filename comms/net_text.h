@@ -1,0 +1,22 @@
+#pragma once
+// Small text readings shared by the network members.
+#include <string>
+#include <string_view>
+
+namespace nettext {
+
+// The leading whole number of a text, after blanks, with an optional sign;
+// 0 when it starts with none (the way a port written as "9750/x" reads).
+long long LeadingNumber(std::string_view s);
+
+// True when the whole text, blanks around it aside, is a whole number.
+bool WholeNumber(std::string_view s, long long& value);
+
+// The text without blanks at both ends.
+std::string TrimSpaces(std::string_view s);
+
+// True when the text holds a CR or an LF: such a text would end a request
+// or header line early and start a line of its own.
+bool HasLineBreak(std::string_view s);
+
+}  // namespace nettext

@@ -1,0 +1,42 @@
+#include "comms/net_wait.h"
+
+namespace netwait {
+namespace {
+constexpr pump::Millis kPollMs = 10;
+}
+
+bool Until(const std::function<bool()>& done, pump::Millis ms) {
+  const pump::Millis start = pump::Now();
+  for (;;) {
+    pump::ProcessEvents();
+    if (done()) return true;
+    pump::Millis left = ms - (pump::Now() - start);
+    if (left <= 0) return false;
+    pump::Sleep(left < kPollMs ? left : kPollMs);
+  }
+}
+
+void Pause(pump::Millis ms) {
+  Until([] { return false; }, ms);
+}
+
+bool Connected(SocketXCtl& socket, pump::Millis ms) {
+  Until(
+      [&] {
+        int s = socket.State();
+        return s == SocketXCtl::kConnected || s == SocketXCtl::kConnectFailed;
+      },
+      ms);
+  return socket.State() == SocketXCtl::kConnected;
+}
+
+void CloseAndSettle(SocketXCtl& socket, pump::Millis pauseMs) {
+  socket.Close();
+  Pause(pauseMs);
+  if (socket.State() != SocketXCtl::kClosed) {
+    socket.Close();
+    Until([&] { return socket.State() == SocketXCtl::kClosed; }, 10000);
+  }
+}
+
+}  // namespace netwait

@@ -1,0 +1,129 @@
+#pragma once
+// Helpers of the network tests: loopback peers run by python3, a dead
+// port, and a clock that runs the waits faster than real time.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/event_pump.h"
+#include "core/tests/test_support.h"
+
+// Runs the waits `factor` times faster than real time while it lives, so
+// the Parts' pauses and time-outs cost little, while real peers still get
+// real time to answer.
+class FastClock {
+ public:
+  explicit FastClock(long long factor = 20) {
+    using namespace std::chrono;
+    auto start = steady_clock::now();
+    pump::SetClock(pump::Clock{[start, factor] {
+                                 return duration_cast<microseconds>(steady_clock::now() - start).count() *
+                                        factor / 1000;
+                               },
+                               [factor](pump::Millis ms) {
+                                 if (ms > 0)
+                                   std::this_thread::sleep_for(std::chrono::microseconds(ms * 1000 / factor));
+                               }});
+  }
+  ~FastClock() { pump::SetClock({}); }
+  FastClock(const FastClock&) = delete;
+  FastClock& operator=(const FastClock&) = delete;
+};
+
+// A python3 peer on 127.0.0.1, ended with the test: fixtures/net_peer.py
+// with `args`, or python3 with `pythonArgs` when `script` is false (the
+// standard library's http.server).  The port is read from the peer's
+// first line of output.
+class Peer {
+ public:
+  explicit Peer(const std::vector<std::string>& args, bool script = true) {
+    int out[2];
+    if (::pipe(out) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::dup2(out[1], 1);
+      int devnull = ::open("/dev/null", O_WRONLY);
+      if (devnull >= 0) ::dup2(devnull, 2);
+      ::close(out[0]);
+      ::close(out[1]);
+      std::vector<std::string> all = {"python3", "-u"};
+      if (script) all.push_back(std::string(OSTREVO_FIXTURES) + "/net_peer.py");
+      all.insert(all.end(), args.begin(), args.end());
+      std::vector<char*> argv;
+      for (auto& a : all) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      ::execvp("python3", argv.data());
+      ::_exit(127);
+    }
+    ::close(out[1]);
+    std::string line;
+    char c;
+    while (::read(out[0], &c, 1) == 1 && c != '\n') line += c;
+    ::close(out[0]);
+    size_t at = line.find("port ");
+    at = at == std::string::npos ? 0 : at + 5;
+    port_ = std::atoi(line.c_str() + at);
+  }
+  ~Peer() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  Peer(const Peer&) = delete;
+  Peer& operator=(const Peer&) = delete;
+
+  int port() const { return port_; }
+
+ private:
+  pid_t pid_ = -1;
+  int port_ = 0;
+};
+
+// A loopback port on which nothing listens.
+inline int DeadPort() {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  socklen_t len = sizeof a;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+  ::close(fd);
+  return ntohs(a.sin_port);
+}
+
+inline std::string ReadFile(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
+
+inline void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Waits (really) until the file exists and is complete, at most 5 s: the
+// peer writes its record once the client ends the connection.
+inline std::string WaitForFile(const std::string& path) {
+  for (int i = 0; i < 500; ++i) {
+    if (::access(path.c_str(), F_OK) == 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      return ReadFile(path);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return "<no record>";
+}
