@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "core/cls_ini.h"
+#include "core/ini_profile.h"
 #include "core/os_file.h"
 #include "core/os_path.h"
 
@@ -41,10 +41,9 @@ std::string FileUserSettingsStore::FileFor(const std::string& appName) const {
 
 std::string FileUserSettingsStore::GetSetting(const std::string& appName, const std::string& section,
                                               const std::string& key) {
-  clsINI ini;
-  ini.ReadIniFile(FileFor(appName));
-  std::string k = key;
-  return ini.ReadFrom(section, k, "");
+  std::string value;
+  iniprofile::GetString(section, key, "", value, FileFor(appName));
+  return value;
 }
 
 bool FileUserSettingsStore::SaveSetting(const std::string& appName, const std::string& section,
@@ -53,10 +52,10 @@ bool FileUserSettingsStore::SaveSetting(const std::string& appName, const std::s
   std::error_code ec;
   std::filesystem::create_directories(ospath::Native(file.substr(0, file.rfind('/'))), ec);
   osfile::FileLock lock(file);
-  clsINI ini;
-  ini.ReadIniFile(file);
-  std::string k = key;
-  ini.WriteTo(section, k, value);
-  ini.WriteIniFile();
-  return !ini.Changed();
+  // A store keeps a value exactly: quoted when the dialect would trim it or
+  // take its own quotes off.
+  const bool quote = !value.empty() && (value.front() == ' ' || value.back() == ' ' ||
+                                        ((value.front() == '"' || value.front() == '\'') &&
+                                         value.size() > 1 && value.back() == value.front()));
+  return iniprofile::WriteString(section, key, quote ? "\"" + value + "\"" : value, file);
 }

@@ -21,8 +21,9 @@ class UserSettingsStore {
 };
 
 // "<folder>/<appName>.ini"; the folder defaults to $XDG_CONFIG_HOME/Ostrevo,
-// else $HOME/.config/Ostrevo.  Each call reads or writes the file at once,
-// under a lock, so two programs never lose each other's values.
+// else $HOME/.config/Ostrevo.  Each call reads or writes the file at once
+// through the profile services (a write changes only its own line), so two
+// programs never lose each other's values.  Values keep their spaces.
 class FileUserSettingsStore : public UserSettingsStore {
  public:
   explicit FileUserSettingsStore(std::string nativeFolder = {});

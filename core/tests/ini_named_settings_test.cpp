@@ -178,7 +178,11 @@ TEST_F(NamedSettingsTest, FileBackedUserStoreKeepsOneFilePerApplication) {
   EXPECT_TRUE(store.SaveSetting("Zentarro", "wnConfigurador", "Top", "120"));
   EXPECT_TRUE(store.SaveSetting("../fuera", "s", "k", "1"));  // stays inside the folder
   EXPECT_EQ(store.GetSetting("ZentarroGlobal", "tessardo", "K"), "v");
-  EXPECT_EQ(Slurp(Path("config/ZentarroGlobal.ini")), "\r\n[Tessardo]\r\nk=v\r\n");
+  EXPECT_EQ(Slurp(Path("config/ZentarroGlobal.ini")), "[Tessardo]\r\nk=v\r\n");
+  for (const char* v : {"  con espacios ", "\"entre comillas\"", "'", ""}) {
+    store.SaveSetting("ZentarroGlobal", "Tessardo", "exacto", v);
+    EXPECT_EQ(store.GetSetting("ZentarroGlobal", "Tessardo", "exacto"), v);
+  }
   EXPECT_TRUE(fs::exists(Path("config/Zentarro.ini")));
   EXPECT_TRUE(fs::exists(Path("config/.._fuera.ini")));
   ::setenv("XDG_CONFIG_HOME", Path("xdg").c_str(), 1);
