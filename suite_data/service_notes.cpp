@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/adds_core.h"
 #include "core/win1252.h"
 
 namespace ModOstrevo {
@@ -13,19 +14,6 @@ namespace {
 constexpr std::string_view kCrLf = "\r\n";
 constexpr std::string_view kStoredBreak = "/&&/";
 constexpr char kMiddleDot = '\xB7';
-
-void ReplaceAll(std::string& s, std::string_view from, std::string_view to) {
-  std::string out;
-  size_t start = 0;
-  for (size_t p = s.find(from); p != std::string::npos; p = s.find(from, start)) {
-    out.append(s, start, p - start);
-    out.append(to);
-    start = p + from.size();
-  }
-  if (start == 0) return;
-  out.append(s, start, std::string::npos);
-  s = std::move(out);
-}
 
 // The name of a list item: its text before the first "|".
 std::string_view ItemName(std::string_view item) { return item.substr(0, item.find('|')); }
@@ -139,7 +127,7 @@ ServiceNotes ParseNotes(std::string_view notes) {
   // the first middle dot starts a line of its own.
   size_t dot = s.find(kMiddleDot);
   if (dot != std::string::npos && (dot < 2 || s.compare(dot - 2, 2, kCrLf) != 0)) s.insert(dot, kCrLf);
-  ReplaceAll(s, kStoredBreak, kCrLf);
+  s = AddsCore::Var_Translate(std::move(s), std::string(kStoredBreak), std::string(kCrLf));
 
   ServiceNotes n;
   std::string_view rest = s;

@@ -1,11 +1,13 @@
 #pragma once
 // One assistance service in memory, and the structured part of its notes.
-// Texts are Windows-1252 bytes.  Date-times count days from 30 December
-// 1899 00:00 (the fraction is the time of day); 0 stands for "no time".
-// Amounts and quantities stay texts, as the files hold them.
+// Texts are Windows-1252 bytes; a date-time of 0 (30 December 1899 00:00)
+// stands for "no time".  Amounts and quantities stay texts, as the files
+// hold them.
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "core/adds_datetime.h"
 
 struct ServiceNotes {
   int16_t Demora = 0;  // delay in minutes
@@ -27,7 +29,7 @@ struct ServiceNotes {
 
 struct ServiceRecord {
   std::string FileName;  // path of the service file read; empty otherwise
-  double FileTime = 0;   // last-modification time of that file
+  DateTime FileTime;     // last-modification time of that file
   std::string Reservado;
   std::string Numero;
   std::string Empresa;
@@ -44,11 +46,11 @@ struct ServiceRecord {
   std::string IDOrigen;
   std::string IDDestino;
   std::string CodAutorizacion;
-  double HoraInicio = 0;
-  double HoraActivacionInicial = 0;
-  double HoraPasadoMovil = 0;
-  double HoraLlegada = 0;
-  double HoraFinal = 0;
+  DateTime HoraInicio;
+  DateTime HoraActivacionInicial;
+  DateTime HoraPasadoMovil;
+  DateTime HoraLlegada;
+  DateTime HoraFinal;
   std::string Movil;
   std::string Historico;      // may hold line breaks (CR LF or "/&&/")
   std::string Observaciones;  // the notes text

@@ -1,0 +1,253 @@
+#include "suite_data/service_line.h"
+
+#include <algorithm>
+
+#include "core/adds_core.h"
+#include "core/adds_error.h"
+#include "core/os_file.h"
+#include "suite_data/service_notes.h"
+
+namespace ModOstrevo {
+namespace {
+
+// Reads the TAB-separated fields of a line from the front.  A field is the
+// text before the next TAB; without a further TAB the field is empty and
+// nothing is consumed, so a last field without its TAB is not read.
+class FieldReader {
+ public:
+  explicit FieldReader(std::string_view s) : s_(s) {}
+  std::string Next() {
+    size_t tab = s_.find('\t', pos_);
+    if (tab == std::string_view::npos) return {};
+    std::string field(s_.substr(pos_, tab - pos_));
+    pos_ = tab + 1;
+    return field;
+  }
+  bool RestHoldsTab() const { return s_.find('\t', pos_) != std::string_view::npos; }
+  size_t pos() const { return pos_; }
+  void Rewind(size_t pos) { pos_ = pos; }
+
+ private:
+  std::string_view s_;
+  size_t pos_ = 0;
+};
+
+DateTime LenientTime(const std::string& text) {
+  DateTime value;
+  if (AddsCore::Var_IsDate(text, &value)) return value;
+  try {
+    return AddsCore::Var_StringToDate(text);
+  } catch (const AddsError&) {
+    return DateTime();
+  }
+}
+
+// One field of the line: a TAB would shift the fields after it and a line
+// break would split the line in a summary list.
+void AppendField(std::string& line, std::string_view field, bool dropTabs = false,
+                 std::string_view breakAs = "/&&/") {
+  for (size_t i = 0; i < field.size(); ++i) {
+    char c = field[i];
+    if (c == '\t') {
+      if (!dropTabs) line += ' ';
+    } else if (c == '\r' || c == '\n') {
+      line += breakAs;
+      if (c == '\r' && i + 1 < field.size() && field[i + 1] == '\n') ++i;
+    } else {
+      line += c;
+    }
+  }
+  line += '\t';
+}
+
+std::string Stamp(DateTime d) { return AddsCore::Var_DateToString(d); }
+
+std::string ToStoredBreaks(const std::string& s) { return AddsCore::Var_Translate(s, "\r\n", "/&&/"); }
+
+bool IsDigits(std::string_view s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// An older line carries a time (a date text or a stamp) where the current
+// layout has the waiting hours.
+bool LooksLikeOlderLayout(const std::string& field14) {
+  if (field14.size() <= 6) return false;
+  if ((field14.size() == 12 || field14.size() == 14) && IsDigits(field14)) return true;
+  return AddsCore::Var_IsDate(field14);
+}
+
+void SplitZones(ServiceRecord& r, const std::string& field) {
+  size_t first = field.find('|');
+  size_t second = first == std::string::npos ? first : field.find('|', first + 1);
+  bool exactlyTwo = second != std::string::npos && field.find('|', second + 1) == std::string::npos;
+  if (exactlyTwo) {
+    r.IDOrigen = field.substr(0, first);
+    r.IDDestino = field.substr(first + 1, second - first - 1);
+    r.Localidad = field.substr(second + 1);
+  } else {
+    r.IDOrigen = "----";
+    r.IDDestino = "----";
+    r.Localidad = field;
+  }
+}
+
+}  // namespace
+
+std::string NormalizeAmount(std::string_view text) {
+  std::string t(text);
+  return AddsCore::Var_CurrencyToString(AddsCore::Var_StringToCurrency(t));
+}
+
+std::string NormalizeServiceNumber(std::string_view number, DateTime time) {
+  if (number.size() == 11 && IsDigits(number)) return std::string(number);
+  DateTime day = time.IsValid() ? time : DateTime::Now();
+  return Stamp(day).substr(0, 8) + "998";
+}
+
+std::string ServiceToLine(ServiceRecord& r) {
+  for (std::string* amount :
+       {&r.FinalPrecioMovidaUrbana, &r.FinalKmsAdicionales, &r.FinalPrecioKmAdicional, &r.FinalPrecioPeajes,
+        &r.FinalKmsAdicionalesCamino, &r.FinalPrecioKmAdicionalCamino, &r.FinalPrecioHAdicionalDemora,
+        &r.FinalPrecioHRescate, &r.FinalPrecioTotal})
+    *amount = NormalizeAmount(*amount);
+
+  r.Observaciones = ToStoredBreaks(r.Observaciones);
+  ServiceNotes parsed = ParseNotes(r.Observaciones);
+  if (FormatNotes(r.ServiceNotes) != FormatNotes(parsed)) r.ServiceNotes = parsed;
+  r.Historico = ToStoredBreaks(r.Historico);
+  r.Numero = NormalizeServiceNumber(r.Numero, r.HoraInicio);
+
+  std::string line;
+  line.reserve(512 + r.Historico.size() + r.Observaciones.size());
+  for (const std::string* f : {&r.CodAutorizacion, &r.Color, &r.Denunciante, &r.Desperfecto})
+    AppendField(line, *f);
+  // The destination's "&&" reads back as "|": its line breaks become blanks.
+  AppendField(line, r.Destino, false, " ");
+  for (const std::string* f :
+       {&r.Empresa, &r.FinalPrecioMovidaUrbana, &r.FinalRadioCobertura, &r.FinalKmsAdicionales,
+        &r.FinalPrecioKmAdicional, &r.FinalPrecioPeajes, &r.FinalKmsAdicionalesCamino,
+        &r.FinalPrecioKmAdicionalCamino, &r.FinalHsAdicionalDemora, &r.FinalPrecioHAdicionalDemora,
+        &r.FinalHsRescate, &r.FinalPrecioHRescate, &r.FinalPrecioTotal, &r.Historico})
+    AppendField(line, *f);
+  for (DateTime t : {r.HoraActivacionInicial, r.HoraFinal, r.HoraInicio, r.HoraLlegada, r.HoraPasadoMovil})
+    AppendField(line, Stamp(t));
+  AppendField(line, r.IDOrigen + "|" + r.IDDestino + "|" + r.Localidad);
+  AppendField(line, r.Movil);
+  AppendField(line, r.Numero);
+  AppendField(line, r.Observaciones, /*dropTabs=*/true);
+  for (const std::string* f :
+       {&r.Patente, &r.Telefono, &r.TipoServicioFinal, &r.TipoServicioInicial, &r.Titular, &r.Ubicacion,
+        &r.Vehiculo, &r.UsuarioCarga, &r.UsuarioAsigna, &r.UsuarioFin, &r.UsuarioPrecio})
+    AppendField(line, *f);
+  return line;
+}
+
+ServiceRecord LineToService(std::string& s, bool barsFromAmpersands) {
+  ServiceRecord r;
+  if (s.empty()) return r;
+  FieldReader in(s);
+  for (std::string* f :
+       {&r.CodAutorizacion, &r.Color, &r.Denunciante, &r.Desperfecto, &r.Destino, &r.Empresa})
+    *f = in.Next();
+  if (barsFromAmpersands) r.Destino = AddsCore::Var_Translate(r.Destino, "&&", "|");
+  size_t afterCompany = in.pos();
+
+  std::string* amounts[] = {&r.FinalPrecioMovidaUrbana,
+                            &r.FinalRadioCobertura,
+                            &r.FinalKmsAdicionales,
+                            &r.FinalPrecioKmAdicional,
+                            &r.FinalPrecioPeajes,
+                            &r.FinalKmsAdicionalesCamino,
+                            &r.FinalPrecioKmAdicionalCamino,
+                            &r.FinalHsAdicionalDemora,
+                            &r.FinalPrecioHAdicionalDemora,
+                            &r.FinalHsRescate,
+                            &r.FinalPrecioHRescate,
+                            &r.FinalPrecioTotal};
+  std::string field14;
+  for (std::string* f : amounts) {
+    std::string v = in.Next();
+    if (f == &r.FinalHsAdicionalDemora) field14 = v;
+    *f = f == &r.FinalRadioCobertura ? v : NormalizeAmount(v);
+  }
+  if (LooksLikeOlderLayout(field14)) {
+    in.Rewind(afterCompany);
+    for (std::string* f : amounts) f->clear();
+    for (std::string* f : {&r.FinalPrecioHAdicionalDemora, &r.FinalKmsAdicionales, &r.FinalPrecioKmAdicional,
+                           &r.FinalPrecioPeajes, &r.FinalPrecioMovidaUrbana, &r.FinalPrecioTotal})
+      *f = NormalizeAmount(in.Next());
+    r.FinalHsAdicionalDemora = "1";
+    r.FinalRadioCobertura = "0";
+  }
+
+  r.Historico = in.Next();
+  for (DateTime* t :
+       {&r.HoraActivacionInicial, &r.HoraFinal, &r.HoraInicio, &r.HoraLlegada, &r.HoraPasadoMovil})
+    *t = LenientTime(in.Next());
+  SplitZones(r, in.Next());
+  r.Movil = in.Next();
+  r.Numero = NormalizeServiceNumber(in.Next(), r.HoraInicio);
+  r.Observaciones = AddsCore::Var_Translate(in.Next(), "/&&/", "\r\n");
+  r.ServiceNotes = ParseNotes(r.Observaciones);
+  r.Chofer = r.ServiceNotes.Chofer;
+  for (std::string* f : {&r.Patente, &r.Telefono, &r.TipoServicioFinal, &r.TipoServicioInicial, &r.Titular,
+                         &r.Ubicacion, &r.Vehiculo})
+    *f = in.Next();
+  if (in.RestHoldsTab()) {
+    for (std::string* f : {&r.UsuarioCarga, &r.UsuarioAsigna, &r.UsuarioFin, &r.UsuarioPrecio})
+      *f = in.Next();
+  }
+  s.erase(0, in.pos());
+  return r;
+}
+
+std::string SummaryListText(DateTime generated, DateTime periodStart, DateTime periodEnd,
+                            std::string_view company, std::string_view plate, std::string_view mobile,
+                            const std::vector<std::string>& lines) {
+  std::string text;
+  for (DateTime d : {generated, periodStart, periodEnd}) AppendField(text, Stamp(d));
+  for (std::string_view f : {company, plate, mobile}) AppendField(text, f);
+  text += std::to_string(lines.size());
+  text += "\r\n";
+  for (const std::string& l : lines) {
+    text += l;
+    text += "\r\n";
+  }
+  return text;
+}
+
+bool WriteSummaryList(const std::string& path, DateTime periodStart, DateTime periodEnd,
+                      std::string_view company, std::string_view plate, std::string_view mobile,
+                      const std::vector<std::string>& lines) {
+  return osfile::WriteAtomic(
+      path, SummaryListText(DateTime::Now(), periodStart, periodEnd, company, plate, mobile, lines));
+}
+
+SummaryList ParseSummaryList(std::string_view text) {
+  SummaryList list;
+  std::vector<std::string> rows;
+  while (!text.empty()) {
+    size_t end = text.find("\r\n");
+    rows.emplace_back(text.substr(0, end));
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 2);
+  }
+  if (rows.empty()) return list;
+  FieldReader header(rows[0]);
+  DateTime* dates[] = {&list.generated, &list.periodStart, &list.periodEnd};
+  for (DateTime* d : dates) {
+    try {
+      *d = AddsCore::Var_StringToDate(header.Next());
+    } catch (const AddsError&) {
+      *d = DateTime();
+    }
+  }
+  list.company = header.Next();
+  list.plate = header.Next();
+  list.mobile = header.Next();
+  list.count = rows[0].substr(header.pos());
+  for (size_t i = 1; i < rows.size(); ++i)
+    if (!rows[i].empty()) list.lines.push_back(std::move(rows[i]));
+  return list;
+}
+
+}  // namespace ModOstrevo

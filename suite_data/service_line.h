@@ -1,0 +1,64 @@
+#pragma once
+// The one-line form of a service: 39 TAB-separated fields, each followed by
+// a TAB, in which a service crosses programs (summary lists, day history
+// files, one-line service files); and the summary list that hands found
+// services to a report program.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/adds_datetime.h"
+#include "suite_data/service_record.h"
+
+namespace ModOstrevo {
+
+// Record to line.  Writes back into the record: the nine amounts it
+// normalises, the normalised number, "/&&/" for the line breaks of
+// Historico and Observaciones, and the notes parsed again from the notes
+// text when they differ (the text wins).  A TAB inside a field becomes a
+// blank (the notes lose theirs) and a line break "/&&/", so every field
+// stays in its place.
+std::string ServiceToLine(ServiceRecord& r);
+
+// Line to record.  The line is consumed: what was not read stays in it
+// (normally nothing).  `barsFromAmpersands`: the administration program
+// turns the "&&" of the destination back into "|"; the report programs keep
+// it as it stands.  Lines of the older 29- and 33-field layout are read too.
+ServiceRecord LineToService(std::string& line, bool barsFromAmpersands = true);
+
+// The number's form check: an 11-digit number is kept; anything else becomes
+// the placeholder, the day of `time` ("yyyymmdd", today when `time` is no
+// valid date) followed by "998".
+std::string NormalizeServiceNumber(std::string_view number, DateTime time);
+
+// An amount text read with either decimal separator and written back in the
+// user's form ("12.50" is "12,5" on a PC with a decimal comma; not an
+// amount: "0").
+std::string NormalizeAmount(std::string_view text);
+
+struct SummaryList {
+  DateTime generated;    // when the list was written
+  DateTime periodStart;  // first and last day of the searched period
+  DateTime periodEnd;
+  std::string company;  // the search filters, as entered
+  std::string plate;
+  std::string mobile;
+  std::string count;  // the count of lines, as written
+  std::vector<std::string> lines;
+};
+
+// The whole text of a summary list: the header line (seven TAB-separated
+// fields), then each service line, every line ended by CR LF.
+std::string SummaryListText(DateTime generated, DateTime periodStart, DateTime periodEnd,
+                            std::string_view company, std::string_view plate, std::string_view mobile,
+                            const std::vector<std::string>& lines);
+// Writes it through a temporary file and a rename.  False when not written.
+bool WriteSummaryList(const std::string& path, DateTime periodStart, DateTime periodEnd,
+                      std::string_view company, std::string_view plate, std::string_view mobile,
+                      const std::vector<std::string>& lines);
+
+// Reads a summary list's text: the first line is the header, each further
+// non-empty line a service line.
+SummaryList ParseSummaryList(std::string_view text);
+
+}  // namespace ModOstrevo

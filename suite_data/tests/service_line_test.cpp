@@ -1,0 +1,308 @@
+#include "suite_data/service_line.h"
+
+#include <gtest/gtest.h>
+
+#include "core/win1252.h"
+#include "suite_data/service_notes.h"
+#include "suite_data/tests/suite_test_support.h"
+
+using ModOstrevo::LineToService;
+using ModOstrevo::ServiceToLine;
+
+namespace {
+
+std::string Join(const std::vector<std::string>& fields) {
+  std::string s;
+  for (const auto& f : fields) s += f + "\t";
+  return s;
+}
+
+std::vector<std::string> NewRecordFields() {
+  std::vector<std::string> f(39);
+  for (int i : {7, 9, 10, 11, 12, 13, 15, 17, 18}) f[i - 1] = "0";
+  for (int i = 20; i <= 24; ++i) f[i - 1] = "18991230000000";
+  f[24] = "||";
+  f[26] = "18991230998";
+  return f;
+}
+
+}  // namespace
+
+TEST(ServiceToLine, NewRecordOnAnyPc) {
+  ServiceRecord r;
+  std::string line = ServiceToLine(r);
+  EXPECT_EQ(line, Join(NewRecordFields()));
+  for (const std::string* a :
+       {&r.FinalPrecioMovidaUrbana, &r.FinalKmsAdicionales, &r.FinalPrecioKmAdicional, &r.FinalPrecioPeajes,
+        &r.FinalKmsAdicionalesCamino, &r.FinalPrecioKmAdicionalCamino, &r.FinalPrecioHAdicionalDemora,
+        &r.FinalPrecioHRescate, &r.FinalPrecioTotal})
+    EXPECT_EQ(*a, "0");
+  EXPECT_EQ(r.FinalHsAdicionalDemora, "");
+  EXPECT_EQ(r.FinalRadioCobertura, "");
+  EXPECT_EQ(r.Numero, "18991230998");
+
+  ServiceRecord back = LineToService(line);
+  EXPECT_TRUE(line.empty());
+  EXPECT_EQ(back.IDOrigen, "");
+  EXPECT_EQ(back.IDDestino, "");
+  EXPECT_EQ(back.Localidad, "");
+  EXPECT_EQ(back.Numero, "18991230998");
+  EXPECT_TRUE(back.HoraInicio.IsZero());
+  EXPECT_TRUE(back.HoraFinal.IsZero());
+  for (const std::string* a :
+       {&back.FinalPrecioMovidaUrbana, &back.FinalKmsAdicionales, &back.FinalPrecioKmAdicional,
+        &back.FinalPrecioPeajes, &back.FinalKmsAdicionalesCamino, &back.FinalPrecioKmAdicionalCamino,
+        &back.FinalHsAdicionalDemora, &back.FinalPrecioHAdicionalDemora, &back.FinalHsRescate,
+        &back.FinalPrecioHRescate, &back.FinalPrecioTotal})
+    EXPECT_EQ(*a, "0");
+  EXPECT_EQ(back.FinalRadioCobertura, "");
+}
+
+TEST(LineToService, EmptyTextGivesNewRecord) {
+  std::string empty;
+  EXPECT_EQ(LineToService(empty), ServiceRecord{});
+}
+
+TEST(LineToService, RealLineWithEveryField) {
+  std::string line = Fixture("line_current.txt");
+  ServiceRecord r = LineToService(line);
+  EXPECT_TRUE(line.empty());
+  EXPECT_EQ(r.CodAutorizacion, "AUT-55821");
+  EXPECT_EQ(r.Denunciante, W("Marta Ibáñez"));
+  EXPECT_EQ(r.Destino, "Taller Ruiz|Av. del Puerto 12");
+  EXPECT_EQ(r.Empresa, "Aseguradora Norte");
+  EXPECT_EQ(r.FinalPrecioMovidaUrbana, Dec("45", "5"));
+  EXPECT_EQ(r.FinalRadioCobertura, "1");
+  EXPECT_EQ(r.FinalPrecioKmAdicional, Dec("0", "85"));
+  EXPECT_EQ(r.FinalHsAdicionalDemora, "1");
+  EXPECT_EQ(r.FinalPrecioTotal, Dec("76", "9"));
+  EXPECT_EQ(r.Historico, W("(P) Llamada 10:32/&&/Móvil asignado 10:40"));
+  EXPECT_EQ(r.HoraActivacionInicial, At(2011, 12, 25, 10, 35));
+  EXPECT_EQ(r.HoraFinal, At(2011, 12, 25, 11, 30));
+  EXPECT_EQ(r.HoraInicio, At(2011, 12, 25, 10, 30));
+  EXPECT_EQ(r.HoraLlegada, At(2011, 12, 25, 10, 50));
+  EXPECT_EQ(r.HoraPasadoMovil, At(2011, 12, 25, 10, 40));
+  EXPECT_EQ(r.IDOrigen, "12");
+  EXPECT_EQ(r.IDDestino, "34");
+  EXPECT_EQ(r.Localidad, "Valdemoro");
+  EXPECT_EQ(r.Movil, "M-07");
+  EXPECT_EQ(r.Numero, "20111225007");
+  EXPECT_EQ(r.ServiceNotes.Demora, 15);
+  EXPECT_TRUE(r.ServiceNotes.Leido);
+  EXPECT_EQ(r.ServiceNotes.Gastos, std::vector<std::string>{"Peaje|3,2"});
+  EXPECT_EQ(r.ServiceNotes.OdometroFinal, 1100);
+  EXPECT_EQ(r.Chofer, "CH-07");
+  EXPECT_EQ(r.Observaciones.substr(0, 33), "Cliente espera en la gasolinera\r\n");
+  EXPECT_EQ(r.Patente, "1234-BCD");
+  EXPECT_EQ(r.TipoServicioFinal, "Remolque en Zona");
+  EXPECT_EQ(r.TipoServicioInicial, "Asistencia");
+  EXPECT_EQ(r.Vehiculo, W("Seat León"));
+  EXPECT_EQ(r.UsuarioCarga, "operador1");
+  EXPECT_EQ(r.UsuarioPrecio, "admin");
+
+  std::string other = Fixture("line_current.txt");
+  EXPECT_EQ(LineToService(other, /*barsFromAmpersands=*/false).Destino, "Taller Ruiz&&Av. del Puerto 12");
+}
+
+TEST(LineToService, OlderLayouts) {
+  for (const char* name : {"line_older29.txt", "line_older33.txt"}) {
+    std::string line = Fixture(name);
+    ServiceRecord r = LineToService(line);
+    EXPECT_TRUE(line.empty()) << name;
+    EXPECT_EQ(r.FinalPrecioHAdicionalDemora, "18") << name;
+    EXPECT_EQ(r.FinalKmsAdicionales, "12") << name;
+    EXPECT_EQ(r.FinalPrecioKmAdicional, Dec("0", "85")) << name;
+    EXPECT_EQ(r.FinalPrecioPeajes, Dec("3", "2")) << name;
+    EXPECT_EQ(r.FinalPrecioMovidaUrbana, Dec("45", "5")) << name;
+    EXPECT_EQ(r.FinalPrecioTotal, Dec("76", "9")) << name;
+    EXPECT_EQ(r.FinalHsAdicionalDemora, "1") << name;
+    EXPECT_EQ(r.FinalRadioCobertura, "0") << name;
+    EXPECT_EQ(r.FinalKmsAdicionalesCamino, "") << name;
+    EXPECT_EQ(r.FinalHsRescate, "") << name;
+    EXPECT_EQ(r.FinalPrecioHRescate, "") << name;
+    EXPECT_EQ(r.HoraActivacionInicial, At(2011, 12, 25, 10, 35)) << name;
+    EXPECT_EQ(r.HoraInicio, At(2011, 12, 25, 10, 30)) << name;
+    EXPECT_EQ(r.Localidad, "Valdemoro") << name;
+    EXPECT_EQ(r.Numero, "20111225007") << name;
+    EXPECT_EQ(r.Chofer, "CH-07") << name;
+    EXPECT_EQ(r.Vehiculo, W("Seat León")) << name;
+  }
+  std::string l29 = Fixture("line_older29.txt"), l33 = Fixture("line_older33.txt");
+  EXPECT_EQ(LineToService(l29).UsuarioCarga, "");
+  EXPECT_EQ(LineToService(l33).UsuarioCarga, "operador1");
+}
+
+TEST(LineToService, FieldEdgeCases) {
+  auto withField = [](int n, const std::string& value) {
+    std::vector<std::string> f = NewRecordFields();
+    f[n - 1] = value;
+    return Join(f);
+  };
+  struct ZoneCase {
+    std::string field, origen, destino, localidad;
+  } zones[] = {
+      {"12|34|Centro", "12", "34", "Centro"},
+      {"12|Centro", "----", "----", "12|Centro"},
+      {"a|b|c|d", "----", "----", "a|b|c|d"},
+      {"Centro", "----", "----", "Centro"},
+      {"||", "", "", ""},
+  };
+  for (const auto& z : zones) {
+    std::string line = withField(25, z.field);
+    ServiceRecord r = LineToService(line);
+    EXPECT_EQ(r.IDOrigen, z.origen) << z.field;
+    EXPECT_EQ(r.IDDestino, z.destino) << z.field;
+    EXPECT_EQ(r.Localidad, z.localidad) << z.field;
+  }
+
+  struct TimeCase {
+    std::string field;
+    DateTime expected;
+  } times[] = {
+      {"20111225103000", At(2011, 12, 25, 10, 30)},
+      {"111225103000", At(2011, 12, 25, 10, 30)},
+      {"25/12/2011 10:30", At(2011, 12, 25, 10, 30)},
+      {"", DateTime()},
+      {"18991230000000", DateTime()},
+      {"abcdefghijkl", DateTime()},  // 12 characters that are no stamp
+  };
+  for (const auto& t : times) {
+    std::string line = withField(22, t.field);
+    EXPECT_EQ(LineToService(line).HoraInicio, t.expected) << t.field;
+  }
+
+  struct NumberCase {
+    std::string field, expected;
+  } numbers[] = {
+      {"20111225007", "20111225007"},  {"7", "20111225998"},           {"", "20111225998"},
+      {"201112250071", "20111225998"}, {"2011122500A", "20111225998"}, {"2011122500", "20111225998"},
+  };
+  for (const auto& n : numbers) {
+    std::vector<std::string> f = NewRecordFields();
+    f[21] = "20111225103000";
+    f[26] = n.field;
+    std::string line = Join(f);
+    EXPECT_EQ(LineToService(line).Numero, n.expected) << n.field;
+  }
+
+  std::string notes = withField(28, "Demora: 15/&&/Leido: SI/&&/");
+  ServiceRecord r = LineToService(notes);
+  EXPECT_EQ(r.Observaciones, "Demora: 15\r\nLeido: SI\r\n");
+  EXPECT_EQ(r.ServiceNotes.Demora, 15);
+  EXPECT_TRUE(r.ServiceNotes.Leido);
+
+  struct AmountCase {
+    std::string field, expected;
+  } amounts[] = {
+      {"12.50", Dec("12", "5")}, {"12,50", Dec("12", "5")}, {"00.00", "0"}, {"1.234,50", "0"}, {"", "0"},
+      {"-3.1", Dec("-3", "1")},
+  };
+  for (const auto& a : amounts) {
+    std::string line = withField(7, a.field);
+    EXPECT_EQ(LineToService(line).FinalPrecioMovidaUrbana, a.expected) << a.field;
+    line = withField(14, a.field);
+    EXPECT_EQ(LineToService(line).FinalHsAdicionalDemora, a.expected) << a.field;
+  }
+  std::string radius = withField(8, "1.50");
+  EXPECT_EQ(LineToService(radius).FinalRadioCobertura, "1.50");
+}
+
+TEST(LineToService, ShortAndUnterminatedLines) {
+  std::vector<std::string> f = NewRecordFields();
+  f[35] = "carga";
+  f[38] = "precio";
+  std::vector<std::string> first35(f.begin(), f.begin() + 35);
+  std::string line35 = Join(first35);
+  ServiceRecord r35 = LineToService(line35);
+  EXPECT_EQ(r35.UsuarioCarga, "");
+  EXPECT_TRUE(line35.empty());
+
+  std::string line39 = Join(f);
+  line39.pop_back();  // no final TAB
+  ServiceRecord r39 = LineToService(line39);
+  EXPECT_EQ(r39.UsuarioCarga, "carga");
+  EXPECT_EQ(r39.UsuarioPrecio, "");
+  EXPECT_EQ(line39, "precio");
+}
+
+TEST(ServiceToLine, WriteBacksAndNotesWin) {
+  ServiceRecord r;
+  r.Observaciones = "a\r\nb\tc";
+  r.Historico = "uno\r\ndos";
+  std::string line = ServiceToLine(r);
+  std::vector<std::string> f = Fields(line);
+  EXPECT_EQ(f[27], "a/&&/bc");
+  EXPECT_EQ(f[18], "uno/&&/dos");
+  EXPECT_EQ(r.Observaciones, "a/&&/b\tc");
+  EXPECT_EQ(r.Historico, "uno/&&/dos");
+
+  ServiceRecord d;
+  d.Observaciones = "Demora: 15\r\n";
+  d.ServiceNotes = ModOstrevo::ParseNotes(d.Observaciones);
+  d.ServiceNotes.Demora = 30;
+  ServiceToLine(d);
+  EXPECT_EQ(d.ServiceNotes.Demora, 15);
+}
+
+TEST(ServiceToLine, SeparatorsInsideFieldsKeepEveryFieldInPlace) {
+  ServiceRecord r;
+  r.Denunciante = "Ana\tPaz";
+  r.Ubicacion = "Km 3\r\nSalida 2";
+  r.Destino = "Taller\nNorte";
+  r.Historico = "a\tb\rc";
+  r.Movil = "M\t1";
+  r.UsuarioPrecio = "admin\r\n";
+  std::string line = ServiceToLine(r);
+  std::vector<std::string> f = Fields(line);
+  ASSERT_EQ(f.size(), 40u);
+  EXPECT_EQ(f[39], "");
+  EXPECT_EQ(line.find('\r'), std::string::npos);
+  EXPECT_EQ(line.find('\n'), std::string::npos);
+  ServiceRecord back = LineToService(line);
+  EXPECT_EQ(back.Denunciante, "Ana Paz");
+  EXPECT_EQ(back.Ubicacion, "Km 3/&&/Salida 2");
+  EXPECT_EQ(back.Destino, "Taller Norte");
+  EXPECT_EQ(back.Historico, "a b/&&/c");
+  EXPECT_EQ(back.Movil, "M 1");
+  EXPECT_EQ(back.UsuarioPrecio, "admin/&&/");
+  EXPECT_EQ(back.Numero, "18991230998");
+}
+
+TEST(ServiceLineRoundTrip, WrittenRecordReadsBack) {
+  std::string fixture = Fixture("line_current.txt");
+  ServiceRecord r = LineToService(fixture);
+  ServiceRecord copy = r;
+  std::string line = ServiceToLine(copy);
+  std::string again = line;
+  ServiceRecord back = LineToService(again);
+  // What the writer normalised in place is what the reader gives back; the
+  // reader turns the notes' "/&&/" into line breaks.
+  copy.Observaciones = AddsCore::Var_Translate(copy.Observaciones, "/&&/", "\r\n");
+  EXPECT_EQ(back, copy);
+  EXPECT_EQ(back, r);
+  EXPECT_EQ(ServiceToLine(back), line);
+}
+
+TEST(SummaryList, HeaderAndLines) {
+  DateTime gen = At(2012, 1, 5, 9, 15, 30), from = At(2011, 12, 1), to = At(2011, 12, 31);
+  std::string text =
+      ModOstrevo::SummaryListText(gen, from, to, "Aseguradora\tNorte", "", "M-07", {"L1\t", "L2\t"});
+  EXPECT_EQ(
+      text,
+      "20120105091530\t20111201000000\t20111231000000\tAseguradora Norte\t\tM-07\t2\r\nL1\t\r\nL2\t\r\n");
+  ModOstrevo::SummaryList list = ModOstrevo::ParseSummaryList(text);
+  EXPECT_EQ(list.generated, gen);
+  EXPECT_EQ(list.periodStart, from);
+  EXPECT_EQ(list.periodEnd, to);
+  EXPECT_EQ(list.company, "Aseguradora Norte");
+  EXPECT_EQ(list.mobile, "M-07");
+  EXPECT_EQ(list.count, "2");
+  EXPECT_EQ(list.lines, (std::vector<std::string>{"L1\t", "L2\t"}));
+
+  std::string none = ModOstrevo::SummaryListText(gen, from, to, "", "", "", {});
+  EXPECT_EQ(none, "20120105091530\t20111201000000\t20111231000000\t\t\t\t0\r\n");
+  ModOstrevo::SummaryList empty = ModOstrevo::ParseSummaryList(none);
+  EXPECT_EQ(empty.count, "0");
+  EXPECT_TRUE(empty.lines.empty());
+  EXPECT_TRUE(ModOstrevo::ParseSummaryList("").lines.empty());
+}
