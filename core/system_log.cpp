@@ -1,0 +1,60 @@
+#include <langinfo.h>
+#include <locale.h>
+
+#include <ctime>
+#include <filesystem>
+
+#include "core/adds_system.h"
+#include "core/event_pump.h"
+#include "core/os_file.h"
+#include "core/os_path.h"
+#include "core/shell_fs.h"
+
+namespace {
+
+// The user's time separator, from the locale's time format.
+std::string TimeSeparator() {
+  locale_t loc = ::newlocale(LC_TIME_MASK, "", static_cast<locale_t>(0));
+  std::string fmt = loc ? ::nl_langinfo_l(T_FMT, loc) : "%H:%M:%S";
+  if (loc) ::freelocale(loc);
+  for (size_t i = 0; i + 2 < fmt.size(); ++i) {
+    if (fmt[i] == '%' && (fmt[i + 1] == 'H' || fmt[i + 1] == 'I' || fmt[i + 1] == 'k' || fmt[i + 1] == 'l'))
+      return std::string(1, fmt[i + 2]);
+  }
+  return ":";
+}
+
+}  // namespace
+
+bool AddsSystem::App_Log(std::string_view pOperacion, std::string_view pDescripcion, std::string_view LogFileName) {
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  ::localtime_r(&now, &tm);
+  std::string sep = TimeSeparator();
+  char date[16], hour[4], min[4], sec[4];
+  std::strftime(date, sizeof date, "%d-%m-%Y", &tm);
+  std::strftime(hour, sizeof hour, "%H", &tm);
+  std::strftime(min, sizeof min, "%M", &tm);
+  std::strftime(sec, sizeof sec, "%S", &tm);
+  std::string line = "[" + std::string(date) + " " + hour + sep + min + sep + sec + "]\t" + std::string(pOperacion) +
+                     "\t" + std::string(pDescripcion) + "\r\n";
+  std::string file;
+  if (LogFileName.empty()) {
+    char month[16], day[8];
+    std::strftime(month, sizeof month, "%Y-%m", &tm);
+    std::strftime(day, sizeof day, "%d", &tm);
+    std::string folder = shellfs::Parent(shellfs::ProgramFile()) + "/Log/" + month;
+    shellfs::MakeFolders(folder);
+    file = ospath::FromNative(folder + "/" + day + ".log");
+  } else {
+    file = std::string(LogFileName);
+    size_t cut = file.find_last_of("\\/");
+    if (cut != std::string::npos && cut > 0) {
+      std::string native = ospath::Native(file.substr(0, cut));
+      if (!native.empty()) shellfs::MakeFolders(native);
+    }
+  }
+  osfile::Append(file, line);
+  pump::ProcessEvents();
+  return false;
+}
