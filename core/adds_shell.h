@@ -40,7 +40,7 @@ struct FileOperationUi {
 class VolumeSource {
  public:
   struct Info {
-    std::string label;     // "" when the volume has none
+    std::string label;  // "" when the volume has none
     uint32_t serial = 0;
   };
   virtual ~VolumeSource() = default;
@@ -97,10 +97,10 @@ class AddsShell {
 
   // The same walk without dates into a list: `clear` empties it first,
   // `add` appends each entry.
-  static bool Disk_ScanRecursiveDirAndOrFiles(const std::function<void()>& clear,
-                                              const std::function<void(const std::string&)>& add,
-                                              std::string_view pFilePath, std::string_view FilePattern,
-                                              const std::function<void(const std::string&)>& StatusLabel = {});
+  static bool Disk_ScanRecursiveDirAndOrFiles(
+      const std::function<void()>& clear, const std::function<void(const std::string&)>& add,
+      std::string_view pFilePath, std::string_view FilePattern,
+      const std::function<void(const std::string&)>& StatusLabel = {});
 
   // Label and serial (hexadecimal) of the volume holding a drive or share
   // root.  slDrive becomes a root ("d" -> "d:\").  An unreadable drive gives
@@ -124,7 +124,8 @@ class AddsShell {
   static bool Win_DocumentosRecientesAgregar(std::string_view FicheroConRutaCompleta);
 
   // Writes an internet shortcut file; no value when it cannot be written.
-  static std::optional<bool> Win_CreateInternetShortCut(std::string_view TargetURL, std::string_view FullPath);
+  static std::optional<bool> Win_CreateInternetShortCut(std::string_view TargetURL,
+                                                        std::string_view FullPath);
 };
 
 // The machine's own volume source: the mount that holds the folder and the

@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 namespace {
 
 struct Item {
-  std::string suite;   // as the user knows it, for questions and messages
+  std::string suite;  // as the user knows it, for questions and messages
   std::string native;
   bool isDir = false;
 };
@@ -44,8 +44,8 @@ long long SizeOf(const std::string& native) {
   std::error_code ec;
   if (fs::is_directory(native, ec)) {
     long long total = 0;
-    for (auto it = fs::recursive_directory_iterator(native, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec)) {
+    for (auto it = fs::recursive_directory_iterator(native, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
       if (it->is_regular_file(ec)) total += static_cast<long long>(it->file_size(ec));
     }
     return total;
@@ -64,10 +64,14 @@ class Operation {
   bool NoConfirm() const { return flags_ & AddsShell::kNoConfirmation; }
   const char* Verb() const {
     switch (func_) {
-      case AddsShell::kMove: return "mover";
-      case AddsShell::kCopy: return "copiar";
-      case AddsShell::kDelete: return "eliminar";
-      default: return "cambiar el nombre de";
+      case AddsShell::kMove:
+        return "mover";
+      case AddsShell::kCopy:
+        return "copiar";
+      case AddsShell::kDelete:
+        return "eliminar";
+      default:
+        return "cambiar el nombre de";
     }
   }
   void Error(const std::string& name, const std::string& reason) {
@@ -190,7 +194,8 @@ bool Operation::CopyOrMove(const std::vector<Item>& items, std::string_view to, 
   for (const auto& item : items) {
     std::string name = shellfs::BaseName(item.native);
     std::string dst = (intoFolder || newFolder) ? Join(target, name) : target;
-    std::string dstSuite = (intoFolder || newFolder) ? JoinSuite(to, ospath::FromNative(name)) : std::string(to);
+    std::string dstSuite =
+        (intoFolder || newFolder) ? JoinSuite(to, ospath::FromNative(name)) : std::string(to);
     if (!Progress(item.suite, dstSuite)) return false;
     if (!Transfer(item, dst, dstSuite)) return false;
     ++itemsDone_;
@@ -294,8 +299,8 @@ bool Operation::ToTrash(const Item& item) {
   if (!shellfs::MakeFolders(trash + "/files") || !shellfs::MakeFolders(trash + "/info")) return false;
   std::string name = shellfs::BaseName(item.native);
   std::string unique = name;
-  for (int n = 2; fs::exists(trash + "/files/" + unique) || fs::exists(trash + "/info/" + unique + ".trashinfo");
-       ++n)
+  for (int n = 2;
+       fs::exists(trash + "/files/" + unique) || fs::exists(trash + "/info/" + unique + ".trashinfo"); ++n)
     unique = name + "." + std::to_string(n);
   std::time_t now = std::time(nullptr);
   std::tm tm{};
@@ -359,8 +364,8 @@ bool Operation::Rename(const Item& item, std::string_view to) {
 
 }  // namespace
 
-bool AddsShell::File_Operacion(int pFuncion, long pCaracteristicas, std::string_view pFrom, std::string_view pTo,
-                               const FileOperationUi& ui) {
+bool AddsShell::File_Operacion(int pFuncion, long pCaracteristicas, std::string_view pFrom,
+                               std::string_view pTo, const FileOperationUi& ui) {
   // The flags are a 16-bit field: a value outside it leaves them empty.
   int flags = (pCaracteristicas >= 0 && pCaracteristicas <= 32767) ? static_cast<int>(pCaracteristicas) : 0;
   Operation op(pFuncion, flags, ui);

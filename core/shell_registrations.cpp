@@ -27,12 +27,23 @@ std::string XmlEscape(std::string_view s) {
   std::string r;
   for (char c : s) {
     switch (c) {
-      case '&': r += "&amp;"; break;
-      case '<': r += "&lt;"; break;
-      case '>': r += "&gt;"; break;
-      case '"': r += "&quot;"; break;
-      case '\'': r += "&apos;"; break;
-      default: r += c;
+      case '&':
+        r += "&amp;";
+        break;
+      case '<':
+        r += "&lt;";
+        break;
+      case '>':
+        r += "&gt;";
+        break;
+      case '"':
+        r += "&quot;";
+        break;
+      case '\'':
+        r += "&apos;";
+        break;
+      default:
+        r += c;
     }
   }
   return r;
@@ -136,8 +147,8 @@ std::string FileUri(const std::string& absNative) {
   static const char* hex = "0123456789ABCDEF";
   std::string r = "file://";
   for (unsigned char c : absNative) {
-    bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                 c == '/' || c == '-' || c == '_' || c == '.' || c == '~';
+    bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' ||
+                 c == '-' || c == '_' || c == '.' || c == '~';
     if (plain) {
       r += static_cast<char>(c);
     } else {
@@ -173,20 +184,32 @@ std::optional<bool> AddsShell::Win_AsociarTipoDeArchivo(std::string& Extension, 
   osfile::WriteAtomic(ospath::FromNative(mime + "/packages/" + token + ".xml"),
                       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                       "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
-                      "  <mime-type type=\"" + type + "\">\n"
-                      "    <comment>" + XmlEscape(win1252::ToUtf8(description)) + "</comment>\n"
-                      "    <glob pattern=\"*" + XmlEscape(win1252::ToUtf8(win1252::Lower(Extension))) + "\"/>\n"
-                      "  </mime-type>\n"
-                      "</mime-info>\n");
+                      "  <mime-type type=\"" +
+                          type +
+                          "\">\n"
+                          "    <comment>" +
+                          XmlEscape(win1252::ToUtf8(description)) +
+                          "</comment>\n"
+                          "    <glob pattern=\"*" +
+                          XmlEscape(win1252::ToUtf8(win1252::Lower(Extension))) +
+                          "\"/>\n"
+                          "  </mime-type>\n"
+                          "</mime-info>\n");
   shellfs::MakeFolders(data + "/applications");
   const std::string desktop = token + ".desktop";
   osfile::WriteAtomic(ospath::FromNative(data + "/applications/" + desktop),
                       "[Desktop Entry]\n"
                       "Type=Application\n"
-                      "Name=" + win1252::ToUtf8(description) + "\n"
-                      "Exec=" + ExecQuote(program) + " %f\n"
-                      "MimeType=" + type + ";\n"
-                      "NoDisplay=true\n");
+                      "Name=" +
+                          win1252::ToUtf8(description) +
+                          "\n"
+                          "Exec=" +
+                          ExecQuote(program) +
+                          " %f\n"
+                          "MimeType=" +
+                          type +
+                          ";\n"
+                          "NoDisplay=true\n");
   shellfs::MakeFolders(config);
   SetDefaultApp(config + "/mimeapps.list", type, desktop);
   // The desktop's MIME cache, where its tool is installed.
@@ -231,26 +254,28 @@ bool AddsShell::Win_DocumentosRecientesAgregar(std::string_view FicheroConRutaCo
   }
   std::string now = IsoNow();
   std::string program = shellfs::BaseName(shellfs::ProgramFile());
-  std::string entry = "  <bookmark href=\"" + href + "\" added=\"" + now + "\" modified=\"" + now +
-                      "\" visited=\"" + now +
-                      "\">\n"
-                      "    <info>\n"
-                      "      <metadata owner=\"http://freedesktop.org\">\n"
-                      "        <mime:mime-type type=\"application/octet-stream\"/>\n"
-                      "        <bookmark:applications>\n"
-                      "          <bookmark:application name=\"" + XmlEscape(program) + "\" exec=\"&apos;" +
-                      XmlEscape(program) + " %u&apos;\" modified=\"" + now + "\" count=\"1\"/>\n"
-                      "        </bookmark:applications>\n"
-                      "      </metadata>\n"
-                      "    </info>\n"
-                      "  </bookmark>\n";
+  std::string entry =
+      "  <bookmark href=\"" + href + "\" added=\"" + now + "\" modified=\"" + now + "\" visited=\"" + now +
+      "\">\n"
+      "    <info>\n"
+      "      <metadata owner=\"http://freedesktop.org\">\n"
+      "        <mime:mime-type type=\"application/octet-stream\"/>\n"
+      "        <bookmark:applications>\n"
+      "          <bookmark:application name=\"" +
+      XmlEscape(program) + "\" exec=\"&apos;" + XmlEscape(program) + " %u&apos;\" modified=\"" + now +
+      "\" count=\"1\"/>\n"
+      "        </bookmark:applications>\n"
+      "      </metadata>\n"
+      "    </info>\n"
+      "  </bookmark>\n";
   xbel.insert(xbel.rfind("</xbel>"), entry);
   shellfs::MakeFolders(data);
   osfile::WriteAtomic(ospath::FromNative(file), xbel);
   return true;
 }
 
-std::optional<bool> AddsShell::Win_CreateInternetShortCut(std::string_view TargetURL, std::string_view FullPath) {
+std::optional<bool> AddsShell::Win_CreateInternetShortCut(std::string_view TargetURL,
+                                                          std::string_view FullPath) {
   std::string text = "[InternetShortcut]\r\nURL=" + std::string(TargetURL) + "\r\n";
   if (FullPath.empty() || !osfile::WriteAtomic(FullPath, text)) return std::nullopt;
   return true;

@@ -38,7 +38,8 @@ bool MoveOnce(std::string_view fromSuite, std::string_view toSuite, bool overwri
     // The new name differs only in case: the path resolved to the file
     // itself.  Give it the name as written.
     std::string parent = shellfs::Parent(to);
-    std::string literal = (parent.empty() ? "" : (parent == "/" ? "/" : parent + "/")) + LastPartAsWritten(toSuite);
+    std::string literal =
+        (parent.empty() ? "" : (parent == "/" ? "/" : parent + "/")) + LastPartAsWritten(toSuite);
     if (literal == from) return true;
     return ::rename(from.c_str(), literal.c_str()) == 0;
   }

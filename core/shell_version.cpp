@@ -16,7 +16,8 @@ struct Bytes {
   const std::string& s;
   bool Has(size_t off, size_t n) const { return off <= s.size() && n <= s.size() - off; }
   uint16_t U16(size_t off) const {
-    return static_cast<uint16_t>(static_cast<unsigned char>(s[off]) | static_cast<unsigned char>(s[off + 1]) << 8);
+    return static_cast<uint16_t>(static_cast<unsigned char>(s[off]) | static_cast<unsigned char>(s[off + 1])
+                                                                          << 8);
   }
   uint32_t U32(size_t off) const { return U16(off) | static_cast<uint32_t>(U16(off + 2)) << 16; }
 };

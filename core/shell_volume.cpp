@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/adds_convert.h"
 #include "core/adds_shell.h"
 #include "core/os_path.h"
 #include "core/win1252.h"
@@ -38,7 +39,8 @@ std::string Unescape(const std::string& s) {
 
 bool Under(const std::string& path, const std::string& mount) {
   if (mount == "/") return true;
-  return path.compare(0, mount.size(), mount) == 0 && (path.size() == mount.size() || path[mount.size()] == '/');
+  return path.compare(0, mount.size(), mount) == 0 &&
+         (path.size() == mount.size() || path[mount.size()] == '/');
 }
 
 std::string ToRoot(std::string drive) {
@@ -72,7 +74,8 @@ bool MachineVolumeSource::ProbeDevice(const std::string& device, Info& info) {
     info.serial = 0;
     if (::blkid_probe_lookup_value(pr, "LABEL", &value, &len) == 0 && value)
       info.label = win1252::FromUtf8(value);
-    if (::blkid_probe_lookup_value(pr, "UUID", &value, &len) == 0 && value) info.serial = SerialFromUuid(value);
+    if (::blkid_probe_lookup_value(pr, "UUID", &value, &len) == 0 && value)
+      info.serial = SerialFromUuid(value);
   }
   ::blkid_free_probe(pr);
   return ok;
@@ -114,7 +117,9 @@ void AddsShell::Disk_GetVolumeInfo(const std::string& root, std::string& label, 
   label = info.label.substr(0, info.label.find('\0'));
   if (label.find_first_not_of(' ') == std::string::npos) label = "(no label)";
   char hex[16];
-  std::snprintf(hex, sizeof hex, "%X%X", info.serial >> 16, info.serial & 0xFFFF);
+  int32_t value = static_cast<int32_t>(info.serial);
+  std::snprintf(hex, sizeof hex, "%X%X", static_cast<uint16_t>(AddsConvert::Var_HiWord(value)),
+                static_cast<uint16_t>(AddsConvert::Var_LoWord(value)));
   serial = hex;
 }
 

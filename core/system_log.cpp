@@ -26,7 +26,8 @@ std::string TimeSeparator() {
 
 }  // namespace
 
-bool AddsSystem::App_Log(std::string_view pOperacion, std::string_view pDescripcion, std::string_view LogFileName) {
+bool AddsSystem::App_Log(std::string_view pOperacion, std::string_view pDescripcion,
+                         std::string_view LogFileName) {
   std::time_t now = std::time(nullptr);
   std::tm tm{};
   ::localtime_r(&now, &tm);
@@ -36,8 +37,8 @@ bool AddsSystem::App_Log(std::string_view pOperacion, std::string_view pDescripc
   std::strftime(hour, sizeof hour, "%H", &tm);
   std::strftime(min, sizeof min, "%M", &tm);
   std::strftime(sec, sizeof sec, "%S", &tm);
-  std::string line = "[" + std::string(date) + " " + hour + sep + min + sep + sec + "]\t" + std::string(pOperacion) +
-                     "\t" + std::string(pDescripcion) + "\r\n";
+  std::string line = "[" + std::string(date) + " " + hour + sep + min + sep + sec + "]\t" +
+                     std::string(pOperacion) + "\t" + std::string(pDescripcion) + "\r\n";
   std::string file;
   if (LogFileName.empty()) {
     char month[16], day[8];

@@ -19,7 +19,8 @@ WavePlayer& Player() {
 }
 
 // Played in place of a wave file that cannot be found.
-const char* const kDefaultSounds[] = {"/usr/share/sounds/alsa/Front_Center.wav", "/usr/share/sounds/alsa/Noise.wav"};
+const char* const kDefaultSounds[] = {"/usr/share/sounds/alsa/Front_Center.wav",
+                                      "/usr/share/sounds/alsa/Noise.wav"};
 
 }  // namespace
 
