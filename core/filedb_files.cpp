@@ -1,52 +1,38 @@
-#include <filesystem>
-#include <system_error>
-
+#include "core/adds_file.h"
 #include "core/adds_filedb.h"
 #include "core/event_pump.h"
-#include "core/os_path.h"
 
 namespace {
 
-// Creates the folders above a file, as a whole-file save does.
-void MakeFolderOf(std::string_view suiteFile) {
-  size_t cut = suiteFile.find_last_of("\\/");
-  if (cut == std::string_view::npos || cut == 0) return;
-  std::string native = ospath::Native(suiteFile.substr(0, cut));
-  if (native.empty()) return;
-  std::error_code ec;
-  std::filesystem::create_directories(native, ec);
-}
-
-// A name holding "\" is looked for in its folder before it is read: the
-// folder's entries matched against the name (wildcards allowed).
+// A name holding "\" is looked for in its folder before it is read.  The
+// listing goes through an instance of its own, so no caller's file list
+// changes under it.
 bool FoundInFolder(std::string_view fileName) {
   size_t cut = fileName.rfind('\\');
-  std::string_view folder = fileName.substr(0, cut + 1);
-  std::string_view name = fileName.substr(cut + 1);
+  std::string folder(fileName.substr(0, cut + 1));
+  std::string name(fileName.substr(cut + 1));
   if (name.empty()) return false;
-  std::string native = folder.empty() ? std::string(".") : ospath::Native(folder);
-  if (native.empty()) return false;
-  for (const auto& e : ospath::ListFolder(native)) {
-    if (ospath::MaskMatch(name, e.name)) return true;
-  }
-  return false;
+  AddsFile lister;
+  return lister.File_ContarArchivos(folder, name) > 0;
 }
 
 bool Save(std::string_view file, const FileDBTable& table) {
-  MakeFolderOf(file);
-  return osfile::WriteAtomic(file, AddsFileDB::FileDB_Format(table));
+  bool saved = false;
+  AddsFile::File_SaveBinary(std::string(file), AddsFileDB::FileDB_Format(table), saved);
+  return saved;
 }
 
 bool Append(std::string_view file, std::string_view a, std::string_view b) {
-  MakeFolderOf(file);
-  return osfile::Append(file, AddsFileDB::FileDB_Record(a, b));
+  bool saved = false;
+  AddsFile::File_AppendBinary(std::string(file), AddsFileDB::FileDB_Record(a, b), false, saved);
+  return saved;
 }
 
 }  // namespace
 
 std::optional<FileDBTable> AddsFileDB::FileDB_Leer(std::string_view slFile, osfile::ReadStatus* status) {
-  std::string content;
-  osfile::ReadStatus st = osfile::ReadAll(slFile, content);
+  osfile::ReadStatus st;
+  std::string content = AddsFile::File_ReadBinary(std::string(slFile), st);
   if (status) *status = st;
   if (st != osfile::ReadStatus::Ok || content.empty()) return std::nullopt;
   return FileDB_Parse(content);
@@ -66,8 +52,8 @@ FileDBTable AddsFileDB::ARRAY_Load(std::string_view FileName,
                                    osfile::ReadStatus* status) {
   if (status) *status = osfile::ReadStatus::Missing;
   if (FileName.find('\\') != std::string_view::npos && !FoundInFolder(FileName)) return {};
-  std::string content;
-  osfile::ReadStatus st = osfile::ReadAll(FileName, content);
+  osfile::ReadStatus st;
+  std::string content = AddsFile::File_ReadBinary(std::string(FileName), st);
   if (status) *status = st;
   if (st != osfile::ReadStatus::Ok) return {};
   // A long load keeps the window responsive.

@@ -4,8 +4,10 @@
 #include <locale.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <ctime>
 
+#include "core/adds_datetime.h"
 #include "core/adds_shell.h"
 #include "core/event_pump.h"
 #include "core/os_path.h"
@@ -22,25 +24,43 @@ bool WriteTime(const std::string& suitePath, std::tm& tm) {
   return ::localtime_r(&t, &tm) != nullptr;
 }
 
-std::string Stamp(const std::tm& tm) {
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%Y%m%d%H%M%S", &tm);
-  return buf;
+DateTime ToDate(const std::tm& tm) {
+  return DateTime::FromParts(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
 }
 
-// The date's general text in the user's locale: short date (four-digit
-// year), a blank and the long time; the date alone at exactly midnight.
+std::string Stamp(const std::tm& tm) { return AddsDateTime::Var_DateToString(ToDate(tm)); }
+
+// The date's general text in the user's locale: the short date (its order
+// and separator, four-digit year), a blank and the long time; the date
+// alone at exactly midnight.
 std::string GeneralText(const std::tm& tm) {
+  std::string sep;
+  std::string order = AddsDateTime::Win_LocaleDatePattern(sep);  // "dd/mm/yyyy" and the like
+  char part[16];
+  std::string date;
+  for (size_t i = 0; i < order.size();) {
+    char c = order[i];
+    size_t n = order.find_first_not_of(c, i);
+    if (n == std::string::npos) n = order.size();
+    if (c == 'd') {
+      std::snprintf(part, sizeof part, "%02d", tm.tm_mday);
+    } else if (c == 'm') {
+      std::snprintf(part, sizeof part, "%02d", tm.tm_mon + 1);
+    } else if (c == 'y') {
+      std::snprintf(part, sizeof part, "%04d", tm.tm_year + 1900);
+    } else {
+      std::snprintf(part, sizeof part, "%s", sep.c_str());
+    }
+    date += part;
+    i = n;
+  }
+  if (!tm.tm_hour && !tm.tm_min && !tm.tm_sec) return date;
   locale_t loc = ::newlocale(LC_TIME_MASK, "", static_cast<locale_t>(0));
   if (!loc) loc = ::newlocale(LC_TIME_MASK, "C", static_cast<locale_t>(0));
-  std::string dateFmt = ::nl_langinfo_l(D_FMT, loc);
-  for (size_t i = 0; (i = dateFmt.find("%y", i)) != std::string::npos; i += 2) dateFmt[i + 1] = 'Y';
-  std::string fmt = dateFmt;
-  if (tm.tm_hour || tm.tm_min || tm.tm_sec) fmt += std::string(" ") + ::nl_langinfo_l(T_FMT, loc);
-  char buf[128];
-  size_t n = ::strftime_l(buf, sizeof buf, fmt.c_str(), &tm, loc);
+  char buf[64];
+  size_t len = ::strftime_l(buf, sizeof buf, ::nl_langinfo_l(T_FMT, loc), &tm, loc);
   ::freelocale(loc);
-  return win1252::FromUtf8(std::string(buf, n));
+  return date + " " + win1252::FromUtf8(std::string(buf, len));
 }
 
 bool Skipped(const std::string& name) {

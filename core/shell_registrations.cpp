@@ -60,7 +60,7 @@ std::string Token(std::string_view s) {
   return r;
 }
 
-// One argument of an Exec line: quoted, the quoted form's special
+// One argument of an Exec line: quoted, the quoted form's reserved
 // characters escaped, then the key file's own escape of "\".
 std::string ExecQuote(const std::string& arg) {
   std::string q = "\"";

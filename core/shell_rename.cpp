@@ -3,6 +3,7 @@
 
 #include <cerrno>
 
+#include "core/adds_datetime.h"
 #include "core/adds_shell.h"
 #include "core/event_pump.h"
 #include "core/os_path.h"
@@ -10,17 +11,6 @@
 #include "core/win1252.h"
 
 namespace {
-
-// A short pause that keeps the window responsive.
-void Pause(pump::Millis ms) {
-  pump::Millis end = pump::Now() + ms;
-  for (;;) {
-    pump::ProcessEvents();
-    pump::Millis left = end - pump::Now();
-    if (left <= 0) break;
-    pump::Sleep(left < 10 ? left : 10);
-  }
-}
 
 // The last part of a suite path as written, in native form.
 std::string LastPartAsWritten(std::string_view suitePath) {
@@ -57,7 +47,7 @@ bool MoveOnce(std::string_view fromSuite, std::string_view toSuite, bool overwri
 bool AddsShell::File_Renombrar(std::string_view FileNameWithPath, std::string_view NewFileNameWithPath,
                                bool OverwriteDestino) {
   for (int attempt = 0; attempt < 3; ++attempt) {
-    Pause(200);
+    AddsDateTime::DateTime_PausaTimer(0.2);
     if (MoveOnce(FileNameWithPath, NewFileNameWithPath, OverwriteDestino)) return true;
     pump::ProcessEvents();
   }

@@ -4,9 +4,9 @@
 #include <ctime>
 #include <filesystem>
 
+#include "core/adds_file.h"
 #include "core/adds_system.h"
 #include "core/event_pump.h"
-#include "core/os_file.h"
 #include "core/os_path.h"
 #include "core/shell_fs.h"
 
@@ -44,18 +44,12 @@ bool AddsSystem::App_Log(std::string_view pOperacion, std::string_view pDescripc
     char month[16], day[8];
     std::strftime(month, sizeof month, "%Y-%m", &tm);
     std::strftime(day, sizeof day, "%d", &tm);
-    std::string folder = shellfs::Parent(shellfs::ProgramFile()) + "/Log/" + month;
-    shellfs::MakeFolders(folder);
-    file = ospath::FromNative(folder + "/" + day + ".log");
+    file =
+        ospath::SuiteForm(shellfs::Parent(shellfs::ProgramFile())) + "\\Log\\" + month + "\\" + day + ".log";
   } else {
     file = std::string(LogFileName);
-    size_t cut = file.find_last_of("\\/");
-    if (cut != std::string::npos && cut > 0) {
-      std::string native = ospath::Native(file.substr(0, cut));
-      if (!native.empty()) shellfs::MakeFolders(native);
-    }
   }
-  osfile::Append(file, line);
+  AddsFile::File_AppendBinary(file, line);
   pump::ProcessEvents();
   return false;
 }

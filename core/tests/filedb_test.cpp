@@ -10,7 +10,7 @@
 #include "core/os_file.h"
 #include "core/os_path.h"
 #include "core/win1252.h"
-#include "test_support.h"
+#include "drive_test_support.h"
 
 namespace fs = std::filesystem;
 
@@ -18,13 +18,6 @@ namespace {
 
 const std::string F = "\xF4";  // field end
 const std::string R = "\xF5";  // record end
-
-std::string ReadFile(const std::string& native) {
-  std::ifstream in(native, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 void WriteFile(const std::string& native, const std::string& bytes) {
   std::ofstream(native, std::ios::binary) << bytes;
@@ -129,18 +122,11 @@ TEST(FileDBFormat, WritesTwoFieldsUpToTheFirstEmptyRow) {
   }
 }
 
-class FileDBFiles : public TempDirTest {
+class FileDBFiles : public DriveTest {
  protected:
-  void SetUp() override {
-    TempDirTest::SetUp();
-    ::setenv("OSTREVO_DRIVES", ("C=" + dir_.string()).c_str(), 1);
-    ospath::ReloadMaps();
-  }
   void TearDown() override {
-    ::unsetenv("OSTREVO_DRIVES");
-    ospath::ReloadMaps();
     pump::SetEventPump({});
-    TempDirTest::TearDown();
+    DriveTest::TearDown();
   }
 };
 
@@ -171,7 +157,7 @@ TEST_F(FileDBFiles, SaveAppendAndReadBackThroughASuitePath) {
   // Missing folders on the way are created.
   const std::string file = "C:\\Ostrevo\\Base\\Empresas.dbs";
   ASSERT_TRUE(AddsFileDB::FileDB_Grabar(file, t));
-  EXPECT_EQ(ReadFile(Path("Ostrevo/Base/Empresas.dbs")),
+  EXPECT_EQ(Slurp(Path("Ostrevo/Base/Empresas.dbs")),
             "001" + F + W("Grúas Peñalver") + F + R + "002" + F + "Dunesca" + F + R);
   ASSERT_TRUE(AddsFileDB::FileDB_Agregar(file, "003", "Calvaro"));
   auto back = AddsFileDB::FileDB_Leer(file);
@@ -182,7 +168,7 @@ TEST_F(FileDBFiles, SaveAppendAndReadBackThroughASuitePath) {
   EXPECT_EQ(AddsFileDB::FileDB_Leer(file), back);
   // Appending creates the file and its folders.
   ASSERT_TRUE(AddsFileDB::FileDB_Agregar("C:\\DB\\2026-12\\15\\7.dbs", "20261215103000", "msg"));
-  EXPECT_EQ(ReadFile(Path("DB/2026-12/15/7.dbs")), "20261215103000" + F + "msg" + F + R);
+  EXPECT_EQ(Slurp(Path("DB/2026-12/15/7.dbs")), "20261215103000" + F + "msg" + F + R);
 }
 
 TEST_F(FileDBFiles, FailedSaveReportsFalseAndKeepsTheOldFile) {
@@ -200,7 +186,7 @@ TEST_F(FileDBFiles, FailedSaveReportsFalseAndKeepsTheOldFile) {
     EXPECT_FALSE(AddsFileDB::FileDB_Grabar(Path("Empresas.dbs"), t));
     fs::permissions(dir_, fs::perms::owner_all);
   }
-  EXPECT_EQ(ReadFile(Path("Empresas.dbs")), "001" + F + "A" + F + R);
+  EXPECT_EQ(Slurp(Path("Empresas.dbs")), "001" + F + "A" + F + R);
 }
 
 TEST_F(FileDBFiles, ArrayLoadChecksTheFolderAndReportsProgress) {
@@ -241,5 +227,5 @@ TEST_F(FileDBFiles, ArrayAppendTellsANewFileByItsFolderCheck) {
   EXPECT_FALSE(AddsFileDB::ARRAY_Append("local.dbs", "a", "b", &ok));
   EXPECT_TRUE(ok);
   EXPECT_EQ(Shape(AddsFileDB::ARRAY_Load("C:\\DB\\hist.dbs")), "t1|m1;t2|m2;");
-  EXPECT_EQ(ReadFile(Path("local.dbs")), "a" + F + "b" + F + R);
+  EXPECT_EQ(Slurp(Path("local.dbs")), "a" + F + "b" + F + R);
 }

@@ -8,18 +8,11 @@
 #include "core/adds_shell.h"
 #include "core/os_path.h"
 #include "core/win1252.h"
-#include "test_support.h"
+#include "drive_test_support.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Slurp(const std::string& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 size_t Count(const std::string& dir) {
   size_t n = 0;

@@ -9,18 +9,11 @@
 #include "core/adds_shell.h"
 #include "core/os_path.h"
 #include "core/win1252.h"
-#include "test_support.h"
+#include "drive_test_support.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Slurp(const std::string& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 // Runs a small python3 program with the path as its argument; its output.
 std::string Python(const std::string& program, const std::string& arg) {

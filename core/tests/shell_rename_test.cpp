@@ -9,18 +9,11 @@
 #include "core/adds_shell.h"
 #include "core/event_pump.h"
 #include "core/os_path.h"
-#include "test_support.h"
+#include "drive_test_support.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Slurp(const std::string& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 // A clock that runs only when waited on, so the pauses take no time and
 // their total can be read.
@@ -35,22 +28,8 @@ class FakeClock {
 
 }  // namespace
 
-class RenameTest : public TempDirTest {
+class RenameTest : public DriveTest {
  protected:
-  void SetUp() override {
-    TempDirTest::SetUp();
-    ::setenv("OSTREVO_DRIVES", ("C=" + dir_.string()).c_str(), 1);
-    ospath::ReloadMaps();
-  }
-  void TearDown() override {
-    ::unsetenv("OSTREVO_DRIVES");
-    ospath::ReloadMaps();
-    TempDirTest::TearDown();
-  }
-  void Make(const std::string& rel, const std::string& text) {
-    fs::create_directories(fs::path(Path(rel)).parent_path());
-    std::ofstream(Path(rel), std::ios::binary) << text;
-  }
   FakeClock clock_;
 };
 

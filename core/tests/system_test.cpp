@@ -13,18 +13,11 @@
 #include "core/adds_system.h"
 #include "core/event_pump.h"
 #include "core/os_path.h"
-#include "test_support.h"
+#include "drive_test_support.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Slurp(const std::string& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 class FakePlayer : public WavePlayer {
  public:
