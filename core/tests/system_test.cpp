@@ -109,10 +109,13 @@ TEST_F(SystemTest, PlaysTheWaveTheAskedNumberOfTimes) {
   player_.plays.clear();
   player_.works = true;
   int r = AddsSystem::Sonido_PlayWav("C:\\no-existe.wav", 1, true);
-  if (player_.plays.empty()) {
-    EXPECT_EQ(r, 0);
+  const std::string fallback = "/usr/share/sounds/alsa/Front_Center.wav";
+  if (fs::exists(fallback)) {
+    EXPECT_EQ(r, 1);
+    EXPECT_EQ(player_.plays, std::vector<std::string>{fallback + " async"});
   } else {
-    EXPECT_EQ(player_.plays[0].find(Path("")), std::string::npos);
+    EXPECT_EQ(r, 0);
+    EXPECT_TRUE(player_.plays.empty());
   }
   player_.devices = 0;
   EXPECT_FALSE(AddsSystem::Sonido_HayHardware());
@@ -146,6 +149,16 @@ TEST_F(SystemTest, OutsidePlayerRunsByPathAndRestartsAsyncSounds) {
   ProcessWavePlayer none(Path("no-player"), Path("no-cards"));
   EXPECT_FALSE(none.Play("corto.wav", false));
   EXPECT_EQ(none.Devices(), 0);
+}
+
+TEST_F(SystemTest, TheMachinesPlayerAnswersFailureWithoutASoundCard) {
+  ProcessWavePlayer machine;
+  if (machine.player().empty()) GTEST_SKIP() << "no outside player installed";
+  if (machine.Devices() > 0) GTEST_SKIP() << "a sound card is present: no noise from the tests";
+  EXPECT_FALSE(machine.Play("/usr/share/sounds/alsa/Noise.wav", false));
+  AddsSystem::SetWavePlayer(nullptr);
+  EXPECT_FALSE(AddsSystem::Sonido_HayHardware());
+  EXPECT_EQ(AddsSystem::Sonido_PlayWav("/usr/share/sounds/alsa/Noise.wav", 1, false), 0);
 }
 
 TEST_F(SystemTest, DataSourceWritesOnlyMissingKeysAndRestoresTheCurrentFile) {
