@@ -10,7 +10,12 @@ const char* const kNames[32] = {"NUL", "SOH", "STX", "ETX", "EOT", "ENQ", "ACK",
                                 "VT",  "FF",  "CR",  "SO",  "SI",  "DLE", "XON", "DC2", "XOFF", "DC4", "NAK",
                                 "SYN", "ETB", "CAN", "EM",  "SUB", "ESC", "FS",  "GS",  "RS",   "US"};
 
-std::string Named(const char* name) { return "\xAB" + std::string(name) + "\xBB"; }
+std::string Named(const char* name) {
+  std::string r(1, '\xAB');
+  r += name;
+  r += '\xBB';
+  return r;
+}
 
 }  // namespace
 

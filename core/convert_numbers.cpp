@@ -164,11 +164,11 @@ std::string AddsConvert::Var_ToRoman(int& x) {
     if (d == 9)
       r += {one, ten};
     else if (d >= 5)
-      r += std::string(1, five) + std::string(static_cast<size_t>(d - 5), one);
+      r.append(1, five).append(static_cast<size_t>(d - 5), one);
     else if (d == 4)
       r += {one, five};
     else
-      r += std::string(static_cast<size_t>(d), one);
+      r.append(static_cast<size_t>(d), one);
   };
   digit(x / 100, 'C', 'D', 'M');
   x %= 100;
