@@ -5,6 +5,7 @@
 #include "core/adds_core.h"
 #include "core/adds_error.h"
 #include "core/os_file.h"
+#include "suite_data/field_helpers.h"
 #include "suite_data/service_notes.h"
 
 namespace ModOstrevo {
@@ -31,16 +32,6 @@ class FieldReader {
   std::string_view s_;
   size_t pos_ = 0;
 };
-
-DateTime LenientTime(const std::string& text) {
-  DateTime value;
-  if (AddsCore::Var_IsDate(text, &value)) return value;
-  try {
-    return AddsCore::Var_StringToDate(text);
-  } catch (const AddsError&) {
-    return DateTime();
-  }
-}
 
 // One field of the line: a TAB would shift the fields after it and a line
 // break would split the line in a summary list.
@@ -77,14 +68,8 @@ bool LooksLikeOlderLayout(const std::string& field14) {
 }
 
 void SplitZones(ServiceRecord& r, const std::string& field) {
-  size_t first = field.find('|');
-  size_t second = first == std::string::npos ? first : field.find('|', first + 1);
-  bool exactlyTwo = second != std::string::npos && field.find('|', second + 1) == std::string::npos;
-  if (exactlyTwo) {
-    r.IDOrigen = field.substr(0, first);
-    r.IDDestino = field.substr(first + 1, second - first - 1);
-    r.Localidad = field.substr(second + 1);
-  } else {
+  if (AddsCore::Var_CountChar(field, "|") != 2 ||
+      !detail::SplitZones(field, r.IDOrigen, r.IDDestino, r.Localidad)) {
     r.IDOrigen = "----";
     r.IDDestino = "----";
     r.Localidad = field;
@@ -183,7 +168,7 @@ ServiceRecord LineToService(std::string& s, bool barsFromAmpersands) {
   r.Historico = in.Next();
   for (DateTime* t :
        {&r.HoraActivacionInicial, &r.HoraFinal, &r.HoraInicio, &r.HoraLlegada, &r.HoraPasadoMovil})
-    *t = LenientTime(in.Next());
+    *t = detail::LenientTime(in.Next());
   SplitZones(r, in.Next());
   r.Movil = in.Next();
   r.Numero = NormalizeServiceNumber(in.Next(), r.HoraInicio);
@@ -238,7 +223,7 @@ SummaryList ParseSummaryList(std::string_view text) {
     try {
       *d = AddsCore::Var_StringToDate(header.Next());
     } catch (const AddsError&) {
-      *d = DateTime();
+      *d = DateTime();  // a stamp that is no date
     }
   }
   list.company = header.Next();

@@ -32,3 +32,48 @@ inline std::vector<std::string> Fields(const std::string& line) {
   out.push_back(line.substr(start));
   return out;
 }
+
+#include <filesystem>
+
+#include "core/os_path.h"
+#include "core/tests/test_support.h"
+#include "suite_data/suite_config.h"
+
+// A scratch suite folder with the data folders of a loaded configuration
+// (in the suite's "\" form), emptied again after the test.
+class SuiteFolderTest : public TempDirTest {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    root_ = ospath::SuiteForm(dir_.string()) + "\\";
+    ModOstrevo::PendingFolder = root_ + "Eventos\\Nuevos\\";
+    ModOstrevo::InProcessFolder = root_ + "Eventos\\Proceso\\";
+    ModOstrevo::HistoryFolder = root_ + "Eventos\\Historico\\";
+    ModOstrevo::BaseFolder = root_;
+    ModOstrevo::PagingFolder = root_ + "Eventos\\Mensajes\\";
+    ModOstrevo::CountersPerDestination = false;
+    for (const char* d : {"Eventos/Nuevos", "Eventos/Proceso", "Eventos/Historico"})
+      std::filesystem::create_directories(dir_ / d);
+    ModOstrevo::SetProgramFolder(ospath::SuiteForm(dir_.string()));
+  }
+  void TearDown() override {
+    for (std::string* f : {&ModOstrevo::PendingFolder, &ModOstrevo::InProcessFolder,
+                           &ModOstrevo::HistoryFolder, &ModOstrevo::BaseFolder, &ModOstrevo::PagingFolder})
+      f->clear();
+    ModOstrevo::CountersPerDestination = false;
+    ModOstrevo::SetProgramFolder("");
+    TempDirTest::TearDown();
+  }
+  static std::string Read(const std::string& nativePath) {
+    std::string s;
+    osfile::ReadAll(nativePath, s);
+    return s;
+  }
+  static void Write(const std::string& nativePath, const std::string& content) {
+    std::filesystem::create_directories(std::filesystem::path(nativePath).parent_path());
+    ASSERT_TRUE(osfile::WriteAtomic(nativePath, content));
+  }
+  static std::string Today() { return AddsCore::Var_DateToString(DateTime::Now()).substr(0, 8); }
+
+  std::string root_;  // suite form, with its final "\"
+};

@@ -1,0 +1,36 @@
+#pragma once
+// Small readers shared by the line and file codecs.
+#include <string>
+
+#include "core/adds_core.h"
+#include "core/adds_error.h"
+
+namespace ModOstrevo::detail {
+
+// A time as the stored forms hold it: a date text of the user's locale, or
+// a stamp; anything that neither reading accepts is no time (0).
+inline DateTime LenientTime(const std::string& text) {
+  DateTime value;
+  if (AddsCore::Var_IsDate(text, &value)) return value;
+  try {
+    return AddsCore::Var_StringToDate(text);
+  } catch (const AddsError&) {
+    return DateTime();
+  }
+}
+
+// "origin|destination|locality": cut at the first two bars; false (nothing
+// written) when the text holds fewer than two.
+inline bool SplitZones(const std::string& text, std::string& origin, std::string& destination,
+                       std::string& rest) {
+  size_t first = text.find('|');
+  if (first == std::string::npos) return false;
+  size_t second = text.find('|', first + 1);
+  if (second == std::string::npos) return false;
+  origin = text.substr(0, first);
+  destination = text.substr(first + 1, second - first - 1);
+  rest = text.substr(second + 1);
+  return true;
+}
+
+}  // namespace ModOstrevo::detail

@@ -1,0 +1,335 @@
+#include "suite_data/service_file.h"
+
+#include <sys/stat.h>
+
+#include <ctime>
+
+#include "core/adds_core.h"
+#include "core/adds_error.h"
+#include "core/cls_ini.h"
+#include "core/event_pump.h"
+#include "core/os_file.h"
+#include "core/os_path.h"
+#include "core/win1252.h"
+#include "suite_data/field_helpers.h"
+#include "suite_data/service_line.h"
+#include "suite_data/service_notes.h"
+#include "suite_data/service_number.h"
+#include "suite_data/suite_config.h"
+
+namespace ModOstrevo {
+namespace {
+
+constexpr size_t kSmallestServiceFile = 100;
+
+bool HoldsBackslash(std::string_view s) { return s.find('\\') != std::string_view::npos; }
+
+// A value as the suite's INI access gives it: trimmed, without TABs.
+std::string Get(clsINI& ini, const char* section, const char* key, const std::string& def) {
+  std::string k = key;
+  std::string v = ini.ReadFrom(section, k, def);
+  std::erase(v, '\t');
+  return v;
+}
+
+// One line per value: a line break left alone would split the INI line.
+std::string OneLine(std::string_view value, std::string_view breakAs) {
+  std::string out;
+  out.reserve(value.size());
+  for (size_t i = 0; i < value.size(); ++i) {
+    char c = value[i];
+    if (c == '\r' || c == '\n') {
+      out += breakAs;
+      if (c == '\r' && i + 1 < value.size() && value[i + 1] == '\n') ++i;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+void Put(clsINI& ini, const char* section, const char* key, std::string_view value) {
+  std::string k = key;
+  ini.WriteTo(section, k, OneLine(value, " "));
+}
+
+// The file's time as the suite's date-time; 0 when it cannot be read.
+DateTime FileTimeOf(const std::string& path) {
+  std::string native = ospath::Native(path);
+  struct stat st;
+  if (native.empty() || ::stat(native.c_str(), &st) != 0) return DateTime();
+  std::tm tm{};
+  if (!::localtime_r(&st.st_mtime, &tm)) return DateTime();
+  return DateTime::FromParts(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+}
+
+long long FileSize(const std::string& path) {
+  std::string native = ospath::Native(path);
+  struct stat st;
+  if (native.empty() || ::stat(native.c_str(), &st) != 0) return -1;
+  return static_cast<long long>(st.st_size);
+}
+
+bool IsFile(const std::string& path) { return osfile::Exists(path) && !osfile::IsDir(path); }
+
+// Times of a service file: "." may separate the parts of a time.
+DateTime FileTime(std::string text) {
+  text = AddsCore::Var_Translate(text, ".", ":");
+  return text.empty() ? DateTime() : detail::LenientTime(text);
+}
+
+std::string PendingOr(bool pending) { return pending ? PendingFolder : InProcessFolder; }
+
+// The reader's choice among "name.*": the first of at least 100 bytes,
+// else the last one listed.
+std::string PickCandidate(const std::string& folder, const std::string& name) {
+  AddsFile lister;
+  std::string dir = folder;
+  if (lister.File_ContarArchivos(dir, name + ".*") == 0) return folder + name;
+  std::string chosen;
+  for (const std::string& entry : lister.File_ContarArchivos_Lista) {
+    chosen = entry;
+    if (FileSize(dir + entry) >= static_cast<long long>(kSmallestServiceFile)) break;
+  }
+  return dir + chosen;
+}
+
+std::string ResolveForReading(const std::string& name, bool pending, std::string& folder) {
+  if (folder.empty() && HoldsBackslash(name)) return name;
+  std::string dir;
+  if (folder.empty()) {
+    dir = PendingOr(pending);
+  } else {
+    folder = WithFinalBackslash(folder);
+    dir = folder;
+  }
+  if (name.find('.') != std::string::npos) return dir + name;
+  return PickCandidate(dir, name);
+}
+
+void SplitLocalidad(ServiceRecord& r, const std::string& text) {
+  if (!detail::SplitZones(text, r.IDOrigen, r.IDDestino, r.Localidad)) {
+    r.IDOrigen = "--";
+    r.IDDestino = "--";
+    r.Localidad = text;
+  }
+}
+
+std::string ServiceInFolders(const std::string& fileName) {
+  std::string inPending = PendingFolder + fileName;
+  return IsFile(inPending) ? inPending : InProcessFolder + fileName;
+}
+
+}  // namespace
+
+bool ServiceNameAllowed(std::string_view name, bool withFolder) {
+  std::string_view rest = name;
+  bool anySeparator = false;
+  while (true) {
+    size_t sep = rest.find_first_of("\\/");
+    std::string_view part = rest.substr(0, sep);
+    if (part == "..") return false;
+    if (sep == std::string_view::npos) break;
+    anySeparator = true;
+    rest = rest.substr(sep + 1);
+  }
+  if (withFolder || !anySeparator) return true;
+  if (!HoldsBackslash(name)) return false;  // "/" alone is no suite path
+  bool anyFolder = false;
+  for (const std::string* f : {&PendingFolder, &InProcessFolder, &HistoryFolder}) {
+    if (f->empty()) continue;
+    anyFolder = true;
+    if (name.size() > f->size() && win1252::EqualsNoCase(name.substr(0, f->size()), *f)) return true;
+  }
+  return !anyFolder;
+}
+
+ServiceRecord ReadServiceFile(const std::string& name, bool pending, std::string& folder) {
+  ServiceRecord r;
+  bool allowed = ServiceNameAllowed(name, !folder.empty());
+  std::string path = allowed ? ResolveForReading(name, pending, folder) : std::string();
+  clsINI ini;
+  if (!path.empty()) ini.ReadIniFile(path);
+
+  r.Empresa = Get(ini, "Cliente", "Nombre", "");
+  r.Denunciante = Get(ini, "Cliente", "Denunciante", "");
+  r.Telefono = Get(ini, "Cliente", "Telefono", "");
+  r.CodAutorizacion = Get(ini, "Cliente", "Codigo de Autorizacion", "");
+  r.Titular = Get(ini, "Vehiculo", "Titular", "");
+  r.Patente = Get(ini, "Vehiculo", "Patente", "");
+  r.Vehiculo = Get(ini, "Vehiculo", "Modelo", "");
+  r.Color = Get(ini, "Vehiculo", "Color", "");
+  r.Ubicacion = Get(ini, "Servicio", "Ubicacion", "");
+  SplitLocalidad(r, Get(ini, "Servicio", "Localidad", ""));
+  r.Desperfecto = Get(ini, "Servicio", "Desperfecto", "");
+  r.Destino = Get(ini, "Servicio", "Destino", "");
+  r.TipoServicioInicial = Get(ini, "Servicio", "Tipo de Servicio Inicial", "");
+  r.HoraInicio = FileTime(Get(ini, "Evento", "Hora de Inicio", ""));
+  r.Numero = NormalizeServiceNumber(Get(ini, "Servicio", "Numero", ""), r.HoraInicio);
+
+  if (r.Numero.ends_with("998") && !r.Patente.empty() && !r.Empresa.empty() && IsFile(path)) {
+    try {
+      std::string number = NextServiceNumber(BaseFolder);
+      if (ServiceNumberInFile(path, number)) r.Numero = number;
+    } catch (const AddsError&) {
+      // No number to be had now: the placeholder stays, and the next read
+      // tries again.
+    }
+  }
+
+  r.HoraPasadoMovil = FileTime(Get(ini, "Evento", "Hora Ultima Asignacion", ""));
+  r.HoraLlegada = FileTime(Get(ini, "Evento", "Hora Llegada", ""));
+  r.Movil = Get(ini, "Evento", "Movil Asignado", "");
+  r.Historico = Get(ini, "Evento", "Antecedentes", "");
+  r.HoraActivacionInicial = FileTime(Get(ini, "Evento", "Hora Activacion Inicial", ""));
+  r.HoraFinal = FileTime(Get(ini, "Finalizado", "Hora Finalizacion", ""));
+  r.TipoServicioFinal = Get(ini, "Finalizado", "Tipo de Servicio", "");
+  r.FinalRadioCobertura = Get(ini, "Finalizado", "Radio Cobertura", "");
+  r.FinalPrecioMovidaUrbana = Get(ini, "Finalizado", "Precio Movida Urbana", "00.00");
+  r.FinalKmsAdicionales = Get(ini, "Finalizado", "Precio Cant.Kms Adicionales", "00.00");
+  r.FinalPrecioKmAdicional = Get(ini, "Finalizado", "Precio Km.Adicional", "00.00");
+  r.FinalKmsAdicionalesCamino = Get(ini, "Finalizado", "Precio Cant.Kms Adic.Camino", "00.00");
+  r.FinalPrecioKmAdicionalCamino = Get(ini, "Finalizado", "Precio Km.Adic.Camino", "00.00");
+  r.FinalPrecioPeajes = Get(ini, "Finalizado", "Precio Peajes", "00.00");
+  r.FinalHsAdicionalDemora = Get(ini, "Finalizado", "Precio Cant.Hs.Demora", "00.00");
+  r.FinalPrecioHAdicionalDemora = Get(ini, "Finalizado", "Precio H.Demora", "00.00");
+  r.FinalHsRescate = Get(ini, "Finalizado", "Precio Cant.Hs.Rescate", "00.00");
+  r.FinalPrecioHRescate = Get(ini, "Finalizado", "Precio H.Rescate", "00.00");
+  r.FinalPrecioTotal = Get(ini, "Finalizado", "Precio Total", "");
+
+  r.ServiceNotes =
+      ParseNotes(AddsCore::Var_Translate(Get(ini, "Finalizado", "Comentario", ""), "/&&/", "\r\n"));
+  r.Observaciones = FormatNotes(r.ServiceNotes);
+  r.Chofer = r.ServiceNotes.Chofer;
+
+  r.UsuarioCarga = Get(ini, "Servicio", "Usuario Carga", "");
+  r.UsuarioAsigna = Get(ini, "Servicio", "Usuario Asigna", "");
+  r.UsuarioFin = Get(ini, "Servicio", "Usuario Fin", "");
+  r.UsuarioPrecio = Get(ini, "Servicio", "Usuario Precio", "");
+
+  r.FileName = path;
+  r.FileTime = path.empty() ? DateTime() : FileTimeOf(path);
+  pump::ProcessEvents();
+  return r;
+}
+
+ServiceRecord ReadServiceFile(const std::string& name, bool pending) {
+  std::string folder;
+  return ReadServiceFile(name, pending, folder);
+}
+
+bool WriteServiceFile(const std::string& name, bool pending, std::string& folder, ServiceRecord& r) {
+  if (!ServiceNameAllowed(name, !folder.empty())) return false;
+  std::string path;
+  if (folder.empty()) {
+    path = HoldsBackslash(name) ? name : PendingOr(pending) + name;
+    if (name.find('.') == std::string::npos) path += ".tti";
+  } else {
+    folder = WithFinalBackslash(folder);
+    path = folder + name;
+  }
+
+  clsINI ini;
+  ini.ReadIniFile(path);
+  if (ini.LoadFailed()) return false;  // never save over a file that could not be read
+
+  r.Historico = OneLine(r.Historico, "/&&/");
+  r.Observaciones = OneLine(FormatNotes(r.ServiceNotes), "/&&/");
+
+  Put(ini, "Cliente", "Nombre", r.Empresa);
+  Put(ini, "Cliente", "Denunciante", r.Denunciante);
+  Put(ini, "Cliente", "Telefono", r.Telefono);
+  Put(ini, "Cliente", "Codigo de Autorizacion", r.CodAutorizacion);
+  Put(ini, "Vehiculo", "Titular", r.Titular);
+  Put(ini, "Vehiculo", "Patente", r.Patente);
+  Put(ini, "Vehiculo", "Modelo", r.Vehiculo);
+  Put(ini, "Vehiculo", "Color", r.Color);
+  Put(ini, "Servicio", "Ubicacion", r.Ubicacion);
+  Put(ini, "Servicio", "Localidad", r.IDOrigen + "|" + r.IDDestino + "|" + r.Localidad);
+  Put(ini, "Servicio", "Desperfecto", r.Desperfecto);
+  Put(ini, "Servicio", "Destino", r.Destino);
+  Put(ini, "Servicio", "Tipo de Servicio Inicial", r.TipoServicioInicial);
+  Put(ini, "Evento", "Movil Asignado", r.Movil);
+  Put(ini, "Evento", "Antecedentes", r.Historico);
+  Put(ini, "Finalizado", "Tipo de Servicio", r.TipoServicioFinal);
+  Put(ini, "Finalizado", "Radio Cobertura", r.FinalRadioCobertura);
+  Put(ini, "Finalizado", "Precio Movida Urbana", r.FinalPrecioMovidaUrbana);
+  Put(ini, "Finalizado", "Precio Cant.Kms Adicionales", r.FinalKmsAdicionales);
+  Put(ini, "Finalizado", "Precio Km.Adicional", r.FinalPrecioKmAdicional);
+  Put(ini, "Finalizado", "Precio Cant.Kms Adic.Camino", r.FinalKmsAdicionalesCamino);
+  Put(ini, "Finalizado", "Precio Km.Adic.Camino", r.FinalPrecioKmAdicionalCamino);
+  Put(ini, "Finalizado", "Precio Peajes", r.FinalPrecioPeajes);
+  Put(ini, "Finalizado", "Precio Cant.Hs.Demora", r.FinalHsAdicionalDemora);
+  Put(ini, "Finalizado", "Precio H.Demora", r.FinalPrecioHAdicionalDemora);
+  Put(ini, "Finalizado", "Precio Cant.Hs.Rescate", r.FinalHsRescate);
+  Put(ini, "Finalizado", "Precio H.Rescate", r.FinalPrecioHRescate);
+  Put(ini, "Finalizado", "Precio Total", r.FinalPrecioTotal);
+  Put(ini, "Servicio", "Usuario Carga", r.UsuarioCarga);
+  Put(ini, "Servicio", "Usuario Asigna", r.UsuarioAsigna);
+  Put(ini, "Servicio", "Usuario Fin", r.UsuarioFin);
+  Put(ini, "Servicio", "Usuario Precio", r.UsuarioPrecio);
+  Put(ini, "Finalizado", "Comentario", r.Observaciones);
+
+  ini.WriteIniFile();
+  return !ini.Changed();
+}
+
+bool WriteServiceFile(const std::string& name, bool pending, ServiceRecord& record) {
+  std::string folder;
+  return WriteServiceFile(name, pending, folder, record);
+}
+
+std::string ServiceComment(const std::string& name, const std::optional<std::string>& newText) {
+  if (name.empty() || !ServiceNameAllowed(name, false)) return newText ? "False" : "";
+  std::string path = HoldsBackslash(name) ? name : ServiceInFolders(name + ".tti");
+  clsINI ini;
+  ini.ReadIniFile(path);
+  if (!newText) return AddsCore::Var_Translate(Get(ini, "Finalizado", "Comentario", ""), "/&&/", "\r\n");
+  if (ini.LoadFailed()) return "False";
+  Put(ini, "Finalizado", "Comentario", OneLine(*newText, "/&&/"));
+  ini.WriteIniFile();
+  return ini.Changed() ? "False" : "True";
+}
+
+namespace {
+
+std::string NumberFilePath(const std::string& name) {
+  std::string fileName = name.find('.') == std::string::npos ? name + ".tti" : name;
+  return HoldsBackslash(name) ? fileName : ServiceInFolders(fileName);
+}
+
+// A file of more than 30 TABs is one service line, not an INI file.
+bool IsOneLineForm(const std::string& text) { return AddsCore::Var_CountChar(text, "\t") > 30; }
+
+}  // namespace
+
+std::string ServiceNumberInFile(const std::string& name) {
+  if (!ServiceNameAllowed(name, false)) return "";
+  std::string path = NumberFilePath(name);
+  std::string text;
+  if (osfile::ReadAll(path, text) != osfile::ReadStatus::Ok) return "";
+  if (IsOneLineForm(text)) return LineToService(text).Numero;
+  clsINI ini;
+  ini.ReadIniFile(path);
+  return Get(ini, "Servicio", "Numero", "");
+}
+
+bool ServiceNumberInFile(const std::string& name, const std::string& newNumber) {
+  if (!ServiceNameAllowed(name, false)) return false;
+  std::string path = NumberFilePath(name);
+  std::string text;
+  if (osfile::ReadAll(path, text) == osfile::ReadStatus::Unreadable) return false;
+  if (IsOneLineForm(text)) {
+    ServiceRecord r = LineToService(text, /*barsFromAmpersands=*/false);
+    r.Numero = newNumber;
+    return osfile::WriteAtomic(path, ServiceToLine(r));
+  }
+  clsINI ini;
+  ini.ReadIniFile(path);
+  if (ini.LoadFailed()) return false;
+  Put(ini, "Servicio", "Numero", newNumber);
+  ini.WriteIniFile();
+  return !ini.Changed();
+}
+
+}  // namespace ModOstrevo

@@ -1,0 +1,54 @@
+#pragma once
+// A service stored as an INI-form text file (".tti"), sections "Cliente",
+// "Vehiculo", "Servicio", "Evento" and "Finalizado".  The history and the
+// comment keep their line breaks as "/&&/".
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "suite_data/service_record.h"
+
+namespace ModOstrevo {
+
+// Resolves the name and reads the whole file into a record; never fails (a
+// missing or unreadable file, or a name that would leave the suite's data
+// folders, gives the record of defaults).  A name without folder is looked
+// for in the pending folder (pending) or the in-process one; a name without
+// extension takes the first file "name.*" of at least 100 bytes, or the
+// last one listed.  A non-empty folder gets a final "\", in the caller's
+// variable too.  A service whose number is missing, malformed or the
+// placeholder, and whose plate and company are filled, gets the next
+// number, which is stored into its file.
+ServiceRecord ReadServiceFile(const std::string& name, bool pending, std::string& folder);
+ServiceRecord ReadServiceFile(const std::string& name, bool pending = true);
+
+// Writes the administrative, price, user and comment keys of the record
+// into its file, in one save through a temporary file; every other key of
+// the file is kept.  Without a folder the name goes into the pending or
+// in-process folder, with ".tti" when it has no extension.  Writes back the
+// record's Historico ("/&&/" for its line breaks) and Observaciones (the
+// notes formatted from ServiceNotes, "/&&/" between lines).  False when
+// nothing was saved: the file could not be read, the save failed, or the
+// name would leave the suite's data folders.
+bool WriteServiceFile(const std::string& name, bool pending, std::string& folder, ServiceRecord& record);
+bool WriteServiceFile(const std::string& name, bool pending, ServiceRecord& record);
+
+// The stored comment ("/&&/" read as line breaks), or, with a new text,
+// stores it alone and answers "True" ("False" when it could not be saved).
+// A name without "\" is a service of the pending folder when its file is
+// there, else of the in-process folder; a name with "\" is the file's path.
+std::string ServiceComment(const std::string& name, const std::optional<std::string>& newText = std::nullopt);
+
+// The stored number, or, with a new one, stores it alone (in a one-line
+// file the whole line is written anew).  The set form answers false when
+// nothing was saved.
+std::string ServiceNumberInFile(const std::string& name);
+bool ServiceNumberInFile(const std::string& name, const std::string& newNumber);
+
+// Whether a service name or path taken from outside (a window's tag, a
+// plate) may be opened: no ".." component, no "/" in a bare name, and a
+// full path must lie inside the pending, in-process or history folder once
+// they are loaded.
+bool ServiceNameAllowed(std::string_view name, bool withFolder);
+
+}  // namespace ModOstrevo

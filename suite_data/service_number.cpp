@@ -1,0 +1,73 @@
+#include "suite_data/service_number.h"
+
+#include <charconv>
+#include <cstdio>
+
+#include "core/adds_core.h"
+#include "core/adds_error.h"
+#include "core/cls_ini.h"
+#include "core/event_pump.h"
+#include "core/os_file.h"
+#include "suite_data/suite_config.h"
+
+namespace ModOstrevo {
+namespace {
+
+constexpr long long kPlaceholderCounter = 998;
+constexpr long long kLastCounter = 999;
+
+long long StoredCounter(const std::string& text) {
+  std::string t = ini::TrimSpaces(text);
+  long long n = 0;
+  auto res = std::from_chars(t.data(), t.data() + t.size(), n);
+  if (t.empty() || res.ec != std::errc() || res.ptr != t.data() + t.size())
+    throw AddsError(AddsError::Kind::TypeMismatch,
+                    "El contador de servicios \"" + text + "\" no es un numero.");
+  return n;
+}
+
+}  // namespace
+
+std::string NextServiceNumber(std::string& baseFolder) {
+  if (baseFolder.empty()) baseFolder = BaseFolder.empty() ? ProgramFolder() : BaseFolder;
+  baseFolder = WithFinalBackslash(baseFolder);
+  const std::string path = baseFolder + "Contadores.ini";
+
+  // Let the window breathe before the lock, never while holding it: a
+  // second taking from a window event would wait on this one forever.
+  pump::ProcessEvents();
+  osfile::FileLock lock(path);
+  if (!lock.locked()) throw AddsError(AddsError::Kind::FileError, "No se pudo bloquear " + path + ".");
+
+  clsINI counters;
+  counters.ReadIniFile(path);
+  if (counters.LoadFailed()) throw AddsError(AddsError::Kind::FileError, "No se pudo leer " + path + ".");
+
+  const std::string section = CountersPerDestination ? "Servicio " + PendingFolder : "Servicio";
+  std::string prefixKey = "Ultimo Prefijo", numberKey = "Ultimo Numero";
+  std::string prefix = counters.ReadFrom(section, prefixKey, "19990101");
+  std::string stored = counters.ReadFrom(section, numberKey, "0");
+  const std::string today = AddsCore::Var_DateToString(DateTime::Now()).substr(0, 8);
+
+  long long counter = 1;
+  if (prefix != today) {
+    prefix = today;
+  } else {
+    counter = StoredCounter(stored) + 1;
+    // yyyymmdd998 is the placeholder's shape: a real number never takes it.
+    if (counter == kPlaceholderCounter) ++counter;
+    if (counter < 1) counter = 1;
+  }
+  if (counter > kLastCounter)
+    throw AddsError(AddsError::Kind::Overflow, "No quedan numeros de servicio para el dia " + today + ".");
+
+  char digits[8];
+  std::snprintf(digits, sizeof digits, "%03lld", counter);
+  counters.WriteTo(section, prefixKey, prefix);
+  counters.WriteTo(section, numberKey, digits);
+  counters.WriteIniFile();
+  if (counters.Changed()) throw AddsError(AddsError::Kind::FileError, "No se pudo guardar " + path + ".");
+  return prefix + digits;
+}
+
+}  // namespace ModOstrevo

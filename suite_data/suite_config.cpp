@@ -1,0 +1,233 @@
+#include "suite_data/suite_config.h"
+
+#include <unistd.h>
+
+#include <climits>
+#include <memory>
+
+#include "core/adds_core.h"
+#include "core/os_path.h"
+#include "core/win1252.h"
+
+namespace ModOstrevo {
+namespace {
+
+const std::string kAbsent = "\xB7";  // the middle dot: "no such key"
+
+std::string& ProgramFolderSetting() {
+  static std::string folder;
+  return folder;
+}
+
+std::string RunningProgramFolder() {
+  char buf[PATH_MAX];
+  ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return ospath::SuiteForm(".");
+  std::string exe(buf, static_cast<size_t>(n));
+  size_t slash = exe.rfind('/');
+  return ospath::SuiteForm(slash == 0 ? "/" : exe.substr(0, slash));
+}
+
+// The INI access of the configuration: the program's shared instance.
+class Config {
+ public:
+  explicit Config(AddsCore& adds) : adds_(adds) {}
+
+  std::string Get(const char* section, const std::string& key, const std::string& def) {
+    return adds_.INI_GetString(section, key, def);
+  }
+  void Put(const char* section, const std::string& key, const std::string& value) {
+    adds_.INI_PutString(section, key, value);
+  }
+
+  std::string Folder(const char* key, const std::string& def) {
+    std::string v = Get("Directorios", key, kAbsent);
+    if (v == kAbsent) return def;
+    // File names are appended to folders directly: a value written without
+    // its final "\" would glue them to the folder's own name.
+    return v.empty() ? v : WithFinalBackslash(v);
+  }
+
+  // On unless "NO" (any case); an absent key is stored "SI".
+  bool RuleH(const char* section, const char* key) {
+    std::string v = Get(section, key, kAbsent);
+    if (v == kAbsent) {
+      Put(section, key, "SI");
+      return true;
+    }
+    return win1252::Upper(v) != "NO";
+  }
+  // On for "SI" (any case); an absent key is stored "NO".
+  bool RuleY(const char* section, const char* key) {
+    std::string v = Get(section, key, kAbsent);
+    if (v == kAbsent) {
+      Put(section, key, "NO");
+      return false;
+    }
+    return win1252::Upper(v) == "SI";
+  }
+  // On for exactly "SI"; an absent key is stored "NO".
+  bool RuleX(const char* section, const char* key) {
+    std::string v = Get(section, key, kAbsent);
+    if (v == kAbsent) {
+      Put(section, key, "NO");
+      return false;
+    }
+    return v == "SI";
+  }
+  // On for exactly "SI" or when absent, which is stored "SI".
+  bool RuleF(const char* section, const char* key) {
+    std::string v = Get(section, key, kAbsent);
+    if (v == kAbsent) {
+      Put(section, key, "SI");
+      return true;
+    }
+    return v == "SI";
+  }
+  // On for "SI" (any case); anything but "SI" or "NO" is stored "NO".
+  bool RuleS(const char* section, const char* key) {
+    std::string v = Get(section, key, kAbsent);
+    std::string up = win1252::Upper(v);
+    if (v == kAbsent || (up != "SI" && up != "NO")) {
+      Put(section, key, "NO");
+      return false;
+    }
+    return up == "SI";
+  }
+
+  std::string Template(const char* key, const std::string& def) {
+    std::string v = Get("Mensajes", key, kAbsent);
+    if (v != kAbsent) return v;
+    Put("Mensajes", key, def);
+    return def;
+  }
+
+  // "Key 1", "Key 2", ... up to the first absent or empty one.
+  void List(const char* section, const std::string& key, std::vector<std::string>& into) {
+    for (long long n = 1;; ++n) {
+      std::string v = Get(section, key + std::to_string(n), "");
+      if (v.empty()) return;
+      into.push_back(v);
+    }
+  }
+  // A list with its marker key "Key 0", stored empty when absent.
+  void MarkedList(const char* section, const std::string& key, std::vector<std::string>& into) {
+    if (Get(section, key + "0", kAbsent) == kAbsent) Put(section, key + "0", "");
+    List(section, key, into);
+  }
+
+ private:
+  AddsCore& adds_;
+};
+
+void ServiceTypes(Config& c, const std::string& firstKey, const std::string& readKey,
+                  std::vector<std::string>& into, std::initializer_list<const char*> defaults) {
+  into.clear();
+  if (!c.Get("Operador", firstKey + "1", "").empty()) {
+    c.List("Operador", readKey, into);
+  } else {
+    for (const char* d : defaults) into.emplace_back(W(d));
+  }
+}
+
+AddsCore& TypesInstance() {
+  static AddsCore instance;
+  return instance;
+}
+
+}  // namespace
+
+std::string WithFinalBackslash(std::string folder) {
+  if (folder.empty() || folder.back() != '\\') folder += '\\';
+  return folder;
+}
+
+std::string ProgramFolder() {
+  std::string& set = ProgramFolderSetting();
+  if (set.empty()) set = RunningProgramFolder();
+  return set;
+}
+
+void SetProgramFolder(const std::string& folder) { ProgramFolderSetting() = folder; }
+
+void LoadConfig() {
+  std::string root;
+  LoadConfig(root);
+}
+
+void LoadConfig(std::string& root, ConfigReader reader) {
+  if (root.empty()) root = ProgramFolder();
+  root = WithFinalBackslash(root);
+  AddsCore& adds = AddsCore::Shared();
+  adds.INI_SetFileName(root + "Travesol.ini");
+  Config c(adds);
+
+  PendingFolder = c.Folder("Pendientes", root + "Eventos\\Nuevos\\");
+  InProcessFolder = c.Folder("En Proceso", root + "Eventos\\Proceso\\");
+  BaseFolder = c.Folder("Base", root);
+  HistoryFolder = c.Folder("Historico", root + "Eventos\\Historico\\");
+  PagingFolder = c.Folder("Server de paging", root + "Eventos\\Mensajes\\");
+  if (reader == ConfigReader::Pellamar) {
+    HideReadField = c.RuleH("General", "Oculta campo leido");
+    HideOdometerField = c.RuleH("General", "Oculta campo odometro");
+  }
+
+  for (const std::string& f :
+       {BaseFolder, PendingFolder, PendingFolder + "PData\\", InProcessFolder, HistoryFolder, PagingFolder})
+    AddsCore::Disk_CrearRutaDirectorios(f);
+
+  if (win1252::Upper(c.Get("Operador", "Multiples Destinos", "")) == "SI") {
+    for (long long n = 1;; ++n) {
+      std::string name = c.Get("Operador", "Nombre Alternativa " + std::to_string(n), "");
+      std::string route = c.Get("Operador", "Ruta Alternativa " + std::to_string(n), "");
+      if (name.empty() || route.empty()) break;
+      AlternativeNames.push_back(name);
+      AlternativePaths.push_back(route);
+    }
+  }
+
+  CompanyEditLocked = c.RuleY("Operador", "Edicion de empresas bloqueada");
+  PrintService = c.RuleY("Operador", "Impresion del servicio");
+  CountersPerDestination = c.RuleY("Operador", "Contadores independientes por destino");
+  MobileAtDestinationOnAssign = c.RuleY("General", "Ubicacion movil destino al asignar");
+  UserAccessEnabled = c.RuleX("General", "Acceso por usuarios");
+  KmEntryForced = c.RuleX("General", "Carga de Kms forzada");
+  PreviousKmEditLocked = c.RuleX("General", "Edicion anterior de Kms bloqueada");
+  FinishWithoutDriver = c.RuleF("General", "Puede finalizar sin chofer");
+  SendingServer = c.RuleS("General", "Servidor de Envio");
+  SondrelServer = c.RuleS("General", "Servidor Sondrel");
+
+  CancelMessageTemplate = c.Template("Mensaje de Cancelacion", W("Cancelado Vehiculo patente «Patente»"));
+  AssignMessageTemplate = c.Template("Mensaje de Asignacion", W("Asignado Vehiculo patente «Patente»"));
+
+  ServiceTypes(c, "Servicio Inicial ", "Servicio inicial ", InitialServiceTypes, {"Traslado", "Asistencia"});
+  ServiceTypes(c, "Servicio Final ", "Servicio Final ", FinalServiceTypes,
+               {"Puesta en Marcha", "Remolque en Zona", "Remolque F/de Zona", "Mov. Grua c/Cargo",
+                "Mov. Grua s/Cargo", "UML no reparo", "Cancelado por Error"});
+
+  OperatingFirmName = c.Get("Empresa Cliente", "Nombre", "");
+  if (OperatingFirmName.empty()) OperatingFirmName = "Ostrevo";
+
+  CompanyNames.clear();
+  if (auto table = AddsCore::FileDB_Leer(BaseFolder + "Empresas.dbs")) {
+    for (size_t row = 0; row < table->Rows(); ++row) {
+      const std::string& name = table->Text(row, 1);
+      if (!name.empty()) CompanyNames.push_back(name);
+    }
+  }
+
+  c.MarkedList("General", "Conceptos Servicio ", ServiceConcepts);
+  c.MarkedList("General", "Conceptos Cobro ", ChargeConcepts);
+  c.MarkedList("General", "Conceptos Gasto ", ExpenseConcepts);
+  c.MarkedList("General", "Codigo Zona ", ZoneCodes);
+  c.MarkedList("Comunicaciones", "Linea base ", BaseLines);
+}
+
+void LoadInitialServiceTypes() {
+  AddsCore& adds = TypesInstance();
+  adds.INI_SetFileName(ProgramFolder() + "\\Travesol.ini");
+  Config c(adds);
+  c.List("Operador", "Servicio inicial ", ProgramFolderServiceTypes);
+}
+
+}  // namespace ModOstrevo

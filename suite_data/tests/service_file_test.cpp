@@ -1,0 +1,300 @@
+#include "suite_data/service_file.h"
+
+#include <gtest/gtest.h>
+
+#include "core/cls_ini.h"
+#include "core/win1252.h"
+#include "suite_data/service_line.h"
+#include "suite_data/service_notes.h"
+#include "suite_data/tests/suite_test_support.h"
+
+using ModOstrevo::ReadServiceFile;
+using ModOstrevo::WriteServiceFile;
+
+namespace {
+
+class ServiceFileTest : public SuiteFolderTest {
+ protected:
+  std::string Pending(const std::string& name) { return Path("Eventos/Nuevos/" + name); }
+  std::string InProcess(const std::string& name) { return Path("Eventos/Proceso/" + name); }
+  std::string Value(const std::string& file, const std::string& section, std::string key) {
+    clsINI ini;
+    ini.ReadIniFile(file);
+    return ini.ReadFrom(section, key, "(absent)");
+  }
+  // A service file of the given keys, padded to `size` bytes.
+  static std::string ServiceText(const std::string& keys, size_t size = 0) {
+    std::string s = keys;
+    if (s.size() < size) s += "[Relleno]\r\nX=" + std::string(size - s.size() - 15, 'x') + "\r\n";
+    return s;
+  }
+};
+
+}  // namespace
+
+TEST_F(ServiceFileTest, MissingFileReadsAsDefaults) {
+  std::string folder = root_ + "Eventos\\Nuevos";
+  ServiceRecord r = ReadServiceFile("nada.tti", true, folder);
+  EXPECT_EQ(folder, root_ + "Eventos\\Nuevos\\");
+  EXPECT_EQ(r.FileName, folder + "nada.tti");
+  EXPECT_TRUE(r.FileTime.IsZero());
+  EXPECT_EQ(r.Empresa, "");
+  EXPECT_EQ(r.Patente, "");
+  for (const std::string* p :
+       {&r.FinalPrecioMovidaUrbana, &r.FinalKmsAdicionales, &r.FinalPrecioKmAdicional,
+        &r.FinalKmsAdicionalesCamino, &r.FinalPrecioKmAdicionalCamino, &r.FinalPrecioPeajes,
+        &r.FinalHsAdicionalDemora, &r.FinalPrecioHAdicionalDemora, &r.FinalHsRescate, &r.FinalPrecioHRescate})
+    EXPECT_EQ(*p, "00.00");
+  EXPECT_EQ(r.FinalPrecioTotal, "");
+  EXPECT_EQ(r.FinalRadioCobertura, "");
+  EXPECT_EQ(r.IDOrigen, "--");
+  EXPECT_EQ(r.IDDestino, "--");
+  EXPECT_TRUE(r.HoraInicio.IsZero());
+  EXPECT_TRUE(r.HoraFinal.IsZero());
+  EXPECT_EQ(r.Numero, "18991230998");
+  EXPECT_EQ(r.Observaciones, ModOstrevo::FormatNotes(r.ServiceNotes));
+  EXPECT_FALSE(osfile::Exists(Pending("nada.tti")));
+  EXPECT_FALSE(osfile::Exists(Path("Contadores.ini")));
+}
+
+TEST_F(ServiceFileTest, ReadsARealServiceFile) {
+  Write(Pending("20111225007.tti"), Fixture("service_ini.tti"));
+  ServiceRecord r = ReadServiceFile("20111225007", true);
+  EXPECT_EQ(r.FileName, root_ + "Eventos\\Nuevos\\20111225007.tti");
+  EXPECT_FALSE(r.FileTime.IsZero());
+  EXPECT_EQ(r.Empresa, "Aseguradora Norte");
+  EXPECT_EQ(r.Denunciante, W("Marta Ibáñez"));
+  EXPECT_EQ(r.CodAutorizacion, "AUT-55821");
+  EXPECT_EQ(r.Vehiculo, W("Seat León"));
+  EXPECT_EQ(r.IDOrigen, "12");
+  EXPECT_EQ(r.IDDestino, "34");
+  EXPECT_EQ(r.Localidad, "Valdemoro|Norte");
+  EXPECT_EQ(r.Destino, "Taller Ruiz|Av. del Puerto 12");
+  EXPECT_EQ(r.Numero, "20111225007");
+  EXPECT_EQ(r.HoraInicio, At(2011, 12, 25, 10, 30));
+  EXPECT_EQ(r.HoraPasadoMovil, At(2011, 12, 25, 10, 40));
+  EXPECT_EQ(r.HoraLlegada, At(2011, 12, 25, 10, 50));  // "." between the parts of the time
+  EXPECT_EQ(r.HoraActivacionInicial, At(2011, 12, 25, 10, 35));
+  EXPECT_EQ(r.HoraFinal, At(2011, 12, 25, 11, 30));
+  EXPECT_EQ(r.Historico, W("(P) Llamada 10:32/&&/Móvil asignado 10:40"));
+  EXPECT_EQ(r.FinalPrecioMovidaUrbana, "45,5");  // prices are texts, as stored
+  EXPECT_EQ(r.FinalPrecioKmAdicionalCamino, "00.00");
+  EXPECT_EQ(r.FinalPrecioTotal, "76,9");
+  EXPECT_EQ(r.ServiceNotes.Demora, 15);
+  EXPECT_EQ(r.Chofer, "CH-07");
+  EXPECT_EQ(r.Observaciones,
+            "Cliente espera en la gasolinera\r\nDemora: 15\r\nGasto.Peaje: 3,2\r\nLeido: SI\r\n"
+            "Odometro.Inicial: 1000\r\nOdometro.Llegada: 1040\r\nOdometro.Final: 1100\r\nChofer: CH-07\r\n");
+  EXPECT_EQ(r.UsuarioCarga, "operador1");
+  EXPECT_EQ(r.UsuarioPrecio, "admin");
+}
+
+TEST_F(ServiceFileTest, LocalidadAndTimeForms) {
+  struct Case {
+    std::string localidad, origen, destino, rest;
+  } zones[] = {
+      {"a|b|c|d", "a", "b", "c|d"},
+      {"a|Centro", "--", "--", "a|Centro"},
+      {"Centro", "--", "--", "Centro"},
+      {"||", "", "", ""},
+  };
+  for (const auto& z : zones) {
+    Write(Pending("z.tti"), "[Servicio]\r\nLocalidad=" + z.localidad + "\r\n");
+    ServiceRecord r = ReadServiceFile("z.tti", true);
+    EXPECT_EQ(r.IDOrigen, z.origen) << z.localidad;
+    EXPECT_EQ(r.IDDestino, z.destino) << z.localidad;
+    EXPECT_EQ(r.Localidad, z.rest) << z.localidad;
+  }
+  struct TimeCase {
+    std::string text;
+    DateTime expected;
+  } times[] = {
+      {"20111225103000", At(2011, 12, 25, 10, 30)},
+      {"25/12/2011 10.30.00", At(2011, 12, 25, 10, 30)},
+      {"25.12.2011", DateTime()},  // no longer a date once "." is ":"
+      {"", DateTime()},
+  };
+  for (const auto& t : times) {
+    Write(Pending("t.tti"), "[Evento]\r\nHora Llegada=" + t.text + "\r\n");
+    EXPECT_EQ(ReadServiceFile("t.tti", true).HoraLlegada, t.expected) << t.text;
+  }
+}
+
+TEST_F(ServiceFileTest, NameWithoutExtensionTakesTheFirstFullSizedCandidate) {
+  Write(InProcess("S1.bak"), ServiceText("[Cliente]\r\nNombre=pequeno\r\n"));
+  Write(InProcess("S1.tti"), ServiceText("[Cliente]\r\nNombre=grande\r\n", 800));
+  Write(InProcess("S1.txt"), ServiceText("[Cliente]\r\nNombre=otro\r\n", 800));
+  EXPECT_EQ(ReadServiceFile("S1", false).Empresa, "grande");
+
+  Write(InProcess("S2.a"), ServiceText("[Cliente]\r\nNombre=primero\r\n"));
+  Write(InProcess("S2.b"), ServiceText("[Cliente]\r\nNombre=ultimo\r\n"));
+  EXPECT_EQ(ReadServiceFile("S2", false).Empresa, "ultimo");
+
+  ServiceRecord none = ReadServiceFile("S3", false);
+  EXPECT_EQ(none.FileName, root_ + "Eventos\\Proceso\\S3");
+  EXPECT_EQ(none.Empresa, "");
+}
+
+TEST_F(ServiceFileTest, PlaceholderNumberIsReplacedOnRead) {
+  const std::string keys = "[Cliente]\r\nNombre=Aseguradora Norte\r\n[Vehiculo]\r\nPatente=1234-BCD\r\n";
+  struct Case {
+    std::string numero;
+    bool renumbered;
+  } cases[] = {{"", true}, {"7", true}, {"20111225998", true}, {"20111225007", false}};
+  for (const auto& c : cases) {
+    Write(Pending("n.tti"), keys + "[Servicio]\r\nNumero=" + c.numero + "\r\n");
+    ServiceRecord r = ReadServiceFile("n.tti", true);
+    if (c.renumbered) {
+      EXPECT_EQ(r.Numero.substr(0, 8), Today()) << c.numero;
+      EXPECT_FALSE(r.Numero.ends_with("998")) << c.numero;
+      EXPECT_EQ(Value(Pending("n.tti"), "Servicio", "Numero"), r.Numero) << c.numero;
+    } else {
+      EXPECT_EQ(r.Numero, c.numero);
+    }
+  }
+  EXPECT_NE(Read(Path("Contadores.ini")).find("Ultimo Numero=003"), std::string::npos);
+
+  // Without a plate the file keeps its number and the record the placeholder.
+  Write(Pending("p.tti"), "[Cliente]\r\nNombre=Aseguradora Norte\r\n[Servicio]\r\nNumero=\r\n");
+  EXPECT_EQ(ReadServiceFile("p.tti", true).Numero, "18991230998");
+  EXPECT_EQ(Value(Pending("p.tti"), "Servicio", "Numero"), "");
+}
+
+TEST_F(ServiceFileTest, NumberingThatFailsKeepsThePlaceholder) {
+  Write(Path("Contadores.ini"), "[Servicio]\r\nUltimo Prefijo=" + Today() + "\r\nUltimo Numero=999\r\n");
+  const std::string text = "[Cliente]\r\nNombre=X\r\n[Vehiculo]\r\nPatente=P\r\n[Servicio]\r\nNumero=\r\n";
+  Write(Pending("f.tti"), text);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(ReadServiceFile("f.tti", true).Numero, "18991230998");
+  EXPECT_EQ(Read(Pending("f.tti")), text);
+  EXPECT_NE(Read(Path("Contadores.ini")).find("Ultimo Numero=999"), std::string::npos);
+}
+
+TEST_F(ServiceFileTest, WriterPaths) {
+  ServiceRecord r;
+  r.Empresa = "E";
+  std::string folder = root_ + "Eventos\\Historico\\2011-12\\25";
+  std::filesystem::create_directories(dir_ / "Eventos/Historico/2011-12/25");
+  EXPECT_TRUE(WriteServiceFile("sinext", false, folder, r));
+  EXPECT_EQ(folder, root_ + "Eventos\\Historico\\2011-12\\25\\");
+  EXPECT_TRUE(osfile::Exists(Path("Eventos/Historico/2011-12/25/sinext")));
+
+  EXPECT_TRUE(WriteServiceFile("a.tti", true, r));
+  EXPECT_TRUE(osfile::Exists(Pending("a.tti")));
+  EXPECT_FALSE(osfile::Exists(Pending("a.tti.tti")));
+  EXPECT_TRUE(WriteServiceFile("b", false, r));
+  EXPECT_TRUE(osfile::Exists(InProcess("b.tti")));
+}
+
+TEST_F(ServiceFileTest, WriteThenReadBack) {
+  ServiceRecord r;
+  r.Empresa = "Aseguradora Norte";
+  r.Historico = "uno\r\ndos";
+  r.IDOrigen = "";
+  r.Localidad = "Centro";
+  r.FinalPrecioTotal = "12,5";
+  r.ServiceNotes = ModOstrevo::ParseNotes("Nota\r\nDemora: 5\r\nGasto.Peaje: 2");
+  r.Observaciones = "lo que el registro traia";
+  ASSERT_TRUE(WriteServiceFile("w.tti", true, r));
+  EXPECT_EQ(r.Historico, "uno/&&/dos");
+  EXPECT_EQ(r.Observaciones,
+            "Nota/&&/Demora: 5/&&/Gasto.Peaje: 2/&&/Leido: NO/&&/Odometro.Inicial: 0/&&/"
+            "Odometro.Llegada: 0/&&/Odometro.Final: 0/&&/Chofer: /&&/");
+  EXPECT_EQ(Value(Pending("w.tti"), "Servicio", "Localidad"), "||Centro");
+  EXPECT_EQ(Value(Pending("w.tti"), "Servicio", "Numero"), "(absent)");
+
+  ServiceRecord back = ReadServiceFile("w.tti", true);
+  EXPECT_EQ(back.Historico, "uno/&&/dos");
+  EXPECT_EQ(back.Observaciones, AddsCore::Var_Translate(r.Observaciones, "/&&/", "\r\n"));
+  EXPECT_EQ(back.ServiceNotes, r.ServiceNotes);
+  EXPECT_EQ(back.FinalPrecioTotal, "12,5");
+  EXPECT_EQ(back.Localidad, "Centro");
+}
+
+TEST_F(ServiceFileTest, ReadAndWriteBackKeepsEveryKey) {
+  Write(Pending("k.tti"), Fixture("service_ini.tti"));
+  ServiceRecord r = ReadServiceFile("k.tti", true);
+  ASSERT_TRUE(WriteServiceFile("k.tti", true, r));
+  clsINI before, after;
+  before.ReadIniFile(std::string(OSTREVO_FIXTURES) + "/service_ini.tti");
+  after.ReadIniFile(Pending("k.tti"));
+  for (int s = 1; s <= before.SectionCount(); ++s) {
+    std::string section = before.SectionName(s).substr(1, before.SectionName(s).size() - 2);
+    for (int l = before.SectionStart(s) + 1; l <= before.SectionStart(s) + before.SectionLines(s); ++l) {
+      std::string key = before.Line(l).substr(0, before.Line(l).find('='));
+      EXPECT_NE(Value(Pending("k.tti"), section, key), "(absent)") << section << "/" << key;
+    }
+  }
+  EXPECT_EQ(Value(Pending("k.tti"), "Facturacion", "Lote"), "2011-12");
+  EXPECT_EQ(Value(Pending("k.tti"), "Evento", "Prioridad"), "2");
+  EXPECT_EQ(Value(Pending("k.tti"), "Evento", "Hora de Inicio"), "25/12/2011 10:30:00");
+  EXPECT_EQ(Value(Pending("k.tti"), "Servicio", "Localidad"), "12|34|Valdemoro|Norte");
+  // A second round changes nothing more.
+  std::string once = Read(Pending("k.tti"));
+  ServiceRecord again = ReadServiceFile("k.tti", true);
+  ASSERT_TRUE(WriteServiceFile("k.tti", true, again));
+  EXPECT_EQ(Read(Pending("k.tti")), once);
+}
+
+TEST_F(ServiceFileTest, NeverSavesOverAnUnreadableFile) {
+  std::filesystem::create_directories(dir_ / "Eventos/Nuevos/dir.tti");
+  ServiceRecord r;
+  EXPECT_FALSE(WriteServiceFile("dir.tti", true, r));
+  const std::string path = root_ + "Eventos\\Nuevos\\dir.tti";
+  EXPECT_EQ(ModOstrevo::ServiceComment(path, std::string("x")), "False");
+  EXPECT_FALSE(ModOstrevo::ServiceNumberInFile(path, "20111225001"));
+  EXPECT_TRUE(osfile::IsDir(Pending("dir.tti")));
+}
+
+TEST_F(ServiceFileTest, CommentAlone) {
+  Write(InProcess("c.tti"), "[Cliente]\r\nNombre=E\r\n");
+  EXPECT_EQ(ModOstrevo::ServiceComment("c", std::string("linea uno\r\nlinea dos")), "True");
+  EXPECT_EQ(Value(InProcess("c.tti"), "Finalizado", "Comentario"), "linea uno/&&/linea dos");
+  EXPECT_EQ(Value(InProcess("c.tti"), "Cliente", "Nombre"), "E");
+  EXPECT_EQ(ModOstrevo::ServiceComment("c"), "linea uno\r\nlinea dos");
+  EXPECT_EQ(ModOstrevo::ServiceComment(root_ + "Eventos\\Proceso\\c.tti"), "linea uno\r\nlinea dos");
+  // A service of the pending folder is preferred.
+  Write(Pending("c.tti"), "[Finalizado]\r\nComentario=pendiente\r\n");
+  EXPECT_EQ(ModOstrevo::ServiceComment("c"), "pendiente");
+  EXPECT_EQ(ModOstrevo::ServiceComment(""), "");
+}
+
+TEST_F(ServiceFileTest, NumberInIniAndOneLineFiles) {
+  std::string tabs30 =
+      "[Servicio]\r\nNumero=20111225001\r\n[Evento]\r\nAntecedentes=" + std::string(30, '\t') + "\r\n";
+  Write(Pending("ini.tti"), tabs30);
+  EXPECT_EQ(ModOstrevo::ServiceNumberInFile("ini"), "20111225001");
+  EXPECT_TRUE(ModOstrevo::ServiceNumberInFile("ini", "20111225002"));
+  EXPECT_EQ(Value(Pending("ini.tti"), "Servicio", "Numero"), "20111225002");
+
+  Write(Pending("line.tti"), Fixture("line_current.txt"));
+  EXPECT_EQ(ModOstrevo::ServiceNumberInFile(root_ + "Eventos\\Nuevos\\line.tti"), "20111225007");
+  EXPECT_TRUE(ModOstrevo::ServiceNumberInFile("line", "20111225042"));
+  std::string line = Read(Pending("line.tti"));
+  EXPECT_EQ(Fields(line)[26], "20111225042");
+  // The rest of the line is the service written anew, its "&&" kept.
+  std::string fixture = Fixture("line_current.txt");
+  ServiceRecord was = ModOstrevo::LineToService(fixture, false);
+  was.Numero = "20111225042";
+  EXPECT_EQ(line, ModOstrevo::ServiceToLine(was));
+  EXPECT_EQ(Fields(line)[4], "Taller Ruiz&&Av. del Puerto 12");
+  EXPECT_EQ(ModOstrevo::ServiceNumberInFile("none"), "");
+}
+
+TEST_F(ServiceFileTest, NamesFromOutsideStayInTheDataFolders) {
+  Write(Path("secreto.tti"), "[Cliente]\r\nNombre=fuera\r\n[Finalizado]\r\nComentario=fuera\r\n");
+  Write(Path("Eventos/Proceso/dentro.tti"), "[Cliente]\r\nNombre=dentro\r\n");
+  const std::string outside[] = {"..\\..\\secreto", "../../secreto", "..\\..\\secreto.tti",
+                                 root_ + "secreto.tti", root_ + "Eventos\\Nuevos\\..\\..\\secreto.tti"};
+  for (const auto& name : outside) {
+    EXPECT_EQ(ReadServiceFile(name, true).Empresa, "") << name;
+    EXPECT_EQ(ModOstrevo::ServiceComment(name), "") << name;
+    EXPECT_EQ(ModOstrevo::ServiceComment(name, std::string("x")), "False") << name;
+    EXPECT_FALSE(ModOstrevo::ServiceNumberInFile(name, "1")) << name;
+    ServiceRecord r;
+    EXPECT_FALSE(WriteServiceFile(name, true, r)) << name;
+  }
+  EXPECT_EQ(Read(Path("secreto.tti")), "[Cliente]\r\nNombre=fuera\r\n[Finalizado]\r\nComentario=fuera\r\n");
+  EXPECT_EQ(ReadServiceFile(root_ + "Eventos\\Proceso\\dentro.tti", true).Empresa, "dentro");
+  std::string folder = root_ + "Eventos\\Proceso\\";
+  EXPECT_EQ(ReadServiceFile("dentro.tti", true, folder).Empresa, "dentro");
+}

@@ -1,0 +1,124 @@
+#include "suite_data/service_number.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <thread>
+
+#include "core/adds_error.h"
+#include "core/cls_ini.h"
+#include "suite_data/tests/suite_test_support.h"
+
+using ModOstrevo::NextServiceNumber;
+
+namespace {
+
+class ServiceNumberTest : public SuiteFolderTest {
+ protected:
+  std::string Counters() { return Read(Path("Contadores.ini")); }
+  void Stored(const std::string& prefix, const std::string& number, const std::string& section = "Servicio") {
+    Write(Path("Contadores.ini"),
+          "[" + section + "]\r\nUltimo Prefijo=" + prefix + "\r\nUltimo Numero=" + number + "\r\n");
+  }
+  std::string Take() {
+    std::string base = root_;
+    return NextServiceNumber(base);
+  }
+};
+
+}  // namespace
+
+TEST_F(ServiceNumberTest, FirstNumberCreatesTheFile) {
+  EXPECT_EQ(Take(), Today() + "001");
+  // A new file is laid out by the INI engine, which opens it with a blank line.
+  EXPECT_EQ(Counters(), "\r\n[Servicio]\r\nUltimo Prefijo=" + Today() + "\r\nUltimo Numero=001\r\n");
+  EXPECT_EQ(Take(), Today() + "002");
+}
+
+TEST_F(ServiceNumberTest, StoredCounters) {
+  struct Case {
+    std::string prefix, number, expected;
+  } cases[] = {
+      {"20000101", "057", "001"},  // another day, whatever its counter
+      {"99991231", "057", "001"},  // a later day: the clock was set back
+      {"19990101", "0", "001"},    // the defaults
+      {Today(), "057", "058"},    {Today(), "7", "008"}, {Today(), " 41 ", "042"},
+      {Today(), "997", "999"},  // 998 is the placeholder's shape: never handed out
+  };
+  for (const auto& c : cases) {
+    Stored(c.prefix, c.number);
+    EXPECT_EQ(Take(), Today() + c.expected) << c.prefix << " " << c.number;
+    EXPECT_NE(Counters().find("Ultimo Numero=" + c.expected + "\r\n"), std::string::npos);
+  }
+}
+
+TEST_F(ServiceNumberTest, NoNumberIsTakenOrSavedOnFailure) {
+  struct Case {
+    std::string number;
+    AddsError::Kind kind;
+  } cases[] = {
+      {"999", AddsError::Kind::Overflow},  // the day's numbers are used up
+      {"1000", AddsError::Kind::Overflow}, {"abc", AddsError::Kind::TypeMismatch},
+      {"", AddsError::Kind::TypeMismatch}, {"12x", AddsError::Kind::TypeMismatch},
+  };
+  for (const auto& c : cases) {
+    Stored(Today(), c.number);
+    std::string before = Counters();
+    try {
+      Take();
+      ADD_FAILURE() << "a number was taken after " << c.number;
+    } catch (const AddsError& e) {
+      EXPECT_EQ(e.kind(), c.kind) << c.number;
+    }
+    EXPECT_EQ(Counters(), before) << c.number;
+  }
+}
+
+TEST_F(ServiceNumberTest, UnreadableOrUnwritableCountersFail) {
+  std::filesystem::create_directories(dir_ / "Contadores.ini");  // a folder where the file should be
+  EXPECT_THROW(Take(), AddsError);
+  std::string missing = root_ + "no\\such\\folder\\";
+  EXPECT_THROW(NextServiceNumber(missing), AddsError);
+}
+
+TEST_F(ServiceNumberTest, BaseFolderResolution) {
+  std::string base = ospath::SuiteForm(dir_.string());  // no final "\"
+  NextServiceNumber(base);
+  EXPECT_EQ(base, root_);
+  std::string empty;
+  NextServiceNumber(empty);
+  EXPECT_EQ(empty, ModOstrevo::BaseFolder);
+  EXPECT_NE(Counters().find("Ultimo Numero=002"), std::string::npos);
+}
+
+TEST_F(ServiceNumberTest, CountersPerPendingFolder) {
+  ModOstrevo::CountersPerDestination = true;
+  std::string first = ModOstrevo::PendingFolder;
+  EXPECT_EQ(Take(), Today() + "001");
+  ModOstrevo::PendingFolder = "\\\\PC2\\Ostrevo\\Nuevos\\";
+  EXPECT_EQ(Take(), Today() + "001");
+  EXPECT_EQ(Take(), Today() + "002");
+  ModOstrevo::PendingFolder = first;
+  EXPECT_EQ(Take(), Today() + "002");
+  clsINI ini;
+  ini.ReadIniFile(Path("Contadores.ini"));
+  std::string key = "Ultimo Numero";
+  EXPECT_EQ(ini.ReadFrom("Servicio " + first, key, ""), "002");
+  EXPECT_EQ(ini.ReadFrom("Servicio \\\\PC2\\Ostrevo\\Nuevos\\", key, ""), "002");
+  EXPECT_EQ(ini.ReadFrom("Servicio", key, "none"), "none");
+}
+
+TEST_F(ServiceNumberTest, ConcurrentTakersNeverShareANumber) {
+  constexpr int kThreads = 4, kEach = 25;
+  std::vector<std::vector<std::string>> got(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < kEach; ++i) got[t].push_back(Take());
+    });
+  for (auto& th : threads) th.join();
+  std::set<std::string> all;
+  for (const auto& g : got) all.insert(g.begin(), g.end());
+  EXPECT_EQ(all.size(), static_cast<size_t>(kThreads * kEach));
+  EXPECT_NE(Counters().find("Ultimo Numero=100\r\n"), std::string::npos);
+}
