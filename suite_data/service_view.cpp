@@ -1,0 +1,361 @@
+#include "suite_data/service_view.h"
+
+#include <langinfo.h>
+#include <locale.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+#include "core/adds_core.h"
+#include "core/cls_ini.h"
+#include "core/os_file.h"
+#include "suite_data/service_file.h"
+#include "suite_data/service_line.h"
+#include "suite_data/service_notes.h"
+#include "suite_data/suite_config.h"
+
+namespace ModOstrevo {
+namespace {
+
+constexpr view::Colour kRed = 255;
+
+std::string TrimBlanks(std::string_view s) {
+  size_t b = s.find_first_not_of(' ');
+  if (b == std::string_view::npos) return {};
+  size_t e = s.find_last_not_of(' ');
+  return std::string(s.substr(b, e - b + 1));
+}
+
+std::string TimeSeparator() {
+  static const std::string sep = [] {
+    std::string result = ":";
+    locale_t loc = ::newlocale(LC_TIME_MASK, "", static_cast<locale_t>(0));
+    if (loc == static_cast<locale_t>(0)) return result;
+    std::string fmt = ::nl_langinfo_l(T_FMT, loc);
+    ::freelocale(loc);
+    size_t h = fmt.find_first_of("HIkl", fmt.find('%'));
+    if (h != std::string::npos && h + 1 < fmt.size() && fmt[h + 1] != '%') result = fmt.substr(h + 1, 1);
+    return result;
+  }();
+  return sep;
+}
+
+std::string Two(int n) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02d", n);
+  return buf;
+}
+
+long long MinuteCount(DateTime d) {
+  if (!d.IsValid()) return 0;
+  DateTime::Parts p = d.Split();
+  auto days = std::chrono::sys_days(std::chrono::year(p.year) / p.month / p.day).time_since_epoch().count();
+  return static_cast<long long>(days) * 1440 + p.hour * 60 + p.minute;
+}
+
+// Writes into the window's controls; a missing control or a refused value
+// is passed over.
+class Writer {
+ public:
+  explicit Writer(view::Window& w) : w_(w) {}
+  view::Control* Find(const char* name, int index = -1) { return w_.Find(name, index); }
+  void Text(const char* name, const std::string& value) {
+    if (auto* c = Find(name)) c->SetText(value);
+  }
+  void TextWithCaret(const char* name, const std::string& value) {
+    if (auto* c = Find(name)) {
+      c->SetText(value);
+      c->SetCaret(c->Text().size());
+    }
+  }
+  void Tag(const char* name, const std::string& value) {
+    if (auto* c = Find(name)) c->SetTag(value);
+  }
+  void OwnTip(const char* name) {
+    if (auto* c = Find(name)) c->SetToolTip(c->Text());
+  }
+  void Tip(const char* name, const std::string& tip) {
+    if (auto* c = Find(name)) c->SetToolTip(tip);
+  }
+  std::string Read(const char* name) {
+    auto* c = Find(name);
+    return c ? c->Text() : std::string();
+  }
+
+  // A value among the list's items is selected; another one is added once,
+  // marked with a leading "*", and selected.
+  void ListWithMark(const char* name, const std::string& v) {
+    view::Control* c = Find(name);
+    if (!c) return;
+    c->SetText(v);
+    if (c->Kind() != view::ControlKind::FixedList) return;
+    const std::string marked = "*" + v;
+    c->SetText(marked);
+    if (TrimBlanks(v).empty()) {
+      c->SetSelectedIndex(-1);  // a blank value selects nothing and adds nothing
+      return;
+    }
+    std::string shown = c->Text();
+    if (shown == v || shown == marked) return;
+    c->AddItem(marked);
+    c->SetText(marked);
+  }
+
+  void Driver(const ServiceRecord& r) {
+    view::Control* c = Find("Chofer");
+    if (!c) return;
+    std::string d = TrimBlanks(r.ServiceNotes.Chofer.empty() ? r.Chofer : r.ServiceNotes.Chofer);
+    c->SetText(d);
+    if (c->Kind() != view::ControlKind::FixedList) return;
+    if (d.empty()) c->SetSelectedIndex(-1);
+    if (c->Text() == d) return;
+    c->AddItem(d);
+    c->SetText(d);
+  }
+
+  void Comments(const std::string& notes) {
+    view::Control* c = Find("ListaComentarios");
+    if (!c) return;
+    c->ClearItems();
+    int selected = -1;
+    size_t start = 0;
+    for (size_t end = notes.find("\r\n"); end != std::string::npos; end = notes.find("\r\n", start)) {
+      std::string line = notes.substr(start, end - start);
+      start = end + 2;
+      if (line.empty()) continue;
+      if (HideOdometerField && line.find("Odometro.") != std::string::npos) continue;
+      if (HideReadField && line.find("Leido:") != std::string::npos) continue;
+      int at = c->AddItem(line);
+      if (line.find("Demora:") != std::string::npos && at >= 0) selected = at;
+    }
+    // The line before the last "Demora:" is the newest comment.
+    if (selected >= 1) --selected;
+    c->SetSelectedIndex(selected);
+  }
+
+  void UrbanMove(const std::string& radius) {
+    view::Control* asignar = Find("cmdAsignar");
+    if (TrimBlanks(radius).empty()) {
+      for (int i : {0, 1})
+        if (auto* o = Find("OpcionMovidaUrbana", i)) o->SetChecked(false);
+      if (asignar) {
+        asignar->SetEnabled(true);
+        asignar->SetText("&Asignar");
+      }
+      return;
+    }
+    long long n = NotesNumber(radius, INT32_MIN, INT32_MAX);
+    if (auto* o = Find("OpcionMovidaUrbana", static_cast<int>(n))) o->SetChecked(true);
+    w_.Run("OpcionMovidaUrbana_Click", {n});
+    if (asignar) {
+      asignar->SetEnabled(true);
+      asignar->SetText("Re&asignar");
+    }
+  }
+
+  void Difference(const char* name, long long later, long long earlier) {
+    long long d = later - earlier;
+    if (d < INT32_MIN || d > INT32_MAX) return;
+    Text(name, std::to_string(d));
+  }
+
+ private:
+  view::Window& w_;
+};
+
+// A plain decimal number, "." or "," as its point.
+bool IsPlainNumber(std::string_view s) {
+  std::string t = TrimBlanks(s);
+  size_t i = 0;
+  if (i < t.size() && (t[i] == '-' || t[i] == '+')) ++i;
+  bool digits = false, point = false;
+  for (; i < t.size(); ++i) {
+    char c = t[i];
+    if (c >= '0' && c <= '9') {
+      digits = true;
+    } else if ((c == '.' || c == ',') && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  return digits;
+}
+
+std::string DateOnly(DateTime d) {
+  DateTime::Parts p = d.Split();
+  std::string sep = AddsCore::Win_LocaleDateSeparator();
+  std::string order = AddsCore::Win_LocaleDateFormat();
+  char year[8];
+  std::snprintf(year, sizeof year, "%04d", p.year);
+  if (order.rfind("yyyy", 0) == 0) return year + sep + Two(p.month) + sep + Two(p.day);
+  if (order.rfind("mm", 0) == 0) return Two(p.month) + sep + Two(p.day) + sep + year;
+  return Two(p.day) + sep + Two(p.month) + sep + year;
+}
+
+}  // namespace
+
+std::string DayMonthHourMinute(DateTime d) {
+  DateTime::Parts p = d.IsValid() ? d.Split() : DateTime::Parts{};
+  return Two(p.day) + AddsCore::Win_LocaleDateSeparator() + Two(p.month) + " " + Two(p.hour) +
+         TimeSeparator() + Two(p.minute);
+}
+
+std::string HourMinute(DateTime d) {
+  DateTime::Parts p = d.IsValid() ? d.Split() : DateTime::Parts{};
+  return Two(p.hour) + TimeSeparator() + Two(p.minute);
+}
+
+std::string GeneralDateTime(DateTime d) {
+  if (!d.IsValid()) return {};
+  DateTime::Parts p = d.Split();
+  std::string time = Two(p.hour) + TimeSeparator() + Two(p.minute) + TimeSeparator() + Two(p.second);
+  bool noDate = p.year == 1899 && p.month == 12 && p.day == 30;
+  bool noTime = p.hour == 0 && p.minute == 0 && p.second == 0;
+  if (noDate) return time;
+  if (noTime) return DateOnly(d);
+  return DateOnly(d) + " " + time;
+}
+
+std::string MoneyText(const std::string& amount) {
+  if (!IsPlainNumber(amount)) return amount;
+  std::string t = TrimBlanks(amount);
+  long long raw = AddsCore::Var_StringToCurrency(t).Raw();
+  bool negative = raw < 0;
+  unsigned long long mag = negative ? 0ULL - static_cast<unsigned long long>(raw) : raw;
+  unsigned long long cents = (mag + 50) / 100;  // halves away from zero
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "%s%02llu%s%02llu", negative && cents ? "-" : "", cents / 100,
+                AddsCore::Win_LocaleDecimalSeparator().c_str(), cents % 100);
+  return buf;
+}
+
+std::string SpanText(DateTime a, DateTime b) {
+  long long minutes = MinuteCount(b) - MinuteCount(a);
+  if (minutes < 0) minutes += 1440;
+  return AddsCore::DateTime_MinuteToTime(static_cast<double>(minutes));
+}
+
+void ShowService(view::Window& window, const std::string& serviceName, bool pending,
+                 std::optional<std::string> folder, std::string* line) {
+  ServiceRecord r;
+  if (line) {
+    r = LineToService(*line);
+  } else {
+    std::string f = folder.value_or("");
+    r = ReadServiceFile(serviceName, pending, f);
+  }
+
+  Writer w(window);
+  w.Text("FrameEvento", "Servicio: " + r.Numero);
+  w.Tag("FrameEvento", pending ? "True" : "False");
+  w.Text("Empresa", r.Empresa);
+  w.Text("Telefono", r.Telefono);
+  w.Text("Denunciante", r.Denunciante);
+  w.Text("Vehiculo", r.Vehiculo);
+  w.Text("Color", r.Color);
+  std::string windowName = window.Name();
+  bool platePart = windowName == "wnPrincipal" || windowName == "wnSeek";
+  w.Text("Patente", platePart ? AddsCore::Var_GetFieldAt(r.Patente, 1, "-") : r.Patente);
+  w.Tag("Patente", r.Patente);
+  w.Text("Titular", r.Titular);
+  w.Text("Ubicacion", r.Ubicacion);
+  w.Text("IDOrigen", r.IDOrigen);
+  w.Text("IDDestino", r.IDDestino);
+  w.Text("Localidad", r.Localidad);
+  w.Text("Desperfecto", r.Desperfecto);
+  w.Text("Destino", r.Destino);
+  w.Text("CodAutorizacion", r.CodAutorizacion);
+  w.Tag("CodAutorizacion", r.FileName);
+  w.ListWithMark("TipoServicioInicial", r.TipoServicioInicial);
+  w.TextWithCaret("HoraInicio", DayMonthHourMinute(r.HoraInicio));
+  w.ListWithMark("Movil", r.Movil);
+  w.Driver(r);
+  w.Text("HoraAsignadoMovil", HourMinute(r.HoraPasadoMovil));
+  w.Text("HoraLlegada", HourMinute(r.HoraLlegada));
+  w.Text("HoraLlegadaDiferencia", SpanText(r.HoraInicio, r.HoraLlegada));
+  w.Text("HoraFinalizado", HourMinute(r.HoraFinal));
+  w.Text("HoraFinalizadoDiferencia", SpanText(r.HoraLlegada, r.HoraFinal));
+  w.ListWithMark("TipoServicioFinal", r.TipoServicioFinal);
+  w.TextWithCaret("Historico", AddsCore::Var_Translate(r.Historico, "/&&/", "\r\n"));
+  const std::string notes = AddsCore::Var_Translate(r.Observaciones, "/&&/", "\r\n");
+  w.TextWithCaret("Observaciones", notes);
+  w.Comments(notes);
+  ServiceNotes shown = ParseNotes(notes);
+  w.Text("Demora", AddsCore::DateTime_MinuteToTime(static_cast<double>(shown.Demora)));
+  w.Text("OdometroInicial", std::to_string(shown.OdometroInicial));
+  w.Text("OdometroLlegada", std::to_string(shown.OdometroLlegada));
+  w.Difference("OdometroLlegadaDiferencia", shown.OdometroLlegada, shown.OdometroInicial);
+  w.Text("OdometroFinal", std::to_string(shown.OdometroFinal));
+  w.Difference("OdometroFinalDiferencia", shown.OdometroFinal, shown.OdometroLlegada);
+  if (view::Control* localidad = w.Find("Localidad")) {
+    if (view::Control* titular = w.Find("Titular")) localidad->SetBackColour(titular->BackColour());
+    std::string history = w.Read("Historico");
+    if (history.size() >= 3 && history.rfind("(P)", 0) == 0) localidad->SetBackColour(kRed);
+  }
+  w.Text("NombreCargo", r.UsuarioCarga);
+  w.Text("NombreAsigno", r.UsuarioAsigna);
+  w.Text("NombreFinalizo", r.UsuarioFin);
+  w.Text("NombreCerro", r.UsuarioPrecio);
+  w.UrbanMove(r.FinalRadioCobertura);
+  w.Text("PrecioMovidaUrbana", MoneyText(r.FinalPrecioMovidaUrbana));
+  w.Text("KmsAdicionales", MoneyText(r.FinalKmsAdicionales));
+  w.Text("PrecioKmAdicional", MoneyText(r.FinalPrecioKmAdicional));
+  w.Text("KmsAdicionalesCamino", MoneyText(r.FinalKmsAdicionalesCamino));
+  w.Text("PrecioKmAdicionalCamino", MoneyText(r.FinalPrecioKmAdicionalCamino));
+  w.Text("PrecioPeajes", MoneyText(r.FinalPrecioPeajes));
+  w.Text("HsAdicionalDemora", MoneyText(r.FinalHsAdicionalDemora));
+  w.Text("PrecioHAdicionalDemora", MoneyText(r.FinalPrecioHAdicionalDemora));
+  w.Text("HsRescate", MoneyText(r.FinalHsRescate));
+  w.Text("PrecioHRescate", MoneyText(r.FinalPrecioHRescate));
+  w.Text("PrecioTotal", MoneyText(r.FinalPrecioTotal));
+
+  for (const char* name : {"Empresa", "Telefono", "Denunciante", "Vehiculo", "Color", "Patente", "Titular",
+                           "Ubicacion", "IDOrigen", "IDDestino", "Localidad", "Desperfecto", "Destino",
+                           "CodAutorizacion", "TipoServicioInicial"})
+    w.OwnTip(name);
+  w.Tip("HoraInicio", GeneralDateTime(r.HoraInicio));
+  w.OwnTip("Movil");
+  w.OwnTip("Chofer");
+  w.Tip("HoraAsignadoMovil", GeneralDateTime(r.HoraPasadoMovil));
+  w.Tip("HoraLlegada", GeneralDateTime(r.HoraLlegada));
+  w.Tip("HoraFinalizado", GeneralDateTime(r.HoraFinal));
+  w.OwnTip("Historico");
+  w.OwnTip("Observaciones");
+}
+
+std::string PriceFileName(const std::string& company) {
+  std::string safe = company;
+  for (char& c : safe)
+    if (std::string_view("\\/:*?\"<>|").find(c) != std::string_view::npos) c = '_';
+  return ProgramFolder() + "\\" + safe + ".def";
+}
+
+void ApplyPriceConcepts(view::Window& window, const std::string& company) {
+  std::string file = PriceFileName(company);
+  if (!osfile::Exists(file) || osfile::IsDir(file)) file = ProgramFolder() + "\\GenPrecios.def";
+  clsINI prices;
+  prices.ReadIniFile(file);
+  struct Concept {
+    const char* key;
+    std::initializer_list<const char*> controls;
+  };
+  const Concept concepts[] = {
+      {"Movida Urbana", {"txt1", "PrecioMovidaUrbana"}},
+      {"Kms. Adicionales", {"txt2", "KmsAdicionales", "txt3", "PrecioKmAdicional"}},
+      {"Kms. Adicionales Camino", {"txt4", "KmsAdicionalesCamino", "txt5", "PrecioKmAdicionalCamino"}},
+      {"Peajes", {"txt6", "PrecioPeajes"}},
+      {"Adicional Demora", {"txt7", "HsAdicionalDemora", "txt8", "PrecioHAdicionalDemora"}},
+      {"Horas Rescate", {"txt9", "HsRescate", "txt10", "PrecioHRescate"}},
+  };
+  for (const Concept& c : concepts) {
+    std::string key = c.key;
+    std::string value = prices.ReadFrom("Valido", key, "0");
+    bool offered = IsPlainNumber(value) && AddsCore::Var_StringToCurrency(value).Raw() != 0;
+    for (const char* name : c.controls)
+      if (view::Control* control = window.Find(name)) control->SetVisible(offered);
+  }
+}
+
+}  // namespace ModOstrevo
