@@ -10,8 +10,10 @@ namespace ModOstrevo::detail {
 // A time as the stored forms hold it: a date text of the user's locale, or
 // a stamp; anything that neither reading accepts is no time (0).
 inline DateTime LenientTime(const std::string& text) {
+  // A stamp is never a date text: skip the locale's reading for it.
+  bool stamp = text.size() >= 12 && text.find_first_not_of("0123456789") == std::string::npos;
   DateTime value;
-  if (AddsCore::Var_IsDate(text, &value)) return value;
+  if (!stamp && AddsCore::Var_IsDate(text, &value)) return value;
   try {
     return AddsCore::Var_StringToDate(text);
   } catch (const AddsError&) {

@@ -161,8 +161,9 @@ ServiceRecord LineToService(std::string& s, bool barsFromAmpersands) {
     for (std::string* f : {&r.FinalPrecioHAdicionalDemora, &r.FinalKmsAdicionales, &r.FinalPrecioKmAdicional,
                            &r.FinalPrecioPeajes, &r.FinalPrecioMovidaUrbana, &r.FinalPrecioTotal})
       *f = NormalizeAmount(in.Next());
-    r.FinalHsAdicionalDemora = "1";
-    r.FinalRadioCobertura = "0";
+    // (assign, not = "1": GCC 12 warns falsely of an overlap on the latter)
+    r.FinalHsAdicionalDemora.assign(1, '1');
+    r.FinalRadioCobertura.assign(1, '0');
   }
 
   r.Historico = in.Next();

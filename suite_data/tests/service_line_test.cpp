@@ -19,10 +19,11 @@ std::string Join(const std::vector<std::string>& fields) {
 
 std::vector<std::string> NewRecordFields() {
   std::vector<std::string> f(39);
-  for (int i : {7, 9, 10, 11, 12, 13, 15, 17, 18}) f[i - 1] = "0";
-  for (int i = 20; i <= 24; ++i) f[i - 1] = "18991230000000";
-  f[24] = "||";
-  f[26] = "18991230998";
+  const std::string zero = "0", noTime = "18991230000000";
+  for (int i : {7, 9, 10, 11, 12, 13, 15, 17, 18}) f[i - 1] = zero;
+  for (int i = 20; i <= 24; ++i) f[i - 1] = noTime;
+  f[24] = std::string("||");
+  f[26] = std::string("18991230998");
   return f;
 }
 
