@@ -122,26 +122,34 @@ std::string ServiceInFolders(const std::string& fileName) {
 
 }  // namespace
 
-bool ServiceNameAllowed(std::string_view name, bool withFolder) {
-  std::string_view rest = name;
-  bool anySeparator = false;
+namespace {
+
+// No component of the text is "..".
+bool StaysBelow(std::string_view rest) {
   while (true) {
     size_t sep = rest.find_first_of("\\/");
-    std::string_view part = rest.substr(0, sep);
-    if (part == "..") return false;
-    if (sep == std::string_view::npos) break;
-    anySeparator = true;
+    if (rest.substr(0, sep) == "..") return false;
+    if (sep == std::string_view::npos) return true;
     rest = rest.substr(sep + 1);
   }
-  if (withFolder || !anySeparator) return true;
+}
+
+}  // namespace
+
+bool ServiceNameAllowed(std::string_view name, bool withFolder) {
+  bool anySeparator = name.find_first_of("\\/") != std::string_view::npos;
+  if (withFolder || !anySeparator) return StaysBelow(name);
   if (!HoldsBackslash(name)) return false;  // "/" alone is no suite path
+  // A full path: inside one of the data folders, as loaded (which may hold
+  // ".." themselves), and never climbing out of it.
   bool anyFolder = false;
   for (const std::string* f : {&PendingFolder, &InProcessFolder, &HistoryFolder}) {
     if (f->empty()) continue;
     anyFolder = true;
-    if (name.size() > f->size() && win1252::EqualsNoCase(name.substr(0, f->size()), *f)) return true;
+    if (name.size() > f->size() && win1252::EqualsNoCase(name.substr(0, f->size()), *f))
+      return StaysBelow(name.substr(f->size()));
   }
-  return !anyFolder;
+  return !anyFolder && StaysBelow(name);
 }
 
 ServiceRecord ReadServiceFile(const std::string& name, bool pending, std::string& folder) {

@@ -127,7 +127,7 @@ std::string ServiceToLine(ServiceRecord& r) {
   return line;
 }
 
-ServiceRecord LineToService(std::string& s, bool barsFromAmpersands) {
+ServiceRecord LineToService(std::string& s, bool barsFromAmpersands, bool knowsLeido) {
   ServiceRecord r;
   if (s.empty()) return r;
   FieldReader in(s);
@@ -174,7 +174,7 @@ ServiceRecord LineToService(std::string& s, bool barsFromAmpersands) {
   r.Movil = in.Next();
   r.Numero = NormalizeServiceNumber(in.Next(), r.HoraInicio);
   r.Observaciones = AddsCore::Var_Translate(in.Next(), "/&&/", "\r\n");
-  r.ServiceNotes = ParseNotes(r.Observaciones);
+  r.ServiceNotes = ParseNotes(r.Observaciones, knowsLeido);
   r.Chofer = r.ServiceNotes.Chofer;
   for (std::string* f : {&r.Patente, &r.Telefono, &r.TipoServicioFinal, &r.TipoServicioInicial, &r.Titular,
                          &r.Ubicacion, &r.Vehiculo})

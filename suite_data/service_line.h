@@ -23,8 +23,9 @@ std::string ServiceToLine(ServiceRecord& r);
 // Line to record.  The line is consumed: what was not read stays in it
 // (normally nothing).  `barsFromAmpersands`: the administration program
 // turns the "&&" of the destination back into "|"; the report programs keep
-// it as it stands.  Lines of the older 29- and 33-field layout are read too.
-ServiceRecord LineToService(std::string& line, bool barsFromAmpersands = true);
+// it as it stands.  `knowsLeido` as ParseNotes takes it.  Lines of the
+// older 29- and 33-field layout are read too.
+ServiceRecord LineToService(std::string& line, bool barsFromAmpersands = true, bool knowsLeido = true);
 
 // The number's form check: an 11-digit number is kept; anything else becomes
 // the placeholder, the day of `time` ("yyyymmdd", today when `time` is no

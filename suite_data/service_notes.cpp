@@ -39,13 +39,13 @@ void ApplyConcept(std::vector<std::string>& list, std::string_view key, size_t p
 
 bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
-void ApplyLine(ServiceNotes& n, std::string_view line) {
+void ApplyLine(ServiceNotes& n, std::string_view line, bool knowsLeido) {
   size_t colon = line.find(": ");
   std::string_view key = colon == std::string_view::npos ? std::string_view() : line.substr(0, colon);
   std::string_view value = colon == std::string_view::npos ? std::string_view() : line.substr(colon + 2);
   if (key == "Demora") {
     n.Demora = static_cast<int16_t>(NotesNumber(value, INT16_MIN, INT16_MAX));
-  } else if (key == "Leido") {
+  } else if (key == "Leido" && knowsLeido) {
     n.Leido = win1252::Upper(value) == "SI";
   } else if (key == "Chofer") {
     n.Chofer = std::string(value);
@@ -121,7 +121,7 @@ long long NotesNumber(std::string_view value, long long lo, long long hi) {
   return static_cast<long long>(r);
 }
 
-ServiceNotes ParseNotes(std::string_view notes) {
+ServiceNotes ParseNotes(std::string_view notes, bool knowsLeido) {
   std::string s(notes);
   // A driver mark "·Chofer: ..." may follow a comment on the same line:
   // the first middle dot starts a line of its own.
@@ -135,7 +135,7 @@ ServiceNotes ParseNotes(std::string_view notes) {
     size_t end = rest.find(kCrLf);
     std::string_view line = rest.substr(0, end);
     rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 2);
-    if (!line.empty()) ApplyLine(n, line);
+    if (!line.empty()) ApplyLine(n, line, knowsLeido);
   }
   return n;
 }

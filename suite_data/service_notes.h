@@ -11,8 +11,10 @@
 namespace ModOstrevo {
 
 // Notes text to structure.  Never fails: bad numbers read as 0, unknown
-// keys and lines without ": " are free text.
-ServiceNotes ParseNotes(std::string_view notes);
+// keys and lines without ": " are free text.  `knowsLeido` false: the
+// reading of the Dunesca report program, to which a "Leido" line is free
+// text.
+ServiceNotes ParseNotes(std::string_view notes, bool knowsLeido = true);
 
 // Structure to notes text: the free text, then "Demora", the Remoto,
 // Servicio, Cobro and Gasto concepts, "Leido", the three odometers and

@@ -297,4 +297,10 @@ TEST_F(ServiceFileTest, NamesFromOutsideStayInTheDataFolders) {
   EXPECT_EQ(ReadServiceFile(root_ + "Eventos\\Proceso\\dentro.tti", true).Empresa, "dentro");
   std::string folder = root_ + "Eventos\\Proceso\\";
   EXPECT_EQ(ReadServiceFile("dentro.tti", true, folder).Empresa, "dentro");
+
+  // Data folders built on a root above the program's folder hold ".." themselves.
+  std::filesystem::create_directories(dir_ / "Cias");
+  ModOstrevo::InProcessFolder = root_ + "Cias\\..\\Eventos\\Proceso\\";
+  EXPECT_EQ(ReadServiceFile(ModOstrevo::InProcessFolder + "dentro.tti", true).Empresa, "dentro");
+  EXPECT_EQ(ReadServiceFile(ModOstrevo::InProcessFolder + "..\\..\\secreto.tti", true).Empresa, "");
 }

@@ -189,3 +189,10 @@ TEST(NotesRoundTrip, NormalFormIsAFixedPoint) {
             "Llamo el cliente\r\nDemora: 15\r\nLeido: NO\r\nOdometro.Inicial: 0\r\n"
             "Odometro.Llegada: 0\r\nOdometro.Final: 8\r\nChofer: CH-07\r\n");
 }
+
+TEST(ParseNotes, DunescaReadingTakesLeidoAsFreeText) {
+  ServiceNotes n = ParseNotes("Leido: SI\r\nDemora: 5", /*knowsLeido=*/false);
+  EXPECT_FALSE(n.Leido);
+  EXPECT_EQ(n.Texto, "Leido: SI\r\n");
+  EXPECT_EQ(n.Demora, 5);
+}
