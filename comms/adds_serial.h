@@ -161,6 +161,22 @@ class AddsSerial {
   // program's shared instance when this part stands alone.
   AddsCore& Core();
 
+  // The paging dialogs' common steps: SERIAL_Connect tried up to three
+  // times (45-second dial time-out); a read that throws away what is
+  // pending; up to three tries of sending a text and reading (extended
+  // mode) until the reply holds `wanted`.
+  bool ConnectForPaging(SerialControl& SerialCtl, int pSerialPort, long pBaudRate, int pDataBits,
+                        bool pParityNtrue_Efalse, double pStopBit, const std::string& CurrModemInit,
+                        const std::string& CurrTelefono);
+  void ClearingRead(SerialControl& SerialCtl, bool DebugComm = false);
+  // Sends the log-off text; true when the reply holds `confirmation`.  The
+  // port is closed whatever the reply, without touching the flags; a
+  // log-off that cannot be sent gives false and leaves it open.
+  bool LogOff(SerialControl& SerialCtl, const std::string& text, int slTOut, const std::string& confirmation,
+              bool DebugComm = false);
+  bool SendUntilReply(SerialControl& SerialCtl, const std::string& text, int slTOut,
+                      const std::string& wanted, bool DebugComm = false);
+
   bool SERIAL_InUse = false;
   bool SERIAL_CancelFlag = false;
 };

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -145,6 +146,22 @@ class ScriptedControl : public SerialControl {
   std::deque<Item> script_;
   std::string waiting_;
 };
+
+// Gives the control a far side that answers each expected write, in order,
+// with its reply `delayMs` later; a write out of the script gets no answer.
+struct Step {
+  std::string expect;
+  std::string reply;
+};
+inline void Converse(ScriptedControl& ctl, std::vector<Step> steps, pump::Millis delayMs = 50) {
+  auto left = std::make_shared<std::deque<Step>>(steps.begin(), steps.end());
+  ctl.responder = [&ctl, left, delayMs](const std::string& w) {
+    if (!left->empty() && left->front().expect == w) {
+      if (!left->front().reply.empty()) ctl.ArriveIn(delayMs, left->front().reply);
+      left->pop_front();
+    }
+  };
+}
 
 // A pseudo-terminal pair: the code under test opens the slave as port 7
 // (through OSTREVO_COMM_PORTS); the test plays the far side on the master.
