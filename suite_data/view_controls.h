@@ -37,10 +37,13 @@ class Control {
 
   virtual std::string Tag() const = 0;
   virtual bool SetTag(std::string_view tag) = 0;
+  virtual std::string ToolTip() const = 0;
   virtual bool SetToolTip(std::string_view tip) = 0;
   virtual Colour BackColour() const = 0;
   virtual bool SetBackColour(Colour colour) = 0;
+  virtual bool Visible() const = 0;
   virtual bool SetVisible(bool visible) = 0;
+  virtual bool Enabled() const = 0;
   virtual bool SetEnabled(bool enabled) = 0;
   // Option buttons; other kinds refuse.
   virtual bool SetChecked(bool on) = 0;

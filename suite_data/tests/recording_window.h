@@ -25,6 +25,9 @@ class RecordingControl : public view::Control {
     Log("Tag", tag);
     return true;
   }
+  std::string ToolTip() const override { return tip_; }
+  bool Visible() const override { return visible_; }
+  bool Enabled() const override { return enabled_; }
   bool SetToolTip(std::string_view tip) override {
     tip_ = tip;
     Log("ToolTip", tip);
