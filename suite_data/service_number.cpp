@@ -20,7 +20,8 @@ long long StoredCounter(const std::string& text) {
   std::string t = ini::TrimSpaces(text);
   long long n = 0;
   auto res = std::from_chars(t.data(), t.data() + t.size(), n);
-  if (t.empty() || res.ec != std::errc() || res.ptr != t.data() + t.size())
+  // A negative counter is no counter either: restarting at 001 would reuse numbers.
+  if (t.empty() || res.ec != std::errc() || res.ptr != t.data() + t.size() || n < 0)
     throw AddsError(AddsError::Kind::TypeMismatch,
                     "El contador de servicios \"" + text + "\" no es un numero.");
   return n;
@@ -56,7 +57,6 @@ std::string NextServiceNumber(std::string& baseFolder) {
     counter = StoredCounter(stored) + 1;
     // yyyymmdd998 is the placeholder's shape: a real number never takes it.
     if (counter == kPlaceholderCounter) ++counter;
-    if (counter < 1) counter = 1;
   }
   if (counter > kLastCounter)
     throw AddsError(AddsError::Kind::Overflow, "No quedan numeros de servicio para el dia " + today + ".");
