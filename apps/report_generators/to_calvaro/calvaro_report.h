@@ -1,0 +1,59 @@
+#pragma once
+// The one-sheet spreadsheet that ToCalvaro writes for the assistance firm:
+//   row 1      the firm's name
+//   row 2      "Desde el DD/MM/YYYY hasta el DD/MM/YYYY", the period
+//   row 3      twelve column captions
+//   rows 4..   one row per service, in the summary list's order
+//   then       an empty row, and SubTotal, IVA (21 %) and TOTAL in columns 5-6
+// Rows 1 to 3 are in font 2; amounts are number cells in the "#,##0.00"
+// format.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "apps/report_generators/excel_file/cell_value.h"
+#include "core/adds_datetime.h"
+#include "suite_data/service_record.h"
+
+namespace calvaro {
+
+// The firm's authorisation code in its three parts.  A code without the
+// firm's form (two letters, the case number, the step) is all Dossier.
+struct CodeParts {
+  std::string Producto;
+  std::string Dossier;
+  std::string Paso;
+  bool operator==(const CodeParts&) const = default;
+};
+CodeParts SplitAuthorizationCode(std::string_view code);
+
+// One WriteValue call.
+struct Cell {
+  int32_t row = 0;
+  int32_t col = 0;
+  int32_t valueType = 2;  // 0 integer, 1 number, 2 text
+  int32_t font = 0;       // CellFontUsed
+  int32_t alignment = 0;  // 1 left, 3 right
+  int32_t format = 0;     // CellFormat
+  CellValue value;
+};
+
+// The sheet's cells in writing order.  Column 1 of a service row holds the
+// service's start date ("DD/MM/YYYY"), none when it has no start time.
+std::vector<Cell> ReportCells(std::string_view headerLine, const std::vector<ServiceRecord>& services);
+
+// "C_S-E.xls" from the summary list's header line; empty when its first
+// three fields are not 14-digit stamps.
+std::string ReportFileName(std::string_view headerLine);
+
+// Writes the cells to a new file (a suite path), letting the windows
+// process their events after each row.  0 when the whole sheet reached the
+// disk, else the writer's first error code: then the file is not complete
+// and must not be offered as the report.
+int WriteReport(std::string_view path, const std::vector<Cell>& cells);
+
+// "DD/MM/YYYY" with the user's date separator.
+std::string FormatDay(DateTime date);
+
+}  // namespace calvaro
