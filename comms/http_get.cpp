@@ -174,6 +174,6 @@ std::optional<std::string> AddsNet::NET_HTTPget(SocketXCtl& SocketX, const std::
   }
   if (failure) result = ErrorText(*failure);
   if (SocketX.ReceiveReadyCount() > 0) SocketX.Receive();
-  netwait::CloseAndSettle(SocketX, 500);
+  netwait::CloseAndSettle(SocketX, 0.5);
   return result;
 }

@@ -4,31 +4,10 @@
 #include "comms/http_text.h"
 #include "comms/net_text.h"
 #include "comms/net_wait.h"
-#include "core/win1252.h"
+#include "core/adds_convert.h"
+#include "core/adds_datetime.h"
 
 namespace {
-
-// Plain 7-bit text for the message field: ñ and the accented vowels lose
-// their marks, CR LF and a lone CR become a space, every other control or
-// upper-half character goes.
-std::string FilterMessage(const std::string& in) {
-  static const std::string from = win1252::FromUtf8("ñÑáéíóúÁÉÍÓÚ");
-  static const std::string to = "nNaeiouAEIOU";
-  std::string out;
-  for (size_t i = 0; i < in.size(); ++i) {
-    char c = in[i];
-    if (c == '\r') {
-      if (i + 1 < in.size() && in[i + 1] == '\n') ++i;
-      out += ' ';
-      continue;
-    }
-    if (size_t k = from.find(c); k != std::string::npos) c = to[k];
-    unsigned char u = static_cast<unsigned char>(c);
-    if (u < 32 || u >= 128) continue;
-    out += c;
-  }
-  return out;
-}
 
 bool Contains(std::string_view hay, const std::string& needle) {
   return !needle.empty() && hay.find(needle) != std::string_view::npos;
@@ -99,7 +78,7 @@ int AddsNet::POST_SendMensaje(SocketXCtl& SocketX, const std::string& URLCGI, co
 
   if (!failed) {
     if (SocketX.State() != SocketXCtl::kClosed) SocketX.Close();
-    ValueMensaje = FilterMessage(ValueMensaje);
+    ValueMensaje = AddsConvert::Var_FiltraCaracteres(ValueMensaje);
 
     std::string body = VarCodigo + "=" + ValueCodigo + "&" + VarMensaje + "=" + URL_Encode(ValueMensaje);
     const std::pair<const std::string*, const std::string*> pairs[] = {
@@ -161,7 +140,7 @@ int AddsNet::POST_SendMensaje(SocketXCtl& SocketX, const std::string& URLCGI, co
         if (SocketX.ReceiveReadyCount() > 0) {
           while (SocketX.ReceiveReadyCount() > 0 && pump::Now() < deadline) {
             reply += SocketX.Receive();
-            netwait::Pause(3000);
+            AddsDateTime::DateTime_PausaTimer(3);
           }
           const int status = httptext::StatusCode(reply);
           const bool success = status < 0 || (status >= 200 && status < 300);
@@ -189,6 +168,6 @@ int AddsNet::POST_SendMensaje(SocketXCtl& SocketX, const std::string& URLCGI, co
   // Closing; nothing here fails.
   if (SocketX.ReceiveReadyCount() > 0) reply += SocketX.Receive();
   POST_SendMensaje_Response = reply;
-  netwait::CloseAndSettle(SocketX, 1000);
+  netwait::CloseAndSettle(SocketX, 1);
   return result;
 }

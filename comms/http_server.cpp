@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "comms/adds_net.h"
+#include "core/adds_file.h"
 #include "core/os_path.h"
 
 namespace {
@@ -18,13 +19,6 @@ std::string ProgramFolder() {
   return ospath::FromNative(exe.parent_path().string());
 }
 
-void MakeFolder(const std::string& suitePath) {
-  std::string native = ospath::Native(suitePath);
-  if (native.empty()) return;
-  std::error_code ec;  // a folder that cannot be made is left to the server to report
-  std::filesystem::create_directories(native, ec);
-}
-
 }  // namespace
 
 void AddsNet::Config_Hessla_CompatibleHTTPd(HttpServerCtl& Control, const std::string& pServerSoftware,
@@ -33,8 +27,8 @@ void AddsNet::Config_Hessla_CompatibleHTTPd(HttpServerCtl& Control, const std::s
   const std::string folder = ProgramFolder();
   const std::string webPages = folder + "/webpages";
   const std::string cgiBin = folder + "/cgi-bin";
-  MakeFolder(webPages);
-  MakeFolder(cgiBin);
+  AddsFile::Disk_CrearRutaDirectorios(webPages);
+  AddsFile::Disk_CrearRutaDirectorios(cgiBin);
   // A refused value passes to the caller, and the ones after it stay unset.
   Control.SetVirtualPath(webPages);
   Control.SetCGIDirectory(cgiBin);

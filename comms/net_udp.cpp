@@ -2,6 +2,7 @@
 #include "comms/adds_net.h"
 #include "comms/net_text.h"
 #include "comms/net_wait.h"
+#include "core/adds_datetime.h"
 
 bool AddsNet::SocketX_UDP(SocketXCtl& SocketX, const std::string& pHost, const std::string& pPort,
                           const std::string& ContentToSend) {
@@ -43,7 +44,7 @@ bool AddsNet::SocketX_UDP(SocketXCtl& SocketX, const std::string& pHost, const s
   ok = SocketX.Send(ContentToSend) && ok;
   const long long length = static_cast<long long>(ContentToSend.size());
   if (ok) netwait::Until([&] { return SocketX.BytesSent() >= length; }, 10000);
-  netwait::Pause(500);
+  AddsDateTime::DateTime_PausaTimer(0.5);
   SocketX.Close();
   return ok;
 }

@@ -4,6 +4,7 @@
 
 #include "comms/adds_net.h"
 #include "core/adds_error.h"
+#include "core/adds_var.h"
 
 namespace {
 
@@ -33,23 +34,6 @@ bool ReadHex(std::string_view digits, long long& value) {
   return true;
 }
 
-// Every occurrence of `from` replaced, left to right, without searching
-// the inserted text again.
-void ReplaceAll(std::string& s, std::string_view from, std::string_view to) {
-  size_t pos = s.find(from);
-  if (pos == std::string::npos) return;
-  std::string out;
-  out.reserve(s.size());
-  size_t last = 0;
-  for (; pos != std::string::npos; pos = s.find(from, last)) {
-    out.append(s, last, pos - last);
-    out.append(to);
-    last = pos + from.size();
-  }
-  out.append(s, last, std::string::npos);
-  s = std::move(out);
-}
-
 }  // namespace
 
 std::string AddsNet::URL_Encode(const std::string& sInput) { return URL_EncodeString(sInput); }
@@ -73,14 +57,13 @@ std::string AddsNet::URL_EncodeString(std::string sInput) {
 }
 
 std::string AddsNet::URL_Decode(const std::string& sInput) {
-  std::string s = sInput;
-  ReplaceAll(s, "+", " ");
+  std::string s = AddsVar::Var_Translate(sInput, "+", " ");
   // One pass per code, in ascending order, each over the result of the
   // one before: a "%" that comes out of "%25" can start a later escape.
   for (int n = 0; n < 256; ++n) {
     const char escape[] = {'%', kHex[n >> 4], kHex[n & 15]};
     const char ch = static_cast<char>(n);
-    ReplaceAll(s, std::string_view(escape, 3), std::string_view(&ch, 1));
+    s = AddsVar::Var_Translate(s, std::string(escape, 3), std::string(1, ch));
   }
   return s;
 }

@@ -1,5 +1,7 @@
 #include "comms/net_wait.h"
 
+#include "core/adds_datetime.h"
+
 namespace netwait {
 namespace {
 constexpr pump::Millis kPollMs = 10;
@@ -16,10 +18,6 @@ bool Until(const std::function<bool()>& done, pump::Millis ms) {
   }
 }
 
-void Pause(pump::Millis ms) {
-  Until([] { return false; }, ms);
-}
-
 bool Connected(SocketXCtl& socket, pump::Millis ms) {
   Until(
       [&] {
@@ -30,9 +28,9 @@ bool Connected(SocketXCtl& socket, pump::Millis ms) {
   return socket.State() == SocketXCtl::kConnected;
 }
 
-void CloseAndSettle(SocketXCtl& socket, pump::Millis pauseMs) {
+void CloseAndSettle(SocketXCtl& socket, double pauseSeconds) {
   socket.Close();
-  Pause(pauseMs);
+  AddsDateTime::DateTime_PausaTimer(pauseSeconds);
   if (socket.State() != SocketXCtl::kClosed) {
     socket.Close();
     Until([&] { return socket.State() == SocketXCtl::kClosed; }, 10000);

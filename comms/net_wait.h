@@ -12,9 +12,6 @@ namespace netwait {
 // gives its last answer.  `done` is asked at least once.
 bool Until(const std::function<bool()>& done, pump::Millis ms);
 
-// Waits `ms` milliseconds, letting the window run all along.
-void Pause(pump::Millis ms);
-
 // Waits up to `ms` for a stream connection; a refused or unreachable peer
 // ends the wait at once, since the answer would be the same after the full
 // wait and the window need not be held.  True when connected.
@@ -22,6 +19,6 @@ bool Connected(SocketXCtl& socket, pump::Millis ms);
 
 // The end of every exchange: Close, the pause after it, and a second Close
 // with a wait for the closed state should the first not have done it.
-void CloseAndSettle(SocketXCtl& socket, pump::Millis pauseMs);
+void CloseAndSettle(SocketXCtl& socket, double pauseSeconds);
 
 }  // namespace netwait
