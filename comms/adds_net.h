@@ -1,12 +1,14 @@
 #pragma once
 // AddsNet: the members of the utility class for HTTP, UDP, URL encoding,
 // network names, shares and lists.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "comms/http_server_ctl.h"
 #include "comms/socket_xctl.h"
+#include "core/adds_datetime.h"
 
 // A label that shows the progress of a download: its Tag is the prefix of
 // the text, Caption the text shown, Refresh redraws it.
@@ -102,6 +104,71 @@ class AddsNet {
   // The whole answer for tmpContent: the fixed header block and the
   // content; "" for an empty content.
   static std::string NET_HTTPsend(const std::string& tmpURL, const std::string& tmpContent);
+
+  // --- Machine and share names, remote time, connection state ---------------
+
+  // This machine's network name (Samba's NetBIOS name, else the host name),
+  // in capitals, at most 15 characters; "" when it cannot be read.
+  static std::string NET_CurrentMachineName();
+  // The network form of a folder path: "\\server\share\rest" for a path
+  // on a mounted share, "\\machine\share\rest" for a path inside one of
+  // this machine's disk shares, the path itself for another local path,
+  // "" for a path that maps to no folder (an unmapped drive letter).
+  static std::string NET_GetUncName(std::string FileSpec);
+  // The shares of this machine ("" or its own name) into the table; the
+  // row count, 0 when none can be listed.
+  static int NET_ShareList(std::vector<NET_ShareInfo>& table, std::string ServerName);
+  static int NET_ShareListNT(std::vector<NET_ShareInfo>& table, std::string ServerName);
+  // No such listing here: 0, the table unchanged.
+  static int NET_ShareList9x(std::vector<NET_ShareInfo>& table, std::string ServerName);
+  // Copies the 32-bit value stored at Address; a null address changes nothing.
+  static void Var_PointerToLong(std::uintptr_t Address, int32_t& Value);
+  // This machine's time of day (UTC when GMT) for "" or its own name; the
+  // zero date for another server, whose time cannot be read here.
+  static DateTime NET_GetRemoteDateTime(const std::string& ServerName, bool GMT = false);
+  // The present time once the clock agrees with the server's, else zero.
+  static DateTime Net_SyncRemoteDateTime(std::string sRemoteServer);
+  // True when the connection-state flag pState (1, 2, 4, 8, 16, 32, 64) is set.
+  static bool NET_CheckState(int pState);
+  // Lets the drive letter (cut to one character in the caller's variable)
+  // stand for the share's folder; false when the letter is in use or the
+  // share is not reachable.
+  static bool NET_ShareConnect(const std::string& UNCPath, std::string& DriveLetter);
+  // Ends a connection made by NET_ShareConnect; without Force a connection
+  // on which this program holds files open stays.
+  static bool NET_ShareDisconnect(std::string& DriveLetter, bool Force);
+
+  // --- Network lists and messages -----------------------------------------
+
+  // Rows "Type\tProvider\tRemoteName\tLocalName\tComment", a header first.
+  std::vector<std::string> NET_Recursos;
+  // Rows of ten TAB-ended fields, one a TCP connection.
+  std::vector<std::string> Net_Stat_Lista;
+
+  bool NET_UpdateRecursos(const std::string& Raiz, int Uso);
+  void NET_EnumRecursos(const std::string& container, int displayType);
+  // "adapter:gateway" items joined by sDelim.
+  static std::string NET_GatewayList(std::string sDelim);
+  // "adapter:server" items of the adapters configured by DHCP.
+  static std::string NET_DHCPServerList(std::string sDelim);
+  // The first address of every adapter ("0.0.0.0" for none).
+  static std::string NET_LocalIPList(std::string sDelim);
+  // Lists the TCP connections into Net_Stat_Lista; the row count, -1 when
+  // the system has no TCP table.
+  long long NET_Stat(bool ExcluirLocalhost = false, int FiltrarSoloEstado = 0,
+                     long long FiltrarSoloPuertoLocal = 0, long long FiltrarSoloPuertoRemoto = 0);
+  bool Net_Stat_CloseConnection(long long IndexFromStat);
+  static std::string NET_IPToString(uint32_t address);
+  static void NET_PortToHost(long long storedPort, long long& result);
+  static std::string NET_TcpStateName(int state);
+  // Fetches an http:// URL into the file (written whole); true when done.
+  static bool NET_DownloadFile(const std::string& URL, const std::string& LocalFilename);
+  static DateTime NET_TIMEFormatDateTime(const std::string& NetTime);
+  static DateTime NET_TIME(SocketXCtl& SocketX);
+  static std::string NET_MailslotSend(NET_MailslotMessage& message);
+  static bool NET_SendMessage(const std::string& tFrom, const std::string& tTo, const std::string& tMessage);
+  static bool NET_BroadcastMessage(const std::string& UserOrMachine, const std::string& pFromName,
+                                   const std::string& message);
 
  private:
   friend struct UrlCodecProbe;
