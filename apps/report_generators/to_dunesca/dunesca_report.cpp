@@ -36,8 +36,8 @@ std::string HourMinute(DateTime time) {
 std::string ReportLine(const ServiceRecord& service) {
   std::string code = ReportCode(service.CodAutorizacion);
   if (code.empty()) return {};
-  return code + HourMinute(DateTime(service.HoraInicio)) + HourMinute(DateTime(service.HoraPasadoMovil)) +
-         HourMinute(DateTime(service.HoraLlegada)) + HourMinute(DateTime(service.HoraFinal)) + "\r\n";
+  return code + HourMinute(service.HoraInicio) + HourMinute(service.HoraPasadoMovil) +
+         HourMinute(service.HoraLlegada) + HourMinute(service.HoraFinal) + "\r\n";
 }
 
 std::string ReportText(const std::vector<ServiceRecord>& services) {

@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <type_traits>
 #include <vector>
 
 #include "apps/report_generators/excel_file/tests/xls_reader.h"
 #include "core/adds_datetime.h"
 #include "core/tests/test_support.h"
 #include "core/win1252.h"
+#include "suite_data/service_line.h"
 
 namespace calvaro {
 void PrintTo(const CodeParts& p, std::ostream* os) {
@@ -18,14 +18,6 @@ void PrintTo(const CodeParts& p, std::ostream* os) {
 }  // namespace calvaro
 
 namespace {
-
-template <class T>
-void SetTime(T& field, DateTime t) {
-  if constexpr (std::is_same_v<T, double>)
-    field = t.serial;
-  else
-    field = t;
-}
 
 const std::string kHeader = "20061205103000\t20061101000000\t20061130235959\tCALVARO\t\t\t2";
 
@@ -101,11 +93,11 @@ TEST_F(CalvaroReportTest, ServiceRowsAndTotalsReadBack) {
   services[0].Vehiculo = "Renault";
   services[0].Color = "Gris";
   services[0].FinalPrecioTotal = "100.00";
-  SetTime(services[0].HoraInicio, DateTime::FromParts(2006, 11, 2, 10, 15));
+  services[0].HoraInicio = DateTime::FromParts(2006, 11, 2, 10, 15);
   services[1].CodAutorizacion = "X-9";
   services[1].Numero = "20061103998";
   services[1].FinalPrecioTotal = "50,50";
-  SetTime(services[1].HoraInicio, DateTime::FromParts(2006, 11, 3, 23, 59));
+  services[1].HoraInicio = DateTime::FromParts(2006, 11, 3, 23, 59);
   services[2].FinalPrecioTotal = "no";  // an empty record with an amount that is none
   auto cells = calvaro::ReportCells(kHeader, services);
   std::string path = Path("c.xls");
@@ -142,6 +134,36 @@ TEST_F(CalvaroReportTest, VatRoundsToTheCurrencyAndTheTotalAddsTheRows) {
   EXPECT_EQ(vat.row, 8);
   EXPECT_DOUBLE_EQ(vat.value.number(), 7.0014);
   EXPECT_DOUBLE_EQ(total.value.number(), 40.3414);
+}
+
+TEST_F(CalvaroReportTest, AmountsComeThroughTheSummaryListInTheUsersForm) {
+  // The service lines hold amounts in the user's decimal form; the sheet
+  // and its totals read them in that form.
+  std::vector<ServiceRecord> found(2);
+  found[0].FinalPrecioTotal = "1234.5";
+  found[0].CodAutorizacion = "AB-123456 02";
+  found[1].FinalPrecioTotal = "0,25";
+  std::vector<std::string> lines;
+  for (ServiceRecord& r : found) lines.push_back(ModOstrevo::ServiceToLine(r));
+  std::string text =
+      ModOstrevo::SummaryListText(DateTime::FromParts(2006, 12, 5, 10, 30), DateTime::FromParts(2006, 11, 1),
+                                  DateTime::FromParts(2006, 11, 30, 23, 59, 59), "", "", "", lines);
+  ModOstrevo::SummaryList list = ModOstrevo::ParseSummaryList(text);
+  std::vector<ServiceRecord> services;
+  for (std::string line : list.lines) services.push_back(ModOstrevo::LineToService(line, false));
+  std::string header = text.substr(0, text.find('\r'));
+  EXPECT_EQ(calvaro::ReportFileName(header), "20061205103000_20061101000000-20061130235959.xls");
+  std::string path = Path(calvaro::ReportFileName(header));
+  ASSERT_EQ(calvaro::WriteReport(path, calvaro::ReportCells(header, services)), 0);
+  std::string got = ReadWithXlrd(path, true);
+  EXPECT_NE(got.find(Text(4, 2, "AB", 0, 3) + Text(4, 3, "123456", 0, 3) + Text(4, 4, "02", 0, 3)),
+            std::string::npos)
+      << got;
+  EXPECT_NE(got.find(Amount(4, 12, "1234.5")), std::string::npos) << got;
+  EXPECT_NE(got.find(Amount(5, 12, "0.25")), std::string::npos) << got;
+  EXPECT_NE(got.find(Amount(7, 6, "1234.75")), std::string::npos) << got;
+  EXPECT_NE(got.find(Amount(8, 6, "259.2975")), std::string::npos) << got;
+  EXPECT_NE(got.find(Amount(9, 6, "1494.0475")), std::string::npos) << got;
 }
 
 TEST_F(CalvaroReportTest, AFileThatCannotBeWrittenIsReported) {

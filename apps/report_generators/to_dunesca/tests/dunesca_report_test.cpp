@@ -3,31 +3,22 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <type_traits>
 #include <vector>
 
 #include "core/os_file.h"
+#include "suite_data/service_line.h"
 
 namespace {
-
-// Record times are the suite's date-time value.
-template <class T>
-void SetTime(T& field, DateTime t) {
-  if constexpr (std::is_same_v<T, double>)
-    field = t.serial;
-  else
-    field = t;
-}
 
 ServiceRecord Service(const std::string& code, int h1, int m1, int h2, int m2, int h3, int m3, int h4,
                       int m4) {
   ServiceRecord r;
   r.CodAutorizacion = code;
-  SetTime(r.HoraInicio, DateTime::FromParts(2005, 5, 2, h1, m1, 30));
-  SetTime(r.HoraActivacionInicial, DateTime::FromParts(2005, 5, 2, 23, 59));  // never written
-  SetTime(r.HoraPasadoMovil, DateTime::FromParts(2005, 5, 2, h2, m2));
-  SetTime(r.HoraLlegada, DateTime::FromParts(2005, 5, 2, h3, m3));
-  SetTime(r.HoraFinal, DateTime::FromParts(2005, 5, 3, h4, m4));
+  r.HoraInicio = DateTime::FromParts(2005, 5, 2, h1, m1, 30);
+  r.HoraActivacionInicial = DateTime::FromParts(2005, 5, 2, 23, 59);  // never written
+  r.HoraPasadoMovil = DateTime::FromParts(2005, 5, 2, h2, m2);
+  r.HoraLlegada = DateTime::FromParts(2005, 5, 2, h3, m3);
+  r.HoraFinal = DateTime::FromParts(2005, 5, 3, h4, m4);
   return r;
 }
 
@@ -88,6 +79,27 @@ TEST(DunescaReport, FileMatchesTheFixtureByteForByte) {
   EXPECT_EQ(dunesca::ReportText(services), fixture);
   EXPECT_EQ(dunesca::ReportText({}), "");
   EXPECT_EQ(dunesca::ReportText({Service("X", 1, 1, 1, 1, 1, 1, 1, 1)}), "");
+}
+
+TEST(DunescaReport, ServicesComeThroughTheSummaryList) {
+  // As the program gets them: records written as service lines into a
+  // summary list, read back line by line.
+  std::vector<ServiceRecord> found = {Service("12-345_67", 8, 5, 8, 20, 8, 47, 9, 30),
+                                      Service("x", 1, 1, 1, 1, 1, 1, 1, 1),
+                                      Service("4512", 12, 0, 0, 0, 0, 0, 13, 15)};
+  found[2].HoraPasadoMovil = {};
+  found[2].HoraLlegada = {};
+  std::vector<std::string> lines;
+  for (ServiceRecord& r : found) lines.push_back(ModOstrevo::ServiceToLine(r));
+  std::string text =
+      ModOstrevo::SummaryListText(DateTime::FromParts(2005, 5, 12, 9, 30), DateTime::FromParts(2005, 5, 1),
+                                  DateTime::FromParts(2005, 5, 11, 23, 59, 59), "", "", "", lines);
+  ModOstrevo::SummaryList list = ModOstrevo::ParseSummaryList(text);
+  std::vector<ServiceRecord> services;
+  for (std::string line : list.lines) services.push_back(ModOstrevo::LineToService(line, false));
+  EXPECT_EQ(dunesca::ReportText(services), "1234560805082008470930\r\n0045121200000000001315\r\n");
+  EXPECT_EQ(dunesca::ReportFileName(text.substr(0, text.find('\r'))),
+            "20050512093000_20050501000000-20050511235959.txt");
 }
 
 TEST(DunescaReport, FileNameFromTheHeaderStamps) {
