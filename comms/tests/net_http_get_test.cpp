@@ -119,11 +119,16 @@ TEST_F(HttpGetTest, WithoutALengthTheMarkersEndTheAnswer) {
 TEST_F(HttpGetTest, KeptAliveAnswerWithoutEndIsReturnedAtTheTimeOut) {
   const std::string response = "HTTP/1.0 200 OK\r\n\r\nsin final";
   Serve(response, "keep");
+  // The window keeps running all through the wait.
+  int pumped = 0;
+  pump::SetEventPump([&] { ++pumped; });
   const pump::Millis start = pump::Now();
   auto got = AddsNet::NET_HTTPget(socket_, Here(), "", "", 3);
+  pump::SetEventPump(nullptr);
   ASSERT_TRUE(got.has_value());
   EXPECT_EQ(*got, response);
   EXPECT_GE(pump::Now() - start, 3000);
+  EXPECT_GT(pumped, 100);
 }
 
 TEST_F(HttpGetTest, PeerThatClosesEarlyGivesWhatArrived) {
