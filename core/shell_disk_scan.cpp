@@ -173,3 +173,7 @@ bool AddsShell::Disk_ScanRecursiveDirAndOrFiles(const std::function<void()>& cle
   w.Folder(f, true);
   return true;
 }
+
+namespace shellfs {
+std::string DateGeneralText(const std::tm& tm) { return GeneralText(tm); }
+}  // namespace shellfs

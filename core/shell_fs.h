@@ -1,6 +1,7 @@
 #pragma once
 // File primitives shared by the renaming and the shell file operation:
 // native paths, no suite texts.
+#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
@@ -30,6 +31,10 @@ std::string BaseName(const std::string& native);
 }  // namespace shellfs
 
 namespace shellfs {
+// A local time as the user's locale writes a date and time: the short date
+// (its order and separator, four-digit year), a blank and the long time;
+// the date alone at exactly midnight.
+std::string DateGeneralText(const std::tm& tm);
 // The running program's file (native), from the process's own link.
 std::string ProgramFile();
 // Starts a program by its absolute path with arguments, no shell between;
