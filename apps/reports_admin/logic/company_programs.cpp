@@ -1,0 +1,35 @@
+#include "apps/reports_admin/logic/company_programs.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/os_path.h"
+#include "core/win1252.h"
+
+namespace pellamar {
+
+std::string ProgramShownName(std::string_view fileName) {
+  const std::string upper = win1252::Upper(fileName);
+  const size_t p = upper.find(".EXE");
+  return std::string(fileName.substr(0, p));
+}
+
+std::vector<CompanyProgram> ListCompanyPrograms(const std::string& folder) {
+  std::vector<CompanyProgram> out;
+  const std::string native = ospath::Native(folder);
+  if (native.empty()) return out;
+  for (const auto& e : ospath::ListFolder(native)) {
+    if (e.isDir || e.name.empty() || e.name[0] == '.') continue;
+    const std::string path = native + "/" + win1252::ToUtf8(e.name);
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    const bool exeName = ospath::MaskMatch("*.exe", e.name);
+    const bool executable = ::access(path.c_str(), X_OK) == 0;
+    if (!exeName && !executable) continue;
+    CompanyProgram p{ProgramShownName(e.name), e.name};
+    if (!p.name.empty()) out.push_back(std::move(p));
+  }
+  return out;
+}
+
+}  // namespace pellamar
