@@ -1,0 +1,330 @@
+#include "demo/sample_suite.h"
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <vector>
+
+#include "core/adds_datetime.h"
+#include "core/adds_filedb.h"
+#include "core/os_file.h"
+#include "core/win1252.h"
+#include "suite_data/service_line.h"
+#include "suite_data/service_record.h"
+
+namespace demo {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::vector<std::string> kCompanies = {"Dunesca Seguros", "Calvaro Asistencia", "Torvesa",
+                                             "Mutua Levante", "Asistencia Norte"};
+const std::vector<std::string> kInitialTypes = {"Traslado", "Asistencia"};
+const std::vector<std::string> kFinalTypes = {"Puesta en Marcha",   "Remolque en Zona",  "Remolque F/de Zona",
+                                              "Mov. Grua c/Cargo",  "Mov. Grua s/Cargo", "UML no reparo",
+                                              "Cancelado por Error"};
+const std::vector<std::string> kMobiles = {"Grua 01",   "Grua 02", "Grua 03",
+                                           "Taller 04", "Grua 05", "Pesada 06"};
+const std::vector<std::string> kDrivers = {"Juan Pérez", "María López", "José Ruiz", "Ana Gómez",
+                                           "Luis Martín"};
+const std::vector<std::string> kVehicles = {"Seat Ibiza", "Renault Clio", "Ford Focus",     "Peugeot 308",
+                                            "Citroën C4", "Iveco Daily",  "Volkswagen Golf"};
+const std::vector<std::string> kColours = {"Blanco", "Negro", "Gris", "Rojo", "Azul"};
+const std::vector<std::string> kStreets = {"Av. de la Constitución 12", "C/ Mayor 3",  "Autovía A-7 km 214",
+                                           "Pol. Ind. El Pino nave 4",  "C/ Colón 45", "Ronda Norte 100"};
+const std::vector<std::string> kTowns = {"Valencia", "Sagunto", "Gandía", "Alzira", "Torrent", "Paterna"};
+const std::vector<std::string> kFaults = {"No arranca",     "Pinchazo",        "Batería descargada",
+                                          "Accidente leve", "Sin combustible", "Avería motor"};
+const std::vector<std::string> kCallers = {"Carlos Sanz", "Lucía Navarro", "Pedro Castillo", "Elena Vidal"};
+
+std::string Crlf(const std::vector<std::string>& lines) {
+  std::string s;
+  for (const auto& l : lines) s += l + "\r\n";
+  return s;
+}
+
+void Write(const fs::path& path, const std::string& content) {
+  fs::create_directories(path.parent_path());
+  osfile::WriteAtomic(path.string(), content);
+}
+
+class Writer {
+ public:
+  Writer(std::string root, std::string inFiles, const SampleOptions& o)
+      : root_(std::move(root)), inFiles_(std::move(inFiles)), rng_(o.seed), options_(o) {}
+
+  SampleSummary Run() {
+    Configuration();
+    Tables();
+    History();
+    return summary_;
+  }
+
+ private:
+  template <class T>
+  const T& Pick(const std::vector<T>& v) {
+    return v[std::uniform_int_distribution<size_t>(0, v.size() - 1)(rng_)];
+  }
+  int Between(int a, int b) { return std::uniform_int_distribution<int>(a, b)(rng_); }
+
+  void Configuration() {
+    std::vector<std::string> ini = {"[Directorios]",
+                                    "Pendientes=" + inFiles_ + "Eventos\\Nuevos\\",
+                                    "En Proceso=" + inFiles_ + "Eventos\\Proceso\\",
+                                    "Base=" + inFiles_,
+                                    "Historico=" + inFiles_ + "Eventos\\Historico\\",
+                                    "Server de paging=" + inFiles_ + "Eventos\\Mensajes\\",
+                                    "",
+                                    "[General]",
+                                    "Acceso por usuarios=NO",
+                                    "Oculta campo leido=NO",
+                                    "Oculta campo odometro=NO",
+                                    "Conceptos Servicio 0=",
+                                    "Conceptos Servicio 1=Remolque",
+                                    "Conceptos Servicio 2=Arranque",
+                                    "Conceptos Cobro 0=",
+                                    "Conceptos Cobro 1=Efectivo",
+                                    "Conceptos Cobro 2=Tarjeta",
+                                    "Conceptos Gasto 0=",
+                                    "Conceptos Gasto 1=Peaje",
+                                    "Conceptos Gasto 2=Combustible",
+                                    "",
+                                    "[Operador]"};
+    for (size_t i = 0; i < kInitialTypes.size(); ++i)
+      ini.push_back("Servicio Inicial " + std::to_string(i + 1) + "=" + kInitialTypes[i]);
+    for (size_t i = 0; i < kFinalTypes.size(); ++i)
+      ini.push_back("Servicio Final " + std::to_string(i + 1) + "=" + kFinalTypes[i]);
+    ini.insert(ini.end(), {"", "[Empresa Cliente]", "Nombre=Grúas del Turia", "", "[Abonados]",
+                           "Nombre 1=Taxis Ribera", ""});
+    Write(fs::path(root_) / "Travesol.ini", W(Crlf(ini)));
+  }
+
+  void Tables() {
+    FileDBTable companies;
+    for (size_t i = 0; i < kCompanies.size(); ++i) {
+      char code[4];
+      std::snprintf(code, sizeof code, "%03zu", i);
+      companies.Set(i, 0, code);
+      companies.Set(i, 1, W(kCompanies[i]));
+    }
+    AddsFileDB::FileDB_Grabar((fs::path(root_) / "Empresas.dbs").string(), companies);
+
+    FileDBTable drivers;
+    for (size_t i = 0; i < kDrivers.size(); ++i) {
+      drivers.Set(i, 0, std::to_string(i + 1));
+      drivers.Set(i, 1, W(kDrivers[i]));
+    }
+    AddsFileDB::FileDB_Grabar((fs::path(root_) / "Choferes.dbs").string(), drivers);
+
+    std::vector<std::string> mobiles;
+    for (size_t i = 0; i < kMobiles.size(); ++i)
+      mobiles.insert(mobiles.end(), {"[Movil " + std::to_string(i + 1) + "]", "Nombre=" + kMobiles[i], ""});
+    Write(fs::path(root_) / "Moviles.ini", W(Crlf(mobiles)));
+
+    PriceTable("GenPrecios", 60, 1.2);
+    for (size_t i = 0; i < kCompanies.size(); ++i)
+      PriceTable(kCompanies[i], 55 + 5 * static_cast<int>(i), 1.0 + 0.1 * i);
+  }
+
+  // Amounts are written with "." here; the readers take "." or ",".
+  static std::string Amount(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.2f", v);
+    return buf;
+  }
+
+  void PriceTable(const std::string& company, int base, double perKm) {
+    std::vector<std::string> lines = {"[Valido]",
+                                      "Movida Urbana=1",
+                                      "Kms. Adicionales=1",
+                                      "Peajes=1",
+                                      "Kms. Adicionales Camino=1",
+                                      "Adicional Demora=1",
+                                      "Horas Rescate=1",
+                                      ""};
+    for (const char* section : {"Dentro Radio Movida Urbana", "Fuera Radio Movida Urbana"}) {
+      double outside = std::string(section).rfind("Fuera", 0) == 0 ? 1.5 : 1.0;
+      lines.insert(lines.end(),
+                   {std::string("[") + section + "]", "Precio Movida Urbana=" + Amount(base * outside),
+                    "Precio Km. Adicional=" + Amount(perKm * outside),
+                    "Precio Km. Adicional Camino=" + Amount(perKm * 0.8 * outside),
+                    "Precio Hora Adicional Demora=" + Amount(25 * outside),
+                    "Precio Hora Adicional Rescate=" + Amount(40 * outside), ""});
+    }
+    std::string name = company + ".def";
+    Write(fs::path(root_) / name, W(Crlf(lines)));
+  }
+
+  ServiceRecord Service(int y, int m, int d, int counter) {
+    ServiceRecord r;
+    int hour = Between(0, 22), minute = Between(0, 59);
+    char number[16];
+    std::snprintf(number, sizeof number, "%04d%02d%02d%03d", y, m, d, counter);
+    r.Numero = number;
+    r.Empresa = W(Pick(kCompanies));
+    r.Denunciante = W(Pick(kCallers));
+    r.Telefono = "96" + std::to_string(Between(1000000, 9999999));
+    r.CodAutorizacion = "AU" + std::to_string(Between(10000, 99999));
+    r.Vehiculo = W(Pick(kVehicles));
+    r.Color = W(Pick(kColours));
+    static const char* letters = "BCDFGHJKLMNPRSTVWXYZ";
+    r.Patente = std::to_string(Between(1000, 9999)) + letters[Between(0, 19)] + letters[Between(0, 19)] +
+                letters[Between(0, 19)];
+    r.Titular = W(Pick(kCallers));
+    r.Ubicacion = W(Pick(kStreets));
+    r.Localidad = W(Pick(kTowns));
+    r.IDOrigen = std::to_string(Between(1, 9));
+    r.IDDestino = std::to_string(Between(1, 9));
+    r.Desperfecto = W(Pick(kFaults));
+    r.Destino = W("Taller " + Pick(kTowns));
+    r.TipoServicioInicial = W(Pick(kInitialTypes));
+    r.TipoServicioFinal = W(Pick(kFinalTypes));
+    r.Movil = W(Pick(kMobiles));
+    r.HoraInicio = DateTime::FromParts(y, m, d, hour, minute, 0);
+    r.HoraActivacionInicial = DateTime::FromParts(y, m, d, hour, minute + 2, 0);
+    r.HoraPasadoMovil = DateTime::FromParts(y, m, d, hour, minute + 5, 0);
+    int delay = Between(15, 75);
+    r.HoraLlegada = DateTime::FromParts(y, m, d, hour, minute + 5 + delay, 0);
+    r.HoraFinal = DateTime::FromParts(y, m, d, hour, minute + 5 + delay + Between(10, 90), 0);
+    r.Historico = W("Llamada recibida\r\nMóvil asignado");
+    std::string driver = Pick(kDrivers);
+    int odo = Between(10000, 200000);
+    r.Observaciones =
+        W("Cliente esperando en el arcén\r\nDemora: " + std::to_string(delay) + "\r\nGasto.Peaje: " +
+          std::to_string(Between(0, 12)) + "\r\nLeido: SI\r\n" + "Odometro.Inicial: " + std::to_string(odo) +
+          "\r\nOdometro.Llegada: " + std::to_string(odo + Between(2, 30)) +
+          "\r\nOdometro.Final: " + std::to_string(odo + Between(31, 90)) + "\r\nChofer: " + driver + "\r\n");
+    r.Chofer = W(driver);
+    r.UsuarioCarga = "operador1";
+    r.UsuarioAsigna = "operador2";
+    r.UsuarioFin = "operador1";
+    if (Between(0, 2) == 0) {  // some already priced
+      int base = Between(50, 90);
+      int km = Between(0, 40);
+      r.FinalRadioCobertura = Between(0, 1) ? "1" : "0";
+      r.FinalPrecioMovidaUrbana = Amount(base);
+      r.FinalKmsAdicionales = std::to_string(km);
+      r.FinalPrecioKmAdicional = Amount(1.2);
+      r.FinalPrecioTotal = Amount(base + km * 1.2);
+      r.UsuarioPrecio = "administracion";
+    }
+    return r;
+  }
+
+  static std::string Stamp(DateTime t) { return AddsDateTime::Var_DateToString(t); }
+
+  std::string ServiceFileText(const ServiceRecord& r) {
+    auto oneLine = [](std::string s) {
+      std::string out;
+      for (size_t i = 0; i < s.size(); ++i) {
+        if (s.compare(i, 2, "\r\n") == 0) {
+          out += "/&&/";
+          ++i;
+        } else {
+          out.push_back(s[i]);
+        }
+      }
+      return out;
+    };
+    std::vector<std::string> l = {"[Cliente]",
+                                  "Nombre=" + r.Empresa,
+                                  "Denunciante=" + r.Denunciante,
+                                  "Telefono=" + r.Telefono,
+                                  "Codigo de Autorizacion=" + r.CodAutorizacion,
+                                  "",
+                                  "[Vehiculo]",
+                                  "Titular=" + r.Titular,
+                                  "Patente=" + r.Patente,
+                                  "Modelo=" + r.Vehiculo,
+                                  "Color=" + r.Color,
+                                  "",
+                                  "[Servicio]",
+                                  "Numero=" + r.Numero,
+                                  "Ubicacion=" + r.Ubicacion,
+                                  "Localidad=" + r.IDOrigen + "|" + r.IDDestino + "|" + r.Localidad,
+                                  "Desperfecto=" + r.Desperfecto,
+                                  "Destino=" + r.Destino,
+                                  "Tipo de Servicio Inicial=" + r.TipoServicioInicial,
+                                  "Usuario Carga=" + r.UsuarioCarga,
+                                  "Usuario Asigna=" + r.UsuarioAsigna,
+                                  "Usuario Fin=" + r.UsuarioFin,
+                                  "Usuario Precio=" + r.UsuarioPrecio,
+                                  "",
+                                  "[Evento]",
+                                  "Hora de Inicio=" + Stamp(r.HoraInicio),
+                                  "Hora Activacion Inicial=" + Stamp(r.HoraActivacionInicial),
+                                  "Hora Ultima Asignacion=" + Stamp(r.HoraPasadoMovil),
+                                  "Hora Llegada=" + Stamp(r.HoraLlegada),
+                                  "Movil Asignado=" + r.Movil,
+                                  "Antecedentes=" + oneLine(r.Historico),
+                                  "",
+                                  "[Finalizado]",
+                                  "Hora Finalizacion=" + Stamp(r.HoraFinal),
+                                  "Tipo de Servicio=" + r.TipoServicioFinal,
+                                  "Radio Cobertura=" + r.FinalRadioCobertura};
+    if (!r.FinalPrecioTotal.empty()) {
+      l.insert(l.end(),
+               {"Precio Movida Urbana=" + r.FinalPrecioMovidaUrbana,
+                "Precio Cant.Kms Adicionales=" + r.FinalKmsAdicionales,
+                "Precio Km.Adicional=" + r.FinalPrecioKmAdicional, "Precio Total=" + r.FinalPrecioTotal});
+    }
+    l.push_back("Comentario=" + oneLine(r.Observaciones));
+    return Crlf(l);
+  }
+
+  void History() {
+    DateTime last = options_.lastYear
+                        ? DateTime::FromParts(options_.lastYear, options_.lastMonth, options_.lastDay)
+                        : DateTime::Now();
+    auto lp = last.Split();
+    DateTime first = DateTime::FromParts(lp.year, lp.month - options_.months + 1, 1);
+    fs::path history = fs::path(root_) / "Eventos" / "Historico";
+    int maxCounter = 0;
+    for (double day = first.serial; day <= std::floor(last.serial); day += 1) {
+      auto p = DateTime(day).Split();
+      char month[16], dd[8];
+      std::snprintf(month, sizeof month, "%04d-%02d", p.year, p.month);
+      std::snprintf(dd, sizeof dd, "%02d", p.day);
+      fs::path dayFolder = history / month / dd;
+      fs::create_directories(dayFolder);
+      int count = Between(3, 9);
+      for (int k = 1; k <= count; ++k) {
+        ServiceRecord r = Service(p.year, p.month, p.day, k);
+        maxCounter = k;
+        if (k % 4 == 0) {
+          // Older days keep some services only as lines of the day file.
+          ServiceRecord copy = r;
+          std::string line = ModOstrevo::ServiceToLine(copy);
+          AddsFileDB::FileDB_Agregar((history / month / (std::string(dd) + ".dbs")).string(), r.Numero, line);
+          ++summary_.dayFileLines;
+        } else {
+          Write(dayFolder / (r.Numero + ".tti"), ServiceFileText(r));
+          ++summary_.serviceFiles;
+        }
+      }
+    }
+    auto lastParts = last.Split();
+    char prefix[16];
+    std::snprintf(prefix, sizeof prefix, "%04d%02d%02d", lastParts.year, lastParts.month, lastParts.day);
+    Write(fs::path(root_) / "Contadores.ini", Crlf({"[Servicio]", std::string("Ultimo Prefijo=") + prefix,
+                                                    "Ultimo Numero=" + std::to_string(maxCounter), ""}));
+    for (const char* f : {"Nuevos", "Proceso", "Mensajes"})
+      fs::create_directories(fs::path(root_) / "Eventos" / f);
+    fs::create_directories(fs::path(root_) / "Cias");
+  }
+
+  std::string root_, inFiles_;
+  std::mt19937 rng_;
+  SampleOptions options_;
+  SampleSummary summary_;
+};
+
+}  // namespace
+
+SampleSummary WriteSampleSuite(const std::string& suiteFolder, const std::string& suitePathInFiles,
+                               const SampleOptions& options) {
+  return Writer(suiteFolder, suitePathInFiles, options).Run();
+}
+
+}  // namespace demo

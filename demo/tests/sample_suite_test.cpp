@@ -1,0 +1,56 @@
+#include "demo/sample_suite.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+
+#include "core/adds_core.h"
+#include "core/os_path.h"
+#include "core/win1252.h"
+#include "suite_data/service_file.h"
+#include "suite_data/suite_config.h"
+
+namespace fs = std::filesystem;
+
+// The sample suite must read back through the suite's own readers, with
+// its folders written as the control room's PCs write them.
+TEST(SampleSuite, ReadsBackThroughTheSuitesReaders) {
+  char tmpl[] = "/tmp/ostrevo-demo-XXXXXX";
+  fs::path root = ::mkdtemp(tmpl);
+  fs::path suite = root / "C" / "Ostrevo";
+  demo::SampleOptions options;
+  options.months = 2;
+  options.lastYear = 2011;
+  options.lastMonth = 12;
+  options.lastDay = 3;
+  auto summary = demo::WriteSampleSuite(suite.string(), "C:\\Ostrevo\\", options);
+  EXPECT_GT(summary.serviceFiles, 30);
+  EXPECT_GT(summary.dayFileLines, 5);
+
+  ::setenv("OSTREVO_DRIVES", ("C=" + (root / "C").string()).c_str(), 1);
+  ospath::ReloadMaps();
+  std::string rootFolder = "C:\\Ostrevo\\";
+  ModOstrevo::LoadConfig(rootFolder);
+  EXPECT_EQ(ModOstrevo::HistoryFolder, "C:\\Ostrevo\\Eventos\\Historico\\");
+  EXPECT_EQ(ModOstrevo::OperatingFirmName, W("Grúas del Turia"));
+  EXPECT_EQ(ModOstrevo::CompanyNames.size(), 5u);
+  EXPECT_EQ(ModOstrevo::FinalServiceTypes.size(), 7u);
+
+  int read = 0;
+  for (auto& e : fs::directory_iterator(suite / "Eventos" / "Historico" / "2011-12" / "02")) {
+    std::string folder = "C:\\Ostrevo\\Eventos\\Historico\\2011-12\\02\\";
+    ServiceRecord r = ModOstrevo::ReadServiceFile(e.path().filename().string(), false, folder);
+    EXPECT_EQ(r.Numero.substr(0, 8), "20111202");
+    EXPECT_FALSE(r.Patente.empty());
+    EXPECT_FALSE(r.ServiceNotes.Chofer.empty());
+    EXPECT_EQ(r.HoraInicio.Split().day, 2);
+    ++read;
+  }
+  EXPECT_GT(read, 0);
+  EXPECT_TRUE(fs::exists(suite / "Eventos" / "Historico" / "2011-11"));
+  EXPECT_TRUE(fs::exists(suite / "Dunesca Seguros.def"));
+  ::unsetenv("OSTREVO_DRIVES");
+  ospath::ReloadMaps();
+  fs::remove_all(root);
+}
