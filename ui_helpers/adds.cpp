@@ -1,0 +1,37 @@
+#include "ui_helpers/adds.h"
+
+#include <QCoreApplication>
+#include <stdexcept>
+
+#include "core/event_pump.h"
+
+namespace {
+
+AddsCore* MakeShared() { return new Adds(); }
+
+void PumpQt() {
+  if (QCoreApplication::instance()) QCoreApplication::processEvents();
+}
+
+// Installed before main, so that core code asking for the shared instance
+// before any window code does still gets the full Adds.
+const bool g_installed = [] {
+  AddsCore::SetSharedFactory(&MakeShared);
+  pump::SetEventPump(&PumpQt);
+  return true;
+}();
+
+}  // namespace
+
+void Adds::InstallShared() {
+  AddsCore::SetSharedFactory(&MakeShared);
+  pump::SetEventPump(&PumpQt);
+}
+
+Adds& Adds::Shared() {
+  (void)g_installed;
+  InstallShared();
+  auto* adds = dynamic_cast<Adds*>(&AddsCore::Shared());
+  if (!adds) throw std::logic_error("AddsCore::Shared() was created before the window layer was installed");
+  return *adds;
+}

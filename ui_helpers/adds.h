@@ -1,0 +1,22 @@
+#pragma once
+// Adds: the utility class of the suite, assembled from its three parts.
+// Each program uses one shared instance (Adds::Shared()); code in core and
+// suite_data reaches the same object through AddsCore::Shared().
+#include "comms/adds_comms.h"
+#include "core/adds_core.h"
+#include "ui_helpers/adds_ui.h"
+
+class Adds : public AddsCore, public AddsUi, public AddsComms {
+ public:
+  Adds() = default;
+  ~Adds() override = default;
+
+  // The program's shared instance, created on first use; the same object
+  // as AddsCore::Shared().
+  static Adds& Shared();
+
+  // Call once at program start, after the QApplication is created: makes
+  // AddsCore::Shared() create the full Adds and points the event pump of
+  // core's waits at Qt's event processing.  Shared() calls it as well.
+  static void InstallShared();
+};

@@ -1,0 +1,40 @@
+#pragma once
+// Starting programs with an argument list, never through a shell.
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace ui {
+
+// Splits a command line as the platform's programs split theirs: blanks
+// separate, double quotes group, backslashes are literal except before a
+// quote.
+std::vector<std::string> SplitCommandLine(const std::string& commandLine);
+
+// The native executable for a suite program name: a path maps through
+// ospath::Native, a bare name is looked for in the current folder and then
+// in PATH; "X.exe" also finds "X".  Empty when there is none.
+std::string ResolveProgram(const std::string& program);
+
+struct SpawnOptions {
+  int stdinFd = -1;   // -1: inherit
+  int stdoutFd = -1;  // -1: inherit
+  bool stderrToNull = false;
+  std::string workDir;  // native; empty: the current folder
+};
+
+// Starts the program (native path) with the argument list (suite texts;
+// argv[0] included).  Returns the process id, or -1.
+pid_t Spawn(const std::string& nativeProgram, const std::vector<std::string>& args,
+            const SpawnOptions& opt = {});
+
+// Collects the process's exit in the background, so that a program we no
+// longer wait for leaves no zombie.
+void ReapLater(pid_t pid);
+
+// The numeric value of the leading number of a text ("2.5 s" gives 2.5,
+// "x" gives 0), as the platform's Val reads it.
+double LeadingNumber(const std::string& text);
+
+}  // namespace ui

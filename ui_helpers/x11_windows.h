@@ -1,0 +1,68 @@
+#pragma once
+// Other programs' windows through X11 (xcb), on a connection of our own to
+// $DISPLAY.  Without an X server every lookup finds nothing and every
+// action does nothing.  Window texts are suite texts (Windows-1252).
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace x11 {
+
+using Window = std::uint32_t;
+
+bool Available();
+Window Root();
+
+// The programs' top-level windows, top of the stacking order first: the
+// window manager's client list when there is one, else the root's
+// children (a frame stands for the client window inside it).
+std::vector<Window> TopLevels();
+
+std::string Title(Window w);                           // _NET_WM_NAME, else WM_NAME
+std::string ClassName(Window w);                       // the class of WM_CLASS ("" when none)
+bool ClassMatches(Window w, const std::string& name);  // instance or class, no case
+void SetTitle(Window w, const std::string& title);
+
+// First top-level window whose title (or class) equals the name without
+// regard to case; 0 when none.
+Window FindByTitle(const std::string& name);
+Window FindByClass(const std::string& name);
+
+bool Exists(Window w);
+bool Viewable(Window w);
+Window Parent(Window w);
+std::vector<Window> Children(Window w);  // bottom of the stacking order first
+// The sibling just above the window in the stacking order; 0 when none.
+Window SiblingAbove(Window w);
+
+struct Rect {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+// The window's rectangle in root coordinates.
+std::optional<Rect> Geometry(Window w);
+void MoveResize(Window w, std::optional<int> x, std::optional<int> y, std::optional<int> width,
+                std::optional<int> height);
+
+bool IsMinimized(Window w);
+bool IsMaximized(Window w);
+void Restore(Window w);
+void SetMapped(Window w, bool mapped);
+void SetAbove(Window w, bool above);
+void ShowDesktop(bool show);
+
+// Posts the close request (WM_DELETE_WINDOW); false when the window does
+// not exist.
+bool PostClose(Window w);
+// The local process that owns the window; 0 when unknown.
+int OwnerPid(Window w);
+bool Reparent(Window w, Window parent, int x, int y);
+
+// Pointer position on the root and the deepest window under a point.
+bool Pointer(int& x, int& y);
+Window WindowAt(int x, int y);
+
+// Makes sure our requests reached the server.
+void Sync();
+
+}  // namespace x11
