@@ -44,6 +44,17 @@ void Serve() {
   if (QCoreApplication::instance()) QCoreApplication::processEvents();
 }
 
+// The window to embed: a handle as given, or a name, upper-cased in the
+// caller's variable, as a class and then as a title.
+x11::Window EmbedTarget(std::string& nameOrHandle) {
+  x11::Window w = 0;
+  if (AsHandle(nameOrHandle, w)) return w;
+  nameOrHandle = win1252::Upper(nameOrHandle);
+  w = ByClassThenTitle(nameOrHandle);
+  Serve();
+  return w;
+}
+
 bool SameUser(int pid) {
   std::ifstream st("/proc/" + std::to_string(pid) + "/status");
   std::string line;
@@ -177,12 +188,7 @@ bool AddsUi::App_EmbedOtherApp() {
 }
 
 bool AddsUi::App_EmbedOtherApp(std::string& EmbedAppNameOrHwnd, QWidget* picEmbed) {
-  x11::Window w = 0;
-  if (!AsHandle(EmbedAppNameOrHwnd, w)) {
-    EmbedAppNameOrHwnd = win1252::Upper(EmbedAppNameOrHwnd);
-    w = ByClassThenTitle(EmbedAppNameOrHwnd);
-    Serve();
-  }
+  const x11::Window w = EmbedTarget(EmbedAppNameOrHwnd);
   if (!w) return App_EmbedOtherApp();
   return EmbedInto(w, picEmbed, std::nullopt);
 }
@@ -190,12 +196,7 @@ bool AddsUi::App_EmbedOtherApp(std::string& EmbedAppNameOrHwnd, QWidget* picEmbe
 bool AddsUi::App_EmbedOtherApp(std::string& EmbedAppNameOrHwnd, QWidget* picEmbed,
                                std::string& OtroHwndDestinoOrHwnd) {
   if (OtroHwndDestinoOrHwnd.empty()) return App_EmbedOtherApp(EmbedAppNameOrHwnd, picEmbed);
-  x11::Window w = 0;
-  if (!AsHandle(EmbedAppNameOrHwnd, w)) {
-    EmbedAppNameOrHwnd = win1252::Upper(EmbedAppNameOrHwnd);
-    w = ByClassThenTitle(EmbedAppNameOrHwnd);
-    Serve();
-  }
+  const x11::Window w = EmbedTarget(EmbedAppNameOrHwnd);
   if (!w) return App_EmbedOtherApp();
   x11::Window parent = 0;
   if (!AsHandle(OtroHwndDestinoOrHwnd, parent)) parent = ByClassThenTitle(OtroHwndDestinoOrHwnd);
