@@ -27,13 +27,6 @@ void Poll() {
   pump::Sleep(kPollMs);
 }
 
-void PauseSeconds(double seconds) {
-  pump::Millis end = pump::Now() + static_cast<pump::Millis>(std::llround(seconds * 1000.0));
-  do {
-    Poll();
-  } while (pump::Now() < end);
-}
-
 std::string ReadInput(SerialControl& ctl) {
   return ctl.TypeName() == "XMComm" ? ctl.InputData() : ctl.Input();
 }

@@ -21,8 +21,6 @@ void Pass();
 // One poll of a wait: the window's events, then a short rest so that a wait
 // does not spin the processor.
 void Poll();
-// Waits `seconds` (fractions allowed), polling.
-void PauseSeconds(double seconds);
 
 // Everything the control holds, read the way its kind hands it out.
 std::string ReadInput(SerialControl& ctl);
