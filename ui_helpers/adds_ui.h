@@ -14,7 +14,9 @@
 #include <string>
 #include <vector>
 
-class AddsUi {
+#include "ui_helpers/ui_tray.h"
+
+class AddsUi : public AddsTray {
  public:
   using WindowHandle = std::uint32_t;
 
