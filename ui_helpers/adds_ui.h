@@ -14,9 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "ui_helpers/ui_grid.h"
 #include "ui_helpers/ui_tray.h"
 
-class AddsUi : public AddsTray {
+class AddsUi : public AddsTray, public AddsGrid {
  public:
   using WindowHandle = std::uint32_t;
 
