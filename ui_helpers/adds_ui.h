@@ -15,9 +15,10 @@
 #include <vector>
 
 #include "ui_helpers/ui_grid.h"
+#include "ui_helpers/ui_sound.h"
 #include "ui_helpers/ui_tray.h"
 
-class AddsUi : public AddsTray, public AddsGrid {
+class AddsUi : public AddsTray, public AddsGrid, public AddsSound {
  public:
   using WindowHandle = std::uint32_t;
 
