@@ -53,8 +53,8 @@ std::optional<std::string> AddsUi::Win_BrowseDirectoryDialog(QWidget* ParentForm
   const std::string start = CurrDir.empty() ? std::string() : ospath::Native(CurrDir);
   if (!start.empty() && QFileInfo(QString::fromStdString(start)).isDir()) {
     QDir dir(QString::fromStdString(start));
+    // Opened inside the folder, so that choosing at once gives it back.
     dialog.setDirectory(dir.absolutePath());
-    dialog.selectFile(dir.absolutePath());
   } else {
     dialog.setDirectory(QDir::homePath());
   }
