@@ -249,14 +249,27 @@ std::optional<Rect> Geometry(Window w) {
   if (!C() || !w) return std::nullopt;
   auto g = R(xcb_get_geometry_reply(C(), xcb_get_geometry(C(), w), nullptr));
   if (!g) return std::nullopt;
-  auto t = R(xcb_translate_coordinates_reply(C(), xcb_translate_coordinates(C(), w, Root(), 0, 0), nullptr));
+  // The outer rectangle, border included, as a window's rectangle counts.
   Rect r;
-  r.x = t ? t->dst_x : g->x;
-  r.y = t ? t->dst_y : g->y;
-  r.width = g->width;
-  r.height = g->height;
+  r.x = g->x;
+  r.y = g->y;
+  const Window parent = Parent(w);
+  if (parent && parent != Root()) {
+    auto t = R(
+        xcb_translate_coordinates_reply(C(), xcb_translate_coordinates(C(), parent, Root(), 0, 0), nullptr));
+    if (t) r.x += t->dst_x, r.y += t->dst_y;
+  }
+  r.width = g->width + 2 * g->border_width;
+  r.height = g->height + 2 * g->border_width;
   return r;
 }
+
+namespace {
+int BorderWidth(Window w) {
+  auto g = R(xcb_get_geometry_reply(C(), xcb_get_geometry(C(), w), nullptr));
+  return g ? g->border_width : 0;
+}
+}  // namespace
 
 void MoveResize(Window w, std::optional<int> x, std::optional<int> y, std::optional<int> width,
                 std::optional<int> height) {
@@ -266,16 +279,20 @@ void MoveResize(Window w, std::optional<int> x, std::optional<int> y, std::optio
   int dx = 0, dy = 0;
   const Window parent = Parent(w);
   if (parent && parent != Root()) {
-    if (auto pg = Geometry(parent)) dx = pg->x, dy = pg->y;
+    auto t = R(
+        xcb_translate_coordinates_reply(C(), xcb_translate_coordinates(C(), parent, Root(), 0, 0), nullptr));
+    if (t) dx = t->dst_x, dy = t->dst_y;
   }
+  const int border = (width || height) ? 2 * BorderWidth(w) : 0;
   std::uint16_t mask = 0;
   std::uint32_t values[4];
   int n = 0;
   if (x) mask |= XCB_CONFIG_WINDOW_X, values[n++] = static_cast<std::uint32_t>(*x - dx);
   if (y) mask |= XCB_CONFIG_WINDOW_Y, values[n++] = static_cast<std::uint32_t>(*y - dy);
-  if (width) mask |= XCB_CONFIG_WINDOW_WIDTH, values[n++] = static_cast<std::uint32_t>(std::max(1, *width));
+  if (width)
+    mask |= XCB_CONFIG_WINDOW_WIDTH, values[n++] = static_cast<std::uint32_t>(std::max(1, *width - border));
   if (height)
-    mask |= XCB_CONFIG_WINDOW_HEIGHT, values[n++] = static_cast<std::uint32_t>(std::max(1, *height));
+    mask |= XCB_CONFIG_WINDOW_HEIGHT, values[n++] = static_cast<std::uint32_t>(std::max(1, *height - border));
   if (mask) xcb_configure_window(C(), w, mask, values);
   xcb_flush(C());
 }
