@@ -7,7 +7,7 @@
 #include <QWidget>
 #include <QWindow>
 
-#include "core/os_path.h"
+#include "core/adds_core.h"
 #include "ui_helpers/adds_ui.h"
 #include "ui_helpers/ui_forms.h"
 #include "ui_helpers/ui_text.h"
@@ -121,18 +121,11 @@ bool AddsUi::APP_AcercaDe(QWidget*, const std::string&, const std::string&, cons
 namespace {
 int g_errorMode = 0;
 
-// The development marker: exactly one entry "indevelopment.txt" in the
-// current folder.
-bool DevelopmentMarker() {
-  int n = 0;
-  for (const auto& e : ospath::ListFolder("."))
-    if (ospath::MaskMatch("indevelopment.txt", e.name)) ++n;
-  return n == 1;
-}
 }  // namespace
 
 void AddsUi::Win_UnloadAppGPFFix() {
-  if (DevelopmentMarker()) return;
+  // Asked through the shared instance, as the development check always is.
+  if (AddsCore::Shared().Win_InDevelopment()) return;
   g_errorMode = 2;
 }
 
