@@ -1,0 +1,26 @@
+#include "apps/report_generators/mirlento/read_file_lines.h"
+
+#include "core/adds_file.h"
+#include "core/event_pump.h"
+
+namespace ModOstrevo {
+
+std::vector<std::string> ReadFileLines(const std::string& FileName) {
+  const std::string text = AddsFile::File_ReadBinary(FileName);
+  std::vector<std::string> lines;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t end = text.find("\r\n", pos);
+    if (end == std::string::npos) {
+      lines.emplace_back(text, pos);
+      pump::ProcessEvents();
+      break;
+    }
+    lines.emplace_back(text, pos, end - pos);
+    pump::ProcessEvents();
+    pos = end + 2;
+  }
+  return lines;
+}
+
+}  // namespace ModOstrevo

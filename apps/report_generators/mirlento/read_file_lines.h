@@ -1,0 +1,15 @@
+#pragma once
+// The lines of a text file, as the report programs read their summary list.
+#include <string>
+#include <vector>
+
+namespace ModOstrevo {
+
+// The whole file cut at every CR LF, in file order.  A last line without
+// CR LF counts; a final CR LF gives no empty last item, two give one.  An
+// empty line between two lines stays an empty item.  A missing or
+// unreadable file reads as empty (no items).  The windows get their pending
+// events after each line.
+std::vector<std::string> ReadFileLines(const std::string& FileName);
+
+}  // namespace ModOstrevo
