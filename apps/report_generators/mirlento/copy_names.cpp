@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "apps/report_generators/report_names/report_names.h"
 #include "core/adds_datetime.h"
 #include "core/adds_var.h"
 #include "core/os_path.h"
@@ -12,13 +13,6 @@
 namespace mirlento {
 
 namespace {
-
-bool IsStamp(const std::string& text) {
-  if (text.size() != 14) return false;
-  for (unsigned char ch : text)
-    if (!std::isdigit(ch)) return false;
-  return true;
-}
 
 struct Stamps {
   std::string c, s, e;
@@ -30,14 +24,14 @@ bool SplitReportName(const std::string& name, Stamps& out) {
       !win1252::EqualsNoCase(name.substr(44), ".xls"))
     return false;
   out = {name.substr(0, 14), name.substr(15, 14), name.substr(30, 14)};
-  return IsStamp(out.c) && IsStamp(out.s) && IsStamp(out.e);
+  return reportnames::IsStamp(out.c) && reportnames::IsStamp(out.s) && reportnames::IsStamp(out.e);
 }
 
 // The stamp read as a date and written again, as the copy names take it.
 std::string Normalised(const std::string& stamp) {
   try {
     std::string again = AddsDateTime::Var_DateToString(AddsDateTime::Var_StringToDate(stamp));
-    return IsStamp(again) ? again : stamp;
+    return reportnames::IsStamp(again) ? again : stamp;
   } catch (const std::exception&) {
     return stamp;
   }
@@ -53,14 +47,6 @@ const std::vector<std::string>& NameSchemes() {
       win1252::FromUtf8("4. Fecha Hora Creación (corta)"),
   };
   return schemes;
-}
-
-std::string ReportNameOf(const std::string& headerLine) {
-  const std::string c = AddsVar::Var_GetFieldAt(headerLine, 1, "\t");
-  const std::string s = AddsVar::Var_GetFieldAt(headerLine, 2, "\t");
-  const std::string e = AddsVar::Var_GetFieldAt(headerLine, 3, "\t");
-  if (!IsStamp(c) || !IsStamp(s) || !IsStamp(e)) return "";
-  return c + "_" + s + "-" + e + ".xls";
 }
 
 std::string CopyBaseName(const std::string& reportName, const std::string& schemeEntry) {
@@ -101,35 +87,17 @@ std::string ViewerCopyPath(const std::string& workFolder, const std::string& rep
   return workFolder + st.c + ".xls";
 }
 
-bool IsOwnReportFile(const std::string& name) {
-  Stamps st;
-  if (SplitReportName(name, st)) return true;
-  return name.size() == 18 && IsStamp(name.substr(0, 14)) && win1252::EqualsNoCase(name.substr(14), ".xls");
-}
-
 int DeleteOwnReports(const std::string& workFolder) {
   const std::string native = ospath::Native(workFolder);
   if (native.empty()) return 0;
   int deleted = 0;
   for (const ospath::Entry& entry : ospath::ListFolder(native)) {
-    if (entry.isDir || !IsOwnReportFile(entry.name)) continue;
+    if (entry.isDir || !reportnames::IsReportFileName(entry.name, ".xls")) continue;
     const std::string file = ospath::Native(WithFinalSeparator(workFolder) + entry.name);
     std::error_code ec;
     if (!file.empty() && std::filesystem::remove(file, ec)) ++deleted;
   }
   return deleted;
-}
-
-std::string SummaryListName(const std::string& commandLine) {
-  size_t b = commandLine.find_first_not_of(" \t");
-  if (b == std::string::npos) return "Master.lst";
-  size_t e = commandLine.find_last_not_of(" \t");
-  std::string name = commandLine.substr(b, e - b + 1);
-  if (name.size() >= 2 && name.front() == '"' && name.back() == '"') name = name.substr(1, name.size() - 2);
-  if (name.empty() || name == "." || name == "..") return "";
-  for (unsigned char ch : name)
-    if (ch < 32 || ch == '\\' || ch == '/' || ch == ':') return "";
-  return name;
 }
 
 }  // namespace mirlento

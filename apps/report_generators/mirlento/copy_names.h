@@ -1,7 +1,7 @@
 #pragma once
-// The names of Mirlento's report files: the report itself, named after the
-// summary list's header, its copies under the four name schemes, the
-// viewer's copy, and the summary list named on the command line.
+// The names of Mirlento's copies of its report: the four name schemes, the
+// free name in the target folder, the viewer's copy; and the removal of
+// the program's own earlier reports.
 #include <functional>
 #include <string>
 #include <vector>
@@ -10,11 +10,6 @@ namespace mirlento {
 
 // The four entries of the name-scheme list, in order.
 const std::vector<std::string>& NameSchemes();
-
-// The report's file name "C_S-E.xls" from the header line's first three
-// TAB-separated fields; empty unless each is a 14-digit stamp, so that a
-// crafted list cannot name a file outside the working folder.
-std::string ReportNameOf(const std::string& headerLine);
 
 // The copy's name before ".xls" under a scheme, recognised by the first
 // character of its entry ("1" to "4"; anything else is scheme 1), from the
@@ -36,16 +31,9 @@ std::string WithFinalSeparator(const std::string& folder);
 // report's.
 std::string ViewerCopyPath(const std::string& workFolder, const std::string& reportName);
 
-// True for the names of the files the program itself leaves in its
-// working folder: reports ("C_S-E.xls") and viewer copies ("C.xls").
-bool IsOwnReportFile(const std::string& name);
-
-// Deletes the program's own report files in the working folder; a file
+// Deletes the program's own report files (reports "C_S-E.xls" and viewer
+// copies "C.xls") in the working folder, no other spreadsheet; a file
 // that cannot be deleted stays.  Returns how many were deleted.
 int DeleteOwnReports(const std::string& workFolder);
-
-// The summary list's file name from the command line: "Master.lst" when it
-// is empty; empty (refused) unless it is a bare file name.
-std::string SummaryListName(const std::string& commandLine);
 
 }  // namespace mirlento

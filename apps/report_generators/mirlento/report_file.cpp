@@ -4,8 +4,8 @@
 #include <system_error>
 
 #include "apps/report_generators/excel_file/excel_file.h"
-#include "apps/report_generators/mirlento/copy_names.h"
 #include "apps/report_generators/mirlento/report_sheet.h"
+#include "apps/report_generators/report_names/report_names.h"
 #include "core/event_pump.h"
 #include "core/os_file.h"
 #include "core/os_path.h"
@@ -16,7 +16,8 @@ ReportResult GenerateReportFile(ExcelFile& xls, const std::string& workFolder,
                                 const std::vector<std::string>& ListaGeneral,
                                 const std::vector<int>& selected) {
   ReportResult result;
-  const std::string name = ReportNameOf(ListaGeneral.empty() ? std::string() : ListaGeneral.front());
+  const std::string name =
+      reportnames::ReportFileName(ListaGeneral.empty() ? std::string() : ListaGeneral.front(), ".xls");
   if (name.empty()) {
     result.status = ReportStatus::BadHeader;
     return result;

@@ -14,24 +14,6 @@ using namespace mirlento;
 
 const std::string kReport = "20101018175245_20101001000000-20101031235959.xls";
 
-TEST(ReportName, TakesOnlyThreeFourteenDigitStamps) {
-  const struct {
-    std::string header;
-    std::string name;
-  } cases[] = {
-      {"20101018175245\t20101001000000\t20101031235959\t\t\t\t12", kReport},
-      {"20101018175245\t20101001000000\t20101031235959", kReport},
-      {"2010101817524\t20101001000000\t20101031235959\t\t\t\t12", ""},
-      {"201010181752450\t20101001000000\t20101031235959\t\t\t\t12", ""},
-      {"..\\..\\x\t20101001000000\t20101031235959\t\t\t\t1", ""},
-      {"20101018175245\t/tmp/evil\t20101031235959\t\t\t\t1", ""},
-      {"20101018175245\t2010100100000a\t20101031235959\t\t\t\t1", ""},
-      {"20101018175245\t20101001000000", ""},
-      {"", ""},
-  };
-  for (const auto& c : cases) EXPECT_EQ(ReportNameOf(c.header), c.name) << c.header;
-}
-
 TEST(ReportName, CopyNamesUnderTheFourSchemes) {
   ASSERT_EQ(NameSchemes().size(), 4u);
   const struct {
@@ -76,24 +58,6 @@ TEST(ReportName, ViewerCopyIsNamedFromTheFileNameNotThePath) {
   EXPECT_EQ(ViewerCopyPath("/srv/", "x_y-z.xls"), "");
 }
 
-TEST(ReportName, OwnReportFiles) {
-  const struct {
-    std::string name;
-    bool own;
-  } cases[] = {
-      {kReport, true},
-      {"20101018175245_20101001000000-20101031235959.XLS", true},
-      {"20101018175245.xls", true},
-      {"20101018175245_20101001000000-20101031235959.txt", false},
-      {"20101018_20101001-20101031.xls", false},
-      {"Calvaro.xls", false},
-      {"20101018175245 (1).xls", false},
-      {"2010101817524.xls", false},
-      {"presupuesto.xls", false},
-  };
-  for (const auto& c : cases) EXPECT_EQ(IsOwnReportFile(c.name), c.own) << c.name;
-}
-
 class DeleteReportsTest : public TempDirTest {};
 
 TEST_F(DeleteReportsTest, DeletesOnlyOwnReportsInTheWorkingFolder) {
@@ -111,28 +75,6 @@ TEST_F(DeleteReportsTest, DeletesOnlyOwnReportsInTheWorkingFolder) {
     EXPECT_TRUE(std::filesystem::exists(Path(n))) << n;
   EXPECT_EQ(DeleteOwnReports(dir_.string()), 0);  // also without a final separator
   EXPECT_EQ(DeleteOwnReports(Path("none/")), 0);
-}
-
-TEST(SummaryList, NameFromTheCommandLine) {
-  const struct {
-    std::string commandLine;
-    std::string name;
-  } cases[] = {
-      {"", "Master.lst"},
-      {"   ", "Master.lst"},
-      {"ABCDEFGH.lst", "ABCDEFGH.lst"},
-      {" ABCDEFGH.lst ", "ABCDEFGH.lst"},
-      {"\"lista uno.lst\"", "lista uno.lst"},
-      {"..\\Master.lst", ""},
-      {"../Master.lst", ""},
-      {"C:\\x.lst", ""},
-      {"C:x.lst", ""},
-      {"/etc/passwd", ""},
-      {"..", ""},
-      {".", ""},
-      {"a\nb", ""},
-  };
-  for (const auto& c : cases) EXPECT_EQ(SummaryListName(c.commandLine), c.name) << c.commandLine;
 }
 
 }  // namespace
