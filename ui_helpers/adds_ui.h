@@ -15,10 +15,11 @@
 #include <vector>
 
 #include "ui_helpers/ui_grid.h"
+#include "ui_helpers/ui_shape.h"
 #include "ui_helpers/ui_sound.h"
 #include "ui_helpers/ui_tray.h"
 
-class AddsUi : public AddsTray, public AddsGrid, public AddsSound {
+class AddsUi : public AddsTray, public AddsGrid, public AddsSound, public AddsShape {
  public:
   using WindowHandle = std::uint32_t;
 
