@@ -91,7 +91,9 @@ DateTime DateTime::FromParts(long long year, long long month, long long day, lon
 }
 
 DateTime DateTime::Now() {
-  std::time_t t = std::time(nullptr);
+  // The same clock as the file-name stamp: time() reads a coarser clock
+  // that can still show the previous second.
+  std::time_t t = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
   std::tm tm{};
   ::localtime_r(&t, &tm);
   long long day = DaysFromCivil(tm.tm_year + 1900, static_cast<unsigned>(tm.tm_mon + 1),
