@@ -8,6 +8,9 @@
 
 class Adds : public AddsCore, public AddsUi, public AddsComms {
  public:
+  // The file operation with or without an owner window.
+  using AddsFileUi::File_Operacion;
+  using AddsShell::File_Operacion;
   Adds() = default;
   ~Adds() override = default;
 

@@ -17,9 +17,10 @@
 #include "ui_helpers/ui_grid.h"
 #include "ui_helpers/ui_shape.h"
 #include "ui_helpers/ui_sound.h"
+#include "ui_helpers/ui_surfaces.h"
 #include "ui_helpers/ui_tray.h"
 
-class AddsUi : public AddsTray, public AddsGrid, public AddsSound, public AddsShape {
+class AddsUi : public AddsTray, public AddsGrid, public AddsSound, public AddsShape, public AddsFileUi {
  public:
   using WindowHandle = std::uint32_t;
 
