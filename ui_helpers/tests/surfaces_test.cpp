@@ -9,7 +9,6 @@
 #include <QTextCursor>
 #include <QTextEdit>
 #include <fstream>
-#include <sstream>
 
 #include "core/event_pump.h"
 #include "core/os_file.h"
@@ -23,10 +22,8 @@
 namespace {
 
 std::string Read(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
+  std::string content;
+  return osfile::ReadAll(path, content) == osfile::ReadStatus::Ok ? content : "?";
 }
 
 void Write(const std::string& path, const std::string& text) {
