@@ -33,7 +33,11 @@ void SetOuterMask(QWidget* w, const QRegion& outer) {
 }  // namespace
 
 AddsShape::AddsShape() = default;
-AddsShape::~AddsShape() = default;
+AddsShape::~AddsShape() {
+  // The shared instance may outlive the application object, and a window
+  // cannot be destroyed without it.
+  if (!QCoreApplication::instance()) (void)desktopPicture_.release();
+}
 
 void AddsShape::Form_VentanaOnTop(QWidget* slVentana, bool slStatus) {
   if (!slVentana) return;

@@ -26,7 +26,11 @@ void PostMessageTo(QWidget* owner, int message) {
 
 AddsTray::AddsTray() : tip_(std::string(1, '\0') + std::string(kTipSize - 1, ' ')) {}
 
-AddsTray::~AddsTray() = default;
+AddsTray::~AddsTray() {
+  // The program's shared instance may outlive the application object; the
+  // icon cannot be taken down without it.
+  if (!QCoreApplication::instance()) (void)tray_.release();
+}
 
 void AddsTray::Win_SysTrayOwnerControl(QWidget* vData) {
   if (active_) {
