@@ -1,0 +1,137 @@
+#include "apps/reports_admin/logic/history_search.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "apps/reports_admin/logic/display_line.h"
+#include "apps/reports_admin/logic/like_match.h"
+#include "core/adds_filedb.h"
+#include "core/adds_var.h"
+#include "core/os_path.h"
+#include "core/win1252.h"
+#include "suite_data/service_file.h"
+#include "suite_data/service_line.h"
+
+namespace pellamar {
+namespace {
+
+// Records of a day file beyond this index are not read, as the record-file
+// table of the control room's programs holds no more.
+constexpr size_t kLastDayRecord = 1500;
+
+std::string TwoDigits(int n) {
+  char b[8];
+  std::snprintf(b, sizeof b, "%02d", n);
+  return b;
+}
+
+bool Matches(const std::string& text, const std::string& pattern) {
+  return LikeMatch(win1252::Upper(text), win1252::Upper(pattern));
+}
+
+bool Given(const std::optional<std::string>& f) { return f && !f->empty(); }
+
+void Keep(ServiceRecord& r, const std::string& file, const std::string& folder, SearchResult& out) {
+  r.Destino = AddsVar::Var_Translate(r.Destino, "|", "&&");
+  out.display.push_back(ServiceDisplayLine(r, file, folder));
+  out.lines.push_back(ModOstrevo::ServiceToLine(r));
+}
+
+void ScanDayFile(const std::string& path, const SearchFilters& f, SearchResult& out) {
+  osfile::ReadStatus status = osfile::ReadStatus::Ok;
+  const auto table = AddsFileDB::FileDB_Leer(path, &status);
+  if (!table) {
+    if (status == osfile::ReadStatus::Unreadable)
+      out.problems.push_back({path, "No se pudo leer el archivo"});
+    return;  // missing, or a file of no bytes: no service that day
+  }
+  for (size_t i = 0; i <= kLastDayRecord && i < table->Rows(); ++i) {
+    const std::string& text = table->Text(i, 1);
+    if (text.empty()) break;
+    const bool priced = LineCarriesPrice(text);
+    std::string line = text;
+    ServiceRecord r = ModOstrevo::LineToService(line, true);
+    if (ServicePasses(r, f, true, priced)) Keep(r, "", "", out);
+  }
+}
+
+void ScanDayFolder(const std::string& folder, const SearchFilters& f, SearchResult& out) {
+  const std::string native = ospath::Native(folder);
+  if (native.empty()) return;
+  for (const auto& e : ospath::ListFolder(native)) {
+    if (e.isDir || e.name.empty() || e.name[0] == '.') continue;
+    const std::string nativeFile = native + "/" + win1252::ToUtf8(e.name);
+    if (::access(nativeFile.c_str(), R_OK) != 0) {
+      out.problems.push_back({folder + e.name, "No se pudo leer el archivo"});
+      continue;
+    }
+    std::string dayFolder = folder;
+    ServiceRecord r = ModOstrevo::ReadServiceFile(e.name, false, dayFolder);
+    if (ServicePasses(r, f, false, !r.FinalPrecioTotal.empty())) Keep(r, e.name, dayFolder, out);
+  }
+}
+
+}  // namespace
+
+std::vector<CivilDate> SearchDays(CivilDate first, CivilDate last) {
+  std::vector<CivilDate> days;
+  for (int y = first.year; y <= last.year; ++y) {
+    const int m0 = y == first.year ? first.month : 1;
+    const int m1 = y == last.year ? last.month : 12;
+    for (int m = m0; m <= m1; ++m) {
+      const int d0 = y == first.year && m == first.month ? first.day : 1;
+      const int d1 = y == last.year && m == last.month ? last.day : 31;
+      for (int d = d0; d <= d1; ++d) days.push_back({y, m, d});
+    }
+  }
+  return days;
+}
+
+std::string MonthFolder(const std::string& historyFolder, int year, int month) {
+  char b[16];
+  std::snprintf(b, sizeof b, "%04d-%02d\\", year, month);
+  return historyFolder + b;
+}
+
+bool LineCarriesPrice(const std::string& serviceLine) {
+  // The total is field 18 of the line, field 12 of the older layout whose
+  // field 14 is already the history.
+  long long tabs = AddsVar::Var_CountChar(serviceLine, "\t");
+  const long long field = tabs >= 35 ? 18 : 12;
+  const std::string total = AddsVar::Var_GetFieldAt(serviceLine, field, "\t");
+  return total.find_first_not_of(' ') != std::string::npos;
+}
+
+bool ServicePasses(const ServiceRecord& r, const SearchFilters& f, bool fromDayFile, bool priced) {
+  if (Given(f.company) && !Matches(r.Empresa, fromDayFile ? *f.company : *f.company + "*")) return false;
+  if (Given(f.plate) && !Matches(r.Patente, *f.plate + "*") && !Matches(r.CodAutorizacion, *f.plate))
+    return false;
+  if (Given(f.mobile) && !Matches(r.Movil, *f.mobile) && !Matches(r.Chofer, *f.mobile) &&
+      !Matches(r.ServiceNotes.Chofer, *f.mobile))
+    return false;
+  switch (f.price) {
+    case PriceFilter::Priced:
+      return priced;
+    case PriceFilter::Unpriced:
+      return !priced;
+    case PriceFilter::All:
+      break;
+  }
+  return true;
+}
+
+SearchResult ScanHistory(const std::string& historyFolder, const SearchFilters& filters) {
+  SearchResult out;
+  std::string history = historyFolder;
+  if (!history.empty() && history.back() != '\\' && history.back() != '/') history += '\\';
+  for (const CivilDate& d : SearchDays(filters.first, filters.last)) {
+    const std::string month = MonthFolder(history, d.year, d.month);
+    const std::string day = TwoDigits(d.day);
+    ScanDayFile(month + day + ".dbs", filters, out);
+    ScanDayFolder(month + day + "\\", filters, out);
+  }
+  return out;
+}
+
+}  // namespace pellamar

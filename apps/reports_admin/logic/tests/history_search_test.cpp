@@ -1,0 +1,279 @@
+// The history search over a generated history: day files and day folders,
+// date ranges across month ends, each filter alone and together, damaged
+// and unreadable files.
+#include "apps/reports_admin/logic/history_search.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+
+#include "apps/reports_admin/logic/display_line.h"
+#include "core/adds_filedb.h"
+#include "core/adds_var.h"
+#include "core/tests/test_support.h"
+#include "core/win1252.h"
+#include "suite_data/service_line.h"
+#include "suite_data/suite_config.h"
+
+using namespace pellamar;
+
+namespace {
+
+struct Svc {
+  std::string numero, empresa, patente, cod, movil, chofer, destino, total;
+  bool priced = true;
+};
+
+std::string Two(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+
+class HistorySearchTest : public TempDirTest {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    history_ = Path("Historico") + "/";
+    ModOstrevo::BaseFolder = Path("") + "/";
+    ModOstrevo::HistoryFolder = history_;
+  }
+  void TearDown() override {
+    ModOstrevo::BaseFolder.clear();
+    ModOstrevo::HistoryFolder.clear();
+    TempDirTest::TearDown();
+  }
+  std::string MonthDir(int y, int m) const { return history_ + std::to_string(y) + "-" + Two(m) + "/"; }
+
+  // A day-file line as the dispatch programs write it; an unpriced one
+  // carries nothing in its total field.
+  static std::string LineOf(const Svc& s) {
+    ServiceRecord r;
+    r.Numero = s.numero;
+    r.Empresa = s.empresa;
+    r.Patente = s.patente;
+    r.CodAutorizacion = s.cod;
+    r.Movil = s.movil;
+    r.Destino = s.destino;
+    r.Observaciones = s.chofer.empty() ? "" : "Chofer: " + s.chofer + "\r\n";
+    r.FinalPrecioTotal = s.total;
+    std::string line = ModOstrevo::ServiceToLine(r);
+    if (!s.priced) {
+      // Empty the 18th field.
+      size_t p = 0;
+      for (int i = 1; i < 18; ++i) p = line.find('\t', p) + 1;
+      line.erase(p, line.find('\t', p) - p);
+    }
+    return line;
+  }
+
+  void DayFile(int y, int m, int d, const std::vector<Svc>& services) {
+    FileDBTable t;
+    for (size_t i = 0; i < services.size(); ++i) {
+      t.Set(i, 0, std::to_string(i));
+      t.Set(i, 1, LineOf(services[i]));
+    }
+    std::filesystem::create_directories(MonthDir(y, m));
+    ASSERT_TRUE(AddsFileDB::FileDB_Grabar(MonthDir(y, m) + Two(d) + ".dbs", t));
+  }
+
+  void ServiceFile(int y, int m, int d, const std::string& name, const Svc& s) {
+    const std::string dir = MonthDir(y, m) + Two(d);
+    std::filesystem::create_directories(dir);
+    std::string t = "[Cliente]\r\nNombre=" + s.empresa + "\r\nCodigo de Autorizacion=" + s.cod +
+                    "\r\n[Vehiculo]\r\nPatente=" + s.patente + "\r\n[Servicio]\r\nNumero=" + s.numero +
+                    "\r\nDestino=" + s.destino + "\r\n[Evento]\r\nMovil Asignado=" + s.movil +
+                    "\r\n[Finalizado]\r\nTipo de Servicio=Remolque\r\n";
+    if (s.priced) t += "Precio Total=" + s.total + "\r\n";
+    if (!s.chofer.empty()) t += "Comentario=Chofer: " + s.chofer + "/&&/\r\n";
+    std::ofstream(dir + "/" + name, std::ios::binary) << t;
+  }
+
+  SearchResult Scan(CivilDate a, CivilDate b, PriceFilter price = PriceFilter::All,
+                    std::optional<std::string> company = {}, std::optional<std::string> plate = {},
+                    std::optional<std::string> mobile = {}) {
+    SearchFilters f;
+    f.first = a;
+    f.last = b;
+    f.price = price;
+    f.company = company;
+    f.plate = plate;
+    f.mobile = mobile;
+    return ScanHistory(history_, f);
+  }
+
+  static std::vector<std::string> Numbers(const SearchResult& r) {
+    std::vector<std::string> out;
+    for (const auto& l : r.lines) {
+      std::string copy = l;
+      out.push_back(ModOstrevo::LineToService(copy).Numero);
+    }
+    return out;
+  }
+
+  // Two months around a month end: January's last days, February, 1 March.
+  void Generate() {
+    DayFile(2023, 1, 30,
+            {{"20230130001", "Calvaro Asistencia", "ABC123", "AUT-1", "Movil 4", "Perez", "Taller|Norte",
+              "150", true},
+             {"20230130002", "Dunesca Seguros", "XYZ987", "D77", "Movil 12", "", "Casa", "", false}});
+    ServiceFile(
+        2023, 1, 30, "A.tti",
+        {"20230130003", "Calvaro Asistencia", "abc999", "", "Movil 5", "Gomez", "Centro|Sur", "0", true});
+    ServiceFile(2023, 1, 31, "B.tti",
+                {"20230131001", "Dunesca Seguros", "JKL111", "AUT-1", "Movil 14", "", "", "", false});
+    DayFile(2023, 2, 15,
+            {{"20230215001", "Calvaro Asistencia", "MNO222", "", "Movil 3", "", "", "80", true}});
+    DayFile(2023, 3, 1, {{"20230301001", "Calvaro Asistencia", "PQR333", "", "Movil 4", "", "", "", false}});
+    ServiceFile(2023, 3, 1, "C.tti",
+                {"20230301001", "Calvaro Asistencia", "PQR333", "", "Movil 4", "", "", "95", true});
+    ServiceFile(2023, 3, 2, "D.tti", {"20230302001", "Otra", "STU444", "", "Movil 1", "", "", "", false});
+  }
+
+  std::string history_;
+};
+
+TEST(SearchDays, NestedLoopsAcrossMonthsAndYears) {
+  auto days = SearchDays({2023, 1, 30}, {2023, 3, 2});
+  ASSERT_EQ(days.size(), 2u + 31u + 2u);  // 30-31 Jan, every day 1-31 of February, 1-2 March
+  EXPECT_EQ(days[2].month, 2);
+  EXPECT_EQ(days[2 + 30].day, 31);  // the 31st of February is tried and finds nothing
+  EXPECT_EQ(SearchDays({2023, 5, 5}, {2023, 5, 5}).size(), 1u);
+  EXPECT_TRUE(SearchDays({2023, 5, 6}, {2023, 5, 5}).empty());
+  auto years = SearchDays({2022, 12, 31}, {2023, 1, 1});
+  ASSERT_EQ(years.size(), 2u);
+  EXPECT_EQ(years[1].year, 2023);
+  EXPECT_EQ(MonthFolder("C:\\H\\", 2023, 2), "C:\\H\\2023-02\\");
+}
+
+TEST_F(HistorySearchTest, RangesReadDayFilesFirstThenServiceFiles) {
+  Generate();
+  struct Case {
+    CivilDate a, b;
+    std::vector<std::string> numbers;
+  } cases[] = {
+      {{2023, 1, 30}, {2023, 1, 30}, {"20230130001", "20230130002", "20230130003"}},
+      {{2023, 1, 31}, {2023, 2, 28}, {"20230131001", "20230215001"}},
+      // The same service in the day file and as a service file: both listed, the line first.
+      {{2023, 3, 1}, {2023, 3, 1}, {"20230301001", "20230301001"}},
+      {{2023, 1, 1},
+       {2023, 12, 31},
+       {"20230130001", "20230130002", "20230130003", "20230131001", "20230215001", "20230301001",
+        "20230301001", "20230302001"}},
+      {{2023, 3, 3}, {2023, 1, 1}, {}},
+      {{2024, 1, 1}, {2024, 1, 31}, {}},
+  };
+  for (const auto& c : cases) {
+    SearchResult r = Scan(c.a, c.b);
+    EXPECT_EQ(Numbers(r), c.numbers) << c.a.month << "/" << c.a.day;
+    EXPECT_EQ(r.display.size(), r.lines.size());
+    EXPECT_TRUE(r.problems.empty());
+  }
+}
+
+TEST_F(HistorySearchTest, EachFilterAloneAndTogether) {
+  Generate();
+  const CivilDate a{2023, 1, 1}, b{2023, 3, 31};
+  using V = std::vector<std::string>;
+  struct Case {
+    const char* what;
+    PriceFilter price;
+    std::optional<std::string> company, plate, mobile;
+    V numbers;
+  } cases[] = {
+      // A day-file line's whole company must fit; a service file's need only begin with it.
+      {"company prefix", PriceFilter::All, "calv", {}, {}, {"20230130003", "20230301001"}},
+      {"company prefix*",
+       PriceFilter::All,
+       "calv*",
+       {},
+       {},
+       {"20230130001", "20230130003", "20230215001", "20230301001", "20230301001"}},
+      {"company whole", PriceFilter::All, "DUNESCA SEGUROS", {}, {}, {"20230130002", "20230131001"}},
+      // Plates by their beginning in any case, codes only whole.
+      {"plate", PriceFilter::All, {}, "abc", {}, {"20230130001", "20230130003"}},
+      {"code", PriceFilter::All, {}, "aut-1", {}, {"20230130001", "20230131001"}},
+      {"code prefix", PriceFilter::All, {}, "AUT", {}, {}},
+      // "*" and the typed text: mobiles and drivers that end with it.
+      {"mobile",
+       PriceFilter::All,
+       {},
+       {},
+       "*4",
+       {"20230130001", "20230131001", "20230301001", "20230301001"}},
+      {"driver", PriceFilter::All, {}, {}, "*gomez", {"20230130003"}},
+      {"driver of the notes", PriceFilter::All, {}, {}, "*PEREZ", {"20230130001"}},
+      {"empty mobile",
+       PriceFilter::All,
+       {},
+       {},
+       "*",
+       {"20230130001", "20230130002", "20230130003", "20230131001", "20230215001", "20230301001",
+        "20230301001", "20230302001"}},
+      // Day-file services by the price they carry; a zero total is a price.
+      {"priced",
+       PriceFilter::Priced,
+       {},
+       {},
+       {},
+       {"20230130001", "20230130003", "20230215001", "20230301001"}},
+      {"unpriced",
+       PriceFilter::Unpriced,
+       {},
+       {},
+       {},
+       {"20230130002", "20230131001", "20230301001", "20230302001"}},
+      {"together", PriceFilter::Priced, "calvaro*", "p", "*4", {"20230301001"}},
+      {"together none", PriceFilter::Unpriced, "Dunesca*", "JKL", "*12", {}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(Numbers(Scan(a, b, c.price, c.company, c.plate, c.mobile)), c.numbers) << c.what;
+}
+
+TEST_F(HistorySearchTest, BarsOfTheDestinationStandAsAmpersandsInBothLists) {
+  Generate();
+  SearchResult r = Scan({2023, 1, 30}, {2023, 1, 30});
+  ASSERT_EQ(r.lines.size(), 3u);
+  EXPECT_EQ(AddsVar::Var_GetFieldAt(r.lines[0], 5, "\t"), "Taller&&Norte");
+  EXPECT_EQ(AddsVar::Var_GetFieldAt(r.lines[2], 5, "\t"), "Centro&&Sur");
+  EXPECT_NE(r.display[0].find("Taller&&Norte"), std::string::npos);
+  // Only service files name their file and folder.
+  EXPECT_EQ(DisplayLineFile(r.display[0]).file, "");
+  const DisplayFile f = DisplayLineFile(r.display[2]);
+  EXPECT_EQ(f.file, "A.tti");
+  EXPECT_EQ(f.folder, history_ + "2023-01\\30\\");
+}
+
+TEST_F(HistorySearchTest, DamagedAndUnreadableFilesAreSkippedAndTheSearchGoesOn) {
+  Generate();
+  // An empty day file, a day file that is no record file, an unreadable one.
+  std::filesystem::create_directories(MonthDir(2023, 1));
+  std::ofstream(MonthDir(2023, 1) + "31.dbs");
+  std::ofstream(MonthDir(2023, 2) + "01.dbs") << "basura sin separadores";
+  std::ofstream(MonthDir(2023, 2) + "02.dbs") << "x\xF4y\xF4\xF5";
+  const std::string locked = MonthDir(2023, 2) + "03.dbs";
+  std::ofstream(locked) << "1\xF4" << LineOf({"20230203001", "X", "P", "", "M", "", "", "", false})
+                        << "\xF4\xF5";
+  ::chmod(locked.c_str(), 0);
+  const bool rootCanRead = ::access(locked.c_str(), R_OK) == 0;
+  SearchResult r = Scan({2023, 1, 31}, {2023, 2, 28});
+  std::vector<std::string> expected{"20230131001", "20230215001"};
+  auto numbers = Numbers(r);
+  // The record "x|y" is a line of a single field: it reads as a service of defaults.
+  ASSERT_GE(numbers.size(), 2u);
+  EXPECT_EQ(numbers.front(), "20230131001");
+  EXPECT_EQ(numbers.back(), "20230215001");
+  if (!rootCanRead) {
+    ASSERT_EQ(r.problems.size(), 1u);
+    EXPECT_EQ(r.problems[0].file, locked);
+  }
+}
+
+TEST(LineCarriesPrice, TotalFieldOfBothLayouts) {
+  std::string line39, older;
+  for (int i = 1; i <= 39; ++i) line39 += (i == 18 ? "12,5" : "x") + std::string("\t");
+  EXPECT_TRUE(LineCarriesPrice(line39));
+  EXPECT_FALSE(LineCarriesPrice(AddsVar::Var_Translate(line39, "12,5", " ")));
+  for (int i = 1; i <= 29; ++i) older += (i == 12 ? "7" : "y") + std::string("\t");
+  EXPECT_TRUE(LineCarriesPrice(older));
+  EXPECT_FALSE(LineCarriesPrice(AddsVar::Var_Translate(older, "7", "")));
+}
+
+}  // namespace
