@@ -1,0 +1,71 @@
+// The user access: database set-up, login and rights of the logged-in user.
+#include "apps/reports_admin/access_control.h"
+
+#include "apps/reports_admin/access_dialogs.h"
+#include "core/win1252.h"
+#include "ui_helpers/message_box.h"
+
+bool AccessControl::OpenUserDatabase(const std::string& fileName) { return db_.Open(fileName); }
+
+std::vector<std::string> AccessControl::RightsList(int) const {
+  std::vector<std::string> keys;
+  for (const auto& r : db_.Rights()) keys.push_back(r.key);
+  return keys;
+}
+
+bool AccessControl::DefineRight(const std::string& key, const std::string& description) {
+  return db_.DefineRight(key, description);
+}
+
+bool AccessControl::GrantGroupRight(const std::string& group, const std::string& key) {
+  return db_.GrantGroupRight(group, key);
+}
+
+bool AccessControl::HasRight(const std::string& key) const {
+  return !user_.empty() && db_.HasRight(user_, key);
+}
+
+bool AccessControl::CreateFirstAdministrator(const std::string& appName) {
+  ui::MessageBox(parent_, W("No hay usuarios definidos. Cree ahora el usuario administrador del sistema."),
+                 ui::MsgButtons::Ok, ui::MsgIcon::Information, appName);
+  UserFormDialog form(parent_, appName + " - Administrador", nullptr, false);
+  if (form.exec() != QDialog::Accepted) return false;
+  if (!db_.AddUser(form.Login(), form.FullName(), form.Password(), {std::string(userdb::kAdminGroup)}))
+    return false;
+  const userdb::User* u = db_.FindUser(form.Login());
+  if (!u) return false;
+  user_ = u->login;
+  fullName_ = u->fullName;
+  return true;
+}
+
+bool AccessControl::Login(const std::string& appName, const std::string& prompt, bool allowRetries) {
+  user_.clear();
+  fullName_.clear();
+  if (!db_.IsOpen()) return false;
+  db_.Reload();
+  if (!db_.IsOpen()) return false;
+  if (db_.Users().empty()) return CreateFirstAdministrator(appName);
+
+  LoginDialog dialog(parent_, appName, prompt, defaultUser_);
+  const int tries = allowRetries ? 3 : 1;
+  for (int i = 0; i < tries; ++i) {
+    if (dialog.exec() != QDialog::Accepted) return false;
+    db_.Reload();
+    if (db_.CheckPassword(dialog.User(), dialog.Password())) {
+      const userdb::User* u = db_.FindUser(dialog.User());
+      user_ = u->login;
+      fullName_ = u->fullName;
+      return true;
+    }
+    dialog.Refuse(W("Usuario o contraseña incorrectos."));
+  }
+  return false;
+}
+
+bool AccessControl::ManageUsers() {
+  if (!db_.IsOpen()) return false;
+  UserAdminDialog dialog(parent_, db_, user_);
+  dialog.exec();
+  return true;
+}

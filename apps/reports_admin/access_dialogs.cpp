@@ -1,0 +1,290 @@
+// The dialogs of the user access.
+#include "apps/reports_admin/access_dialogs.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/win1252.h"
+#include "ui_helpers/message_box.h"
+#include "ui_helpers/ui_text.h"
+
+using ui::Q;
+using ui::S;
+
+namespace {
+
+QLineEdit* Field(QWidget* parent, const char* name, bool secret = false) {
+  auto* e = new QLineEdit(parent);
+  e->setObjectName(name);
+  if (secret) e->setEchoMode(QLineEdit::Password);
+  return e;
+}
+
+QPushButton* Button(QWidget* parent, const char* name, const std::string& caption) {
+  auto* b = new QPushButton(Q(caption), parent);
+  b->setObjectName(name);
+  b->setAutoDefault(false);
+  return b;
+}
+
+// "&Aceptar" (the default button) and "&Cancelar" at the foot of a dialog;
+// accept() is virtual, so a dialog's own check runs.
+void AddOkCancel(QDialog* dialog, QVBoxLayout* layout) {
+  auto* buttons = new QHBoxLayout;
+  auto* ok = Button(dialog, "cmdAceptar", "&Aceptar");
+  ok->setDefault(true);
+  auto* cancel = Button(dialog, "cmdCancelar", "&Cancelar");
+  buttons->addStretch();
+  buttons->addWidget(ok);
+  buttons->addWidget(cancel);
+  layout->addLayout(buttons);
+  QObject::connect(ok, &QPushButton::clicked, dialog, [dialog] { dialog->accept(); });
+  QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+}
+
+std::string Trimmed(const QLineEdit* e) { return S(e->text().trimmed()); }
+
+}  // namespace
+
+LoginDialog::LoginDialog(QWidget* parent, const std::string& title, const std::string& prompt,
+                         const std::string& user)
+    : QDialog(parent) {
+  setObjectName("frmLogin");
+  setWindowTitle(Q(title));
+  auto* layout = new QVBoxLayout(this);
+  auto* promptLabel = new QLabel(Q(prompt), this);
+  promptLabel->setWordWrap(true);
+  layout->addWidget(promptLabel);
+  auto* form = new QFormLayout;
+  user_ = Field(this, "txtUsuario");
+  user_->setText(Q(user));
+  password_ = Field(this, "txtClave", true);
+  form->addRow(Q(W("Usuario:")), user_);
+  form->addRow(Q(W("Contraseña:")), password_);
+  layout->addLayout(form);
+  message_ = new QLabel(this);
+  message_->setObjectName("lblMensaje");
+  message_->setStyleSheet("color: #a00000");
+  layout->addWidget(message_);
+  AddOkCancel(this, layout);
+  (user.empty() ? user_ : password_)->setFocus();
+}
+
+std::string LoginDialog::User() const { return Trimmed(user_); }
+std::string LoginDialog::Password() const { return S(password_->text()); }
+
+void LoginDialog::Refuse(const std::string& why) {
+  message_->setText(Q(why));
+  password_->clear();
+  password_->setFocus();
+}
+
+UserFormDialog::UserFormDialog(QWidget* parent, const std::string& title, const userdb::User* existing,
+                               bool askGroups)
+    : QDialog(parent), newUser_(existing == nullptr) {
+  setObjectName("frmUsuario");
+  setWindowTitle(Q(title));
+  auto* layout = new QVBoxLayout(this);
+  auto* form = new QFormLayout;
+  login_ = Field(this, "txtUsuario");
+  fullName_ = Field(this, "txtNombre");
+  groups_ = Field(this, "txtGrupos");
+  password_ = Field(this, "txtClave", true);
+  repeat_ = Field(this, "txtRepetir", true);
+  if (existing) {
+    login_->setText(Q(existing->login));
+    login_->setReadOnly(true);
+    fullName_->setText(Q(existing->fullName));
+    std::string g;
+    for (const auto& s : existing->groups) g += (g.empty() ? "" : ", ") + s;
+    groups_->setText(Q(g));
+  }
+  form->addRow(Q("Usuario:"), login_);
+  form->addRow(Q("Nombre completo:"), fullName_);
+  if (askGroups) form->addRow(Q("Grupos (separados por coma):"), groups_);
+  groups_->setVisible(askGroups);
+  form->addRow(Q(W(existing ? "Nueva contraseña:" : "Contraseña:")), password_);
+  form->addRow(Q(W("Repetir contraseña:")), repeat_);
+  layout->addLayout(form);
+  AddOkCancel(this, layout);
+}
+
+std::string UserFormDialog::Login() const { return Trimmed(login_); }
+std::string UserFormDialog::FullName() const { return Trimmed(fullName_); }
+std::string UserFormDialog::Password() const { return S(password_->text()); }
+
+std::vector<std::string> UserFormDialog::Groups() const {
+  std::vector<std::string> out;
+  for (const QString& part : groups_->text().split(',', Qt::SkipEmptyParts)) {
+    const std::string g = S(part.trimmed());
+    if (!g.empty()) out.push_back(g);
+  }
+  return out;
+}
+
+void UserFormDialog::accept() {
+  std::string why;
+  if (!userdb::StorableName(Login()))
+    why = W("Ingrese un nombre de usuario válido (sin comas ni tabulaciones).");
+  else if (newUser_ && Password().empty())
+    why = W("Ingrese una contraseña.");
+  else if (password_->text() != repeat_->text())
+    why = W("Las contraseñas ingresadas no coinciden.");
+  if (!why.empty()) {
+    ui::MessageBox(this, why, ui::MsgButtons::Ok, ui::MsgIcon::Warning);
+    return;
+  }
+  QDialog::accept();
+}
+
+UserAdminDialog::UserAdminDialog(QWidget* parent, userdb::UserDatabase& db, const std::string& currentUser)
+    : QDialog(parent), db_(db), current_(currentUser) {
+  setObjectName("frmUsuarios");
+  setWindowTitle(Q(W("Administración de usuarios")));
+  auto* layout = new QHBoxLayout(this);
+
+  auto* left = new QVBoxLayout;
+  left->addWidget(new QLabel(Q("Usuarios:"), this));
+  users_ = new QListWidget(this);
+  users_->setObjectName("lstUsuarios");
+  left->addWidget(users_);
+  auto* userButtons = new QHBoxLayout;
+  auto* add = Button(this, "cmdNuevo", "&Nuevo...");
+  auto* edit = Button(this, "cmdModificar", "&Modificar...");
+  auto* del = Button(this, "cmdEliminar", "&Eliminar");
+  userButtons->addWidget(add);
+  userButtons->addWidget(edit);
+  userButtons->addWidget(del);
+  left->addLayout(userButtons);
+  layout->addLayout(left);
+
+  auto* right = new QVBoxLayout;
+  right->addWidget(new QLabel(Q("Derechos del grupo:"), this));
+  group_ = new QComboBox(this);
+  group_->setObjectName("cboGrupo");
+  right->addWidget(group_);
+  rights_ = new QListWidget(this);
+  rights_->setObjectName("lstDerechos");
+  right->addWidget(rights_);
+  auto* close = Button(this, "cmdCerrar", "&Cerrar");
+  right->addWidget(close);
+  layout->addLayout(right);
+
+  connect(add, &QPushButton::clicked, this, &UserAdminDialog::NewUser);
+  connect(edit, &QPushButton::clicked, this, &UserAdminDialog::EditUser);
+  connect(users_, &QListWidget::itemDoubleClicked, this, &UserAdminDialog::EditUser);
+  connect(del, &QPushButton::clicked, this, &UserAdminDialog::DeleteUser);
+  connect(close, &QPushButton::clicked, this, &QDialog::accept);
+  connect(group_, &QComboBox::currentIndexChanged, this, &UserAdminDialog::FillRights);
+  connect(rights_, &QListWidget::itemChanged, this, &UserAdminDialog::RightToggled);
+
+  db_.Reload();
+  FillUsers();
+  FillGroups();
+  resize(640, 360);
+}
+
+void UserAdminDialog::FillUsers() {
+  users_->clear();
+  for (const auto& u : db_.Users()) {
+    auto* item = new QListWidgetItem(Q(u.login + " - " + u.fullName), users_);
+    item->setData(Qt::UserRole, Q(u.login));
+  }
+}
+
+void UserAdminDialog::FillGroups() {
+  const QString was = group_->currentText();
+  filling_ = true;
+  group_->clear();
+  for (const auto& g : db_.Groups()) group_->addItem(Q(g));
+  const int i = group_->findText(was);
+  group_->setCurrentIndex(i >= 0 ? i : 0);
+  filling_ = false;
+  FillRights();
+}
+
+void UserAdminDialog::FillRights() {
+  if (filling_) return;
+  filling_ = true;
+  rights_->clear();
+  const std::string group = S(group_->currentText());
+  const auto granted = db_.GroupRights(group);
+  for (const auto& r : db_.Rights()) {
+    auto* item = new QListWidgetItem(Q(r.key + " - " + r.description), rights_);
+    item->setData(Qt::UserRole, Q(r.key));
+    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    bool on = false;
+    for (const auto& k : granted) on = on || win1252::EqualsNoCase(k, r.key);
+    item->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+  }
+  filling_ = false;
+}
+
+void UserAdminDialog::RightToggled(QListWidgetItem* item) {
+  if (filling_ || !item) return;
+  const std::string group = S(group_->currentText());
+  const std::string key = S(item->data(Qt::UserRole).toString());
+  const bool ok =
+      item->checkState() == Qt::Checked ? db_.GrantGroupRight(group, key) : db_.RevokeGroupRight(group, key);
+  if (!ok)
+    ui::MessageBox(this,
+                   W("No se pudo cambiar el derecho. Debe quedar al menos un usuario que administre "
+                     "usuarios, y el archivo de usuarios debe poder escribirse."),
+                   ui::MsgButtons::Ok, ui::MsgIcon::Warning);
+  FillRights();
+}
+
+void UserAdminDialog::NewUser() {
+  UserFormDialog form(this, "Nuevo usuario", nullptr);
+  if (form.exec() != QDialog::Accepted) return;
+  if (!db_.AddUser(form.Login(), form.FullName(), form.Password(), form.Groups()))
+    ui::MessageBox(this, W("No se pudo agregar el usuario (¿ya existe?)."), ui::MsgButtons::Ok,
+                   ui::MsgIcon::Warning);
+  FillUsers();
+  FillGroups();
+}
+
+void UserAdminDialog::EditUser() {
+  QListWidgetItem* item = users_->currentItem();
+  if (!item) return;
+  const std::string login = S(item->data(Qt::UserRole).toString());
+  db_.Reload();
+  const userdb::User* u = db_.FindUser(login);
+  if (!u) return;
+  const userdb::User copy = *u;
+  UserFormDialog form(this, "Modificar usuario", &copy);
+  if (form.exec() != QDialog::Accepted) return;
+  bool ok = db_.SetFullName(login, form.FullName()) && db_.SetGroups(login, form.Groups());
+  if (ok && !form.Password().empty()) ok = db_.SetPassword(login, form.Password());
+  if (!ok)
+    ui::MessageBox(this,
+                   W("No se pudo modificar el usuario. Debe quedar al menos un usuario que administre "
+                     "usuarios."),
+                   ui::MsgButtons::Ok, ui::MsgIcon::Warning);
+  FillUsers();
+  FillGroups();
+}
+
+void UserAdminDialog::DeleteUser() {
+  QListWidgetItem* item = users_->currentItem();
+  if (!item) return;
+  const std::string login = S(item->data(Qt::UserRole).toString());
+  if (win1252::EqualsNoCase(login, current_)) {
+    ui::MessageBox(this, W("No puede eliminar el usuario con el que ingresó."), ui::MsgButtons::Ok,
+                   ui::MsgIcon::Warning);
+    return;
+  }
+  if (ui::MessageBox(this, W("¿Eliminar el usuario ") + login + "?", ui::MsgButtons::YesNo,
+                     ui::MsgIcon::Question) != ui::MsgResult::Yes)
+    return;
+  if (!db_.RemoveUser(login))
+    ui::MessageBox(this, W("No se pudo eliminar el usuario."), ui::MsgButtons::Ok, ui::MsgIcon::Warning);
+  FillUsers();
+  FillGroups();
+}

@@ -1,0 +1,80 @@
+#pragma once
+// The dialogs of the user access: login, first administrator, user
+// administration and the user form.  Controls carry object names, so tests
+// fill them as a user would.
+#include <QDialog>
+#include <string>
+#include <vector>
+
+#include "apps/reports_admin/logic/user_database.h"
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QComboBox;
+class QListWidgetItem;
+
+// "frmLogin": txtUsuario, txtClave, lblMensaje, cmdAceptar, cmdCancelar.
+class LoginDialog : public QDialog {
+  Q_OBJECT
+ public:
+  LoginDialog(QWidget* parent, const std::string& title, const std::string& prompt, const std::string& user);
+  std::string User() const;
+  std::string Password() const;
+  // Shows why the last try failed and clears the password.
+  void Refuse(const std::string& why);
+
+ private:
+  QLineEdit* user_;
+  QLineEdit* password_;
+  QLabel* message_;
+};
+
+// "frmUsuario": txtUsuario, txtNombre, txtGrupos, txtClave, txtRepetir.
+// For a new user every field is asked; for an existing one the login is
+// fixed and an empty password keeps the old one.
+class UserFormDialog : public QDialog {
+  Q_OBJECT
+ public:
+  UserFormDialog(QWidget* parent, const std::string& title, const userdb::User* existing,
+                 bool askGroups = true);
+  std::string Login() const;
+  std::string FullName() const;
+  std::vector<std::string> Groups() const;
+  std::string Password() const;
+
+ private:
+  void accept() override;
+  bool newUser_;
+  QLineEdit* login_;
+  QLineEdit* fullName_;
+  QLineEdit* groups_;
+  QLineEdit* password_;
+  QLineEdit* repeat_;
+};
+
+// "frmUsuarios": lstUsuarios with cmdNuevo, cmdModificar, cmdEliminar;
+// cboGrupo with the rights of the chosen group in lstDerechos (checked:
+// granted).  Every change goes to the database at once.
+class UserAdminDialog : public QDialog {
+  Q_OBJECT
+ public:
+  UserAdminDialog(QWidget* parent, userdb::UserDatabase& db, const std::string& currentUser);
+
+  void NewUser();
+  void EditUser();
+  void DeleteUser();
+
+ private:
+  void FillUsers();
+  void FillGroups();
+  void FillRights();
+  void RightToggled(QListWidgetItem* item);
+
+  userdb::UserDatabase& db_;
+  std::string current_;
+  QListWidget* users_;
+  QComboBox* group_;
+  QListWidget* rights_;
+  bool filling_ = false;
+};

@@ -1,0 +1,15 @@
+// Pellamar: the administration and reports program.
+#include <QApplication>
+
+#include "apps/reports_admin/wn_principal_list.h"
+#include "ui_helpers/adds.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("Pellamar");
+  QApplication::setApplicationVersion("1.0.0");
+  Adds::InstallShared();
+  wnPrincipalList window;
+  if (!window.Start()) return 0;
+  return app.exec();
+}

@@ -1,0 +1,16 @@
+// The window tests run on the offscreen platform with one application.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include "ui_helpers/adds.h"
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("Pellamar");
+  QApplication::setApplicationVersion("3.6.168");
+  Adds::InstallShared();
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

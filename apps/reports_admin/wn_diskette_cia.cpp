@@ -1,0 +1,154 @@
+// The company-report window: listing, starting, embedding, waiting, closing.
+#include "apps/reports_admin/wn_diskette_cia.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <QEventLoop>
+#include <QFrame>
+#include <QGridLayout>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+
+#include "core/event_pump.h"
+#include "core/os_path.h"
+#include "core/win1252.h"
+#include "suite_data/suite_config.h"
+#include "ui_helpers/adds.h"
+#include "ui_helpers/message_box.h"
+#include "ui_helpers/ui_process.h"
+#include "ui_helpers/ui_text.h"
+#include "ui_helpers/x11_windows.h"
+
+using ui::Q;
+using ui::S;
+
+namespace {
+
+// The started process's own top-level window with that title; a window of
+// another process with the same title is never taken.
+x11::Window WindowOfProcess(const std::string& title, pid_t pid) {
+  for (x11::Window w : x11::TopLevels())
+    if (win1252::EqualsNoCase(x11::Title(w), title) && x11::OwnerPid(w) == pid) return w;
+  return 0;
+}
+
+}  // namespace
+
+wnDisketteCia::wnDisketteCia(QWidget* parent, std::string listFileName)
+    : QDialog(parent), listFile_(std::move(listFileName)) {
+  setObjectName("wnDisketteCia");
+  setWindowTitle(Q(W("Reporte para Compañias")));
+  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint);
+  auto* layout = new QGridLayout(this);
+  lista_ = new QListWidget(this);
+  lista_->setObjectName("ListaCompanias");
+  lista_->setMaximumHeight(110);
+  iniciar_ = new QPushButton(Q("&Iniciar"), this);
+  iniciar_->setObjectName("cmdIniciar");
+  auto* salir = new QPushButton(Q("&Cerrar"), this);
+  salir->setObjectName("cmdSalir");
+  for (QPushButton* b : {iniciar_, salir}) b->setAutoDefault(false);
+  picForm_ = new QFrame(this);
+  picForm_->setObjectName("PicForm");
+  picForm_->setFrameShape(QFrame::StyledPanel);
+  picForm_->setMinimumSize(760, 480);
+  layout->addWidget(lista_, 0, 0, 2, 1);
+  layout->addWidget(iniciar_, 0, 1);
+  layout->addWidget(salir, 1, 1, Qt::AlignTop);
+  layout->addWidget(picForm_, 2, 0, 1, 2);
+  connect(iniciar_, &QPushButton::clicked, this, &wnDisketteCia::cmdIniciar_Click);
+  connect(lista_, &QListWidget::itemDoubleClicked, this, &wnDisketteCia::cmdIniciar_Click);
+  connect(salir, &QPushButton::clicked, this, &wnDisketteCia::cmdSalir_Click);
+  setFixedSize(sizeHint());
+  if (parent) move(parent->geometry().center() - rect().center());
+}
+
+std::string wnDisketteCia::PicFormTag() const { return S(picForm_->property("Tag").toString()); }
+
+bool wnDisketteCia::Load() {
+  Adds::Form_RemoveMenu(this, 6);
+  lista_->clear();
+  folder_ = ModOstrevo::BaseFolder + "Cias\\";
+  programs_ = pellamar::ListCompanyPrograms(folder_);
+  for (const auto& p : programs_) lista_->addItem(Q(p.name));
+  if (programs_.empty()) {
+    ui::MessageBox(this,
+                   W("No se encuentran interfaces de Compañias y/o no se generó el resumen de reportes "
+                     "correctamente.\r\nPor favor intentelo nuevamente y si el inconveniente se repite "
+                     "contactese con Soporte Técnico."),
+                   ui::MsgButtons::Ok, ui::MsgIcon::Information);
+    return false;
+  }
+  return true;
+}
+
+void wnDisketteCia::cmdIniciar_Click() {
+  try {
+    const int row = lista_->currentRow();
+    if (row < 0 || static_cast<size_t>(row) >= programs_.size()) return;
+    const pellamar::CompanyProgram program = programs_[static_cast<size_t>(row)];
+    // Started from the folder it was listed from, where the list file lies.
+    const std::string native = ospath::Native(folder_ + program.file);
+    const pid_t pid = native.empty() ? -1 : ui::Spawn(native, {folder_ + program.file, listFile_});
+    if (pid <= 0) {
+      ui::MessageBox(this, W("No se pudo iniciar el programa ") + program.name + ".", ui::MsgButtons::Ok,
+                     ui::MsgIcon::Warning);
+      return;
+    }
+    pump::ProcessEvents();
+    x11::Window w = 0;
+    if (x11::Available()) {
+      const pump::Millis until = pump::Now() + windowLookupMs;
+      while (!(w = WindowOfProcess(program.name, pid)) && pump::Now() < until) {
+        pump::ProcessEvents();
+        if (::waitpid(pid, nullptr, WNOHANG) == pid) break;
+        pump::Sleep(50);
+      }
+    }
+    if (w) {
+      std::string handle = std::to_string(w);
+      if (Adds::Shared().App_EmbedOtherApp(handle, picForm_)) {
+        picForm_->setProperty("Tag", Q(program.name));
+        shownWindow_ = w;
+      }
+    }
+    iniciar_->setEnabled(false);
+    WaitFor(pid, w);
+    if (shownWindow_ == w && w) {
+      Adds::Shared().App_EmbedOtherApp();  // the container goes with the window
+      shownWindow_ = 0;
+    }
+    picForm_->setProperty("Tag", QString());
+    iniciar_->setEnabled(true);
+  } catch (const std::exception& e) {
+    iniciar_->setEnabled(true);
+    ui::MessageBox(this, e.what(), ui::MsgButtons::Ok, ui::MsgIcon::Critical);
+  }
+}
+
+void wnDisketteCia::WaitFor(pid_t pid, unsigned window) {
+  bool reaped = false;
+  auto done = [&] {
+    if (!reaped && ::waitpid(pid, nullptr, WNOHANG) != 0) reaped = true;
+    if (reaped) return true;
+    return window != 0 && !x11::Exists(window);
+  };
+  if (!done()) {
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(100);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+      if (done()) loop.quit();
+    });
+    poll.start();
+    loop.exec();
+  }
+  if (!reaped) ui::ReapLater(pid);
+}
+
+void wnDisketteCia::cmdSalir_Click() {
+  if (!PicFormTag().empty() && shownWindow_) x11::PostClose(shownWindow_);
+  QDialog::reject();
+}

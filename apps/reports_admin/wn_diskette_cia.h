@@ -1,0 +1,50 @@
+#pragma once
+// wnDisketteCia, "Reporte para Compañias": the programs of the Cias folder,
+// started with the summary list's name and shown inside PicForm while they
+// run.
+#include <sys/types.h>
+
+#include <QDialog>
+#include <string>
+#include <vector>
+
+#include "apps/reports_admin/logic/company_programs.h"
+
+class QFrame;
+class QListWidget;
+class QPushButton;
+
+class wnDisketteCia : public QDialog {
+  Q_OBJECT
+ public:
+  wnDisketteCia(QWidget* parent, std::string listFileName);
+
+  // Fills the list; false (after telling the user) when the folder holds no
+  // program, and the window is not to be shown.
+  bool Load();
+
+  void cmdIniciar_Click();
+  void cmdSalir_Click();
+
+  // The name of the program shown in PicForm ("" when none).
+  std::string PicFormTag() const;
+  QFrame* PicForm() const { return picForm_; }
+  // How long "&Iniciar" looks for the started program's window.
+  static inline int windowLookupMs = 5000;
+
+ protected:
+  void reject() override { cmdSalir_Click(); }
+
+ private:
+  // Waits, serving the windows, until the process has ended or the window
+  // that was embedded is gone.
+  void WaitFor(pid_t pid, unsigned window);
+
+  std::string listFile_;
+  std::string folder_;
+  std::vector<pellamar::CompanyProgram> programs_;
+  unsigned shownWindow_ = 0;
+  QListWidget* lista_;
+  QPushButton* iniciar_;
+  QFrame* picForm_;
+};

@@ -1,0 +1,103 @@
+#pragma once
+// wnPrincipalList: Pellamar's main window.  Search fields, the list of
+// found services with the parallel list of their service lines, the price
+// and service groups, and the buttons for the company reports, the users
+// and the exit.
+#include <QWidget>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "apps/reports_admin/access_control.h"
+#include "apps/reports_admin/logic/history_search.h"
+#include "apps/reports_admin/widget_view.h"
+
+class QComboBox;
+class QDateEdit;
+class QGroupBox;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+
+class wnPrincipalList : public QWidget {
+  Q_OBJECT
+ public:
+  explicit wnPrincipalList(QWidget* parent = nullptr);
+  ~wnPrincipalList() override;
+
+  // The start-up steps, the window shown at their end.  False when the
+  // program must end (a failed login, a missing right); the reserved list
+  // file is removed then too.
+  bool Start();
+
+  // One ServiceLine per line of ListPreServicio, same order (item i + 1 of
+  // the 1-based list is ListServicio[i]).
+  std::vector<std::string> ListServicio;
+  // This run's summary list file (no folder), reserved at start-up.
+  std::string TmpFileUnique;
+  // The access control, created at its first use.
+  AccessControl& Acceso();
+
+  void ScanServicios(std::optional<std::string> slSeekEmpresa = std::nullopt,
+                     std::optional<std::string> slSeekPatente = std::nullopt,
+                     std::optional<std::string> slSeekMovil = std::nullopt);
+  void ListPreServicio_Click();
+
+  void cmdBuscar_Click();
+  void cmdLimpiar_Click();
+  void cmdSalir_Click();
+  void cmdAdministrarUsuarios_Click();
+  void cmdDisketteCia_Click();
+
+  // The full path of the summary list file.
+  std::string SummaryListPath() const;
+  // The filters of the search that filled the list (none before a search).
+  struct SearchHeader {
+    pellamar::CivilDate first, last;
+    std::string company, plate, mobile;
+  };
+  const std::optional<SearchHeader>& LastSearch() const { return lastSearch_; }
+  // Writes the summary list of the current list; false when not written.
+  bool WriteSummaryList();
+
+  view::Window& View() { return view_; }
+  // The message of the last search's failures ("" when none).
+  const std::string& LastSearchError() const { return lastSearchError_; }
+
+ protected:
+  void closeEvent(QCloseEvent* e) override;
+  bool eventFilter(QObject* o, QEvent* e) override;
+
+ private:
+  void BuildLayout();
+  bool ReserveListFile();
+  bool SetUpAccess();
+  void FillCompanyList();
+  void FillMobileLists();
+  void ClearServiceBoxes();
+  void ListDoubleClick();
+  // The unload steps; each runs once and on its own.
+  void Unload();
+  void DeleteListFile();
+  static std::string Trim(const std::string& s);
+
+  WidgetView view_;
+  std::unique_ptr<AccessControl> acceso_;
+  std::optional<SearchHeader> lastSearch_;
+  std::string lastSearchError_;
+  bool unloaded_ = false;
+  bool listFileReserved_ = false;
+
+  QDateEdit* seekFechaIni_ = nullptr;
+  QDateEdit* seekFechaFin_ = nullptr;
+  QComboBox* seekEmpresa_ = nullptr;
+  QLineEdit* seekPatente_ = nullptr;
+  QComboBox* seekMovil_ = nullptr;
+  QRadioButton* optPrecio_[3] = {};
+  QListWidget* listPreServicio_ = nullptr;
+  QGroupBox* frameListado_ = nullptr;
+  QPushButton* cmdAsignar_ = nullptr;
+  QPushButton* cmdAdministrarUsuarios_ = nullptr;
+};

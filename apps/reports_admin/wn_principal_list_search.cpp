@@ -1,0 +1,234 @@
+// Main window: the search, the keyboard flow of its fields, the selected
+// service and the summary list for the company programs.
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "apps/reports_admin/logic/display_line.h"
+#include "apps/reports_admin/wn_diskette_cia.h"
+#include "apps/reports_admin/wn_principal_list.h"
+#include "core/win1252.h"
+#include "suite_data/service_line.h"
+#include "suite_data/service_view.h"
+#include "suite_data/suite_config.h"
+#include "ui_helpers/adds.h"
+#include "ui_helpers/message_box.h"
+#include "ui_helpers/ui_text.h"
+
+using ui::Q;
+using ui::S;
+
+namespace {
+
+pellamar::CivilDate Civil(const QDate& d) { return {d.year(), d.month(), d.day()}; }
+
+DateTime AsDate(const pellamar::CivilDate& d) {
+  try {
+    return DateTime::FromParts(d.year, d.month, d.day);
+  } catch (const std::exception&) {
+    return DateTime();
+  }
+}
+
+bool IsEnter(QEvent* e) {
+  if (e->type() != QEvent::KeyPress) return false;
+  const int k = static_cast<QKeyEvent*>(e)->key();
+  return k == Qt::Key_Return || k == Qt::Key_Enter;
+}
+
+}  // namespace
+
+void wnPrincipalList::cmdBuscar_Click() {
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  listPreServicio_->setCurrentRow(-1);
+  ListPreServicio_Click();
+  listPreServicio_->hide();
+  ScanServicios(S(seekEmpresa_->currentText()), S(seekPatente_->text()), "*" + S(seekMovil_->currentText()));
+  frameListado_->setTitle(Q("Listado: " + std::to_string(ListServicio.size()) + " servicios."));
+  listPreServicio_->show();
+  QApplication::restoreOverrideCursor();
+  if (!lastSearchError_.empty()) ui::MessageBox(this, lastSearchError_);
+}
+
+void wnPrincipalList::ScanServicios(std::optional<std::string> slSeekEmpresa,
+                                    std::optional<std::string> slSeekPatente,
+                                    std::optional<std::string> slSeekMovil) {
+  listPreServicio_->clear();
+  ListServicio.clear();
+  lastSearchError_.clear();
+  pellamar::SearchFilters f;
+  f.first = Civil(seekFechaIni_->date());
+  f.last = Civil(seekFechaFin_->date());
+  f.company = slSeekEmpresa;
+  f.plate = slSeekPatente;
+  f.mobile = slSeekMovil;
+  f.price = optPrecio_[0]->isChecked()   ? pellamar::PriceFilter::Priced
+            : optPrecio_[1]->isChecked() ? pellamar::PriceFilter::Unpriced
+                                         : pellamar::PriceFilter::All;
+  // The summary list's header names the search that filled the list.
+  std::string mobile = slSeekMovil.value_or("");
+  if (!mobile.empty() && mobile[0] == '*') mobile.erase(0, 1);
+  lastSearch_ = SearchHeader{f.first, f.last, slSeekEmpresa.value_or(""), slSeekPatente.value_or(""), mobile};
+  try {
+    pellamar::SearchResult r = pellamar::ScanHistory(ModOstrevo::HistoryFolder, f);
+    for (const auto& line : r.display) listPreServicio_->addItem(Q(line));
+    ListServicio = std::move(r.lines);
+    if (!r.problems.empty()) {
+      std::string files;
+      for (const auto& p : r.problems) files += "\r\n" + p.description + ": " + p.file;
+      lastSearchError_ = W("La operación de búsqueda generó el siguiente error:") + "\r\n" +
+                         W("Archivos que no se pudieron leer y se pasaron por alto(") +
+                         std::to_string(r.problems.size()) + ")" + files;
+    }
+  } catch (const std::exception& e) {
+    lastSearchError_ = W("La operación de búsqueda generó el siguiente error:") + "\r\n" + e.what() + "(0)";
+  }
+  // Both lists always hold the same services.
+  while (listPreServicio_->count() > static_cast<int>(ListServicio.size()))
+    delete listPreServicio_->takeItem(listPreServicio_->count() - 1);
+  if (ListServicio.size() > static_cast<size_t>(listPreServicio_->count()))
+    ListServicio.resize(static_cast<size_t>(listPreServicio_->count()));
+}
+
+void wnPrincipalList::ListPreServicio_Click() {
+  try {
+    const int row = listPreServicio_->currentRow();
+    if (row < 0 || static_cast<size_t>(row) >= ListServicio.size()) {
+      ClearServiceBoxes();
+      return;
+    }
+    const std::string display = S(listPreServicio_->item(row)->text());
+    listPreServicio_->setToolTip(Q(display));
+    std::string copy = ListServicio[static_cast<size_t>(row)];
+    const ServiceRecord r = ModOstrevo::LineToService(copy);
+    ModOstrevo::ApplyPriceConcepts(view_, Trim(r.Empresa));
+    std::string line = ListServicio[static_cast<size_t>(row)];
+    ModOstrevo::ShowService(view_, "", true, std::nullopt, &line);
+    if (ModOstrevo::UserAccessEnabled && !(acceso_ && acceso_->HasRight("precios")))
+      cmdAsignar_->setEnabled(false);
+    const pellamar::DisplayFile file = pellamar::DisplayLineFile(display);
+    const bool blank = file.file.find_first_not_of(' ') == std::string::npos;
+    view_.Find("FileServicio")->SetText(blank ? "" : file.file);
+    view_.Find("PathServicio")->SetText(blank ? "" : file.folder);
+  } catch (const std::exception& e) {
+    ui::MessageBox(this, e.what(), ui::MsgButtons::Ok, ui::MsgIcon::Critical);
+  }
+}
+
+std::string wnPrincipalList::Trim(const std::string& s) {
+  const size_t b = s.find_first_not_of(' ');
+  if (b == std::string::npos) return {};
+  return s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+
+void wnPrincipalList::ClearServiceBoxes() {
+  auto set = [this](const char* name, const std::string& v) {
+    if (view::Control* c = view_.Find(name)) c->SetText(v);
+  };
+  set("FrameEvento", "Servicio:");
+  for (const char* n :
+       {"Empresa", "Telefono", "Denunciante", "Pasador", "Ubicacion", "Localidad", "Desperfecto", "Destino",
+        "CodAutorizacion", "Historico", "HoraInicio", "HoraAsignadoMovil", "HoraLlegada", "HoraFinalizado",
+        "Vehiculo", "Patente", "Color", "Titular"})
+    set(n, "");
+  for (const char* n : {"Movil", "Chofer", "TipoServicioInicial", "TipoServicioFinal"})
+    if (view::Control* c = view_.Find(n)) c->SetSelectedIndex(-1);
+  if (view::Control* c = view_.Find("ListaComentarios")) c->ClearItems();
+  for (const char* n : {"OdometroFinal", "OdometroFinalDiferencia", "OdometroInicial", "OdometroLlegada",
+                        "OdometroLlegadaDiferencia", "HoraFinalizadoDiferencia", "HoraLlegadaDiferencia",
+                        "Demora", "FileServicio", "PathServicio", "Observaciones"})
+    set(n, "");
+  const std::string zero = ModOstrevo::MoneyText("0");
+  for (const char* n : {"PrecioMovidaUrbana", "KmsAdicionales", "PrecioKmAdicional", "KmsAdicionalesCamino",
+                        "PrecioKmAdicionalCamino", "PrecioPeajes", "HsAdicionalDemora",
+                        "PrecioHAdicionalDemora", "HsRescate", "PrecioHRescate", "PrecioTotal"})
+    set(n, zero);
+  for (int i : {0, 1})
+    if (view::Control* o = view_.Find("OpcionMovidaUrbana", i)) o->SetChecked(false);
+  for (const char* n : {"NombreCargo", "NombreAsigno", "NombreFinalizo", "NombreCerro"}) set(n, "");
+}
+
+void wnPrincipalList::cmdLimpiar_Click() {
+  listPreServicio_->setCurrentRow(-1);
+  listPreServicio_->clearSelection();
+  ListPreServicio_Click();
+}
+
+void wnPrincipalList::ListDoubleClick() {
+  if (listPreServicio_->currentRow() < 0) return;
+  auto* total = findChild<QLineEdit*>("PrecioTotal");
+  if (!total || !total->text().isEmpty()) return;
+  // The first price box that the price concepts show takes the focus.
+  for (const char* n : {"KmsAdicionales", "PrecioMovidaUrbana", "PrecioPeajes", "KmsAdicionalesCamino",
+                        "HsAdicionalDemora", "HsRescate", "PrecioTotal"}) {
+    auto* box = findChild<QLineEdit*>(n);
+    if (box && !box->isHidden()) {
+      box->setFocus();
+      return;
+    }
+  }
+}
+
+bool wnPrincipalList::eventFilter(QObject* o, QEvent* e) {
+  if (e->type() == QEvent::FocusIn) {
+    if (o == seekEmpresa_ || o == seekMovil_) Adds::ComboBox_MuestraLista(static_cast<QComboBox*>(o), true);
+    return false;
+  }
+  if (!IsEnter(e)) return false;
+  if (o == seekFechaIni_) {
+    seekFechaFin_->setFocus();
+  } else if (o == seekFechaFin_) {
+    seekEmpresa_->setFocus();
+    Adds::ComboBox_MuestraLista(seekEmpresa_, true);
+  } else if (o == seekEmpresa_ || o == seekEmpresa_->lineEdit()) {
+    seekPatente_->setFocus();
+  } else if (o == seekPatente_) {
+    seekMovil_->setFocus();
+  } else if (o == seekMovil_ || o == seekMovil_->lineEdit()) {
+    cmdBuscar_Click();
+  } else if (o == listPreServicio_) {
+    ListDoubleClick();
+  } else {
+    return false;
+  }
+  return true;  // Enter is consumed
+}
+
+bool wnPrincipalList::WriteSummaryList() {
+  SearchHeader h = lastSearch_.value_or(
+      SearchHeader{Civil(seekFechaIni_->date()), Civil(seekFechaFin_->date()), S(seekEmpresa_->currentText()),
+                   S(seekPatente_->text()), S(seekMovil_->currentText())});
+  std::vector<std::string> lines(
+      ListServicio.begin(),
+      ListServicio.begin() +
+          std::min<size_t>(ListServicio.size(), static_cast<size_t>(listPreServicio_->count())));
+  return ModOstrevo::WriteSummaryList(SummaryListPath(), AsDate(h.first), AsDate(h.last), h.company, h.plate,
+                                      h.mobile, lines);
+}
+
+void wnPrincipalList::cmdDisketteCia_Click() {
+  try {
+    WriteSummaryList();
+    Adds::DateTime_PausaTimer(1);
+    auto* dialog = new wnDisketteCia(this, TmpFileUnique);
+    if (!dialog->Load()) {
+      delete dialog;
+      return;
+    }
+    if (Adds::Shared().Win_InDevelopment()) {
+      dialog->setAttribute(Qt::WA_DeleteOnClose);
+      dialog->show();
+    } else {
+      dialog->exec();
+      delete dialog;
+    }
+  } catch (const std::exception& e) {
+    ui::MessageBox(this, e.what(), ui::MsgButtons::Ok, ui::MsgIcon::Critical);
+  }
+}
