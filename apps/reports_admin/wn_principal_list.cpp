@@ -32,9 +32,7 @@ std::string CiasFolder() { return ModOstrevo::BaseFolder + "Cias\\"; }
 
 }  // namespace
 
-wnPrincipalList::wnPrincipalList(QWidget* parent)
-    : QWidget(parent),
-      view_(this, "wnPrincipalList", [](std::string_view, const std::vector<long long>&) { return false; }) {
+wnPrincipalList::wnPrincipalList(QWidget* parent) : QWidget(parent), view_(this) {
   setObjectName("wnPrincipalList");
   setWindowTitle("Pellamar");
   BuildLayout();

@@ -11,7 +11,7 @@
 
 #include "apps/reports_admin/access_control.h"
 #include "apps/reports_admin/logic/history_search.h"
-#include "apps/reports_admin/widget_view.h"
+#include "ui_helpers/qt_view.h"
 
 class QComboBox;
 class QDateEdit;
@@ -83,7 +83,7 @@ class wnPrincipalList : public QWidget {
   void DeleteListFile();
   static std::string Trim(const std::string& s);
 
-  WidgetView view_;
+  ui::QtWindow view_;
   std::unique_ptr<AccessControl> acceso_;
   std::optional<SearchHeader> lastSearch_;
   std::string lastSearchError_;

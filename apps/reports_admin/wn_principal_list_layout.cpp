@@ -1,4 +1,5 @@
 // The controls of the main window, named as the view binding finds them.
+#include <QAbstractItemModel>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFontDatabase>
@@ -51,7 +52,8 @@ QPlainTextEdit* LockedText(QWidget* parent, const char* name) {
 
 QComboBox* SortedList(QWidget* parent, const char* name) {
   auto* c = Named<QComboBox>(parent, name);
-  c->setProperty("Sorted", true);
+  // The list keeps itself in order as items come in.
+  QObject::connect(c->model(), &QAbstractItemModel::rowsInserted, c, [c] { c->model()->sort(0); });
   return c;
 }
 
