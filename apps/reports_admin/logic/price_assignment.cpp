@@ -1,0 +1,168 @@
+#include "apps/reports_admin/logic/price_assignment.h"
+
+#include <cstdio>
+
+#include "apps/reports_admin/logic/torvesa_copy.h"
+#include "core/adds_core.h"
+#include "core/cls_ini.h"
+#include "core/os_file.h"
+#include "core/win1252.h"
+#include "suite_data/service_file.h"
+#include "suite_data/service_view.h"
+#include "suite_data/suite_config.h"
+
+namespace pellamar {
+
+std::string PriceTablePath(const std::string& company) {
+  std::string file = ModOstrevo::PriceFileName(company);
+  if (osfile::Exists(file) && !osfile::IsDir(file)) return file;
+  return ModOstrevo::ProgramFolder() + "\\GenPrecios.def";
+}
+
+std::string PriceQualifier(std::string_view sections, std::string initial, std::string final) {
+  if (initial == "*") initial.clear();
+  if (final == "*") final.clear();
+  std::vector<std::string_view> names;
+  for (size_t start = 0; start < sections.size();) {
+    size_t tab = sections.find('\t', start);
+    if (tab == std::string_view::npos) tab = sections.size();
+    names.push_back(sections.substr(start, tab - start));
+    start = tab + 1;
+  }
+  auto has = [&](const std::string& candidate) {
+    for (std::string_view n : names)
+      if (win1252::EqualsNoCase(n, "Valido " + candidate)) return true;
+    return false;
+  };
+  if (has(initial + "/" + final)) return initial + "/" + final;
+  if (!final.empty() && has(final)) return final;
+  if (!initial.empty() && has(initial)) return initial;
+  return "";
+}
+
+UnitPrices LookupPrices(const std::string& company, const std::string& initial, const std::string& final,
+                        bool outside) {
+  clsINI table;
+  table.ReadIniFile(PriceTablePath(company));
+  std::string section = outside ? "Fuera Radio Movida Urbana" : "Dentro Radio Movida Urbana";
+  std::string qualifier = PriceQualifier(table.ListSections(), initial, final);
+  if (!qualifier.empty()) section += " " + qualifier;
+  auto get = [&](const char* key) {
+    std::string k = key;
+    return table.ReadFrom(section, k, "0");
+  };
+  return {get("Precio Movida Urbana"), get("Precio Km. Adicional"), get("Precio Km. Adicional Camino"),
+          get("Precio Hora Adicional Demora"), get("Precio Hora Adicional Rescate")};
+}
+
+std::optional<Currency> AmountOf(std::string_view text) {
+  size_t b = text.find_first_not_of(' ');
+  if (b == std::string_view::npos) return std::nullopt;
+  size_t e = text.find_last_not_of(' ');
+  std::string_view t = text.substr(b, e - b + 1);
+  size_t i = (t[0] == '-' || t[0] == '+') ? 1 : 0;
+  bool digits = false, point = false;
+  for (; i < t.size(); ++i) {
+    if (t[i] >= '0' && t[i] <= '9') {
+      digits = true;
+    } else if ((t[i] == '.' || t[i] == ',') && !point) {
+      point = true;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (!digits) return std::nullopt;
+  std::string s(t[0] == '+' ? t.substr(1) : t);
+  return AddsCore::Var_StringToCurrency(s);
+}
+
+namespace {
+
+Currency Num(const std::string& text) { return AmountOf(text).value_or(Currency()); }
+
+}  // namespace
+
+Currency PriceTotal(const PriceBoxes& b) {
+  return Num(b.PrecioMovidaUrbana) + Num(b.PrecioKmAdicional) * Num(b.KmsAdicionales) +
+         Num(b.PrecioKmAdicionalCamino) * Num(b.KmsAdicionalesCamino) + Num(b.PrecioPeajes) +
+         Num(b.PrecioHAdicionalDemora) * Num(b.HsAdicionalDemora) + Num(b.PrecioHRescate) * Num(b.HsRescate);
+}
+
+std::string TotalText(Currency total) {
+  long long raw = total.Raw();
+  bool negative = raw < 0;
+  unsigned long long mag = negative ? 0ULL - static_cast<unsigned long long>(raw) : raw;
+  unsigned long long cents = mag / 100, rest = mag % 100;
+  if (rest > 50 || (rest == 50 && cents % 2 == 1)) ++cents;  // halves to even, as amounts round
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "%s%03llu%s%02llu", negative && cents ? "-" : "", cents / 100,
+                AddsCore::Win_LocaleDecimalSeparator().c_str(), cents % 100);
+  return buf;
+}
+
+AssignResult AssignPrices(const std::string& fileName, const std::string& folder, const PriceAssignment& a) {
+  AssignResult out;
+  if (a.radioOption != 0 && a.radioOption != 1) {
+    out.status = AssignStatus::NoRadiusOption;
+    return out;
+  }
+  const PriceBoxes& b = a.boxes;
+  struct Box {
+    const char* name;
+    const std::string* text;
+    std::string ServiceRecord::*field;
+  };
+  const Box boxes[] = {
+      {"PrecioMovidaUrbana", &b.PrecioMovidaUrbana, &ServiceRecord::FinalPrecioMovidaUrbana},
+      {"KmsAdicionales", &b.KmsAdicionales, &ServiceRecord::FinalKmsAdicionales},
+      {"PrecioKmAdicional", &b.PrecioKmAdicional, &ServiceRecord::FinalPrecioKmAdicional},
+      {"PrecioPeajes", &b.PrecioPeajes, &ServiceRecord::FinalPrecioPeajes},
+      {"KmsAdicionalesCamino", &b.KmsAdicionalesCamino, &ServiceRecord::FinalKmsAdicionalesCamino},
+      {"PrecioKmAdicionalCamino", &b.PrecioKmAdicionalCamino, &ServiceRecord::FinalPrecioKmAdicionalCamino},
+      {"HsAdicionalDemora", &b.HsAdicionalDemora, &ServiceRecord::FinalHsAdicionalDemora},
+      {"PrecioHAdicionalDemora", &b.PrecioHAdicionalDemora, &ServiceRecord::FinalPrecioHAdicionalDemora},
+      {"HsRescate", &b.HsRescate, &ServiceRecord::FinalHsRescate},
+      {"PrecioHRescate", &b.PrecioHRescate, &ServiceRecord::FinalPrecioHRescate},
+      {"PrecioTotal", &a.PrecioTotal, &ServiceRecord::FinalPrecioTotal},
+  };
+  std::string values[std::size(boxes)];
+  for (size_t i = 0; i < std::size(boxes); ++i) {
+    std::optional<Currency> v = AmountOf(*boxes[i].text);
+    if (!v) {
+      out.status = AssignStatus::NotANumber;
+      out.box = boxes[i].name;
+      return out;
+    }
+    values[i] = AddsCore::Var_CurrencyToString(*v);
+  }
+
+  std::string dir = folder;
+  ServiceRecord r = ModOstrevo::ReadServiceFile(fileName, false, dir);
+  for (size_t i = 0; i < std::size(boxes); ++i) r.*(boxes[i].field) = values[i];
+  r.FinalRadioCobertura = a.radioOption == 0 ? "0" : "1";
+  r.UsuarioPrecio = a.user;
+  if (!ModOstrevo::WriteServiceFile(fileName, false, dir, r)) {
+    out.status = AssignStatus::NotSaved;
+    return out;
+  }
+  out.status = AssignStatus::Saved;
+  if (IsTorvesaService(r.Empresa)) out.copyPath = WriteTorvesaCopy(r);
+  out.record = std::move(r);
+  return out;
+}
+
+std::string AssignMessage(const AssignResult& r) {
+  switch (r.status) {
+    case AssignStatus::Saved:
+      return "";
+    case AssignStatus::NoRadiusOption:
+      return win1252::FromUtf8("Indique si la movida fue En Area o Fuera de Area.");
+    case AssignStatus::NotANumber:
+      return win1252::FromUtf8("El valor de " + r.box + " no es un número.");
+    case AssignStatus::NotSaved:
+      return win1252::FromUtf8("No se pudo grabar el servicio: los precios no se asignaron.");
+  }
+  return "";
+}
+
+}  // namespace pellamar

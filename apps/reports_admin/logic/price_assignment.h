@@ -1,0 +1,81 @@
+#pragma once
+// Pricing a found service from its company's price table: the unit prices
+// for the urban radius and the service types, the total, and the assignment
+// that writes the amounts into the service file (with the copy for the firm
+// Torvesa).  No window: the main window passes the boxes' texts.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/adds_datetime.h"
+#include "suite_data/service_record.h"
+
+namespace pellamar {
+
+// The company's table in the program folder, else "GenPrecios.def" there.
+std::string PriceTablePath(const std::string& company);
+
+// The qualifier of the price sections for the initial and final service
+// types ("*" counts as no type): the first of "I/F", "F", "I" for which the
+// table has a section "Valido <qualifier>", the whole section name compared
+// without regard to case; "" when none.  `sections` as clsINI lists them
+// (lower case, each followed by a TAB).
+std::string PriceQualifier(std::string_view sections, std::string initial, std::string final);
+
+struct UnitPrices {
+  // As the table holds them ("0" for a missing key or section).
+  std::string movidaUrbana, kmAdicional, kmAdicionalCamino, horaDemora, horaRescate;
+};
+// The prices of "Dentro Radio Movida Urbana" (outside false) or "Fuera
+// Radio Movida Urbana", followed by the qualifier, of the company's table.
+UnitPrices LookupPrices(const std::string& company, const std::string& initial, const std::string& final,
+                        bool outside);
+
+// The ten boxes of the pricing panel, as typed.
+struct PriceBoxes {
+  std::string PrecioMovidaUrbana, KmsAdicionales, PrecioKmAdicional, KmsAdicionalesCamino,
+      PrecioKmAdicionalCamino, PrecioPeajes, HsAdicionalDemora, PrecioHAdicionalDemora, HsRescate,
+      PrecioHRescate;
+};
+
+// Base + km price x kms + road price x road kms + tolls + waiting price x
+// hours + rescue price x hours; a box that is no number counts 0.
+Currency PriceTotal(const PriceBoxes& b);
+// "000.00": at least three whole digits, two decimals, the user's separator.
+std::string TotalText(Currency total);
+
+// A box's text read as an amount: a plain decimal number with "." or ","
+// as its point, blanks around it allowed.  Nothing for any other text.
+std::optional<Currency> AmountOf(std::string_view text);
+
+struct PriceAssignment {
+  PriceBoxes boxes;
+  std::string PrecioTotal;
+  int radioOption = -1;  // 0 "En Area", 1 "Fuera de Area", -1 neither chosen
+  std::string user;      // who prices: "Usuario Precio"
+};
+
+enum class AssignStatus {
+  Saved,
+  NoRadiusOption,  // neither option chosen: nothing written
+  NotANumber,      // a box holds no number: nothing written (see `box`)
+  NotSaved,        // the service file could not be written
+};
+struct AssignResult {
+  AssignStatus status = AssignStatus::NotSaved;
+  std::string box;       // the control name of the box that is no number
+  ServiceRecord record;  // the record as written
+  std::string copyPath;  // the Torvesa copy written ("" when none)
+};
+
+// Reads the service again, sets its thirteen price fields (amounts in the
+// user's plain decimal form), writes it, and for a company whose name holds
+// "Torvesa" (any case) leaves the copy file.  Checks every box before
+// anything is written.
+AssignResult AssignPrices(const std::string& fileName, const std::string& folder, const PriceAssignment& a);
+
+// The message shown for a refused or failed assignment ("" when saved).
+std::string AssignMessage(const AssignResult& r);
+
+}  // namespace pellamar

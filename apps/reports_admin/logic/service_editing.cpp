@@ -1,0 +1,73 @@
+#include "apps/reports_admin/logic/service_editing.h"
+
+#include <algorithm>
+
+#include "apps/reports_admin/logic/display_line.h"
+#include "suite_data/service_file.h"
+#include "suite_data/service_line.h"
+
+namespace pellamar {
+
+CallerParts SplitCaller(std::string_view text) {
+  CallerParts p;
+  size_t at = text.find("<<");
+  if (text.size() <= 2 || at == std::string_view::npos) {
+    p.caller = text;
+    return p;
+  }
+  p.split = true;
+  p.caller = text.substr(0, at);
+  p.passer = text.substr(at + 2);
+  return p;
+}
+
+std::string JoinCaller(std::string_view caller, std::string_view passer) {
+  std::string out(caller);
+  if (!passer.empty()) out += "<<" + std::string(passer);
+  return out;
+}
+
+std::string WithoutShownMark(std::string_view shown, const std::vector<std::string>& items) {
+  if (shown.empty() || shown[0] != '*') return std::string(shown);
+  if (std::find(items.begin(), items.end(), shown) != items.end()) return std::string(shown);
+  return std::string(shown.substr(1));
+}
+
+SavedService ReadBackService(const std::string& fileName, const std::string& folder) {
+  SavedService s;
+  std::string dir = folder;
+  s.record = ModOstrevo::ReadServiceFile(fileName, false, dir);
+  s.displayLine = ServiceDisplayLine(s.record, fileName, dir);
+  ServiceRecord copy = s.record;
+  s.serviceLine = ModOstrevo::ServiceToLine(copy);
+  return s;
+}
+
+SavedService SaveServiceEdit(const std::string& fileName, const std::string& folder, const EditedService& e) {
+  std::string dir = folder;
+  ServiceRecord r = ModOstrevo::ReadServiceFile(fileName, false, dir);
+  r.Empresa = e.Empresa;
+  r.Telefono = e.Telefono;
+  r.Denunciante = JoinCaller(e.Denunciante, e.Pasador);
+  r.Ubicacion = e.Ubicacion;
+  r.Localidad = e.Localidad;
+  r.Desperfecto = e.Desperfecto;
+  r.Destino = e.Destino;
+  r.CodAutorizacion = e.CodAutorizacion;
+  r.Historico = e.Historico;
+  r.Movil = e.Movil;
+  r.Vehiculo = e.Vehiculo;
+  r.Patente = e.Patente;
+  r.Color = e.Color;
+  r.Titular = e.Titular;
+  r.TipoServicioInicial = e.TipoServicioInicial;
+  r.TipoServicioFinal = e.TipoServicioFinal;
+  r.ServiceNotes.Chofer = e.Chofer;
+  r.Chofer = e.Chofer;
+  bool saved = ModOstrevo::WriteServiceFile(fileName, false, dir, r);
+  SavedService s = ReadBackService(fileName, dir);
+  s.saved = saved;
+  return s;
+}
+
+}  // namespace pellamar

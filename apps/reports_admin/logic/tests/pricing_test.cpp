@@ -1,0 +1,230 @@
+// Pricing from the price tables, the total, the assignment into the service
+// file and the copy for the firm Torvesa.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "apps/reports_admin/logic/price_assignment.h"
+#include "apps/reports_admin/logic/tests/admin_test_support.h"
+#include "apps/reports_admin/logic/torvesa_copy.h"
+#include "core/adds_core.h"
+#include "core/os_file.h"
+#include "core/os_path.h"
+#include "core/tests/test_support.h"
+#include "core/win1252.h"
+#include "suite_data/service_file.h"
+#include "suite_data/suite_config.h"
+
+using namespace pellamar;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The text with "{d}" as the running locale's decimal separator.
+std::string Localised(std::string text) {
+  const std::string sep = AddsCore::Win_LocaleDecimalSeparator();
+  for (size_t at = text.find("{d}"); at != std::string::npos; at = text.find("{d}", at))
+    text.replace(at, 3, sep);
+  return text;
+}
+
+class PricingTest : public TempDirTest {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    program_ = ospath::SuiteForm(dir_.string());
+    ModOstrevo::SetProgramFolder(program_);
+    ModOstrevo::HistoryFolder = program_ + "\\Historico\\";
+    day_ = program_ + "\\Historico\\2024-01\\31\\";
+    fs::create_directories(dir_ / "Historico/2024-01/31");
+  }
+  void TearDown() override {
+    ModOstrevo::SetProgramFolder("");
+    ModOstrevo::HistoryFolder.clear();
+    TempDirTest::TearDown();
+  }
+  void Put(const std::string& rel, const std::string& content) {
+    fs::create_directories((dir_ / rel).parent_path());
+    ASSERT_TRUE(osfile::WriteAtomic((dir_ / rel).string(), content));
+  }
+  std::string Get(const std::string& rel) {
+    std::string s;
+    osfile::ReadAll((dir_ / rel).string(), s);
+    return s;
+  }
+  void Tables(const std::string& company = "Torvesa Seguros") {
+    Put("GenPrecios.def", Localised(Fixture("GenPrecios.def.in")));
+    Put(company + ".def", Localised(Fixture("company.def.in")));
+  }
+  PriceAssignment Filled(int option = 0) {
+    PriceAssignment a;
+    a.boxes = {"10", "3.5", "2", "0", "0", "1,25", "0", "0", "0", "0"};
+    a.PrecioTotal = "018" + AddsCore::Win_LocaleDecimalSeparator() + "25";
+    a.radioOption = option;
+    a.user = W("José Pérez");
+    return a;
+  }
+  std::string program_, day_;
+};
+
+TEST(PriceQualifier, WholeSectionNamesOnlyInTheCandidateOrder) {
+  const std::string sections = "valido\tvalido traslado\tvalido grua/remolque\tvalido remolque pesado\t";
+  struct Case {
+    const char *initial, *final, *expected;
+  } cases[] = {
+      {"Grua", "Remolque", "Grua/Remolque"},  // both types named
+      {"Traslado", "*", "Traslado"},          // final empty: initial alone
+      {"*", "TRASLADO", "TRASLADO"},          // final alone, case ignored
+      {"Otro", "Traslado", "Traslado"},       // I/F missing, F found
+      {"*", "*", ""},                         // bare sections
+      {"Remolque", "*", ""},                  // only the start of "remolque pesado": no match
+      {"Grua", "*", ""},                      // only the start of "grua/remolque"
+      {"", "", ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(PriceQualifier(sections, c.initial, c.final), c.expected) << c.initial << "/" << c.final;
+}
+
+TEST_F(PricingTest, LookupPicksTableRadiusAndQualifiedSection) {
+  Tables();
+  struct Case {
+    const char *company, *initial, *final;
+    bool outside;
+    std::string base, km, road;
+  } cases[] = {
+      {"Torvesa Seguros", "*", "*", false, "10", "2", ""},  // present but empty key stays empty
+      {"Torvesa Seguros", "*", "*", true, "20", Localised("3{d}5"), Localised("1{d}25")},
+      {"Torvesa Seguros", "Traslado", "*", false, "11", "0", "0"},
+      {"Torvesa Seguros", "Traslado", "*", true, "21", "0", "0"},
+      {"Torvesa Seguros", "Grua", "Remolque", false, Localised("15{d}5"), "0", "0"},
+      {"Torvesa Seguros", "Remolque", "*", false, "10", "2", ""},  // no prefix match of "remolque pesado"
+      {"Sin Tabla", "Traslado", "*", false, "5", "1", "0"},        // the general table
+      {"Sin Tabla", "*", "*", true, "7", "0", "0"},
+  };
+  for (const Case& c : cases) {
+    UnitPrices p = LookupPrices(c.company, c.initial, c.final, c.outside);
+    EXPECT_EQ(p.movidaUrbana, c.base) << c.company << " " << c.initial << " " << c.outside;
+    EXPECT_EQ(p.kmAdicional, c.km) << c.company << " " << c.initial << " " << c.outside;
+    EXPECT_EQ(p.kmAdicionalCamino, c.road) << c.company << " " << c.initial << " " << c.outside;
+  }
+}
+
+TEST_F(PricingTest, CompanyNameCharactersBecomeUnderscoresInTheTableName) {
+  Put("A_B_ C.def", "[Dentro Radio Movida Urbana]\r\nPrecio Movida Urbana=42\r\n");
+  Put("GenPrecios.def", "[Dentro Radio Movida Urbana]\r\nPrecio Movida Urbana=5\r\n");
+  EXPECT_EQ(LookupPrices("A/B: C", "*", "*", false).movidaUrbana, "42");
+  EXPECT_EQ(LookupPrices("A/B: D", "*", "*", false).movidaUrbana, "5");
+  fs::remove(dir_ / "GenPrecios.def");
+  EXPECT_EQ(LookupPrices("A/B: D", "*", "*", false).movidaUrbana, "0");  // no table at all
+}
+
+TEST(PriceTotal, SumsProductsInFixedPointAndFormatsThreeDigits) {
+  const std::string d = AddsCore::Win_LocaleDecimalSeparator();
+  struct Case {
+    PriceBoxes boxes;
+    std::string text;
+  } cases[] = {
+      {{"10", "3.5", "2", "", "", "1.25", "", "", "", ""}, "018" + d + "25"},
+      {{"10", "3,5", "2", "", "", "1,25", "", "", "", ""}, "018" + d + "25"},
+      {{"", "", "", "2", "1.5", "", "1.5", "10", "2", "30"}, "078" + d + "00"},
+      {{"abc", "1", "x", "", "", "", "", "", "", ""}, "000" + d + "00"},  // no number counts 0
+      {{"1234.567", "", "", "", "", "", "", "", "", ""}, "1234" + d + "57"},
+      {{"0.125", "", "", "", "", "", "", "", "", ""}, "000" + d + "12"},  // half to even
+      {{"0.135", "", "", "", "", "", "", "", "", ""}, "000" + d + "14"},
+      {{"-5", "", "", "", "", "", "", "", "", ""}, "-005" + d + "00"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TotalText(PriceTotal(c.boxes)), c.text) << c.boxes.PrecioMovidaUrbana;
+}
+
+TEST(AmountOf, PlainDecimalsOnly) {
+  for (const char* yes : {"0", "12", " 12,5 ", "3.25", "-1", "+2", ".5", "5."})
+    EXPECT_TRUE(AmountOf(yes).has_value()) << yes;
+  for (const char* no : {"", " ", "abc", "1.2.3", "1,2.3", "12a", "$5", "-", "1 000"})
+    EXPECT_FALSE(AmountOf(no).has_value()) << no;
+  EXPECT_EQ(AmountOf("12,5")->Raw(), 125000);
+  EXPECT_EQ(AmountOf("12.5")->Raw(), 125000);
+}
+
+TEST_F(PricingTest, AssignmentWritesThePriceKeysByteForByte) {
+  Put("Historico/2024-01/31/S1.tti", Fixture("service_unpriced.tti"));
+  AssignResult r = AssignPrices("S1.tti", day_, Filled(1));
+  ASSERT_EQ(r.status, AssignStatus::Saved) << AssignMessage(r);
+  EXPECT_EQ(Get("Historico/2024-01/31/S1.tti"), Localised(Fixture("service_priced.tti")));
+}
+
+TEST_F(PricingTest, RefusedAssignmentsWriteNothing) {
+  Put("Historico/2024-01/31/S1.tti", Fixture("service_unpriced.tti"));
+  const std::string before = Get("Historico/2024-01/31/S1.tti");
+
+  PriceAssignment none = Filled(-1);
+  AssignResult r = AssignPrices("S1.tti", day_, none);
+  EXPECT_EQ(r.status, AssignStatus::NoRadiusOption);
+  EXPECT_FALSE(AssignMessage(r).empty());
+
+  const char* boxes[] = {"KmsAdicionales", "PrecioPeajes", "PrecioTotal"};
+  for (const char* box : boxes) {
+    PriceAssignment a = Filled();
+    if (std::string(box) == "KmsAdicionales") a.boxes.KmsAdicionales = "tres";
+    if (std::string(box) == "PrecioPeajes") a.boxes.PrecioPeajes = "1.2.3";
+    if (std::string(box) == "PrecioTotal") a.PrecioTotal = "";
+    r = AssignPrices("S1.tti", day_, a);
+    EXPECT_EQ(r.status, AssignStatus::NotANumber) << box;
+    EXPECT_EQ(r.box, box);
+    EXPECT_NE(AssignMessage(r).find(box), std::string::npos);
+  }
+  EXPECT_EQ(Get("Historico/2024-01/31/S1.tti"), before);
+  EXPECT_FALSE(fs::exists(dir_ / "Torvesa"));
+}
+
+TEST_F(PricingTest, AFileThatCannotBeWrittenIsReportedAndLeavesNoCopy) {
+  fs::create_directories(dir_ / "Historico/2024-01/31/S1.tti");  // a folder where the file should be
+  AssignResult r = AssignPrices("S1.tti", day_, Filled());
+  EXPECT_EQ(r.status, AssignStatus::NotSaved);
+  EXPECT_FALSE(AssignMessage(r).empty());
+  EXPECT_FALSE(fs::exists(dir_ / "Torvesa"));
+}
+
+TEST_F(PricingTest, TorvesaCopiesAreNumberedAndNeverReplaced) {
+  Put("Historico/2024-01/31/S1.tti", Fixture("service_unpriced.tti"));
+  const std::string stem = "Torvesa/FB/TV_77_1";
+  for (int n = 0; n <= 101; ++n) {
+    char num[8];
+    std::snprintf(num, sizeof num, "%02d", n);
+    Put(stem + num + ".tvb", "old");
+  }
+  AssignResult r = AssignPrices("S1.tti", day_, Filled());
+  ASSERT_EQ(r.status, AssignStatus::Saved);
+  EXPECT_EQ(r.copyPath, program_ + "\\Torvesa\\FB\\TV_77_1102.tvb");
+  const std::string copy = Get(stem + "102.tvb");
+  EXPECT_EQ(std::count(copy.begin(), copy.end(), '\t'), 39);
+  EXPECT_EQ(copy.substr(0, 8), "TV/77:1\t");
+  EXPECT_NE(copy.back(), '\n');
+  EXPECT_EQ(Get(stem + "00.tvb"), "old");
+  ASSERT_EQ(AssignPrices("S1.tti", day_, Filled()).status, AssignStatus::Saved);
+  EXPECT_TRUE(fs::exists(dir_ / (stem + "103.tvb")));
+}
+
+TEST_F(PricingTest, OtherCompaniesGetNoCopy) {
+  std::string other = Fixture("service_unpriced.tti");
+  other.replace(other.find("Torvesa Seguros"), 15, "Calvaro");
+  Put("Historico/2024-01/31/S1.tti", other);
+  AssignResult r = AssignPrices("S1.tti", day_, Filled());
+  ASSERT_EQ(r.status, AssignStatus::Saved);
+  EXPECT_EQ(r.copyPath, "");
+  EXPECT_FALSE(fs::exists(dir_ / "Torvesa"));
+}
+
+TEST(Torvesa, CompanyMatchAndSafeCodePart) {
+  EXPECT_TRUE(IsTorvesaService("grupo torvesa sa"));
+  EXPECT_TRUE(IsTorvesaService("TORVESA"));
+  EXPECT_FALSE(IsTorvesaService("Torves"));
+  struct Case {
+    const char *code, *part;
+  } cases[] = {
+      {"AB-12", "AB-12"}, {"..\\..\\x", "______x"},  {"../x", "___x"}, {"a.b", "a.b"},
+      {"a...b", "a___b"}, {"C:*?\"<>|", "C_______"}, {"", ""},         {"x\ty\n", "x_y_"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TorvesaCodePart(c.code), c.part) << c.code;
+}
+
+}  // namespace
