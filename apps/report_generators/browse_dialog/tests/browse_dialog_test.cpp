@@ -1,0 +1,113 @@
+#include "apps/report_generators/browse_dialog/browse_dialog.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QLabel>
+#include <QTimer>
+#include <filesystem>
+
+#include "core/tests/test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Answers the dialog once it is up: records how it opened, then confirms
+// `choose` (cancels when empty).
+struct DialogAnswer {
+  QString openedAt, selected, title, status;
+  bool seen = false, modal = false;
+  void Arm(const QString& choose, bool showStatus = false) {
+    QTimer::singleShot(0, [=, this] { Answer(choose, showStatus, 0); });
+  }
+  void Answer(const QString& choose, bool showStatus, int tries) {
+    auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!d) {
+      if (tries < 300) QTimer::singleShot(10, [=, this] { Answer(choose, showStatus, tries + 1); });
+      return;
+    }
+    seen = true;
+    modal = d->isModal();
+    openedAt = d->directory().absolutePath();
+    selected = d->selectedFiles().value(0);
+    title = d->windowTitle();
+    if (choose.isEmpty()) {
+      d->reject();
+      return;
+    }
+    d->setDirectory(choose);
+    d->selectFile(choose);
+    if (showStatus) {
+      emit d->currentChanged(choose);
+      if (auto* l = d->findChild<QLabel*>("BrowseDialogStatus")) status = l->text();
+    }
+    QMetaObject::invokeMethod(d, "accept", Qt::DirectConnection);
+  }
+};
+
+class BrowseDialogTest : public TempDirTest {};
+
+TEST_F(BrowseDialogTest, OpensWithTheStartFolderSelectedAndGivesTheChosenOne) {
+  fs::create_directories(Path("Informes/Enero"));
+  QWidget owner;
+  DialogAnswer a;
+  a.Arm(QString::fromStdString(Path("Informes/Enero")));
+  std::string r = BrowseDialog::BrowseForFolder(&owner, "Grabar planilla en:", Path("Informes"));
+  ASSERT_TRUE(a.seen);
+  EXPECT_TRUE(a.modal);
+  EXPECT_EQ(a.title, "Grabar planilla en:");
+  EXPECT_EQ(a.openedAt, QString::fromStdString(dir_.string()));
+  EXPECT_EQ(a.selected, QString::fromStdString(Path("Informes")));
+  EXPECT_EQ(r, Path("Informes/Enero"));
+  EXPECT_EQ(BrowseDialog::StartFolder(), Path("Informes"));
+}
+
+TEST_F(BrowseDialogTest, CancelGivesAnEmptyText) {
+  DialogAnswer a;
+  a.Arm("");
+  EXPECT_EQ(BrowseDialog::BrowseForFolder(nullptr, "x", Path("")), "");
+  EXPECT_TRUE(a.seen);
+}
+
+TEST_F(BrowseDialogTest, EmptyOrMissingStartFolderStillOpens) {
+  fs::create_directories(Path("Destino"));
+  for (const std::string& start : {std::string(), Path("no-existe")}) {
+    DialogAnswer a;
+    a.Arm(QString::fromStdString(Path("Destino")));
+    EXPECT_EQ(BrowseDialog::BrowseForFolder(nullptr, "Seleccione el directorio correspondiente:", start),
+              Path("Destino"))
+        << start;
+    EXPECT_TRUE(a.seen);
+  }
+}
+
+TEST_F(BrowseDialogTest, RootKeepsItsSeparator) {
+  DialogAnswer a;
+  a.Arm("/");
+  EXPECT_EQ(BrowseDialog::BrowseForFolder(nullptr, "x", "/"), "/");
+}
+
+TEST_F(BrowseDialogTest, StatusLineOnlyWhenAskedFor) {
+  fs::create_directories(Path("Uno"));
+  DialogAnswer a;
+  a.Arm(QString::fromStdString(Path("Uno")), true);
+  EXPECT_EQ(BrowseDialog::BrowseForFolder(nullptr, "x", "", BrowseDialog::kStatusText), Path("Uno"));
+  EXPECT_EQ(a.status, QString::fromStdString(Path("Uno")));
+  DialogAnswer b;
+  b.Arm(QString::fromStdString(Path("Uno")), true);
+  EXPECT_EQ(BrowseDialog::BrowseForFolder(nullptr, "x", ""), Path("Uno"));
+  EXPECT_EQ(b.status, "");
+  EXPECT_EQ(BrowseDialog::FarProc(1234), 1234);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  if (!getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QApplication app(argc, argv);
+  return RUN_ALL_TESTS();
+}
