@@ -1,0 +1,312 @@
+#include "apps/report_generators/mirlento/program/wn_principal.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <filesystem>
+#include <fstream>
+
+#include "apps/report_generators/excel_file/tests/xls_reader.h"
+#include "apps/report_generators/mirlento/program/profile_dialog.h"
+#include "core/adds_datetime.h"
+#include "core/tests/test_support.h"
+#include "core/win1252.h"
+#include "suite_data/service_line.h"
+#include "ui_helpers/adds.h"
+#include "ui_helpers/message_box.h"
+#include "ui_helpers/ui_text.h"
+
+namespace fs = std::filesystem;
+using ui::MsgResult;
+
+namespace {
+
+const std::string kHeader = "20101018175245\t20101001000000\t20101031235959\t\t\t\t12";
+const std::string kName = "20101018175245_20101001000000-20101031235959.xls";
+
+std::string Service(const std::string& company) {
+  ServiceRecord r;
+  r.Numero = "20101018001";
+  r.Empresa = company;
+  r.FinalPrecioTotal = "100";
+  return ModOstrevo::ServiceToLine(r);
+}
+
+class MirlentoWindow : public TempDirTest {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    fs::create_directories(Path("Cias"));
+    fs::current_path(Path("Cias"));
+    AddsIni::SetExecutableName("Mirlento");
+    Adds::Shared();
+  }
+  void TearDown() override {
+    window_.reset();
+    TempDirTest::TearDown();
+  }
+  std::string Cias(const std::string& rel = "") const { return (dir_ / "Cias" / rel).string(); }
+  void WriteList(const std::string& name, const std::vector<std::string>& services) {
+    std::ofstream out(Cias(name), std::ios::binary);
+    out << kHeader << "\r\n";
+    for (const auto& s : services) out << s << "\r\n";
+  }
+  void StoreProfile(const std::string& name, int slot, std::vector<int> fields) {
+    Adds::Shared().Var_VariableSet("Perfil " + std::to_string(slot), name, "Mirlento");
+    for (int f = 1; f <= 46; ++f)
+      Adds::Shared().Var_VariableSet(
+          "Perfil " + name + " - " + std::to_string(f),
+          std::find(fields.begin(), fields.end(), f) != fields.end() ? "TRUE" : "FALSE", "Mirlento");
+  }
+  wnPrincipal& Window() {
+    window_ = std::make_unique<wnPrincipal>(Cias().substr(0, Cias().size() - 1));
+    window_->StartPause = 0;
+    window_->EndProgram = [this] { ++ended_; };
+    return *window_;
+  }
+  std::unique_ptr<wnPrincipal> window_;
+  int ended_ = 0;
+};
+
+TEST_F(MirlentoWindow, StartsOnMasterLstFillsTheLabelsAndCleansOnlyItsOwnReports) {
+  WriteList("Master.lst", {Service("A")});
+  for (const char* n :
+       {"20101018175245.xls", "20090101000000_20090101000000-20090131235959.xls", "Calvaro.xls"})
+    std::ofstream(Cias(n)) << "x";
+  Adds::Shared().Var_VariableSet("Perfil 1", "", "Mirlento");
+  ui::MessageScript script;
+  wnPrincipal& w = Window();
+  EXPECT_EQ(w.windowTitle(), "Mirlento");
+  w.Start("");
+  EXPECT_EQ(ended_, 0);
+  EXPECT_TRUE(script.shown().empty());
+  const std::string sep = AddsDateTime::Win_LocaleDateSeparator();
+  EXPECT_EQ(ui::S(w.LabelFechaCreacion->text()), "Generado el 2010" + sep + "10" + sep + "18 17:52");
+  EXPECT_EQ(ui::S(w.LabelRangoFechas->text()),
+            "Desde el 2010" + sep + "10" + sep + "01 hasta el 2010" + sep + "10" + sep + "31");
+  EXPECT_EQ(ui::S(w.LabelCantidadServicios->text()), "Cantidad: 12");
+  EXPECT_EQ(w.ListaGeneral.size(), 2u);
+  EXPECT_FALSE(fs::exists(Cias("20101018175245.xls")));
+  EXPECT_FALSE(fs::exists(Cias("20090101000000_20090101000000-20090131235959.xls")));
+  EXPECT_TRUE(fs::exists(Cias("Calvaro.xls")));
+  EXPECT_TRUE(w.isEnabled());
+  EXPECT_TRUE(w.cmdFichero->isEnabled());
+  EXPECT_EQ(w.ComboTipoNombre->currentIndex(), 0);
+  EXPECT_EQ(w.FieldsOstrevo.size(), 46u);
+}
+
+TEST_F(MirlentoWindow, EmptyOrRefusedListEndsTheProgramWithTheMessage) {
+  std::ofstream(Path("outside.lst"), std::ios::binary) << kHeader << "\r\n";
+  std::ofstream(Cias("vacia.lst"), std::ios::binary) << "";
+  for (const std::string& arg : {std::string("vacia.lst"), std::string("..\\outside.lst"),
+                                 std::string("../outside.lst"), std::string("falta.lst")}) {
+    ended_ = 0;
+    ui::MessageScript script({MsgResult::Ok});
+    Window().Start(arg);
+    EXPECT_EQ(ended_, 1) << arg;
+    ASSERT_EQ(script.shown().size(), 1u) << arg;
+    EXPECT_EQ(script.shown()[0].text, W("No se encontraron Servicios para procesar. El módulo se cerrará.") +
+                                          "\r\nRevise si su reporte no era nulo");
+  }
+}
+
+TEST_F(MirlentoWindow, RememberedProfileOffersTheReportAndWritesIt) {
+  WriteList("LISTAUNO.lst", {Service(W("Compañía")), Service("Otra")});
+  StoreProfile("Mensual", 1, {1, 2, 37, 39});
+  StoreProfile("Zeta", 2, {2});
+  Adds::Shared().Var_VariableSet("Tipo Perfil", "0", "Mirlento");
+  ui::MessageScript script({MsgResult::Yes});
+  wnPrincipal& w = Window();
+  w.Start("LISTAUNO.lst");
+  ASSERT_EQ(script.shown().size(), 1u);
+  EXPECT_EQ(script.shown()[0].text, "Desea generar el reporte Mensual?");
+  EXPECT_EQ(script.shown()[0].buttons, ui::MsgButtons::YesNo);
+  EXPECT_EQ(w.ReportName, kName);
+  EXPECT_EQ(w.ReportPath, w.WorkFolder + kName);
+  EXPECT_TRUE(w.cmdMostrar->isEnabled());
+  // The dialog's boxes follow the chosen profile.
+  EXPECT_TRUE(w.ProfileDialog()->CheckField[0]->isChecked());
+  EXPECT_FALSE(w.ProfileDialog()->CheckField[2]->isChecked());
+  const std::string out = ReadWithXlrd(Cias(kName), true);
+  EXPECT_NE(out.find("R3C2 text \"Compañía\""), std::string::npos) << out;
+  EXPECT_NE(out.find("R5C3 number 200.0"), std::string::npos) << out;
+}
+
+TEST_F(MirlentoWindow, AProfileWithoutFieldsWritesNoReport) {
+  WriteList("Master.lst", {Service("A")});
+  StoreProfile("Vacio", 1, {});
+  Adds::Shared().Var_VariableSet("Tipo Perfil", "0", "Mirlento");
+  ui::MessageScript script({MsgResult::Yes, MsgResult::Ok, MsgResult::Ok});
+  wnPrincipal& w = Window();
+  w.Start("");
+  ASSERT_EQ(script.shown().size(), 2u);
+  EXPECT_EQ(script.shown()[1].text,
+            W("No hay campos que mostrar. Cree un perfil haciendo click en el botón 'Campos'."));
+  EXPECT_TRUE(w.ReportName.empty());
+  EXPECT_FALSE(w.cmdMostrar->isEnabled());
+  w.cmdFichero->click();
+  ASSERT_EQ(script.shown().size(), 3u);
+  EXPECT_EQ(script.shown()[2].text, "El reporte no pudo generarse!.");
+  EXPECT_EQ(script.shown()[2].icon, ui::MsgIcon::Critical);
+}
+
+TEST_F(MirlentoWindow, CopiesUnderTheChosenSchemeWithFreeNames) {
+  WriteList("Master.lst", {Service("A")});
+  StoreProfile("Mensual", 1, {2});
+  Adds::Shared().Var_VariableSet("Tipo Perfil", "0", "Mirlento");
+  Adds::Shared().Var_VariableSet("Tipo Nombre", "1", "Mirlento");
+  Adds::Shared().Var_VariableSet("Mirlento", "", "Mirlento");
+  fs::create_directories(Path("Destino"));
+  ui::MessageScript script({MsgResult::Yes});
+  wnPrincipal& w = Window();
+  std::vector<std::string> starts;
+  w.AskFolder = [&](const std::string& title, const std::string& start) {
+    EXPECT_EQ(title, "Grabar planilla en:");
+    starts.push_back(start);
+    return Path("Destino");
+  };
+  w.Start("");
+  EXPECT_EQ(w.ComboTipoNombre->currentIndex(), 1);
+  for (int i = 0; i < 3; ++i) w.cmdFichero->click();
+  for (const char* n : {"20101018_20101001-20101031.xls", "20101018_20101001-20101031 (1).xls",
+                        "20101018_20101001-20101031 (2).xls"})
+    EXPECT_TRUE(fs::exists(Path(std::string("Destino/") + n))) << n;
+  ASSERT_EQ(starts.size(), 3u);
+  EXPECT_EQ(starts[1], Path("Destino"));
+  EXPECT_EQ(Adds::Shared().Var_VariableGet("Mirlento", "Mirlento"), Path("Destino"));
+  EXPECT_EQ(ReadWithXlrd(Path("Destino/20101018_20101001-20101031.xls"), true),
+            ReadWithXlrd(Cias(kName), true));
+
+  // A cancelled dialog changes nothing.
+  w.AskFolder = [](const std::string&, const std::string&) { return std::string(); };
+  w.ComboTipoNombre->setCurrentIndex(3);
+  w.ComboTipoNombre_Click();
+  w.cmdFichero->click();
+  EXPECT_EQ(Adds::Shared().Var_VariableGet("Mirlento", "Mirlento"), Path("Destino"));
+  EXPECT_EQ(Adds::Shared().Var_VariableGet("Tipo Nombre", "Mirlento"), "3");
+  EXPECT_FALSE(fs::exists(Path("Destino/20101018.xls")));
+}
+
+TEST_F(MirlentoWindow, ShowUsesTheViewerOnACopyOrTheDesktop) {
+  WriteList("Master.lst", {Service("A")});
+  StoreProfile("Mensual", 1, {2});
+  Adds::Shared().Var_VariableSet("Tipo Perfil", "0", "Mirlento");
+  ui::MessageScript script({MsgResult::Yes});
+  wnPrincipal& w = Window();
+  std::vector<std::string> opened, viewed;
+  w.OpenWithDesktop = [&](const std::string& f) {
+    opened.push_back(f);
+    return true;
+  };
+  w.StartViewer = [&](const std::string& v, const std::string& f) {
+    viewed.push_back(v + "|" + f);
+    return true;
+  };
+  w.Start("");
+  w.cmdMostrar->click();
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0], w.ReportPath);
+  EXPECT_TRUE(viewed.empty());
+  EXPECT_FALSE(fs::exists(Cias("20101018175245.xls")));
+
+  {
+    std::ofstream(Path("spread32")) << "#!/bin/sh\n";
+    fs::permissions(Path("spread32"), fs::perms::owner_all);
+  }
+  w.cmdMostrar->click();
+  ASSERT_EQ(viewed.size(), 1u);
+  EXPECT_NE(viewed[0].find("spread32|"), std::string::npos);
+  EXPECT_EQ(viewed[0].substr(viewed[0].find('|') + 1), w.WorkFolder + "20101018175245.xls");
+  EXPECT_TRUE(fs::exists(Cias("20101018175245.xls")));
+  EXPECT_EQ(opened.size(), 1u);
+}
+
+TEST_F(MirlentoWindow, DialogStoresNamesSortedAndRefusesATwentyFirst) {
+  WriteList("Master.lst", {Service("A")});
+  for (int i = 1; i <= 20; ++i) Adds::Shared().Var_VariableSet("Perfil " + std::to_string(i), "", "Mirlento");
+  Adds::Shared().Var_VariableSet("Tipo Perfil", "0", "Mirlento");
+  ui::MessageScript script;
+  wnPrincipal& w = Window();
+  w.Start("");
+  Dialog* d = w.ProfileDialog();
+  std::vector<std::string> answers = {"B", "A"};
+  d->AskName = [&](std::string& name) {
+    name = answers.front();
+    answers.erase(answers.begin());
+    return true;
+  };
+  QTimer::singleShot(0, [d] {
+    d->cmdAgregar->click();
+    d->cmdAgregar->click();
+    d->CancelButton->click();
+  });
+  w.cmdSeleccionCampos->click();
+  EXPECT_EQ(Adds::Shared().Var_VariableGet("Perfil 1", "Mirlento"), "A");
+  EXPECT_EQ(Adds::Shared().Var_VariableGet("Perfil 2", "Mirlento"), "B");
+  ASSERT_EQ(w.ComboPerfil->count(), 2);
+  EXPECT_EQ(w.ComboPerfil->itemText(0), "A");
+  EXPECT_TRUE(script.shown().empty());  // nothing selected: nothing offered
+
+  // Fill up to 20, then a 21st is refused with a message.
+  std::vector<std::string> more;
+  for (int i = 3; i <= 20; ++i) more.push_back("P" + std::to_string(100 + i));
+  d->AskName = [&](std::string& name) {
+    if (more.empty()) {
+      name = "Sobra";
+      return true;
+    }
+    name = more.back();
+    more.pop_back();
+    return true;
+  };
+  QTimer::singleShot(0, [d] {
+    for (int i = 0; i < 19; ++i) d->cmdAgregar->click();
+    d->CancelButton->click();
+  });
+  ui::MessageScript refusal({MsgResult::Ok});
+  w.cmdSeleccionCampos->click();
+  ASSERT_EQ(refusal.shown().size(), 1u);
+  EXPECT_NE(refusal.shown()[0].text.find("20 perfiles"), std::string::npos);
+  EXPECT_EQ(w.ComboPerfil->count(), 20);
+  EXPECT_EQ(Adds::Shared().Var_VariableGet("Perfil 20", "Mirlento"), "P120");
+
+  // Grabar stores the boxes of the selected profile.
+  QTimer::singleShot(0, [d] {
+    d->ComboPerfil->setCurrentIndex(0);
+    for (auto* b : d->CheckField) b->setChecked(false);
+    d->CheckField[0]->setChecked(true);
+    d->CheckField[36]->setChecked(true);
+    d->cmdGrabar->click();
+    d->close();  // the close box hides like "Ocultar"
+  });
+  ui::MessageScript offer({MsgResult::No});
+  w.cmdSeleccionCampos->click();
+  EXPECT_EQ(Adds::Shared().Var_VariableGet("Perfil A - 1", "Mirlento"), "TRUE");
+  EXPECT_EQ(Adds::Shared().Var_VariableGet("Perfil A - 37", "Mirlento"), "TRUE");
+  EXPECT_EQ(Adds::Shared().Var_VariableGet("Perfil A - 2", "Mirlento"), "FALSE");
+  ASSERT_EQ(offer.shown().size(), 1u);
+  EXPECT_EQ(offer.shown()[0].text, "Desea generar el reporte A?");
+  EXPECT_EQ(w.ComboPerfil->count(), 20);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  if (!getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  char tmpl[] = "/tmp/ostrevo-mirlento-settings-XXXXXX";
+  const std::string settingsDir = mkdtemp(tmpl);
+  setenv("XDG_CONFIG_HOME", settingsDir.c_str(), 1);
+  QApplication app(argc, argv);
+  Adds::InstallShared();
+  const int rc = RUN_ALL_TESTS();
+  std::error_code ec;
+  std::filesystem::remove_all(settingsDir, ec);
+  return rc;
+}

@@ -1,0 +1,342 @@
+#include "apps/report_generators/mirlento/program/wn_principal.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "apps/report_generators/browse_dialog/browse_dialog.h"
+#include "apps/report_generators/mirlento/copy_names.h"
+#include "apps/report_generators/mirlento/program/profile_dialog.h"
+#include "apps/report_generators/mirlento/read_file_lines.h"
+#include "apps/report_generators/mirlento/report_sheet.h"
+#include "apps/report_generators/report_names/report_names.h"
+#include "core/event_pump.h"
+#include "core/os_file.h"
+#include "core/os_path.h"
+#include "suite_data/suite_config.h"
+#include "ui_helpers/adds.h"
+#include "ui_helpers/message_box.h"
+#include "ui_helpers/ui_forms.h"
+#include "ui_helpers/ui_process.h"
+#include "ui_helpers/ui_text.h"
+
+using ui::Q;
+using ui::S;
+
+namespace {
+
+const char kCrLf[] = "\r\n";
+
+void Busy(bool on) {
+  if (on)
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+  else
+    while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+}
+
+}  // namespace
+
+wnPrincipal::wnPrincipal(std::string programFolder, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), programFolder_(std::move(programFolder)) {
+  setObjectName("wnPrincipal");
+  // Pellamar finds the window by its caption, the program's name.
+  setWindowTitle(Q(AddsIni::ExecutableName()));
+  resize(static_cast<int>(4140 / ui::TwipsPerPixelX()), static_cast<int>(1380 / ui::TwipsPerPixelY()));
+
+  auto* perfil = new QGroupBox(Q("Perfil:"), this);
+  ComboPerfil = new QComboBox(perfil);
+  ComboPerfil->setObjectName("ComboPerfil");
+  (new QHBoxLayout(perfil))->addWidget(ComboPerfil);
+  LabelFechaCreacion = new QLabel(Q("Generado el W"), this);
+  LabelFechaCreacion->setObjectName("LabelFechaCreacion");
+  LabelRangoFechas = new QLabel(Q("Desde el Y al Z"), this);
+  LabelRangoFechas->setObjectName("LabelRangoFechas");
+  LabelCantidadServicios = new QLabel(Q("Cantidad: X"), this);
+  LabelCantidadServicios->setObjectName("LabelCantidadServicios");
+  auto* nombre = new QGroupBox(Q("Nombre de Archivo:"), this);
+  ComboTipoNombre = new QComboBox(nombre);
+  ComboTipoNombre->setObjectName("ComboTipoNombre");
+  for (const std::string& s : mirlento::NameSchemes()) ComboTipoNombre->addItem(Q(s));
+  ComboTipoNombre->setCurrentIndex(-1);
+  (new QHBoxLayout(nombre))->addWidget(ComboTipoNombre);
+  auto button = [this](const char* name, const char* caption) {
+    auto* b = new QPushButton(Q(caption), this);
+    b->setObjectName(name);
+    return b;
+  };
+  cmdFichero = button("cmdFichero", "&Fichero");
+  cmdMostrar = button("cmdMostrar", "&Mostrar");
+  cmdSeleccionCampos = button("cmdSeleccionCampos", "&Campos");
+  cmdSalir = button("cmdSalir", "&Salir");
+
+  auto* grid = new QGridLayout(this);
+  grid->addWidget(perfil, 0, 0, 1, 2);
+  grid->addWidget(LabelFechaCreacion, 1, 0, 1, 2);
+  grid->addWidget(LabelRangoFechas, 2, 0, 1, 2);
+  grid->addWidget(LabelCantidadServicios, 3, 0, 1, 2);
+  grid->addWidget(nombre, 0, 2, 2, 2);
+  grid->addWidget(cmdFichero, 2, 2);
+  grid->addWidget(cmdMostrar, 2, 3);
+  grid->addWidget(cmdSeleccionCampos, 3, 2);
+  grid->addWidget(cmdSalir, 3, 3);
+
+  EndProgram = [] { std::exit(0); };
+  AskFolder = [this](const std::string& title, const std::string& start) {
+    return BrowseDialog::BrowseForFolder(this, title, start, 0);
+  };
+  StartViewer = [](const std::string& viewer, const std::string& file) {
+    pid_t pid = ui::Spawn(viewer, {viewer, file});
+    if (pid < 0) return false;
+    ui::ReapLater(pid);
+    return true;
+  };
+  OpenWithDesktop = [this](const std::string& file) { return Adds::INET_OpenURL(this, file); };
+
+  connect(ComboPerfil, qOverload<int>(&QComboBox::activated), this, [this] { ComboPerfil_Click(); });
+  connect(ComboTipoNombre, qOverload<int>(&QComboBox::activated), this, [this] { ComboTipoNombre_Click(); });
+  connect(cmdFichero, &QPushButton::clicked, this, [this] { cmdFichero_Click(); });
+  connect(cmdMostrar, &QPushButton::clicked, this, [this] { cmdMostrar_Click(); });
+  connect(cmdSeleccionCampos, &QPushButton::clicked, this, [this] { cmdSeleccionCampos_Click(); });
+  connect(cmdSalir, &QPushButton::clicked, this, [this] { cmdSalir_Click(); });
+}
+
+wnPrincipal::~wnPrincipal() = default;
+
+std::string wnPrincipal::SettingsFamily() const { return AddsIni::ExecutableName(); }
+
+void wnPrincipal::Fields_LoadDictionary() {
+  // The dialog is made once (hidden) and stays; the dictionary is the
+  // captions of its check boxes.
+  if (!profiles_)
+    profiles_ = std::make_unique<mirlento::ReportProfiles>(Adds::Shared(), SettingsFamily(),
+                                                           mirlento::FieldCaptions());
+  if (!dialog_) dialog_ = new Dialog(*profiles_, this);
+  FieldsOstrevo = dialog_->CheckCaptions();
+}
+
+void wnPrincipal::LoadPerfilesList() {
+  const std::vector<std::string> names = profiles_->LoadNames();
+  {
+    QSignalBlocker block(ComboPerfil);
+    ComboPerfil->clear();
+    for (const std::string& n : names) ComboPerfil->addItem(Q(n));
+    ComboPerfil->setCurrentIndex(-1);
+  }
+  dialog_->SetNames(names);
+}
+
+void wnPrincipal::SavePerfilesList() {
+  if (!profiles_->SaveNames(dialog_->Names()))
+    ui::MessageBox(this, W("Hay más de 20 perfiles: la lista de perfiles no se grabó."), ui::MsgButtons::Ok,
+                   ui::MsgIcon::Information);
+}
+
+void wnPrincipal::SelectProfile(int position) {
+  if (position < 0 || position >= ComboPerfil->count()) return;
+  {
+    QSignalBlocker block(ComboPerfil);
+    ComboPerfil->setCurrentIndex(position);
+  }
+  ComboPerfil_Click();
+}
+
+void wnPrincipal::Start(const std::string& commandLine) {
+  show();
+  hide();
+  setEnabled(false);
+  move(0, 0);
+  setWindowTitle(Q(AddsIni::ExecutableName()));
+  Adds::Form_RemoveMenu(this, 6);
+  Adds::Zentarro_AgregarAboutEnMenu(this);
+
+  // Up to the clean-up a failing step is passed over.
+  try {
+    pump::ProcessEvents();
+    Adds::DateTime_PausaTimer(StartPause);
+  } catch (const std::exception&) {
+  }
+  Fields_LoadDictionary();
+  const int scheme = profiles_->RememberedPosition("Tipo Nombre");
+  if (scheme >= 0 && scheme < ComboTipoNombre->count()) {
+    ComboTipoNombre->setCurrentIndex(scheme);
+    ComboTipoNombre_Click();
+  }
+  LoadPerfilesList();
+  show();
+  pump::ProcessEvents();
+  update();
+  cmdFichero->setEnabled(false);
+  Busy(true);
+  try {
+    std::string root;
+    if (Adds::Shared().Win_InDevelopment()) {
+      root = programFolder_ + "\\..\\..\\";
+      WorkFolder = programFolder_ + "\\..\\..\\Cias\\";
+    } else {
+      root = programFolder_ + "\\..\\";
+      WorkFolder = programFolder_ + "\\";
+    }
+    ModOstrevo::LoadConfig(root, ModOstrevo::ConfigReader::Mirlento);
+  } catch (const std::exception&) {
+  }
+  mirlento::DeleteOwnReports(WorkFolder);
+
+  // Only a bare file name of the working folder is read.
+  const std::string listName = reportnames::SummaryListName(commandLine);
+  ListaGeneral =
+      listName.empty() ? std::vector<std::string>{} : ModOstrevo::ReadFileLines(WorkFolder + listName);
+  if (ListaGeneral.empty()) {
+    Busy(false);
+    ui::MessageBox(this,
+                   W("No se encontraron Servicios para procesar. El módulo se cerrará.") + kCrLf +
+                       "Revise si su reporte no era nulo",
+                   ui::MsgButtons::Ok, ui::MsgIcon::Information);
+    EndProgram();
+    return;
+  }
+  std::string header = ListaGeneral.front();
+  const std::string created = Adds::Var_GetPart(header, "\t", true);
+  const std::string start = Adds::Var_GetPart(header, "\t", true);
+  const std::string end = Adds::Var_GetPart(header, "\t", true);
+  for (int i = 0; i < 3; ++i) Adds::Var_GetPart(header, "\t", true);
+  LabelFechaCreacion->setText(Q("Generado el " + mirlento::ReportDate(mirlento::StampToDate(created), true)));
+  LabelRangoFechas->setText(Q("Desde el " + mirlento::ReportDate(mirlento::StampToDate(start)) +
+                              " hasta el " + mirlento::ReportDate(mirlento::StampToDate(end))));
+  LabelCantidadServicios->setText(Q("Cantidad: " + header));
+  show();
+  pump::ProcessEvents();
+  pump::ProcessEvents();
+
+  SelectProfile(profiles_->RememberedPosition("Tipo Perfil"));
+  Busy(false);
+  cmdFichero->setEnabled(true);
+  setVisible(true);
+  setEnabled(true);
+  update();
+}
+
+void wnPrincipal::ComboPerfil_Click() {
+  const int idx = ComboPerfil->currentIndex();
+  if (idx < 0) return;
+  profiles_->RememberPosition("Tipo Perfil", idx);
+  if (dialog_->ComboPerfil->currentIndex() != idx) {
+    dialog_->ComboPerfil->setCurrentIndex(idx);
+  } else {
+    dialog_->ComboPerfil_Click();
+  }
+  const std::string name = S(ComboPerfil->itemText(idx));
+  if (ui::MessageBox(this, "Desea generar el reporte " + name + "?", ui::MsgButtons::YesNo,
+                     ui::MsgIcon::Question) != ui::MsgResult::Yes)
+    return;
+  ReportName = GenerateReport();
+}
+
+std::string wnPrincipal::GenerateReport() {
+  cmdFichero->setEnabled(false);
+  cmdMostrar->setEnabled(false);
+  Busy(true);
+  const int idx = ComboPerfil->currentIndex();
+  const std::string profile = idx < 0 ? std::string() : S(ComboPerfil->itemText(idx));
+  const std::vector<int> selected = idx < 0 ? std::vector<int>{} : profiles_->SelectedFields(profile);
+  const mirlento::ReportResult r = mirlento::GenerateReportFile(XLSFile, WorkFolder, ListaGeneral, selected);
+  Busy(false);
+  auto info = [this](const std::string& text) {
+    ui::MessageBox(this, text, ui::MsgButtons::Ok, ui::MsgIcon::Information);
+  };
+  switch (r.status) {
+    case mirlento::ReportStatus::Written:
+      ReportPath = r.path;
+      cmdFichero->setEnabled(true);
+      cmdMostrar->setEnabled(true);
+      return r.name;
+    case mirlento::ReportStatus::OldFileInUse:
+      info(std::string("El fichero anterior no pudo eliminarse.") + kCrLf +
+           "Verifique no tener abierta una copia del mismo");
+      break;
+    case mirlento::ReportStatus::NoFields:
+      info(W("No hay campos que mostrar. Cree un perfil haciendo click en el botón 'Campos'."));
+      return "";
+    case mirlento::ReportStatus::BadHeader:
+      info(W(
+          "El resumen de servicios no trae las fechas de creación y del período: no se generó el reporte."));
+      break;
+    case mirlento::ReportStatus::NotWritten:
+      // The earlier report of this list is gone and the new one is not
+      // whole: nothing may be copied or shown as if it were the report.
+      ReportPath.clear();
+      info("El reporte no pudo grabarse completo en " + WorkFolder + "." + kCrLf +
+           "Verifique el espacio libre y los permisos de la carpeta.");
+      break;
+  }
+  cmdFichero->setEnabled(true);
+  cmdMostrar->setEnabled(true);
+  return "";
+}
+
+void wnPrincipal::ComboTipoNombre_Click() {
+  profiles_->RememberPosition("Tipo Nombre", ComboTipoNombre->currentIndex());
+}
+
+void wnPrincipal::cmdFichero_Click() {
+  if (ReportName.empty()) {
+    ui::MessageBox(this, "El reporte no pudo generarse!.", ui::MsgButtons::Ok, ui::MsgIcon::Critical);
+    return;
+  }
+  const std::string base = mirlento::CopyBaseName(ReportName, S(ComboTipoNombre->currentText()));
+  std::string start = Adds::Shared().Var_VariableGet("Mirlento", SettingsFamily());
+  if (start.empty()) start = programFolder_;
+  std::string folder = AskFolder("Grabar planilla en:", start);
+  if (folder.empty()) return;
+  Adds::Shared().Var_VariableSet("Mirlento", folder, SettingsFamily());
+  folder = mirlento::WithFinalSeparator(folder);
+  const std::string target = mirlento::FreeCopyPath(
+      folder, base, [](const std::string& p) { return osfile::Exists(p); }, [] { pump::ProcessEvents(); });
+  FileOperationUi fui;
+  fui.error = [this](const std::string& message) {
+    ui::MessageBox(this, message, ui::MsgButtons::Ok, ui::MsgIcon::Critical);
+  };
+  Adds::File_Operacion(Adds::kCopy, Adds::kFilesOnly | Adds::kWantMappingHandle, WorkFolder + ReportName,
+                       target, fui);
+}
+
+void wnPrincipal::cmdMostrar_Click() {
+  if (ReportPath.empty() || ReportName.empty()) {
+    ui::MessageBox(this, "El reporte no pudo generarse!.", ui::MsgButtons::Ok, ui::MsgIcon::Critical);
+    return;
+  }
+  std::string viewer = ui::ResolveProgram("..\\spread32.exe");
+  if (viewer.empty()) viewer = ui::ResolveProgram(".\\spread32.exe");
+  if (viewer.empty()) {
+    OpenWithDesktop(ReportPath);
+    return;
+  }
+  const std::string copy = mirlento::ViewerCopyPath(WorkFolder, ReportName);
+  std::error_code ec;
+  const std::string from = ospath::Native(ReportPath), to = ospath::Native(copy);
+  if (from.empty() || to.empty() ||
+      !std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, ec)) {
+    ui::MessageBox(this, "No se pudo copiar el reporte para mostrarlo en " + copy + ".", ui::MsgButtons::Ok,
+                   ui::MsgIcon::Information);
+    return;
+  }
+  if (!StartViewer(viewer, copy))
+    ui::MessageBox(this, "No se pudo iniciar el visor " + viewer + ".", ui::MsgButtons::Ok,
+                   ui::MsgIcon::Information);
+}
+
+void wnPrincipal::cmdSeleccionCampos_Click() {
+  dialog_->exec();
+  const int pos = dialog_->ComboPerfil->currentIndex();
+  SavePerfilesList();
+  LoadPerfilesList();
+  if (pos >= 0) SelectProfile(pos);
+}
+
+void wnPrincipal::cmdSalir_Click() { EndProgram(); }
