@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QVersionNumber>
 
+#include "apps/reports_admin/service_panel.h"
 #include "core/adds_filedb.h"
 #include "core/cls_ini.h"
 #include "core/event_pump.h"
@@ -36,6 +37,7 @@ wnPrincipalList::wnPrincipalList(QWidget* parent) : QWidget(parent), view_(this)
   setObjectName("wnPrincipalList");
   setWindowTitle("Pellamar");
   BuildLayout();
+  new ServicePanel(this);  // editing and pricing of the shown service
   // Fixed size, no maximise button.
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint);

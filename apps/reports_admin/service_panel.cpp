@@ -1,0 +1,253 @@
+#include "apps/reports_admin/service_panel.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "apps/reports_admin/logic/display_line.h"
+#include "apps/reports_admin/logic/price_assignment.h"
+#include "apps/reports_admin/logic/service_editing.h"
+#include "apps/reports_admin/wn_principal_list.h"
+#include "core/win1252.h"
+#include "suite_data/service_view.h"
+#include "suite_data/suite_config.h"
+#include "ui_helpers/message_box.h"
+#include "ui_helpers/ui_text.h"
+
+namespace {
+
+using ui::Q;
+using ui::S;
+
+const char* const kEditBoxes[] = {"Empresa",   "Telefono", "Denunciante",     "Ubicacion",
+                                  "Localidad", "Destino",  "CodAutorizacion", "Vehiculo",
+                                  "Patente",   "Color",    "Titular"};
+const char* const kEditTexts[] = {"Desperfecto", "Historico"};
+const char* const kEditLists[] = {"Movil", "TipoServicioInicial", "TipoServicioFinal", "Chofer"};
+const char* const kPriceBoxes[] = {"PrecioMovidaUrbana",   "KmsAdicionales",          "PrecioKmAdicional",
+                                   "KmsAdicionalesCamino", "PrecioKmAdicionalCamino", "PrecioPeajes",
+                                   "HsAdicionalDemora",    "PrecioHAdicionalDemora",  "HsRescate",
+                                   "PrecioHRescate"};
+
+}  // namespace
+
+ServicePanel::ServicePanel(wnPrincipalList* main) : QObject(main), main_(main) {
+  modificar_ = main->findChild<QPushButton*>("cmdModificarServicio");
+  grabar_ = main->findChild<QPushButton*>("cmdGrabar");
+  if (modificar_) {
+    modificar_->setEnabled(true);
+    connect(modificar_, &QPushButton::clicked, this, [this] { cmdModificarServicio_Click(); });
+  }
+  if (grabar_) connect(grabar_, &QPushButton::clicked, this, [this] { cmdGrabar_Click(); });
+  if (auto* caller = main->findChild<QLineEdit*>("Denunciante"))
+    connect(caller, &QLineEdit::textChanged, this, [this] { Denunciante_Change(); });
+  // Another line selected while editing: edit mode ends.
+  if (auto* list = main->findChild<QListWidget*>("ListPreServicio"))
+    connect(list, &QListWidget::currentRowChanged, this, [this] {
+      if (InEditMode()) SetEditMode(false);
+    });
+  for (QRadioButton* o : main->findChildren<QRadioButton*>("OpcionMovidaUrbana")) {
+    const int index = o->property("Index").toInt();
+    connect(o, &QRadioButton::clicked, this, [this, index] { OpcionMovidaUrbana_Click(index); });
+  }
+  for (const char* name : kPriceBoxes)
+    if (auto* e = main->findChild<QLineEdit*>(name))
+      connect(e, &QLineEdit::textChanged, this, [this] { CalculaPrecioTotalServicio(); });
+  if (auto* total = main->findChild<QLineEdit*>("PrecioTotal")) total->setAlignment(Qt::AlignRight);
+  if (auto* b = main->findChild<QPushButton*>("cmdAsignar"))
+    connect(b, &QPushButton::clicked, this, [this] { cmdAsignar_Click(); });
+}
+
+std::string ServicePanel::Text(const char* name) const {
+  view::Control* c = main_->View().Find(name);
+  return c ? c->Text() : "";
+}
+
+void ServicePanel::SetText(const char* name, const std::string& text) {
+  if (view::Control* c = main_->View().Find(name)) c->SetText(text);
+}
+
+int ServicePanel::SelectedLine() const {
+  auto* list = main_->findChild<QListWidget*>("ListPreServicio");
+  return list ? list->currentRow() : -1;
+}
+
+bool ServicePanel::InEditMode() const { return modificar_ && S(modificar_->text()) == "&Cancelar"; }
+
+void ServicePanel::SetEditMode(bool edit) {
+  if (modificar_) modificar_->setText(edit ? "&Cancelar" : "&Modificar");
+  if (grabar_) grabar_->setVisible(edit);
+  for (const char* n : kEditBoxes)
+    if (auto* e = main_->findChild<QLineEdit*>(n)) e->setReadOnly(!edit);
+  for (const char* n : kEditTexts)
+    if (auto* e = main_->findChild<QPlainTextEdit*>(n)) e->setReadOnly(!edit);
+  for (const char* n : kEditLists)
+    if (auto* c = main_->findChild<QComboBox*>(n)) c->setEnabled(edit);
+  for (const char* n : kPriceBoxes)
+    if (auto* e = main_->findChild<QLineEdit*>(n)) e->setEnabled(!edit);
+  if (auto* e = main_->findChild<QLineEdit*>("PrecioTotal")) e->setEnabled(!edit);
+  for (QRadioButton* o : main_->findChildren<QRadioButton*>("OpcionMovidaUrbana")) {
+    o->setAutoExclusive(false);
+    o->setChecked(false);
+    o->setAutoExclusive(true);
+  }
+}
+
+void ServicePanel::cmdModificarServicio_Click() {
+  if (!InEditMode() && ModOstrevo::UserAccessEnabled && !main_->Acceso().HasRight("modcasos")) {
+    ui::MessageBox(main_, "No tiene permiso para modificar los datos de los servicios.", ui::MsgButtons::Ok,
+                   ui::MsgIcon::Warning);
+    SetEditMode(false);
+    return;
+  }
+  const bool enter =
+      !Text("PathServicio").empty() && !Text("FileServicio").empty() && !InEditMode() && SelectedLine() >= 0;
+  SetEditMode(enter);
+}
+
+void ServicePanel::Denunciante_Change() {
+  pellamar::CallerParts p = pellamar::SplitCaller(Text("Denunciante"));
+  if (!p.split) {
+    SetText("Pasador", "");
+    return;
+  }
+  SetText("Pasador", p.passer);
+  auto* caller = main_->findChild<QLineEdit*>("Denunciante");
+  QSignalBlocker block(caller);  // the caller box now holds no "<<": the passer stays
+  if (caller) caller->setText(Q(p.caller));
+}
+
+void ServicePanel::cmdGrabar_Click() {
+  if (InEditMode()) SetEditMode(false);
+  const int k = SelectedLine();
+  if (Text("PathServicio").empty() || Text("FileServicio").empty() || k < 0) return;
+  if (ui::MessageBox(main_, W("¿Desea Actualizar la presente información al Servicio seleccionado?"),
+                     ui::MsgButtons::YesNo, ui::MsgIcon::Information,
+                     "Modificar Servicio") != ui::MsgResult::Yes) {
+    main_->ListPreServicio_Click();
+    return;
+  }
+  auto* list = main_->findChild<QListWidget*>("ListPreServicio");
+  const pellamar::DisplayFile where = pellamar::DisplayLineFile(S(list->item(k)->text()));
+  // A value shown with the mark of one missing from the list is stored as it was.
+  auto listText = [&](const char* name) {
+    auto* c = main_->findChild<QComboBox*>(name);
+    if (!c) return std::string();
+    std::vector<std::string> items;
+    for (int i = 0; i < c->count(); ++i) items.push_back(S(c->itemText(i)));
+    return pellamar::WithoutShownMark(S(c->currentText()), items);
+  };
+  auto plain = [&](const char* name) {
+    auto* e = main_->findChild<QPlainTextEdit*>(name);
+    return e ? S(e->toPlainText()) : Text(name);
+  };
+  pellamar::EditedService e{Text("Empresa"),
+                            Text("Telefono"),
+                            Text("Denunciante"),
+                            Text("Pasador"),
+                            Text("Ubicacion"),
+                            Text("Localidad"),
+                            plain("Desperfecto"),
+                            Text("Destino"),
+                            Text("CodAutorizacion"),
+                            plain("Historico"),
+                            listText("Movil"),
+                            Text("Vehiculo"),
+                            Text("Patente"),
+                            Text("Color"),
+                            Text("Titular"),
+                            listText("TipoServicioInicial"),
+                            listText("TipoServicioFinal"),
+                            listText("Chofer")};
+  pellamar::SavedService s = pellamar::SaveServiceEdit(where.file, where.folder, e);
+  if (!s.saved)
+    ui::MessageBox(main_, "No se pudo grabar el servicio " + where.folder + where.file + ".",
+                   ui::MsgButtons::Ok, ui::MsgIcon::Critical);
+  {
+    QSignalBlocker block(list);
+    list->item(k)->setText(Q(s.displayLine));
+  }
+  if (static_cast<size_t>(k) < main_->ListServicio.size())
+    main_->ListServicio[static_cast<size_t>(k)] = s.serviceLine;
+  else
+    main_->ListServicio.push_back(s.serviceLine);
+  main_->ListPreServicio_Click();
+}
+
+void ServicePanel::OpcionMovidaUrbana_Click(int index) {
+  auto* initial = main_->findChild<QComboBox*>("TipoServicioInicial");
+  auto* final = main_->findChild<QComboBox*>("TipoServicioFinal");
+  const pellamar::UnitPrices p =
+      pellamar::LookupPrices(Text("Empresa"), initial ? S(initial->currentText()) : "",
+                             final ? S(final->currentText()) : "", index != 0);
+  filling_ = true;
+  SetText("PrecioMovidaUrbana", ModOstrevo::MoneyText(p.movidaUrbana));
+  SetText("KmsAdicionales", ModOstrevo::MoneyText("0"));
+  SetText("PrecioKmAdicional", ModOstrevo::MoneyText(p.kmAdicional));
+  SetText("KmsAdicionalesCamino", ModOstrevo::MoneyText("0"));
+  SetText("PrecioKmAdicionalCamino", ModOstrevo::MoneyText(p.kmAdicionalCamino));
+  SetText("PrecioPeajes", ModOstrevo::MoneyText("0"));
+  SetText("HsAdicionalDemora", ModOstrevo::MoneyText("0"));
+  SetText("PrecioHAdicionalDemora", ModOstrevo::MoneyText(p.horaDemora));
+  SetText("HsRescate", ModOstrevo::MoneyText("0"));
+  SetText("PrecioHRescate", ModOstrevo::MoneyText(p.horaRescate));
+  SetText("PrecioTotal", ModOstrevo::MoneyText("0"));
+  filling_ = false;
+  CalculaPrecioTotalServicio();
+}
+
+void ServicePanel::CalculaPrecioTotalServicio() {
+  if (filling_) return;
+  pellamar::PriceBoxes b{
+      Text("PrecioMovidaUrbana"),   Text("KmsAdicionales"),          Text("PrecioKmAdicional"),
+      Text("KmsAdicionalesCamino"), Text("PrecioKmAdicionalCamino"), Text("PrecioPeajes"),
+      Text("HsAdicionalDemora"),    Text("PrecioHAdicionalDemora"),  Text("HsRescate"),
+      Text("PrecioHRescate")};
+  SetText("PrecioTotal", pellamar::TotalText(pellamar::PriceTotal(b)));
+}
+
+void ServicePanel::cmdAsignar_Click() {
+  auto* list = main_->findChild<QListWidget*>("ListPreServicio");
+  const int k = SelectedLine();
+  if (!Text("FileServicio").empty() && !Text("PathServicio").empty() && k >= 0) {
+    for (const char* n : {"KmsAdicionales", "PrecioKmAdicional", "PrecioPeajes", "PrecioTotal"})
+      if (Text(n).empty()) {
+        list->setFocus();
+        return;
+      }
+    if (ui::MessageBox(main_, W("¿Desea asignar la presente información al Servicio seleccionado?"),
+                       ui::MsgButtons::YesNo, ui::MsgIcon::Information,
+                       "Asignar Precios") != ui::MsgResult::Yes)
+      return;
+    pellamar::PriceAssignment a;
+    a.boxes = {Text("PrecioMovidaUrbana"),   Text("KmsAdicionales"),          Text("PrecioKmAdicional"),
+               Text("KmsAdicionalesCamino"), Text("PrecioKmAdicionalCamino"), Text("PrecioPeajes"),
+               Text("HsAdicionalDemora"),    Text("PrecioHAdicionalDemora"),  Text("HsRescate"),
+               Text("PrecioHRescate")};
+    a.PrecioTotal = Text("PrecioTotal");
+    for (QRadioButton* o : main_->findChildren<QRadioButton*>("OpcionMovidaUrbana"))
+      if (o->isChecked()) a.radioOption = o->property("Index").toInt();
+    a.user = main_->Acceso().CurrentFullName();
+    const pellamar::AssignResult r = pellamar::AssignPrices(Text("FileServicio"), Text("PathServicio"), a);
+    if (r.status != pellamar::AssignStatus::Saved) {
+      // Refused or not written: the service and what was typed stay.
+      ui::MessageBox(main_, pellamar::AssignMessage(r), ui::MsgButtons::Ok, ui::MsgIcon::Warning,
+                     "Asignar Precios");
+      return;
+    }
+    delete list->takeItem(k);
+    if (static_cast<size_t>(k) < main_->ListServicio.size())
+      main_->ListServicio.erase(main_->ListServicio.begin() + k);
+    list->setCurrentRow(k - 1);
+    if (k == 0) main_->ListPreServicio_Click();
+  }
+  for (const char* n : kPriceBoxes) SetText(n, "0");
+  SetText("PrecioTotal", "0");
+  for (QRadioButton* o : main_->findChildren<QRadioButton*>("OpcionMovidaUrbana"))
+    if (o->property("Index").toInt() == 0) o->setChecked(true);
+  OpcionMovidaUrbana_Click(0);
+  if (list) list->setFocus();
+}

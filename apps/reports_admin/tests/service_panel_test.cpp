@@ -1,0 +1,162 @@
+// Editing and pricing in Pellamar's main window on the offscreen platform:
+// edit mode, the save with the passer kept, the price lookup, the total and
+// the assignment with its refusals.  Message boxes are answered from a script.
+#include "apps/reports_admin/service_panel.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <filesystem>
+#include <fstream>
+
+#include "apps/reports_admin/wn_principal_list.h"
+#include "core/adds_core.h"
+#include "core/adds_filedb.h"
+#include "core/os_file.h"
+#include "core/tests/test_support.h"
+#include "core/win1252.h"
+#include "suite_data/service_line.h"
+#include "suite_data/suite_config.h"
+#include "ui_helpers/message_box.h"
+#include "ui_helpers/ui_text.h"
+
+namespace {
+
+class ServicePanelTest : public TempDirTest {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    Chdir();
+    ModOstrevo::SetProgramFolder(dir_.string());
+    std::ofstream(Path("Travesol.ini"), std::ios::binary) << "[General]\r\nAcceso por usuarios=NO\r\n";
+    const std::string day = Path("Eventos/Historico/2024-01/31");
+    std::filesystem::create_directories(day);
+    for (const char* name : {"A.tti", "B.tti"})
+      std::ofstream(day + "/" + name, std::ios::binary)
+          << "[Cliente]\r\nNombre=Torvesa Sur\r\nDenunciante=Ana<<Central\r\nCodigo de Autorizacion=T1\r\n"
+             "[Vehiculo]\r\nPatente=XYZ987\r\n[Servicio]\r\nNumero=20240131002\r\n"
+             "Tipo de Servicio Inicial=Traslado\r\n[Evento]\r\nMovil Asignado=Movil 3\r\n[Finalizado]\r\n"
+             "Comentario=Chofer: CH-1/&&/\r\n";
+    std::ofstream(Path("GenPrecios.def"), std::ios::binary)
+        << "[Dentro Radio Movida Urbana]\r\nPrecio Movida Urbana=10\r\nPrecio Km. Adicional=2\r\n"
+           "[Fuera Radio Movida Urbana]\r\nPrecio Movida Urbana=20\r\n";
+    window_ = std::make_unique<wnPrincipalList>();
+    ASSERT_TRUE(window_->Start());
+    window_->findChild<QDateEdit*>("SeekFechaIni")->setDate(QDate(2024, 1, 30));
+    window_->findChild<QDateEdit*>("SeekFechaFin")->setDate(QDate(2024, 2, 2));
+    window_->cmdBuscar_Click();
+    list_ = window_->findChild<QListWidget*>("ListPreServicio");
+    panel_ = window_->findChild<ServicePanel*>();
+    ASSERT_NE(panel_, nullptr);
+  }
+  void TearDown() override {
+    window_.reset();
+    TempDirTest::TearDown();
+  }
+  QLineEdit* Box(const char* name) { return window_->findChild<QLineEdit*>(name); }
+  void Type(const char* name, const std::string& text) { Box(name)->setText(ui::Q(text)); }
+  std::string BoxText(const char* name) { return ui::S(Box(name)->text()); }
+  std::string File(const char* name) {
+    std::string s;
+    osfile::ReadAll(Path(std::string("Eventos/Historico/2024-01/31/") + name), s);
+    return s;
+  }
+
+  ui::MessageScript quiet_;
+  std::unique_ptr<wnPrincipalList> window_;
+  QListWidget* list_ = nullptr;
+  ServicePanel* panel_ = nullptr;
+};
+
+TEST_F(ServicePanelTest, EditSaveKeepsThePasser) {
+  ASSERT_EQ(list_->count(), 2);
+  list_->setCurrentRow(0);
+  EXPECT_EQ(BoxText("Denunciante"), "Ana");
+  EXPECT_EQ(BoxText("Pasador"), "Central");
+  panel_->cmdModificarServicio_Click();
+  ASSERT_TRUE(panel_->InEditMode());
+  EXPECT_FALSE(Box("Patente")->isReadOnly());
+  EXPECT_FALSE(Box("PrecioTotal")->isEnabled());
+  Type("Patente", "NEW111");
+  {
+    ui::MessageScript yes({ui::MsgResult::Yes});
+    window_->findChild<QPushButton*>("cmdGrabar")->click();
+    ASSERT_EQ(yes.shown().size(), 1u);
+    EXPECT_EQ(yes.shown()[0].title, "Modificar Servicio");
+  }
+  EXPECT_FALSE(panel_->InEditMode());
+  const std::string file = File("A.tti");
+  EXPECT_NE(file.find("Patente=NEW111\r\n"), std::string::npos);
+  EXPECT_NE(file.find("Denunciante=Ana<<Central\r\n"), std::string::npos);
+  EXPECT_NE(ui::S(list_->item(0)->text()).find("NEW111"), std::string::npos);
+  EXPECT_NE(window_->ListServicio[0].find("NEW111"), std::string::npos);
+
+  // "No" drops what was typed and writes nothing.
+  panel_->cmdModificarServicio_Click();
+  Type("Patente", "OTRA");
+  {
+    ui::MessageScript no({ui::MsgResult::No});
+    window_->findChild<QPushButton*>("cmdGrabar")->click();
+  }
+  EXPECT_EQ(File("A.tti"), file);
+  EXPECT_EQ(BoxText("Patente"), "NEW111");
+}
+
+TEST_F(ServicePanelTest, LookupTotalAndAssignment) {
+  list_->setCurrentRow(1);
+  const std::string d = AddsCore::Win_LocaleDecimalSeparator();
+  window_->findChildren<QRadioButton*>("OpcionMovidaUrbana")[0]->click();
+  EXPECT_EQ(BoxText("PrecioMovidaUrbana"), "10" + d + "00");
+  EXPECT_EQ(BoxText("PrecioTotal"), "010" + d + "00");
+  Type("KmsAdicionales", "3.5");
+  Type("PrecioPeajes", "1,25");
+  EXPECT_EQ(BoxText("PrecioTotal"), "018" + d + "25");
+
+  // An amount that is no number is refused with a message; nothing is written.
+  const std::string before = File("B.tti");
+  Type("PrecioPeajes", "uno");
+  {
+    ui::MessageScript yes({ui::MsgResult::Yes, ui::MsgResult::Ok});
+    panel_->cmdAsignar_Click();
+    ASSERT_EQ(yes.shown().size(), 2u);
+    EXPECT_NE(yes.shown()[1].text.find("PrecioPeajes"), std::string::npos);
+  }
+  EXPECT_EQ(File("B.tti"), before);
+  ASSERT_EQ(list_->count(), 2);
+
+  Type("PrecioPeajes", "1,25");
+  Type("PrecioTotal", "99");
+  {
+    ui::MessageScript yes({ui::MsgResult::Yes});
+    panel_->cmdAsignar_Click();
+    EXPECT_EQ(yes.shown().size(), 1u);
+  }
+  const std::string priced = File("B.tti");
+  EXPECT_NE(priced.find("Radio Cobertura=0\r\n"), std::string::npos);
+  EXPECT_NE(priced.find("Precio Total=99\r\n"), std::string::npos);
+  EXPECT_NE(priced.find("Precio Peajes=1" + d + "25\r\n"), std::string::npos);
+  EXPECT_EQ(list_->count(), 1);
+  EXPECT_EQ(window_->ListServicio.size(), 1u);
+  EXPECT_TRUE(std::filesystem::exists(Path("Torvesa/FB/T100.tvb")));
+  EXPECT_TRUE(window_->findChildren<QRadioButton*>("OpcionMovidaUrbana")[0]->isChecked());
+}
+
+TEST_F(ServicePanelTest, NeitherRadiusOptionIsRefused) {
+  list_->setCurrentRow(0);
+  for (QRadioButton* o : window_->findChildren<QRadioButton*>("OpcionMovidaUrbana")) {
+    o->setAutoExclusive(false);
+    o->setChecked(false);
+  }
+  const std::string before = File("A.tti");
+  ui::MessageScript yes({ui::MsgResult::Yes, ui::MsgResult::Ok});
+  panel_->cmdAsignar_Click();
+  ASSERT_EQ(yes.shown().size(), 2u);
+  EXPECT_EQ(File("A.tti"), before);
+  EXPECT_EQ(list_->count(), 2);
+}
+
+}  // namespace
