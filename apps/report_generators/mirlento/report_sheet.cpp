@@ -249,8 +249,9 @@ std::string ConceptValue(std::string value) {
 std::string ReportDate(DateTime d, bool withTime) {
   const std::string sep = AddsDateTime::Win_LocaleDateSeparator();
   DateTime::Parts p = PartsOf(d);
-  std::string out = std::to_string(p.year) + sep + Two(p.month) + sep + Two(p.day);
-  if (withTime) out += " " + Two(p.hour) + ":" + Two(p.minute);
+  std::string out = std::to_string(p.year);
+  out.append(sep).append(Two(p.month)).append(sep).append(Two(p.day));
+  if (withTime) out.append(" ").append(Two(p.hour)).append(":").append(Two(p.minute));
   return out;
 }
 

@@ -1,0 +1,88 @@
+// Mirlento's whole report of a summary list of 10,000 services (each line
+// parsed, every field and the concept columns, the totals), against writing
+// the finished file's bytes straight to disk.  "x_raw" is the report's time
+// over the raw write's, both measured in the same iterations.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "apps/report_generators/excel_file/excel_file.h"
+#include "apps/report_generators/mirlento/report_sheet.h"
+#include "core/os_file.h"
+#include "suite_data/service_line.h"
+
+namespace {
+
+constexpr int kServices = 10000;
+
+struct Scratch {
+  Scratch() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "ostrevo-bench-XXXXXX").string();
+    dir = ::mkdtemp(tmpl.data());
+  }
+  ~Scratch() {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+  std::string dir;
+};
+
+std::vector<std::string> SummaryList() {
+  std::vector<std::string> list = {"20101018175245\t20101001000000\t20101031235959\t\t\t\t10000"};
+  for (int i = 0; i < kServices; ++i) {
+    ServiceRecord r;
+    r.Numero = "20101018" + std::to_string(100 + i % 900);
+    r.Empresa = "Aseguradora " + std::to_string(i % 7);
+    r.Patente = "ABC" + std::to_string(i % 1000);
+    r.Ubicacion = "Av. Principal 1234";
+    r.HoraInicio = DateTime::FromParts(2010, 10, 1 + i % 30, 8, i % 60, 0);
+    r.HoraPasadoMovil = DateTime::FromParts(2010, 10, 1 + i % 30, 8, 10 + i % 60, 0);
+    r.HoraLlegada = DateTime::FromParts(2010, 10, 1 + i % 30, 9, i % 60, 0);
+    r.HoraFinal = DateTime::FromParts(2010, 10, 1 + i % 30, 10, i % 60, 0);
+    r.FinalPrecioMovidaUrbana = "120.5";
+    r.FinalPrecioHAdicionalDemora = "10";
+    r.FinalHsAdicionalDemora = "1.5";
+    r.FinalPrecioTotal = std::to_string(100 + i % 50) + ".25";
+    r.Observaciones = "Servicio.Grua: 150\r\nGasto.Peaje: " + std::to_string(i % 20) + "\r\nChofer: Juan\r\n";
+    list.push_back(ModOstrevo::ServiceToLine(r));
+  }
+  return list;
+}
+
+void BM_MirlentoReport(benchmark::State& state) {
+  static const Scratch scratch;
+  const std::vector<std::string> list = SummaryList();
+  std::vector<int> fields;
+  for (int f = 1; f <= 46; ++f) fields.push_back(f);
+  long cells = 0;
+  mirlento::BuildSheet(list, fields, [&](const mirlento::ReportCell&) { ++cells; });
+  ExcelFile xls;
+  const std::string folder = scratch.dir + "/";
+  mirlento::ReportResult first = mirlento::GenerateReportFile(xls, folder, list, fields);
+  std::string bytes;
+  osfile::ReadAll(first.path, bytes);
+  using Clock = std::chrono::steady_clock;
+  Clock::duration report{}, raw{};
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    benchmark::DoNotOptimize(mirlento::GenerateReportFile(xls, folder, list, fields));
+    report += Clock::now() - t0;
+    state.PauseTiming();
+    auto t1 = Clock::now();
+    benchmark::DoNotOptimize(osfile::WriteAtomic(folder + "raw.xls", bytes));
+    raw += Clock::now() - t1;
+    state.ResumeTiming();
+  }
+  state.counters["cells/s"] =
+      benchmark::Counter(static_cast<double>(cells), benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["bytes"] = static_cast<double>(bytes.size());
+  state.counters["x_raw"] =
+      std::chrono::duration<double>(report).count() / std::chrono::duration<double>(raw).count();
+}
+BENCHMARK(BM_MirlentoReport)->Unit(benchmark::kMillisecond);
+
+}  // namespace
