@@ -10,7 +10,9 @@
 #include "apps/reports_admin/logic/display_line.h"
 #include "apps/reports_admin/logic/price_assignment.h"
 #include "apps/reports_admin/logic/service_editing.h"
+#include "apps/reports_admin/wn_comentario.h"
 #include "apps/reports_admin/wn_principal_list.h"
+#include "apps/reports_admin/wn_search_reportes.h"
 #include "core/win1252.h"
 #include "suite_data/service_view.h"
 #include "suite_data/suite_config.h"
@@ -59,6 +61,26 @@ ServicePanel::ServicePanel(wnPrincipalList* main) : QObject(main), main_(main) {
   if (auto* total = main->findChild<QLineEdit*>("PrecioTotal")) total->setAlignment(Qt::AlignRight);
   if (auto* b = main->findChild<QPushButton*>("cmdAsignar"))
     connect(b, &QPushButton::clicked, this, [this] { cmdAsignar_Click(); });
+
+  // The word search and the comments window.
+  if (auto* b = main->findChild<QPushButton*>("cmdBuscarDentro"))
+    connect(b, &QPushButton::clicked, this, [this] { SearchWindow()->show(); });
+  if (auto* b = main->findChild<QPushButton*>("cmdBuscar"))
+    connect(b, &QPushButton::clicked, this, [this] {
+      if (search_) search_->Restart();
+    });
+  if (auto* b = main->findChild<QPushButton*>("cmdCambia")) {
+    b->setEnabled(true);
+    connect(b, &QPushButton::clicked, this, [this] {
+      wnComentario w(main_);
+      w.exec();
+    });
+  }
+}
+
+wnSearchReportes* ServicePanel::SearchWindow() {
+  if (!search_) search_ = new wnSearchReportes(main_);
+  return search_;
 }
 
 std::string ServicePanel::Text(const char* name) const {
@@ -166,15 +188,21 @@ void ServicePanel::cmdGrabar_Click() {
   if (!s.saved)
     ui::MessageBox(main_, "No se pudo grabar el servicio " + where.folder + where.file + ".",
                    ui::MsgButtons::Ok, ui::MsgIcon::Critical);
+  ReplaceFoundService(main_, k, s);
+}
+
+void ServicePanel::ReplaceFoundService(wnPrincipalList* main, int k, const pellamar::SavedService& s) {
+  auto* list = main->findChild<QListWidget*>("ListPreServicio");
+  if (!list || k < 0 || k >= list->count()) return;
   {
     QSignalBlocker block(list);
     list->item(k)->setText(Q(s.displayLine));
   }
-  if (static_cast<size_t>(k) < main_->ListServicio.size())
-    main_->ListServicio[static_cast<size_t>(k)] = s.serviceLine;
+  if (static_cast<size_t>(k) < main->ListServicio.size())
+    main->ListServicio[static_cast<size_t>(k)] = s.serviceLine;
   else
-    main_->ListServicio.push_back(s.serviceLine);
-  main_->ListPreServicio_Click();
+    main->ListServicio.push_back(s.serviceLine);
+  main->ListPreServicio_Click();
 }
 
 void ServicePanel::OpcionMovidaUrbana_Click(int index) {

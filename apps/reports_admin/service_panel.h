@@ -8,6 +8,10 @@
 
 class wnPrincipalList;
 class QPushButton;
+class wnSearchReportes;
+namespace pellamar {
+struct SavedService;
+}
 
 class ServicePanel : public QObject {
   Q_OBJECT
@@ -22,6 +26,11 @@ class ServicePanel : public QObject {
   void OpcionMovidaUrbana_Click(int index);
   void CalculaPrecioTotalServicio();
   void cmdAsignar_Click();
+  // Line k of the found list and its ServiceLine take the saved service,
+  // which the main window then shows again.
+  static void ReplaceFoundService(wnPrincipalList* main, int k, const pellamar::SavedService& s);
+  // The word-search window, created at its first use.
+  wnSearchReportes* SearchWindow();
 
  private:
   void Denunciante_Change();
@@ -33,5 +42,6 @@ class ServicePanel : public QObject {
   wnPrincipalList* main_;
   QPushButton* modificar_ = nullptr;
   QPushButton* grabar_ = nullptr;
+  wnSearchReportes* search_ = nullptr;
   bool filling_ = false;  // the lookup fills the boxes: one total at its end
 };

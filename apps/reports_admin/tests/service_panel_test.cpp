@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QListWidget>
@@ -13,7 +14,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "apps/reports_admin/wn_comentario.h"
 #include "apps/reports_admin/wn_principal_list.h"
+#include "apps/reports_admin/wn_search_reportes.h"
 #include "core/adds_core.h"
 #include "core/adds_filedb.h"
 #include "core/os_file.h"
@@ -157,6 +160,56 @@ TEST_F(ServicePanelTest, NeitherRadiusOptionIsRefused) {
   ASSERT_EQ(yes.shown().size(), 2u);
   EXPECT_EQ(File("A.tti"), before);
   EXPECT_EQ(list_->count(), 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ServicePanelTest, WordSearchRestartsWithEveryNewSearch) {
+  wnSearchReportes* s = panel_->SearchWindow();
+  s->findChild<QLineEdit*>("TextoABuscar")->setText("xyz987");
+  s->cmdBuscarSiguiente_Click();  // a fresh window begins with the first service
+  EXPECT_EQ(list_->currentRow(), 0);
+  s->cmdBuscarSiguiente_Click();
+  EXPECT_EQ(list_->currentRow(), 1);
+  {
+    ui::MessageScript ok({ui::MsgResult::Ok});
+    s->cmdBuscarSiguiente_Click();
+    ASSERT_EQ(ok.shown().size(), 1u);
+    EXPECT_EQ(ok.shown()[0].text, "No hay mas coincidencias");
+  }
+  EXPECT_EQ(list_->currentRow(), 1);
+  window_->findChild<QPushButton*>("cmdBuscar")->click();
+  EXPECT_EQ(s->LastHit(), -1);
+  s->findChild<QLineEdit*>("TextoABuscar")->setText("Torvesa 002");
+  s->cmdBuscarSiguiente_Click();
+  EXPECT_EQ(list_->currentRow(), 0);
+  EXPECT_FALSE(s->close());  // closing only hides it
+}
+
+TEST_F(ServicePanelTest, CommentFromTheChosenKindsBoxIsSaved) {
+  ModOstrevo::ExpenseConcepts = {"Peaje"};
+  list_->setCurrentRow(0);
+  {
+    wnComentario w(window_.get());
+    auto* lines = w.findChild<QListWidget*>("ListaComentarios");
+    ASSERT_EQ(lines->count(), 6);  // Demora, Leido, the odometers and the driver
+    EXPECT_EQ(ui::S(lines->currentItem()->text()), "Chofer: CH-1");
+    w.findChild<QLineEdit*>("NewComentario")->setText("Revisar");
+    w.cmdAceptar_Click();
+    EXPECT_TRUE(w.LastSaved());
+    w.findChild<QComboBox*>("TipoNewComentario")->setCurrentIndex(1);
+    EXPECT_EQ(ui::S(w.findChild<QComboBox*>("TipoNewSubComentario")->currentText()), "Peaje");
+    w.findChild<QLineEdit*>("NewComentario")->setText("se ignora");
+    w.findChild<QLineEdit*>("NewSubComentario")->setText("7");
+    w.cmdAceptar_Click();
+  }
+  const std::string file = File("A.tti");
+  EXPECT_NE(file.find("> Revisar./&&/Demora: 0/&&/Gasto.Peaje: 7/&&/"), std::string::npos);
+  EXPECT_EQ(file.find("se ignora"), std::string::npos);
+  EXPECT_NE(window_->ListServicio[0].find("Gasto.Peaje: 7"), std::string::npos);
+  ModOstrevo::ExpenseConcepts.clear();
 }
 
 }  // namespace

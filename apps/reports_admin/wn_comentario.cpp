@@ -1,0 +1,118 @@
+#include "apps/reports_admin/wn_comentario.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "apps/reports_admin/logic/comment_entry.h"
+#include "apps/reports_admin/service_panel.h"
+#include "apps/reports_admin/wn_principal_list.h"
+#include "core/win1252.h"
+#include "ui_helpers/message_box.h"
+#include "ui_helpers/ui_text.h"
+
+using ui::Q;
+using ui::S;
+
+wnComentario::wnComentario(wnPrincipalList* main) : QDialog(main), main_(main) {
+  setObjectName("wnComentario");
+  setWindowTitle("Comentario");
+  // No close item: "&Ocultar" and Escape close the window.
+  setWindowFlags((windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint) &
+                 ~Qt::WindowCloseButtonHint);
+  auto* outer = new QVBoxLayout(this);
+  lista_ = new QListWidget(this);
+  lista_->setObjectName("ListaComentarios");
+  outer->addWidget(lista_, 1);
+  auto* row = new QHBoxLayout;
+  tipo_ = new QComboBox(this);
+  tipo_->setObjectName("TipoNewComentario");
+  subTipo_ = new QComboBox(this);
+  subTipo_->setObjectName("TipoNewSubComentario");
+  texto_ = new QLineEdit(this);
+  texto_->setObjectName("NewComentario");
+  valor_ = new QLineEdit(this);
+  valor_->setObjectName("NewSubComentario");
+  auto* agregar = new QPushButton("&Agregar", this);
+  agregar->setObjectName("cmdAceptar");
+  agregar->setAutoDefault(false);
+  auto* ocultar = new QPushButton("&Ocultar", this);
+  ocultar->setObjectName("cmdCancelar");
+  ocultar->setAutoDefault(false);
+  for (QWidget* w : std::initializer_list<QWidget*>{tipo_, subTipo_, texto_, valor_, agregar, ocultar})
+    row->addWidget(w);
+  outer->addLayout(row);
+  subTipo_->hide();
+  valor_->hide();
+  for (const std::string& k : pellamar::CommentKinds()) tipo_->addItem(Q(k));
+  connect(tipo_, &QComboBox::currentIndexChanged, this, [this] { TipoNewComentario_Click(); });
+  connect(agregar, &QPushButton::clicked, this, [this] { cmdAceptar_Click(); });
+  connect(texto_, &QLineEdit::returnPressed, this, [this] { cmdAceptar_Click(); });
+  connect(valor_, &QLineEdit::returnPressed, this, [this] { cmdAceptar_Click(); });
+  connect(ocultar, &QPushButton::clicked, this, &QDialog::reject);
+  tipo_->setCurrentIndex(0);
+  TipoNewComentario_Click();
+  CargarComentarios();
+}
+
+std::string wnComentario::Observaciones() const {
+  view::Control* c = main_->View().Find("Observaciones");
+  std::string text = c ? c->Text() : "";
+  if (text.find('\r') == std::string::npos) {  // the box may give bare line feeds
+    std::string out;
+    for (char ch : text) out += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+    text = out;
+  }
+  return text;
+}
+
+void wnComentario::TipoNewComentario_Click() {
+  const std::string kind = S(tipo_->currentText());
+  subTipo_->clear();
+  const std::vector<std::string>& concepts = pellamar::ConceptsOf(kind);
+  const bool typed = kind == "Gasto" || kind == "Cobro" || kind == "Servicio";
+  for (const std::string& c : concepts) subTipo_->addItem(Q(c));
+  if (!concepts.empty()) subTipo_->setCurrentIndex(0);
+  subTipo_->setVisible(typed);
+  valor_->setVisible(typed);
+  texto_->setVisible(!typed);
+}
+
+void wnComentario::cmdAceptar_Click() {
+  pellamar::CommentInput in{S(tipo_->currentText()), S(texto_->text()), S(subTipo_->currentText()),
+                            S(valor_->text())};
+  const std::string notes =
+      pellamar::NotesWithComment(Observaciones(), in, DateTime::Now(), main_->Acceso().CurrentFullName());
+  auto trimmed = [&](const char* name) {
+    view::Control* c = main_->View().Find(name);
+    std::string t = c ? c->Text() : "";
+    const size_t b = t.find_first_not_of(' ');
+    return b == std::string::npos ? std::string() : t.substr(b, t.find_last_not_of(' ') - b + 1);
+  };
+  const std::string file = trimmed("FileServicio"), folder = trimmed("PathServicio");
+  if (!file.empty() && !folder.empty()) {
+    auto* list = main_->findChild<QListWidget*>("ListPreServicio");
+    const int k = list ? list->currentRow() : -1;
+    pellamar::SavedService s = pellamar::SaveComment(file, folder, notes);
+    lastSaved_ = s.saved;
+    if (!s.saved)
+      ui::MessageBox(this, "No se pudo grabar el comentario en " + folder + file + ".", ui::MsgButtons::Ok,
+                     ui::MsgIcon::Critical);
+    ServicePanel::ReplaceFoundService(main_, k, s);
+  }
+  texto_->clear();
+  valor_->clear();
+  CargarComentarios();
+}
+
+void wnComentario::CargarComentarios() {
+  lista_->clear();
+  for (const std::string& line : pellamar::CommentLines(Observaciones())) lista_->addItem(Q(line));
+  lista_->setCurrentRow(lista_->count() - 1);
+  tipo_->setCurrentIndex(0);
+  texto_->clear();
+  if (isVisible()) tipo_->setFocus();
+}

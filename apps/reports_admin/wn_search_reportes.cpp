@@ -1,0 +1,96 @@
+#include "apps/reports_admin/wn_search_reportes.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "apps/reports_admin/wn_principal_list.h"
+#include "core/win1252.h"
+#include "ui_helpers/message_box.h"
+#include "ui_helpers/ui_text.h"
+
+wnSearchReportes::wnSearchReportes(wnPrincipalList* main) : QWidget(main, Qt::Tool), main_(main) {
+  setObjectName("wnSearchReportes");
+  setWindowTitle(ui::Q(W("Búsqueda")));
+  auto* outer = new QVBoxLayout(this);
+  auto* frame = new QGroupBox("Texto a buscar:", this);
+  auto* fl = new QVBoxLayout(frame);
+  texto_ = new QLineEdit(frame);
+  texto_->setObjectName("TextoABuscar");
+  texto_->installEventFilter(this);
+  fl->addWidget(texto_);
+  outer->addWidget(frame);
+  auto* style = new QGroupBox("Estilo", this);
+  auto* sl = new QHBoxLayout(style);
+  const char* names[] = {"Y", "Ó"};
+  for (int i = 0; i < 2; ++i) {
+    estilo_[i] = new QRadioButton(ui::Q(W(names[i])), style);
+    estilo_[i]->setObjectName("OptEstilo");
+    estilo_[i]->setProperty("Index", i);
+    sl->addWidget(estilo_[i]);
+  }
+  estilo_[0]->setChecked(true);
+  outer->addWidget(style);
+  auto* buttons = new QHBoxLayout;
+  auto button = [&](const char* name, const char* caption) {
+    auto* b = new QPushButton(caption, this);
+    b->setObjectName(name);
+    buttons->addWidget(b);
+    return b;
+  };
+  connect(button("cmdBuscar", "&Buscar"), &QPushButton::clicked, this, [this] { cmdBuscar_Click(); });
+  connect(button("cmdBuscarSiguiente", "&Siguiente"), &QPushButton::clicked, this,
+          [this] { cmdBuscarSiguiente_Click(); });
+  connect(button("cmdBuscarAnterior", "&Anterior"), &QPushButton::clicked, this,
+          [this] { cmdBuscarAnterior_Click(); });
+  connect(button("cmdOcultar", "&Ocultar"), &QPushButton::clicked, this, [this] { hide(); });
+  outer->addLayout(buttons);
+}
+
+void wnSearchReportes::cmdBuscar_Click() {
+  search_.Restart();
+  BuscarCoincidencia(true);
+  if (auto* next = findChild<QPushButton*>("cmdBuscarSiguiente")) next->setFocus();
+}
+
+void wnSearchReportes::BuscarCoincidencia(bool forward) {
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const std::optional<int> hit =
+      search_.Next(main_->ListServicio, ui::S(texto_->text()), forward, estilo_[0]->isChecked());
+  QApplication::restoreOverrideCursor();
+  auto* list = main_->findChild<QListWidget*>("ListPreServicio");
+  if (hit && list && *hit < list->count()) {
+    list->setCurrentRow(*hit);  // shows the service
+    return;
+  }
+  ui::MessageBox(this, "No hay mas coincidencias");
+  texto_->setFocus();
+}
+
+void wnSearchReportes::closeEvent(QCloseEvent* e) {
+  e->ignore();
+  hide();
+}
+
+bool wnSearchReportes::eventFilter(QObject* o, QEvent* e) {
+  if (o == texto_ && e->type() == QEvent::KeyPress) {
+    auto* k = static_cast<QKeyEvent*>(e);
+    if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+      cmdBuscar_Click();
+      return true;
+    }
+    if (k->key() == Qt::Key_Escape) {
+      hide();
+      return true;
+    }
+  }
+  if (o == texto_ && e->type() == QEvent::FocusIn) texto_->selectAll();
+  return QWidget::eventFilter(o, e);
+}
