@@ -11,6 +11,7 @@
 #include "apps/reports_admin/logic/price_assignment.h"
 #include "apps/reports_admin/logic/service_editing.h"
 #include "apps/reports_admin/wn_comentario.h"
+#include "apps/reports_admin/wn_listing.h"
 #include "apps/reports_admin/wn_principal_list.h"
 #include "apps/reports_admin/wn_search_reportes.h"
 #include "core/win1252.h"
@@ -61,6 +62,8 @@ ServicePanel::ServicePanel(wnPrincipalList* main) : QObject(main), main_(main) {
   if (auto* total = main->findChild<QLineEdit*>("PrecioTotal")) total->setAlignment(Qt::AlignRight);
   if (auto* b = main->findChild<QPushButton*>("cmdAsignar"))
     connect(b, &QPushButton::clicked, this, [this] { cmdAsignar_Click(); });
+
+  new ListadoEventos(main);  // the listing of the found services
 
   // The word search and the comments window.
   if (auto* b = main->findChild<QPushButton*>("cmdBuscarDentro"))

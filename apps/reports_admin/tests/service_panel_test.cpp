@@ -9,12 +9,14 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <filesystem>
 #include <fstream>
 
 #include "apps/reports_admin/wn_comentario.h"
+#include "apps/reports_admin/wn_listing.h"
 #include "apps/reports_admin/wn_principal_list.h"
 #include "apps/reports_admin/wn_search_reportes.h"
 #include "core/adds_core.h"
@@ -210,6 +212,80 @@ TEST_F(ServicePanelTest, CommentFromTheChosenKindsBoxIsSaved) {
   EXPECT_EQ(file.find("se ignora"), std::string::npos);
   EXPECT_NE(window_->ListServicio[0].find("Gasto.Peaje: 7"), std::string::npos);
   ModOstrevo::ExpenseConcepts.clear();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ServicePanelTest, ListingSavedAsRichTextPrintedToPdfAndExported) {
+  auto* listing = window_->findChild<ListadoEventos*>();
+  ASSERT_NE(listing, nullptr);
+  std::vector<std::string> offered;
+  std::string answer;
+  listing->SetNameAsker([&](const std::string&, const std::string& title, const std::string& def) {
+    EXPECT_EQ(title, "Fichero de Listado");
+    offered.push_back(def);
+    return answer;
+  });
+
+  answer = "";  // cancelled: nothing written
+  EXPECT_TRUE(listing->GuardarListadoRTF());
+  EXPECT_NE(listing->Text().find("Cantidad de Servicios: 2"), std::string::npos);
+  EXPECT_NE(listing->Text().find("XYZ987"), std::string::npos);
+  answer = Path("out/Listado.rtf");
+  ASSERT_TRUE(listing->GuardarListadoRTF());
+  std::string rtf;
+  ASSERT_EQ(osfile::ReadAll(answer, rtf), osfile::ReadStatus::Ok);
+  EXPECT_EQ(rtf, pellamar::ListingRtf(listing->Pieces()));
+
+  answer = Path("Listado.txt");
+  ASSERT_TRUE(listing->ExportarListadoTexto());
+  std::string text;
+  ASSERT_EQ(osfile::ReadAll(answer, text), osfile::ReadStatus::Ok);
+  EXPECT_NE(text.find("Cantidad de Servicios: 2\r\nCodAutorizacion\t"), std::string::npos);
+  EXPECT_NE(text.find(window_->ListServicio[1] + "\r\n"), std::string::npos);
+  EXPECT_EQ(offered.back(), ModOstrevo::ProgramFolder() + "\\Listado.txt");
+
+  listing->Printer().setOutputFormat(QPrinter::PdfFormat);
+  listing->Printer().setOutputFileName(ui::Q(Path("listado.pdf")));
+  {
+    ui::MessageScript cancel({ui::MsgResult::Cancel});
+    EXPECT_FALSE(listing->ImprimirListado());
+    ASSERT_EQ(cancel.shown().size(), 1u);
+    EXPECT_EQ(cancel.shown()[0].buttons, ui::MsgButtons::OkCancel);
+  }
+  EXPECT_FALSE(std::filesystem::exists(Path("listado.pdf")));
+  {
+    ui::MessageScript ok({ui::MsgResult::Ok});
+    EXPECT_TRUE(listing->ImprimirListado());
+  }
+  std::string pdf;
+  ASSERT_EQ(osfile::ReadAll(Path("listado.pdf"), pdf), osfile::ReadStatus::Ok);
+  EXPECT_EQ(pdf.substr(0, 5), "%PDF-");
+  EXPECT_EQ(listing->Printer().pageLayout().orientation(), QPageLayout::Landscape);
+
+  // Nothing selected in the printer list: the printer stays as it was.
+  const QString before = listing->Printer().printerName();
+  listing->PrinterList().setCurrentIndex(-1);
+  listing->SeleccionarImpresora();
+  EXPECT_EQ(listing->Printer().printerName(), before);
+}
+
+TEST_F(ServicePanelTest, NoServiceFoundExportsNothing) {
+  window_->findChild<QDateEdit*>("SeekFechaIni")->setDate(QDate(2020, 1, 1));
+  window_->findChild<QDateEdit*>("SeekFechaFin")->setDate(QDate(2020, 1, 2));
+  window_->cmdBuscar_Click();
+  auto* listing = window_->findChild<ListadoEventos*>();
+  int asked = 0;
+  listing->SetNameAsker([&](const std::string&, const std::string&, const std::string&) {
+    ++asked;
+    return Path("x.txt");
+  });
+  EXPECT_TRUE(listing->ExportarListadoTexto());
+  EXPECT_EQ(asked, 0);
+  listing->GenerarListadoEventos();
+  EXPECT_EQ(listing->Text(), "");
 }
 
 }  // namespace
