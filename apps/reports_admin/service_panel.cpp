@@ -59,7 +59,12 @@ ServicePanel::ServicePanel(wnPrincipalList* main) : QObject(main), main_(main) {
   for (const char* name : kPriceBoxes)
     if (auto* e = main->findChild<QLineEdit*>(name))
       connect(e, &QLineEdit::textChanged, this, [this] { CalculaPrecioTotalServicio(); });
-  if (auto* total = main->findChild<QLineEdit*>("PrecioTotal")) total->setAlignment(Qt::AlignRight);
+  if (auto* total = main->findChild<QLineEdit*>("PrecioTotal")) {
+    total->setAlignment(Qt::AlignRight);
+    connect(total, &QLineEdit::returnPressed, this, [main] {
+      if (auto* b = main->findChild<QPushButton*>("cmdAsignar")) b->setFocus();  // not pressed
+    });
+  }
   if (auto* b = main->findChild<QPushButton*>("cmdAsignar"))
     connect(b, &QPushButton::clicked, this, [this] { cmdAsignar_Click(); });
 
@@ -161,8 +166,13 @@ void ServicePanel::cmdGrabar_Click() {
   auto listText = [&](const char* name) {
     auto* c = main_->findChild<QComboBox*>(name);
     if (!c) return std::string();
+    // The display adds the marked value to the items: only unmarked items
+    // (and the bare "*" of no type) are the list's own.
     std::vector<std::string> items;
-    for (int i = 0; i < c->count(); ++i) items.push_back(S(c->itemText(i)));
+    for (int i = 0; i < c->count(); ++i) {
+      std::string item = S(c->itemText(i));
+      if (item == "*" || item.empty() || item[0] != '*') items.push_back(item);
+    }
     return pellamar::WithoutShownMark(S(c->currentText()), items);
   };
   auto plain = [&](const char* name) {

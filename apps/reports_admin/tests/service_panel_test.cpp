@@ -97,6 +97,9 @@ TEST_F(ServicePanelTest, EditSaveKeepsThePasser) {
   const std::string file = File("A.tti");
   EXPECT_NE(file.find("Patente=NEW111\r\n"), std::string::npos);
   EXPECT_NE(file.find("Denunciante=Ana<<Central\r\n"), std::string::npos);
+  // A mobile missing from the list is shown marked and stored without the mark.
+  EXPECT_EQ(ui::S(window_->findChild<QComboBox*>("Movil")->currentText()), "*Movil 3");
+  EXPECT_NE(file.find("Movil Asignado=Movil 3\r\n"), std::string::npos);
   EXPECT_NE(ui::S(list_->item(0)->text()).find("NEW111"), std::string::npos);
   EXPECT_NE(window_->ListServicio[0].find("NEW111"), std::string::npos);
 
