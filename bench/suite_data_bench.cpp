@@ -36,7 +36,7 @@ struct Month {
       std::filesystem::create_directories(folder);
       std::string dayFile;
       for (int s = 1; s <= kServicesPerDay; ++s) {
-        char number[16];
+        char number[48];
         std::snprintf(number, sizeof number, "201112%s%03d", day, s);
         std::string text = ServiceText(number, s);
         std::string path = folder + "/" + number + ".tti";

@@ -103,7 +103,7 @@ class Writer {
   void Tables() {
     FileDBTable companies;
     for (size_t i = 0; i < kCompanies.size(); ++i) {
-      char code[4];
+      char code[24];
       std::snprintf(code, sizeof code, "%03zu", i);
       companies.Set(i, 0, code);
       companies.Set(i, 1, W(kCompanies[i]));
@@ -159,7 +159,7 @@ class Writer {
   ServiceRecord Service(int y, int m, int d, int counter) {
     ServiceRecord r;
     int hour = Between(0, 22), minute = Between(0, 59);
-    char number[16];
+    char number[48];
     std::snprintf(number, sizeof number, "%04d%02d%02d%03d", y, m, d, counter);
     r.Numero = number;
     r.Empresa = W(Pick(kCompanies));

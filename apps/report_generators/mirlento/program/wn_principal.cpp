@@ -14,7 +14,7 @@
 #include "apps/report_generators/browse_dialog/browse_dialog.h"
 #include "apps/report_generators/mirlento/copy_names.h"
 #include "apps/report_generators/mirlento/program/profile_dialog.h"
-#include "apps/report_generators/mirlento/read_file_lines.h"
+#include "suite_data/read_file_lines.h"
 #include "apps/report_generators/mirlento/report_sheet.h"
 #include "apps/report_generators/report_names/report_names.h"
 #include "core/event_pump.h"

@@ -1,4 +1,4 @@
-#include "apps/report_generators/mirlento/read_file_lines.h"
+#include "suite_data/read_file_lines.h"
 
 #include <gtest/gtest.h>
 
