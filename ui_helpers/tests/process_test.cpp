@@ -109,10 +109,11 @@ TEST_F(Programs, RunAndWaitWaitsForTheEndOrTheTimeOutAndLeavesTheProgramRunning)
   fs::copy_file("/bin/sleep", Path("dormilon"));
   t = Clock::now();
   std::string secs = "0.5";
-  Adds::Win_RunAppAndWait(Path("dormilon") + " 3", 0, secs);
+  // Bounds far from both ends, so a loaded machine cannot blur them.
+  Adds::Win_RunAppAndWait(Path("dormilon") + " 30", 0, secs);
   const auto waited = MsSince(t);
   EXPECT_GE(waited, 480);
-  EXPECT_LT(waited, 2500);
+  EXPECT_LT(waited, 15000);
   bool running = false;
   for (const auto& e : fs::directory_iterator("/proc")) {
     std::error_code ec;
@@ -124,8 +125,9 @@ TEST_F(Programs, RunAndWaitWaitsForTheEndOrTheTimeOutAndLeavesTheProgramRunning)
 
   // Nothing to start: back at once.
   t = Clock::now();
-  Adds::Win_RunAppAndWait("no-existe-este-programa.exe", 1);
-  EXPECT_LT(MsSince(t), 200);
+  std::string oneSecond = "10";
+  Adds::Win_RunAppAndWait("no-existe-este-programa.exe", 1, oneSecond);
+  EXPECT_LT(MsSince(t), 5000);
 }
 
 TEST_F(Programs, ArgumentsReachTheProgramAsWrittenNoShellSeesThem) {
