@@ -1,6 +1,7 @@
 #include "apps/report_generators/to_calvaro/calvaro_report.h"
 
 #include "apps/report_generators/excel_file/excel_file.h"
+#include "apps/report_generators/report_names/report_folder.h"
 #include "apps/report_generators/report_names/report_names.h"
 #include "core/adds_datetime.h"
 #include "core/adds_error.h"
@@ -53,10 +54,6 @@ Currency ToCurrency(double value) {
   return ToCurrency(text);
 }
 
-std::string Two(int v) {
-  return std::string(1, static_cast<char>('0' + v / 10 % 10)) + static_cast<char>('0' + v % 10);
-}
-
 // The period's day, or the stamp itself when it gives no date.
 std::string PeriodDay(const std::string& stamp) {
   try {
@@ -69,12 +66,7 @@ std::string PeriodDay(const std::string& stamp) {
 
 }  // namespace
 
-std::string FormatDay(DateTime date) {
-  DateTime::Parts p = date.Split();
-  std::string y = std::to_string(p.year);
-  std::string sep = AddsDateTime::Win_LocaleDateSeparator();
-  return Two(p.day) + sep + Two(p.month) + sep + std::string(y.size() < 4 ? 4 - y.size() : 0, '0') + y;
-}
+std::string FormatDay(DateTime date) { return reportnames::DayText(date); }
 
 CodeParts SplitAuthorizationCode(std::string_view code) {
   const std::string c(code);

@@ -1,0 +1,75 @@
+#include "apps/report_generators/report_names/report_folder.h"
+
+#include <langinfo.h>
+#include <unistd.h>
+
+#include "apps/report_generators/report_names/report_names.h"
+#include "core/adds_error.h"
+#include "core/adds_var.h"
+#include "core/os_path.h"
+#include "core/win1252.h"
+
+namespace reportnames {
+namespace {
+
+std::string Two(int v) {
+  return std::string(1, static_cast<char>('0' + v / 10 % 10)) + static_cast<char>('0' + v % 10);
+}
+
+// The character the locale's time format puts after the hour.
+std::string TimeSeparator() {
+  std::string_view format = ::nl_langinfo(T_FMT);
+  size_t at = format.find("%H");
+  if (at == std::string_view::npos) at = format.find("%I");
+  if (at != std::string_view::npos && at + 2 < format.size() && format[at + 2] != '%')
+    return std::string(1, format[at + 2]);
+  return ":";
+}
+
+std::string StampText(const std::string& stamp, bool withTime) {
+  try {
+    DateTime d = AddsDateTime::Var_StringToDate(stamp);
+    if (d.IsValid()) return withTime ? DayTimeText(d) : DayText(d);
+  } catch (const AddsError&) {
+  }
+  return stamp;
+}
+
+}  // namespace
+
+std::string DayText(DateTime date) {
+  DateTime::Parts p = date.Split();
+  std::string y = std::to_string(p.year);
+  std::string sep = AddsDateTime::Win_LocaleDateSeparator();
+  return Two(p.day) + sep + Two(p.month) + sep + std::string(y.size() < 4 ? 4 - y.size() : 0, '0') + y;
+}
+
+std::string DayTimeText(DateTime date) {
+  DateTime::Parts p = date.Split();
+  return DayText(date) + " " + Two(p.hour) + TimeSeparator() + Two(p.minute);
+}
+
+HeaderTexts ReadHeaderTexts(std::string_view headerLine) {
+  std::string rest(headerLine);
+  HeaderTexts t;
+  t.created = StampText(AddsVar::Var_GetPart(rest, "\t", true), true);
+  t.periodStart = StampText(AddsVar::Var_GetPart(rest, "\t", true), false);
+  t.periodEnd = StampText(AddsVar::Var_GetPart(rest, "\t", true), false);
+  for (int filter = 0; filter < 3; ++filter) AddsVar::Var_GetPart(rest, "\t", true);
+  t.count = rest;
+  return t;
+}
+
+int DeleteReportFiles(std::string_view folder, std::string_view extension) {
+  const std::string native = ospath::Native(folder);
+  if (native.empty()) return 0;
+  int deleted = 0;
+  for (const ospath::Entry& e : ospath::ListFolder(native)) {
+    if (e.isDir || !IsReportFileName(e.name, extension)) continue;
+    const std::string path = (native.back() == '/' ? native : native + "/") + win1252::ToUtf8(e.name);
+    if (::unlink(path.c_str()) == 0) ++deleted;
+  }
+  return deleted;
+}
+
+}  // namespace reportnames

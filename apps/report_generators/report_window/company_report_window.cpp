@@ -1,0 +1,215 @@
+#include "apps/report_generators/report_window/company_report_window.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFont>
+#include <QGuiApplication>
+
+#include "apps/report_generators/report_names/report_folder.h"
+#include "apps/report_generators/report_names/report_names.h"
+#include "core/adds_ini.h"
+#include "core/event_pump.h"
+#include "core/os_file.h"
+#include "core/os_path.h"
+#include "core/win1252.h"
+#include "ui_helpers/adds.h"
+#include "ui_helpers/message_box.h"
+#include "ui_helpers/ui_forms.h"
+#include "ui_helpers/ui_text.h"
+
+namespace {
+
+constexpr long kCopy = AddsShell::kCopy;
+// Files only, with name mappings: the shell shows its own progress,
+// questions and errors.
+constexpr long kCopyFlags = AddsShell::kFilesOnly | AddsShell::kWantMappingHandle;
+
+CompanyReportWindow::FolderChooser& Chooser() {
+  static CompanyReportWindow::FolderChooser chooser = [](QWidget* owner, const std::string& title,
+                                                         const std::string& start) {
+    return Adds::Win_BrowseDirectoryDialog(owner, title, start);
+  };
+  return chooser;
+}
+
+int Px(double twips, bool horizontal) {
+  return static_cast<int>(twips / (horizontal ? ui::TwipsPerPixelX() : ui::TwipsPerPixelY()) + 0.5);
+}
+
+void Place(QWidget* w, double left, double top, double width, double height) {
+  w->setGeometry(Px(left, true), Px(top, false), Px(width, true), Px(height, false));
+}
+
+QGroupBox* Frame(QWidget* parent, const char* name, double l, double t, double w, double h) {
+  auto* f = new QGroupBox(parent);
+  f->setObjectName(QString::fromLatin1(name));
+  Place(f, l, t, w, h);
+  return f;
+}
+
+QLabel* Label(QWidget* parent, const char* name, const char* text, double l, double t, double w, double h) {
+  auto* label = new QLabel(QString::fromLatin1(text), parent);
+  label->setObjectName(QString::fromLatin1(name));
+  Place(label, l, t, w, h);
+  return label;
+}
+
+QPushButton* Button(QWidget* parent, const char* name, const char* text, double l, double t, double w,
+                    double h) {
+  auto* b = new QPushButton(QString::fromLatin1(text), parent);
+  b->setObjectName(QString::fromLatin1(name));
+  Place(b, l, t, w, h);
+  return b;
+}
+
+}  // namespace
+
+void CompanyReportWindow::SetFolderChooser(FolderChooser chooser) {
+  Chooser() = chooser ? std::move(chooser) : FolderChooser();
+  if (!Chooser()) {
+    Chooser() = [](QWidget* owner, const std::string& title, const std::string& start) {
+      return Adds::Win_BrowseDirectoryDialog(owner, title, start);
+    };
+  }
+}
+
+CompanyReportWindow::CompanyReportWindow(Program program, bool boldName, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), program_(std::move(program)) {
+  setObjectName(QStringLiteral("wnPrincipal"));
+  setWindowTitle(QStringLiteral("Generador de Reportes"));
+  setFixedSize(Px(4140, true), Px(1380, false));
+
+  Frame1 = Frame(this, "Frame1", 30, -60, 3165, 465);
+  LabelNombreCia = Label(Frame1, "LabelNombreCia", "NombreCIA", 30, 120, 2985, 345);
+  LabelNombreCia->setAlignment(Qt::AlignCenter);
+  QFont nameFont(QStringLiteral("MS Sans Serif"));
+  nameFont.setPointSizeF(13.5);
+  nameFont.setBold(boldName);
+  LabelNombreCia->setFont(nameFont);
+  Frame4 = Frame(this, "Frame4", 30, 360, 1935, 345);
+  LabelFechaCreacion = Label(Frame4, "LabelFechaCreacion", "Generado el W", 30, 120, 1860, 195);
+  Frame3 = Frame(this, "Frame3", 2010, 360, 1185, 345);
+  LabelCantidadServicios = Label(Frame3, "LabelCantidadServicios", "Cantidad: X", 30, 120, 1110, 195);
+  Frame2 = Frame(this, "Frame2", 30, 1020, 3165, 345);
+  LabelRangoFechas = Label(Frame2, "LabelRangoFechas", "Desde el Y al Z", 30, 120, 3030, 195);
+  Frame5 = Frame(this, "Frame5", 3210, -60, 915, 1425);
+  cmdDiskette = Button(Frame5, "cmdDiskette", "&Diskette", 60, 150, 795, 315);
+  cmdFichero = Button(Frame5, "cmdFichero", "&Fichero", 60, 450, 795, 315);
+  cmdSalir = Button(Frame5, "cmdSalir", "&Salir", 60, 1080, 795, 255);
+  cmdSalir->setProperty("Tag", QString());
+  AddReportButton(cmdDiskette);
+  AddReportButton(cmdFichero);
+
+  connect(cmdDiskette, &QPushButton::clicked, this, [this] { cmdDiskette_Click(); });
+  connect(cmdFichero, &QPushButton::clicked, this, [this] { cmdFichero_Click(); });
+  connect(cmdSalir, &QPushButton::clicked, this, [this] { cmdSalir_Click(); });
+}
+
+void CompanyReportWindow::AddReportButton(QPushButton* button) {
+  // A copy before the report is complete would copy half a file, or none.
+  button->setEnabled(false);
+  reportButtons_.push_back(button);
+}
+
+std::string CompanyReportWindow::ReportFile() const { return ui::S(cmdSalir->property("Tag").toString()); }
+
+void CompanyReportWindow::PrepareWindow(const char* reportExtension) {
+  move(0, 0);
+  setWindowTitle(ui::Q(program_.name));
+  QGuiApplication::setApplicationDisplayName(ui::Q(program_.name));
+  AddsIni::SetExecutableName(program_.name);  // the family of its named settings
+  Adds::Form_RemoveMenu(this, 6);
+  Adds::Zentarro_AgregarAboutEnMenu(this);
+  LabelNombreCia->setText(ui::Q(program_.name));
+  workFolder_ = program_.folder + (Adds::Shared().Win_InDevelopment() ? "\\..\\..\\Cias\\" : "\\");
+  reportnames::DeleteReportFiles(workFolder_, reportExtension);
+}
+
+std::string CompanyReportWindow::ReadSummaryList() {
+  const std::string name = reportnames::SummaryListName(program_.commandLine);
+  if (name.empty()) {
+    // Only a file of the working folder is read: a name that points
+    // elsewhere is refused.
+    ui::MessageBox(this,
+                   win1252::FromUtf8("El nombre de la lista de servicios no es válido: ") +
+                       program_.commandLine + "\r\n" + win1252::FromUtf8("El módulo se cerrará."),
+                   ui::MsgButtons::Ok, ui::MsgIcon::Critical);
+    End();
+    return {};
+  }
+  std::string text = Adds::File_ReadBinary(workFolder_ + name);
+  if (text.empty()) {
+    ui::MessageBox(this,
+                   win1252::FromUtf8("No se encontraron Servicios para procesar. El módulo se cerrará.") +
+                       "\r\nRevise si su reporte no era nulo",
+                   ui::MsgButtons::Ok, ui::MsgIcon::Information);
+    End();
+  }
+  return text;
+}
+
+void CompanyReportWindow::FillLabels(const std::string& headerLine, const char* from, const char* to) {
+  const reportnames::HeaderTexts t = reportnames::ReadHeaderTexts(headerLine);
+  LabelFechaCreacion->setText(ui::Q("Generado el " + t.created));
+  LabelRangoFechas->setText(ui::Q(std::string(from) + t.periodStart + to + t.periodEnd));
+  LabelCantidadServicios->setText(ui::Q("Cantidad: " + t.count));
+}
+
+void CompanyReportWindow::ShowAndPaint() {
+  show();
+  pump::ProcessEvents();
+  pump::ProcessEvents();
+}
+
+void CompanyReportWindow::OfferReport(const std::string& fileName) {
+  cmdSalir->setProperty("Tag", ui::Q(fileName));
+  for (QPushButton* b : reportButtons_) b->setEnabled(true);
+}
+
+void CompanyReportWindow::ReportNotWritten(const std::string& fileName) {
+  cmdSalir->setProperty("Tag", QString());
+  for (QPushButton* b : reportButtons_) b->setEnabled(false);
+  const std::string what = fileName.empty()
+                               ? win1252::FromUtf8(
+                                     "El encabezado de la lista de servicios no trae las fechas "
+                                     "del reporte.")
+                               : "No se pudo grabar completo el reporte " + workFolder_ + fileName + ".";
+  ui::MessageBox(this, what + "\r\n" + win1252::FromUtf8("No hay reporte para copiar."), ui::MsgButtons::Ok,
+                 ui::MsgIcon::Critical);
+}
+
+void CompanyReportWindow::CopyReportTo(const std::string& folder) {
+  const std::string file = ReportFile();
+  if (file.empty()) return;
+  Adds::File_Operacion(this, kCopy, kCopyFlags, workFolder_ + file, folder);
+}
+
+void CompanyReportWindow::cmdDiskette_Click() {
+  // A drive whose folder is not there (no medium mounted) is no drive: the
+  // copy would otherwise make a file in place of the missing folder.
+  const std::string drive = ospath::Native("A:\\");
+  if (!drive.empty() && !osfile::IsDir(drive)) {
+    ui::MessageBox(this,
+                   "No se puede copiar " + workFolder_ + ReportFile() +
+                       win1252::FromUtf8(": la unidad o la carpeta de destino no está disponible."),
+                   ui::MsgButtons::Ok, ui::MsgIcon::Critical);
+    return;
+  }
+  CopyReportTo("A:");
+}
+
+void CompanyReportWindow::cmdFichero_Click() {
+  std::string start = Adds::Shared().Var_VariableGet("Mirlento");
+  if (start.empty()) start = program_.folder;
+  std::optional<std::string> chosen = Chooser()(this, "Grabar en", start);
+  if (!chosen || chosen->empty()) return;
+  CopyReportTo(*chosen);
+}
+
+void CompanyReportWindow::cmdSalir_Click() { End(); }
+
+void CompanyReportWindow::End() {
+  ended_ = true;
+  close();
+  QCoreApplication::quit();
+}

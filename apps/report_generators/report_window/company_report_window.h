@@ -1,0 +1,90 @@
+#pragma once
+// The window the two company report programs share: a borderless strip
+// with the program's name, the summary list's creation time, period and
+// count, and the buttons that copy the report to the diskette or into a
+// chosen folder.  Each program's wnPrincipal derives from it and writes
+// its own report.
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QWidget>
+#include <functional>
+#include <optional>
+#include <string>
+
+class CompanyReportWindow : public QWidget {
+  Q_OBJECT
+
+ public:
+  // How the program was started.  `folder` is the program's own folder
+  // (a suite path, no final "\"); `commandLine` the whole command line.
+  struct Program {
+    std::string name;
+    std::string folder;
+    std::string commandLine;
+  };
+
+  // The folder chooser behind "&Fichero": owner, title, start folder; no
+  // value when cancelled.  The folder-browse dialog unless replaced.
+  using FolderChooser =
+      std::function<std::optional<std::string>(QWidget*, const std::string&, const std::string&)>;
+  static void SetFolderChooser(FolderChooser chooser);
+
+  QGroupBox* Frame1;
+  QLabel* LabelNombreCia;
+  QGroupBox* Frame4;
+  QLabel* LabelFechaCreacion;
+  QGroupBox* Frame3;
+  QLabel* LabelCantidadServicios;
+  QGroupBox* Frame2;
+  QLabel* LabelRangoFechas;
+  QGroupBox* Frame5;
+  QPushButton* cmdDiskette;
+  QPushButton* cmdFichero;
+  QPushButton* cmdSalir;
+
+  const Program& program() const { return program_; }
+  // Ends with "\"; fixed by the start-up.
+  const std::string& WorkFolder() const { return workFolder_; }
+  // The report's bare file name; empty until a report was written whole.
+  std::string ReportFile() const;
+  // True once the program was told to end (the empty-list message, "&Salir").
+  bool Ended() const { return ended_; }
+
+ protected:
+  CompanyReportWindow(Program program, bool boldName, QWidget* parent);
+
+  // Start-up steps both programs take, in order: the window at (0, 0) with
+  // its caption and the program title set to the program's name, the
+  // system menu, the name label, the working folder, the old reports of
+  // `reportExtension` cleared.
+  void PrepareWindow(const char* reportExtension);
+  // The summary list's whole text; empty after telling the user (a refused
+  // name, a missing, unreadable or empty list) and ending.
+  std::string ReadSummaryList();
+  // The three labels from the header; `rangeWords` "Desde el "/" hasta el "
+  // or "Desde "/" hasta ".
+  void FillLabels(const std::string& headerLine, const char* from, const char* to);
+  // Shows the window and lets it paint.
+  void ShowAndPaint();
+  // The report is complete on disk: offer it to the buttons.
+  void OfferReport(const std::string& fileName);
+  // The report could not be written whole: say so; nothing is offered.
+  void ReportNotWritten(const std::string& fileName);
+  // Copies the report into the folder (suite path) with the shell's copy.
+  void CopyReportTo(const std::string& folder);
+  void End();
+
+  // Buttons that need a report: disabled until one is offered.
+  void AddReportButton(QPushButton* button);
+
+ private:
+  void cmdDiskette_Click();
+  void cmdFichero_Click();
+  void cmdSalir_Click();
+
+  Program program_;
+  std::string workFolder_;
+  bool ended_ = false;
+  std::vector<QPushButton*> reportButtons_;
+};

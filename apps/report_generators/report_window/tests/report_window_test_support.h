@@ -1,0 +1,126 @@
+#pragma once
+// Shared by the window tests of the two company report programs: the test
+// program's start (a real QApplication on the offscreen platform, the
+// per-user store in a scratch folder), a working folder with its drive
+// map, summary lists, and an answer for the folder dialog.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <QApplication>
+#include <QEvent>
+#include <QFileDialog>
+#include <QSettings>
+#include <QTimer>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/adds_ini.h"
+#include "core/os_path.h"
+#include "core/tests/test_support.h"
+#include "suite_data/service_line.h"
+
+inline int RunReportWindowTests(int argc, char** argv, AddsIni::ProgramKind kind, const char* name) {
+  ::testing::InitGoogleTest(&argc, argv);
+  if (!getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  char tmpl[] = "/tmp/ostrevo-report-settings-XXXXXX";
+  const std::string settingsDir = mkdtemp(tmpl);
+  setenv("XDG_CONFIG_HOME", settingsDir.c_str(), 1);
+  AddsIni::SetProgramKind(kind);
+  AddsIni::SetExecutableName(name);
+  QApplication app(argc, argv);
+  QCoreApplication::setApplicationName(QString::fromLatin1(name));
+  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromStdString(settingsDir));
+  const int rc = RUN_ALL_TESTS();
+  std::error_code ec;
+  std::filesystem::remove_all(settingsDir, ec);
+  return rc;
+}
+
+// The program's folder is the scratch folder; "A:" maps to its "floppy"
+// folder unless a test maps it elsewhere.
+class ReportWindowTest : public TempDirTest {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    std::filesystem::create_directories(Path("floppy"));
+    MapDiskette(Path("floppy"));
+    Chdir();  // registro.cfg is read from the current folder
+  }
+  void TearDown() override {
+    ::unsetenv("OSTREVO_DRIVES");
+    ospath::ReloadMaps();
+    TempDirTest::TearDown();
+  }
+  void MapDiskette(const std::string& folder) {
+    if (folder.empty())
+      ::unsetenv("OSTREVO_DRIVES");
+    else
+      ::setenv("OSTREVO_DRIVES", ("A=" + folder).c_str(), 1);
+    ospath::ReloadMaps();
+  }
+  void Write(const std::string& rel, const std::string& bytes) {
+    std::filesystem::create_directories(std::filesystem::path(Path(rel)).parent_path());
+    std::ofstream(Path(rel), std::ios::binary) << bytes;
+  }
+  std::string Read(const std::string& rel) const {
+    std::ifstream in(Path(rel), std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  bool Exists(const std::string& rel) const { return std::filesystem::exists(Path(rel)); }
+};
+
+// The header of 12 May 2005 09:30, for 1 to 11 May 2005, and its report
+// name without extension.
+inline const char* kStamps = "20050512093000_20050501000000-20050511235959";
+inline std::string SummaryList(const std::vector<ServiceRecord>& services) {
+  std::vector<std::string> lines;
+  for (ServiceRecord s : services) lines.push_back(ModOstrevo::ServiceToLine(s));
+  return ModOstrevo::SummaryListText(DateTime::FromParts(2005, 5, 12, 9, 30), DateTime::FromParts(2005, 5, 1),
+                                     DateTime::FromParts(2005, 5, 11, 23, 59, 59), "", "", "", lines);
+}
+
+// Answers the folder dialog once it is up: records where it opened and its
+// title, then picks `choose` (or cancels when empty).
+struct FolderDialogAnswer {
+  QString openedAt;
+  QString title;
+  bool seen = false;
+  void Arm(const QString& choose) {
+    QTimer::singleShot(0, [this, choose] { Answer(choose, 0); });
+  }
+  void Answer(const QString& choose, int tries) {
+    auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!d) {
+      if (tries < 300) QTimer::singleShot(10, [this, choose, tries] { Answer(choose, tries + 1); });
+      return;
+    }
+    seen = true;
+    openedAt = d->directory().absolutePath();
+    title = d->windowTitle();
+    if (choose.isEmpty()) {
+      d->reject();
+    } else {
+      d->setDirectory(choose);
+      d->selectFile(choose);
+      QMetaObject::invokeMethod(d, "accept", Qt::DirectConnection);
+    }
+  }
+};
+
+// Notes the window's caption at the moment it is first shown.
+class ShownCaption : public QObject {
+ public:
+  QString caption;
+  int shows = 0;
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::Show && o->isWidgetType()) {
+      if (shows++ == 0) caption = static_cast<QWidget*>(o)->windowTitle();
+    }
+    return false;
+  }
+};

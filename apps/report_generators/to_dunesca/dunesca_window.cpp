@@ -1,0 +1,68 @@
+#include "apps/report_generators/to_dunesca/dunesca_window.h"
+
+#include <unistd.h>
+
+#include <QApplication>
+
+#include "apps/report_generators/to_dunesca/dunesca_report.h"
+#include "core/event_pump.h"
+#include "core/os_path.h"
+#include "suite_data/service_line.h"
+#include "ui_helpers/adds.h"
+
+namespace dunesca {
+namespace {
+
+struct Hourglass {
+  Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~Hourglass() { QApplication::restoreOverrideCursor(); }
+};
+
+}  // namespace
+
+wnPrincipal::wnPrincipal(Program program, QWidget* parent)
+    : CompanyReportWindow(std::move(program), true, parent) {}
+
+bool wnPrincipal::Load() {
+  PrepareWindow(".xls");
+  const std::string text = ReadSummaryList();
+  if (text.empty()) return false;
+  ModOstrevo::SummaryList list = ModOstrevo::ParseSummaryList(text);
+  ListaGeneral.clear();
+  ListaGeneral.push_back(text.substr(0, text.find("\r\n")));
+  for (std::string& line : list.lines) ListaGeneral.push_back(std::move(line));
+  FillLabels(ListaGeneral.front(), "Desde el ", " hasta el ");
+  ShowAndPaint();
+  WriteReport();
+  return true;
+}
+
+std::string wnPrincipal::WriteReport() {
+  std::string name;
+  bool saved = false;
+  {
+    Hourglass busy;
+    name = ReportFileName(ListaGeneral.empty() ? std::string() : ListaGeneral.front());
+    if (!name.empty()) {
+      const std::string path = WorkFolder() + name;
+      const std::string native = ospath::Native(path);
+      if (!native.empty()) ::unlink(native.c_str());  // an older report of this list
+      pump::ProcessEvents();
+      std::vector<ServiceRecord> services;
+      for (size_t i = 1; i < ListaGeneral.size(); ++i) {
+        std::string line = ListaGeneral[i];
+        services.push_back(ModOstrevo::LineToService(line, false, false));
+      }
+      Adds::File_SaveBinary(path, ReportText(services), saved);
+      pump::ProcessEvents();
+    }
+  }
+  if (!saved) {
+    ReportNotWritten(name);
+    return {};
+  }
+  OfferReport(name);
+  return name;
+}
+
+}  // namespace dunesca
