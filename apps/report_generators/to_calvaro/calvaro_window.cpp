@@ -1,0 +1,96 @@
+#include "apps/report_generators/to_calvaro/calvaro_window.h"
+
+#include <QApplication>
+
+#include "apps/report_generators/to_calvaro/calvaro_report.h"
+#include "suite_data/service_line.h"
+#include "ui_helpers/adds.h"
+#include "ui_helpers/ui_forms.h"
+#include "ui_helpers/ui_text.h"
+
+namespace calvaro {
+namespace {
+
+struct Hourglass {
+  Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~Hourglass() { QApplication::restoreOverrideCursor(); }
+};
+
+int Px(double twips, bool horizontal) {
+  return static_cast<int>(twips / (horizontal ? ui::TwipsPerPixelX() : ui::TwipsPerPixelY()) + 0.5);
+}
+
+}  // namespace
+
+std::vector<std::string> ListLines(std::string_view text) {
+  std::vector<std::string> lines;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    const size_t end = text.find("\r\n", pos);
+    if (end == std::string_view::npos) {
+      lines.emplace_back();
+      break;
+    }
+    lines.emplace_back(text.substr(pos, end - pos));
+    pos = end + 2;
+    if (text.find("\r\n", pos) == std::string_view::npos) break;
+  }
+  return lines;
+}
+
+wnPrincipal::wnPrincipal(Program program, QWidget* parent)
+    : CompanyReportWindow(std::move(program), false, parent) {
+  cmdMostrar = new QPushButton(QStringLiteral("&Mostrar"), Frame5);
+  cmdMostrar->setObjectName(QStringLiteral("cmdMostrar"));
+  cmdMostrar->setGeometry(Px(60, true), Px(750, false), Px(795, true), Px(315, false));
+  AddReportButton(cmdMostrar);
+  connect(cmdMostrar, &QPushButton::clicked, this, [this] { cmdMostrar_Click(); });
+
+  ListaGeneral = new QListWidget(this);
+  ListaGeneral->setObjectName(QStringLiteral("ListaGeneral"));
+  ListaGeneral->setGeometry(0, Px(2070, false), Px(2715, true), Px(1815, false));
+}
+
+bool wnPrincipal::Load() {
+  PrepareWindow(".xls");
+  const std::string text = ReadSummaryList();
+  if (text.empty()) return false;
+  lines_ = ListLines(text);
+  ListaGeneral->clear();
+  for (const std::string& line : lines_) ListaGeneral->addItem(ui::Q(line));
+  FillLabels(lines_.front(), "Desde ", " hasta ");
+  ShowAndPaint();
+  GenerateReport();
+  return true;
+}
+
+std::string wnPrincipal::GenerateReport() {
+  std::string name;
+  int written = -1;
+  {
+    Hourglass busy;
+    const std::string header = lines_.empty() ? std::string() : lines_.front();
+    name = ReportFileName(header);
+    if (!name.empty()) {
+      std::vector<ServiceRecord> services;
+      for (size_t i = 1; i < lines_.size(); ++i) {
+        std::string line = lines_[i];
+        services.push_back(ModOstrevo::LineToService(line, false));
+      }
+      written = WriteReport(WorkFolder() + name, ReportCells(header, services));
+    }
+  }
+  if (written != 0) {
+    ReportNotWritten(name);
+    return {};
+  }
+  OfferReport(name);
+  return name;
+}
+
+void wnPrincipal::cmdMostrar_Click() {
+  const std::string file = ReportFile();
+  if (!file.empty()) Adds::INET_OpenURL(this, WorkFolder() + file);
+}
+
+}  // namespace calvaro

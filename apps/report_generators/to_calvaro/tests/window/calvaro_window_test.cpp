@@ -1,0 +1,214 @@
+// ToCalvaro's real window on the offscreen platform: the list read from the
+// working folder, the spreadsheet written at start and read back by an
+// independent reader, the copies and the opening of the file.
+#include "apps/report_generators/to_calvaro/calvaro_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QDesktopServices>
+
+#include "apps/report_generators/excel_file/tests/xls_reader.h"
+#include "apps/report_generators/report_window/tests/report_window_test_support.h"
+#include "core/win1252.h"
+#include "ui_helpers/message_box.h"
+#include "ui_helpers/tests/url_catcher.h"
+
+namespace {
+
+using calvaro::wnPrincipal;
+
+ServiceRecord Service(const std::string& code, const std::string& plate, const std::string& total) {
+  ServiceRecord r;
+  r.CodAutorizacion = code;
+  r.Numero = "20050502001";
+  r.Empresa = "CALVARO";
+  r.Patente = plate;
+  r.Titular = win1252::FromUtf8("Pérez, José");
+  r.Vehiculo = "Renault";
+  r.Color = "Gris";
+  r.TipoServicioInicial = "Remolque";
+  r.TipoServicioFinal = "Remolque";
+  r.FinalPrecioTotal = total;
+  r.HoraInicio = DateTime::FromParts(2005, 5, 2, 8, 5);
+  return r;
+}
+
+// Two services of 100.00 and 50.50.
+std::string TwoServices() {
+  return SummaryList({Service("AB123456/01", "AB 123 CD", "100"), Service("AB-123456 02", "XY 9", "50,5")});
+}
+
+std::string Amount(int r, int c, const std::string& repr) {
+  return "R" + std::to_string(r) + "C" + std::to_string(c) + " number " + repr +
+         " fmt=\"#,##0.00\" font=0 align=3 locked=0 hidden=0\n";
+}
+std::string Text(int r, int c, const std::string& utf8, int align = 3) {
+  return "R" + std::to_string(r) + "C" + std::to_string(c) + " text \"" + utf8 +
+         "\" fmt=\"General\" font=0 align=" + std::to_string(align) + " locked=0 hidden=0\n";
+}
+
+class CalvaroWindow : public ReportWindowTest {
+ protected:
+  CompanyReportWindow::Program Prog(const std::string& commandLine) {
+    return {"ToCalvaro", dir_.string(), commandLine};
+  }
+  std::string ReportName() const { return std::string(kStamps) + ".xls"; }
+};
+
+TEST(CalvaroListLines, OnlyLinesEndedByCrLfAreTaken) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> lines;
+  };
+  const std::vector<Case> cases = {
+      {"", {}},
+      {"H\r\nA\r\nB\r\n", {"H", "A", "B"}},
+      {"H\r\nA\r\nB", {"H", "A"}},         // a last line without CR LF
+      {"H\r\nA\r\n\r\n", {"H", "A", ""}},  // two CR LF at the end: an empty line
+      {"H\r\n\r\nA\r\n", {"H", "", "A"}},  // an empty line between
+      {"no line end", {""}},               // one empty header line
+      {"\r\n", {""}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(calvaro::ListLines(c.text), c.lines) << c.text;
+}
+
+TEST_F(CalvaroWindow, WritesTheFirmsSheetAtStartAndAReaderReadsItBack) {
+  Write("ABCDEFGH.lst", TwoServices());
+  ui::MessageScript boxes;
+  wnPrincipal w(Prog("ABCDEFGH.lst"));
+  ShownCaption shown;
+  w.installEventFilter(&shown);
+  ASSERT_TRUE(w.Load());
+  EXPECT_TRUE(boxes.shown().empty());
+  EXPECT_EQ(shown.caption, "ToCalvaro");
+  EXPECT_EQ(w.objectName(), "wnPrincipal");
+  EXPECT_EQ(w.LabelNombreCia->text(), "ToCalvaro");
+  EXPECT_EQ(w.ListaGeneral->count(), 3);
+  EXPECT_FALSE(w.ListaGeneral->geometry().intersects(w.rect()));  // never seen
+  EXPECT_EQ(w.ReportFile(), ReportName());
+  EXPECT_EQ(w.cmdSalir->property("Tag").toString().toStdString(), ReportName());
+  const std::string sep = win1252::ToUtf8(AddsDateTime::Win_LocaleDateSeparator());
+  EXPECT_EQ(w.LabelRangoFechas->text().toStdString(),
+            "Desde 01" + sep + "05" + sep + "2005 hasta 11" + sep + "05" + sep + "2005");
+  EXPECT_EQ(w.LabelCantidadServicios->text(), "Cantidad: 2");
+
+  const std::string got = ReadWithXlrd(Path(ReportName()), true);
+  EXPECT_EQ(got.rfind("biff 20\nsheet 9 12\n", 0), 0u) << got;
+  for (const std::string& want :
+       {Text(4, 2, "AB") + Text(4, 3, "123456") + Text(4, 4, "01") + Text(4, 5, "20050502001"),
+        Text(4, 8, "AB123CD") + Text(4, 9, "Pérez, José", 1), Amount(4, 12, "100.0"),
+        Text(5, 3, "123456") + Text(5, 4, "02"), Amount(5, 12, "50.5"), Amount(7, 6, "150.5"),
+        Amount(8, 6, "31.605"), Amount(9, 6, "182.105")})
+    EXPECT_NE(got.find(want), std::string::npos) << want << "\n" << got;
+  EXPECT_TRUE(w.cmdDiskette->isEnabled());
+  EXPECT_TRUE(w.cmdMostrar->isEnabled());
+}
+
+TEST_F(CalvaroWindow, ListEndingsAsTheProgramCutsThem) {
+  struct Case {
+    std::string tail;  // after the two services' text
+    const char* rows;  // "sheet <rows> 12"
+  };
+  std::string text = TwoServices();
+  const std::vector<Case> cases = {
+      {"", "sheet 9 12"},
+      {"\r\n", "sheet 10 12"},         // an empty line: a service row of empty texts
+      {"3\tcut short", "sheet 9 12"},  // a last line without CR LF is not read
+  };
+  for (const Case& c : cases) {
+    Write("Master.lst", text + c.tail);
+    wnPrincipal w(Prog(""));
+    ASSERT_TRUE(w.Load());
+    const std::string got = ReadWithXlrd(Path(ReportName()), true);
+    EXPECT_NE(got.find(c.rows), std::string::npos) << c.tail << "\n" << got;
+  }
+}
+
+TEST_F(CalvaroWindow, ClearsOnlyTheSuitesOwnSpreadsheets) {
+  Write("Master.lst", SummaryList({}));
+  Write("20040101000000_20040101000000-20040131235959.xls", "an older report");
+  Write("20040101000000.xls", "the viewer's copy");
+  Write("Gastos.xls", "the user's own sheet");
+  Write("Informe Calvaro.XLS", "the user's own sheet");
+  wnPrincipal w(Prog(""));
+  ASSERT_TRUE(w.Load());
+  EXPECT_FALSE(Exists("20040101000000_20040101000000-20040131235959.xls"));
+  EXPECT_FALSE(Exists("20040101000000.xls"));
+  EXPECT_TRUE(Exists("Gastos.xls"));
+  EXPECT_TRUE(Exists("Informe Calvaro.XLS"));
+  EXPECT_EQ(ReadWithXlrd(Path(ReportName()), true).rfind("biff 20\nsheet 7 12\n", 0), 0u);
+}
+
+TEST_F(CalvaroWindow, AMissingListEndsWithoutShowingTheWindow) {
+  ui::MessageScript boxes;
+  wnPrincipal w(Prog("ZZZZZZZZ.lst"));
+  ShownCaption shown;
+  w.installEventFilter(&shown);
+  EXPECT_FALSE(w.Load());
+  EXPECT_TRUE(w.Ended());
+  EXPECT_EQ(shown.shows, 0);
+  ASSERT_EQ(boxes.shown().size(), 1u);
+  EXPECT_EQ(
+      win1252::ToUtf8(boxes.shown()[0].text),
+      "No se encontraron Servicios para procesar. El módulo se cerrará.\r\nRevise si su reporte no era nulo");
+  EXPECT_EQ(boxes.shown()[0].icon, ui::MsgIcon::Information);
+}
+
+TEST_F(CalvaroWindow, ASheetThatCouldNotBeWrittenIsNotOffered) {
+  Write("Master.lst", TwoServices());
+  std::filesystem::create_directories(Path(ReportName()) + "/x");  // a folder where the file goes
+  ui::MessageScript boxes;
+  wnPrincipal w(Prog(""));
+  ASSERT_TRUE(w.Load());
+  ASSERT_EQ(boxes.shown().size(), 1u);
+  EXPECT_NE(boxes.shown()[0].text.find("No se pudo grabar completo el reporte"), std::string::npos);
+  EXPECT_EQ(w.ReportFile(), "");
+  for (QPushButton* b : {w.cmdDiskette, w.cmdFichero, w.cmdMostrar}) EXPECT_FALSE(b->isEnabled());
+  EXPECT_TRUE(std::filesystem::is_empty(Path("floppy")));
+}
+
+TEST_F(CalvaroWindow, DisketteAndMostrar) {
+  Write("Master.lst", TwoServices());
+  wnPrincipal w(Prog(""));
+  ASSERT_TRUE(w.Load());
+  ui::MessageScript boxes;
+  w.cmdDiskette->click();
+  EXPECT_TRUE(boxes.shown().empty());
+  EXPECT_EQ(Read("floppy/" + ReportName()), Read(ReportName()));
+  EXPECT_EQ(ReadWithXlrd(Path("floppy/" + ReportName()), true).rfind("biff 20\nsheet 9 12\n", 0), 0u);
+
+  MapDiskette("");
+  w.cmdDiskette->click();
+  ASSERT_EQ(boxes.shown().size(), 1u);
+  EXPECT_NE(win1252::ToUtf8(boxes.shown()[0].text).find("no está disponible"), std::string::npos);
+
+  UrlCatcher catcher;
+  QDesktopServices::setUrlHandler("file", &catcher, "open");
+  w.cmdMostrar->click();
+  QDesktopServices::unsetUrlHandler("file");
+  ASSERT_EQ(catcher.urls.size(), 1);
+  EXPECT_EQ(catcher.urls[0].toLocalFile().toStdString(), Path(ReportName()));
+}
+
+TEST_F(CalvaroWindow, FicheroStartsAtTheStoredFolderOfRegistroCfg) {
+  std::filesystem::create_directories(Path("Informes/Mayo"));
+  Write("registro.cfg", "[ToCalvaro - Global]\r\nMirlento=" + Path("Informes") + "\r\n");
+  Write("Master.lst", TwoServices());
+  wnPrincipal w(Prog(""));
+  ASSERT_TRUE(w.Load());
+  FolderDialogAnswer answer;
+  answer.Arm(QString::fromStdString(Path("Informes/Mayo")));
+  w.cmdFichero->click();
+  EXPECT_TRUE(answer.seen);
+  EXPECT_EQ(answer.title, "Grabar en");
+  EXPECT_EQ(answer.openedAt.toStdString(), Path("Informes"));
+  EXPECT_EQ(Read("Informes/Mayo/" + ReportName()), Read(ReportName()));
+  EXPECT_TRUE(Exists("registro.cfg"));
+  EXPECT_EQ(Read("registro.cfg").find("Tipo"), std::string::npos);  // read, never written
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return RunReportWindowTests(argc, argv, AddsIni::ProgramKind::ToCalvaro, "ToCalvaro");
+}
