@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QFont>
 #include <QGuiApplication>
 
@@ -63,6 +64,18 @@ QPushButton* Button(QWidget* parent, const char* name, const char* text, double 
 }
 
 }  // namespace
+
+CompanyReportWindow::Program CompanyReportWindow::ThisProgram() {
+  const QFileInfo exe(QCoreApplication::applicationFilePath());
+  Program program;
+  program.name = ui::S(exe.completeBaseName());
+  program.folder = ospath::FromNative(exe.absolutePath().toStdString());
+  program.commandLine = ui::S(QCoreApplication::arguments().mid(1).join(QLatin1Char(' ')));
+  return program;
+}
+
+CompanyReportWindow::Hourglass::Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+CompanyReportWindow::Hourglass::~Hourglass() { QApplication::restoreOverrideCursor(); }
 
 void CompanyReportWindow::SetFolderChooser(FolderChooser chooser) {
   Chooser() = chooser ? std::move(chooser) : FolderChooser();

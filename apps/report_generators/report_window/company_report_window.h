@@ -23,6 +23,9 @@ class CompanyReportWindow : public QWidget {
     std::string folder;
     std::string commandLine;
   };
+  // The running program: its executable's name without extension, its
+  // folder and its arguments joined by blanks.
+  static Program ThisProgram();
 
   // The folder chooser behind "&Fichero": owner, title, start folder; no
   // value when cancelled.  The folder-browse dialog unless replaced.
@@ -77,6 +80,12 @@ class CompanyReportWindow : public QWidget {
 
   // Buttons that need a report: disabled until one is offered.
   void AddReportButton(QPushButton* button);
+
+  // The hourglass pointer while a report is written.
+  struct Hourglass {
+    Hourglass();
+    ~Hourglass();
+  };
 
  private:
   void cmdDiskette_Click();

@@ -11,11 +11,6 @@
 namespace calvaro {
 namespace {
 
-struct Hourglass {
-  Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~Hourglass() { QApplication::restoreOverrideCursor(); }
-};
-
 int Px(double twips, bool horizontal) {
   return static_cast<int>(twips / (horizontal ? ui::TwipsPerPixelX() : ui::TwipsPerPixelY()) + 0.5);
 }

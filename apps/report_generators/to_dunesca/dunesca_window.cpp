@@ -11,14 +11,7 @@
 #include "ui_helpers/adds.h"
 
 namespace dunesca {
-namespace {
-
-struct Hourglass {
-  Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~Hourglass() { QApplication::restoreOverrideCursor(); }
-};
-
-}  // namespace
+namespace {}  // namespace
 
 wnPrincipal::wnPrincipal(Program program, QWidget* parent)
     : CompanyReportWindow(std::move(program), true, parent) {}

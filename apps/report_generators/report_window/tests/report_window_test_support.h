@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/report_generators/report_window/company_report_window.h"
 #include "core/adds_ini.h"
 #include "core/os_path.h"
 #include "core/tests/test_support.h"
@@ -39,10 +40,20 @@ inline int RunReportWindowTests(int argc, char** argv, AddsIni::ProgramKind kind
   return rc;
 }
 
+// The header of 12 May 2005 09:30, for 1 to 11 May 2005, and its report
+// name without extension.
+inline const std::string kStamps = "20050512093000_20050501000000-20050511235959";
+
 // The program's folder is the scratch folder; "A:" maps to its "floppy"
 // folder unless a test maps it elsewhere.
 class ReportWindowTest : public TempDirTest {
  protected:
+  ReportWindowTest(const char* program, const char* extension) : program_(program), extension_(extension) {}
+  CompanyReportWindow::Program Prog(const std::string& commandLine) const {
+    return {program_, dir_.string(), commandLine};
+  }
+  // The report of the lists that SummaryList writes.
+  std::string ReportName() const { return kStamps + extension_; }
   void SetUp() override {
     TempDirTest::SetUp();
     std::filesystem::create_directories(Path("floppy"));
@@ -72,11 +83,12 @@ class ReportWindowTest : public TempDirTest {
     return s.str();
   }
   bool Exists(const std::string& rel) const { return std::filesystem::exists(Path(rel)); }
+
+ private:
+  std::string program_;
+  std::string extension_;
 };
 
-// The header of 12 May 2005 09:30, for 1 to 11 May 2005, and its report
-// name without extension.
-inline const char* kStamps = "20050512093000_20050501000000-20050511235959";
 inline std::string SummaryList(const std::vector<ServiceRecord>& services) {
   std::vector<std::string> lines;
   for (ServiceRecord s : services) lines.push_back(ModOstrevo::ServiceToLine(s));

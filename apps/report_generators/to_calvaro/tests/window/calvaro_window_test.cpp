@@ -49,10 +49,7 @@ std::string Text(int r, int c, const std::string& utf8, int align = 3) {
 
 class CalvaroWindow : public ReportWindowTest {
  protected:
-  CompanyReportWindow::Program Prog(const std::string& commandLine) {
-    return {"ToCalvaro", dir_.string(), commandLine};
-  }
-  std::string ReportName() const { return std::string(kStamps) + ".xls"; }
+  CalvaroWindow() : ReportWindowTest("ToCalvaro", ".xls") {}
 };
 
 TEST(CalvaroListLines, OnlyLinesEndedByCrLfAreTaken) {

@@ -47,10 +47,7 @@ std::string Fixture(const char* name) {
 
 class DunescaWindow : public ReportWindowTest {
  protected:
-  CompanyReportWindow::Program Prog(const std::string& commandLine) {
-    return {"ToDunesca", dir_.string(), commandLine};
-  }
-  std::string ReportName() const { return std::string(kStamps) + ".txt"; }
+  DunescaWindow() : ReportWindowTest("ToDunesca", ".txt") {}
 };
 
 TEST_F(DunescaWindow, WritesTheInsurersFileAtStartByteForByte) {
