@@ -138,7 +138,7 @@ void CompanyReportWindow::PrepareWindow(const char* reportExtension) {
   reportnames::DeleteReportFiles(workFolder_, reportExtension);
 }
 
-std::string CompanyReportWindow::ReadSummaryList() {
+std::string CompanyReportWindow::SummaryListPath() {
   const std::string name = reportnames::SummaryListName(program_.commandLine);
   if (name.empty()) {
     // Only a file of the working folder is read: a name that points
@@ -150,15 +150,15 @@ std::string CompanyReportWindow::ReadSummaryList() {
     End();
     return {};
   }
-  std::string text = Adds::File_ReadBinary(workFolder_ + name);
-  if (text.empty()) {
-    ui::MessageBox(this,
-                   win1252::FromUtf8("No se encontraron Servicios para procesar. El módulo se cerrará.") +
-                       "\r\nRevise si su reporte no era nulo",
-                   ui::MsgButtons::Ok, ui::MsgIcon::Information);
-    End();
-  }
-  return text;
+  return workFolder_ + name;
+}
+
+void CompanyReportWindow::NoServices() {
+  ui::MessageBox(this,
+                 win1252::FromUtf8("No se encontraron Servicios para procesar. El módulo se cerrará.") +
+                     "\r\nRevise si su reporte no era nulo",
+                 ui::MsgButtons::Ok, ui::MsgIcon::Information);
+  End();
 }
 
 void CompanyReportWindow::FillLabels(const std::string& headerLine, const char* from, const char* to) {

@@ -62,11 +62,13 @@ class CompanyReportWindow : public QWidget {
   // system menu, the name label, the working folder, the old reports of
   // `reportExtension` cleared.
   void PrepareWindow(const char* reportExtension);
-  // The summary list's whole text; empty after telling the user (a refused
-  // name, a missing, unreadable or empty list) and ending.
-  std::string ReadSummaryList();
-  // The three labels from the header; `rangeWords` "Desde el "/" hasta el "
-  // or "Desde "/" hasta ".
+  // The summary list's path in the working folder; empty after telling the
+  // user that the command line names no file there, and ending.
+  std::string SummaryListPath();
+  // The list gave no line (missing, unreadable or empty): tell the user and end.
+  void NoServices();
+  // The three labels from the header; `from` and `to` the words before the
+  // period's dates.
   void FillLabels(const std::string& headerLine, const char* from, const char* to);
   // Shows the window and lets it paint.
   void ShowAndPaint();

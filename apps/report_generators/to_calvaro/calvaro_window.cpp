@@ -48,8 +48,13 @@ wnPrincipal::wnPrincipal(Program program, QWidget* parent)
 
 bool wnPrincipal::Load() {
   PrepareWindow(".xls");
-  const std::string text = ReadSummaryList();
-  if (text.empty()) return false;
+  const std::string path = SummaryListPath();
+  if (path.empty()) return false;
+  const std::string text = Adds::File_ReadBinary(path);
+  if (text.empty()) {
+    NoServices();
+    return false;
+  }
   lines_ = ListLines(text);
   ListaGeneral->clear();
   for (const std::string& line : lines_) ListaGeneral->addItem(ui::Q(line));

@@ -7,6 +7,7 @@
 #include "apps/report_generators/to_dunesca/dunesca_report.h"
 #include "core/event_pump.h"
 #include "core/os_path.h"
+#include "suite_data/read_file_lines.h"
 #include "suite_data/service_line.h"
 #include "ui_helpers/adds.h"
 
@@ -18,12 +19,13 @@ wnPrincipal::wnPrincipal(Program program, QWidget* parent)
 
 bool wnPrincipal::Load() {
   PrepareWindow(".xls");
-  const std::string text = ReadSummaryList();
-  if (text.empty()) return false;
-  ModOstrevo::SummaryList list = ModOstrevo::ParseSummaryList(text);
-  ListaGeneral.clear();
-  ListaGeneral.push_back(text.substr(0, text.find("\r\n")));
-  for (std::string& line : list.lines) ListaGeneral.push_back(std::move(line));
+  const std::string path = SummaryListPath();
+  if (path.empty()) return false;
+  ListaGeneral = ModOstrevo::ReadFileLines(path);
+  if (ListaGeneral.empty()) {
+    NoServices();
+    return false;
+  }
   FillLabels(ListaGeneral.front(), "Desde el ", " hasta el ");
   ShowAndPaint();
   WriteReport();
