@@ -61,7 +61,7 @@ std::string NextServiceNumber(std::string& baseFolder) {
   if (counter > kLastCounter)
     throw AddsError(AddsError::Kind::Overflow, "No quedan numeros de servicio para el dia " + today + ".");
 
-  char digits[8];
+  char digits[24];
   std::snprintf(digits, sizeof digits, "%03lld", counter);
   counters.WriteTo(section, prefixKey, prefix);
   counters.WriteTo(section, numberKey, digits);
