@@ -91,7 +91,7 @@ void wnDisketteCia::cmdIniciar_Click() {
     const pellamar::CompanyProgram program = programs_[static_cast<size_t>(row)];
     // Started from the folder it was listed from, where the list file lies.
     const std::string native = ospath::Native(folder_ + program.file);
-    const pid_t pid = native.empty() ? -1 : ui::Spawn(native, {folder_ + program.file, listFile_});
+    const pid_t pid = native.empty() ? -1 : ui::Spawn(native, {native, listFile_});
     if (pid <= 0) {
       ui::MessageBox(this, W("No se pudo iniciar el programa ") + program.name + ".", ui::MsgButtons::Ok,
                      ui::MsgIcon::Warning);
