@@ -160,7 +160,7 @@ class Writer {
     ServiceRecord r;
     int hour = Between(0, 22), minute = Between(0, 59);
     char number[48];
-    std::snprintf(number, sizeof number, "%04d%02d%02d%03d", y, m, d, counter);
+    std::snprintf(number, sizeof number, "%04d%02d%02d%03d", y, m, d, counter % 1000);
     r.Numero = number;
     r.Empresa = W(Pick(kCompanies));
     r.Denunciante = W(Pick(kCallers));
@@ -288,7 +288,7 @@ class Writer {
       std::snprintf(dd, sizeof dd, "%02d", p.day);
       fs::path dayFolder = history / month / dd;
       fs::create_directories(dayFolder);
-      int count = Between(3, 9);
+      int count = Between(options_.minPerDay, options_.maxPerDay);
       for (int k = 1; k <= count; ++k) {
         ServiceRecord r = Service(p.year, p.month, p.day, k);
         maxCounter = k;

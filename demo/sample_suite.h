@@ -12,6 +12,8 @@ struct SampleOptions {
   int lastMonth = 0;
   int lastDay = 0;
   unsigned seed = 2011;  // the same seed writes the same suite
+  int minPerDay = 3;     // services a day, drawn between these
+  int maxPerDay = 9;
 };
 
 struct SampleSummary {
