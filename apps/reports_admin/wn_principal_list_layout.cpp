@@ -135,7 +135,6 @@ void wnPrincipalList::BuildLayout() {
   listPreServicio_->installEventFilter(this);
   listBox->addWidget(listPreServicio_);
   auto* cmdBuscarDentro = Button(frameListado_, "cmdBuscarDentro", "B&uscar");
-  cmdBuscarDentro->setEnabled(false);  // the word search is not part of this build
   listBox->addWidget(cmdBuscarDentro);
   middle->addWidget(frameListado_, 3);
   connect(listPreServicio_, &QListWidget::currentRowChanged, this, [this] { ListPreServicio_Click(); });
@@ -240,12 +239,10 @@ void wnPrincipalList::BuildLayout() {
   auto* cmdCambia = Button(frameEvento, "cmdCambia", "...");
   cmdCambia->setProperty("Index", 0);
   cmdCambia->setToolTip(Q(W("Modificar o eliminar el comentario del caso seleccionado.")));
-  cmdCambia->setEnabled(false);  // the comments window is not part of this build
   place("Obs.:", {comments, cmdCambia});
   auto* observaciones = Named<QPlainTextEdit>(frameEvento, "Observaciones");
   observaciones->hide();
   auto* modificar = Button(frameEvento, "cmdModificarServicio", "&Modificar");
-  modificar->setEnabled(false);  // editing is not part of this build
   svc->addWidget(modificar, 7, c + 2);
   Button(frameEvento, "cmdGrabar", "&Grabar")->hide();
   outer->addWidget(frameEvento);

@@ -172,6 +172,10 @@ TEST_F(ServicePanelTest, NeitherRadiusOptionIsRefused) {
 namespace {
 
 TEST_F(ServicePanelTest, WordSearchRestartsWithEveryNewSearch) {
+  // The buttons that open the word search, the comments and the editing
+  // are usable from the start.
+  for (const char* name : {"cmdBuscarDentro", "cmdCambia", "cmdModificarServicio"})
+    EXPECT_TRUE(window_->findChild<QPushButton*>(name)->isEnabled()) << name;
   wnSearchReportes* s = panel_->SearchWindow();
   s->findChild<QLineEdit*>("TextoABuscar")->setText("xyz987");
   s->cmdBuscarSiguiente_Click();  // a fresh window begins with the first service
