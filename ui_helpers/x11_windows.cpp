@@ -370,12 +370,15 @@ bool PostClose(Window w) {
 int OwnerPid(Window w) {
   if (!C() || !w) return 0;
   // The server knows the local client's process.
-  xcb_res_client_id_spec_t spec{w, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
-  auto r = R(xcb_res_query_client_ids_reply(C(), xcb_res_query_client_ids(C(), 1, &spec), nullptr));
+  xcb_res_client_id_spec_t wanted{w, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+  auto r = R(xcb_res_query_client_ids_reply(C(), xcb_res_query_client_ids(C(), 1, &wanted), nullptr));
   if (r) {
     for (auto it = xcb_res_query_client_ids_ids_iterator(r.get()); it.rem;
          xcb_res_client_id_value_next(&it)) {
-      if (it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID &&
+      // The answer's first member is the client id it describes.
+      xcb_res_client_id_spec_t answered;
+      std::memcpy(&answered, it.data, sizeof answered);
+      if (answered.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID &&
           xcb_res_client_id_value_value_length(it.data) > 0)
         return static_cast<int>(*xcb_res_client_id_value_value(it.data));
     }
