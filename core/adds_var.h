@@ -65,6 +65,11 @@ class AddsVar {
   // 1-based position of the first item whose upper-cased text equals the
   // upper-cased key, or, with `Aproximated`, fits the pattern "*KEY*" (the key's
   // "*", "?", "#" and [lists] keep their pattern meaning).  -1 when none does.
+  // Whole-text pattern test: "*" any run, "?" one character, "#" one
+  // digit, "[list]" / "[!list]" one character in or out of the list (with
+  // ranges "a-z"); exact comparison.  The search filters use it too.
+  static bool Var_Like(const std::string& text, const std::string& pattern);
+
   static long long Collection_FindIdxKey(const VarCollection& col, const std::string& KeyToFind,
                                          bool Aproximated = false);
 

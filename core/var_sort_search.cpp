@@ -106,6 +106,10 @@ long long HalfGap(long long g) {
 
 }  // namespace
 
+bool AddsVar::Var_Like(const std::string& text, const std::string& pattern) {
+  return Matches(text, ParsePattern(pattern));
+}
+
 long long AddsVar::Collection_FindIdxKey(const VarCollection& col, const std::string& KeyToFind,
                                          bool Aproximated) {
   const std::string key = win1252::Upper(KeyToFind);
