@@ -127,12 +127,7 @@ void ServicePanel::SetEditMode(bool edit) {
 }
 
 void ServicePanel::cmdModificarServicio_Click() {
-  if (!InEditMode() && ModOstrevo::UserAccessEnabled && !main_->Acceso().HasRight("modcasos")) {
-    ui::MessageBox(main_, "No tiene permiso para modificar los datos de los servicios.", ui::MsgButtons::Ok,
-                   ui::MsgIcon::Warning);
-    SetEditMode(false);
-    return;
-  }
+  // Editing needs no right beyond entering the program.
   const bool enter =
       !Text("PathServicio").empty() && !Text("FileServicio").empty() && !InEditMode() && SelectedLine() >= 0;
   SetEditMode(enter);
