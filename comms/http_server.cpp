@@ -13,10 +13,10 @@ namespace {
 
 // The folder of the running program, as suite text.
 std::string ProgramFolder() {
+  std::string exe = ospath::ProgramFile();
   std::error_code ec;
-  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) return ospath::FromNative(std::filesystem::current_path(ec).string());
-  return ospath::FromNative(exe.parent_path().string());
+  if (exe.empty()) return ospath::FromNative(std::filesystem::current_path(ec).string());
+  return ospath::FromNative(std::filesystem::path(exe).parent_path().string());
 }
 
 }  // namespace

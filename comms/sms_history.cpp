@@ -19,8 +19,7 @@ void AddsSerial::Mensajes_GuardaHistorico(const std::string& slCodigo, const std
     char month[16], day[8];
     std::strftime(month, sizeof month, "%Y-%m", &tm);
     std::strftime(day, sizeof day, "%d", &tm);
-    folder =
-        ospath::SuiteForm(shellfs::Parent(shellfs::ProgramFile())) + "\\DB\\" + month + "\\" + day + "\\";
+    folder = ospath::SuiteForm(shellfs::Parent(ospath::ProgramFile())) + "\\DB\\" + month + "\\" + day + "\\";
   }
   if (!osfile::IsDir(folder)) AddsFile::Disk_CrearRutaDirectorios(folder);
   AddsFileDB::ARRAY_Append(folder + slCodigo + ".dbs", shellfs::DateGeneralText(tm), slMensaje);

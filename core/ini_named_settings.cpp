@@ -6,6 +6,7 @@
 #include "core/cls_ini.h"
 #include "core/ini_user_store.h"
 #include "core/os_file.h"
+#include "core/os_path.h"
 #include "core/win1252.h"
 
 namespace {
@@ -19,10 +20,8 @@ std::string& ExeNameOverride() {
 }
 
 std::string RunningProgramName() {
-  char buf[4096];
-  ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return "Ostrevo";
-  std::string path(buf, static_cast<size_t>(n));
+  std::string path = ospath::ProgramFile();
+  if (path.empty()) return "Ostrevo";
   std::string base = path.substr(path.rfind('/') + 1);
   size_t dot = base.rfind('.');
   if (dot != std::string::npos && dot > 0) base.resize(dot);

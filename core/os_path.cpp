@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -148,6 +149,12 @@ std::vector<std::string> Split(std::string_view s) {
 }
 
 }  // namespace
+
+std::string ProgramFile() {
+  char buf[4096];
+  ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+  return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
+}
 
 void ReloadMaps() {
   std::lock_guard<std::mutex> lock(g_mapsMutex);

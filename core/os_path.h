@@ -38,6 +38,9 @@ std::vector<Entry> ListFolder(const std::string& nativeDir);
 // listings match masks ("*.*" matches names without a dot too).
 bool MaskMatch(std::string_view mask, std::string_view name);
 
+// Native path of the running program's executable ("" when unknown).
+std::string ProgramFile();
+
 // Reloads the drive and share maps (tests change the environment).
 void ReloadMaps();
 

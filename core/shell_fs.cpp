@@ -144,12 +144,6 @@ extern char** environ;
 
 namespace shellfs {
 
-std::string ProgramFile() {
-  char buf[4096];
-  ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-  return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
-}
-
 bool Spawn(const std::string& program, const std::vector<std::string>& args, bool wait, int* pidOut) {
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));

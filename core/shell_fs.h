@@ -35,8 +35,6 @@ namespace shellfs {
 // (its order and separator, four-digit year), a blank and the long time;
 // the date alone at exactly midnight.
 std::string DateGeneralText(const std::tm& tm);
-// The running program's file (native), from the process's own link.
-std::string ProgramFile();
 // Starts a program by its absolute path with arguments, no shell between;
 // with `wait` answers whether it ended with status 0, otherwise whether it
 // started.  `pid`, when given, receives the child's id.

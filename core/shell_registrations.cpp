@@ -253,7 +253,7 @@ bool AddsShell::Win_DocumentosRecientesAgregar(std::string_view FicheroConRutaCo
     }
   }
   std::string now = IsoNow();
-  std::string program = shellfs::BaseName(shellfs::ProgramFile());
+  std::string program = shellfs::BaseName(ospath::ProgramFile());
   std::string entry =
       "  <bookmark href=\"" + href + "\" added=\"" + now + "\" modified=\"" + now + "\" visited=\"" + now +
       "\">\n"

@@ -6,7 +6,7 @@
 DBSource AddsSystem::DB_InitSource(std::string_view DatabaseName,
                                    const std::function<void(const DBSource&)>& dataControls,
                                    std::string_view programFolder) {
-  std::string folder = programFolder.empty() ? ospath::SuiteForm(shellfs::Parent(shellfs::ProgramFile()))
+  std::string folder = programFolder.empty() ? ospath::SuiteForm(shellfs::Parent(ospath::ProgramFile()))
                                              : std::string(programFolder);
   while (!folder.empty() && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
   const std::string defaultDb = folder + "\\" + std::string(DatabaseName);

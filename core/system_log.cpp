@@ -45,7 +45,7 @@ bool AddsSystem::App_Log(std::string_view pOperacion, std::string_view pDescripc
     std::strftime(month, sizeof month, "%Y-%m", &tm);
     std::strftime(day, sizeof day, "%d", &tm);
     file =
-        ospath::SuiteForm(shellfs::Parent(shellfs::ProgramFile())) + "\\Log\\" + month + "\\" + day + ".log";
+        ospath::SuiteForm(shellfs::Parent(ospath::ProgramFile())) + "\\Log\\" + month + "\\" + day + ".log";
   } else {
     file = std::string(LogFileName);
   }

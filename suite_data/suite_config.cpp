@@ -20,10 +20,8 @@ std::string& ProgramFolderSetting() {
 }
 
 std::string RunningProgramFolder() {
-  char buf[PATH_MAX];
-  ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return ospath::SuiteForm(".");
-  std::string exe(buf, static_cast<size_t>(n));
+  std::string exe = ospath::ProgramFile();
+  if (exe.empty()) return ospath::SuiteForm(".");
   size_t slash = exe.rfind('/');
   return ospath::SuiteForm(slash == 0 ? "/" : exe.substr(0, slash));
 }

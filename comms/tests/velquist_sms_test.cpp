@@ -284,7 +284,7 @@ TEST_F(SmsTest, HistoryDefaultsToTheDaysFolderBesideTheProgram) {
   ::localtime_r(&now, &tm);
   char rel[32];
   std::strftime(rel, sizeof rel, "DB/%Y-%m/%d", &tm);
-  const std::filesystem::path folder = std::filesystem::path(shellfs::ProgramFile()).parent_path() / rel;
+  const std::filesystem::path folder = std::filesystem::path(ospath::ProgramFile()).parent_path() / rel;
   // The first level that this test creates is removed again at its end.
   std::filesystem::path created;
   for (auto level : {folder.parent_path().parent_path(), folder.parent_path(), folder})
