@@ -3,37 +3,18 @@
 // same bytes straight to disk.  "x_raw" is the writer's time over the raw
 // write's, both measured in the same iterations.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <chrono>
-#include <filesystem>
 #include <string>
 
 #include "apps/report_generators/excel_file/excel_file.h"
+#include "bench/bench_scratch.h"
 #include "core/os_file.h"
 
 namespace {
 
 constexpr int kRows = 10000;
 constexpr int kColumns = 12;
-
-// A scratch folder, removed at exit.
-struct Scratch {
-  Scratch() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "ostrevo-bench-XXXXXX").string();
-    dir = ::mkdtemp(tmpl.data());
-  }
-  ~Scratch() {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
-  std::string dir;
-};
-
-std::string ScratchFolder() {
-  static const Scratch scratch;
-  return scratch.dir;
-}
 
 // One report: a heading row, then per service four texts, two integers
 // and six amounts.  Returns the number of cells.
@@ -57,8 +38,8 @@ long WriteReport(ExcelFile& x, const std::string& path) {
 }
 
 void BM_ExcelFileReport(benchmark::State& state) {
-  const std::string path = ScratchFolder() + "/report.xls";
-  const std::string rawPath = ScratchFolder() + "/raw.xls";
+  const std::string path = bench::ScratchFolder() + "/report.xls";
+  const std::string rawPath = bench::ScratchFolder() + "/raw.xls";
   ExcelFile x;
   long cells = WriteReport(x, path);
   std::string bytes;
@@ -85,12 +66,13 @@ BENCHMARK(BM_ExcelFileReport)->Unit(benchmark::kMillisecond);
 
 // The baseline alone: the finished report's bytes written the same way.
 void BM_RawReportBytes(benchmark::State& state) {
-  const std::string path = ScratchFolder() + "/report.xls";
+  const std::string path = bench::ScratchFolder() + "/report.xls";
   ExcelFile x;
   long cells = WriteReport(x, path);
   std::string bytes;
   osfile::ReadAll(path, bytes);
-  for (auto _ : state) benchmark::DoNotOptimize(osfile::WriteAtomic(ScratchFolder() + "/raw.xls", bytes));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(osfile::WriteAtomic(bench::ScratchFolder() + "/raw.xls", bytes));
   state.counters["cells/s"] =
       benchmark::Counter(static_cast<double>(cells), benchmark::Counter::kIsIterationInvariantRate);
 }

@@ -3,33 +3,20 @@
 // the finished file's bytes straight to disk.  "x_raw" is the report's time
 // over the raw write's, both measured in the same iterations.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <chrono>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "apps/report_generators/excel_file/excel_file.h"
 #include "apps/report_generators/mirlento/report_sheet.h"
+#include "bench/bench_scratch.h"
 #include "core/os_file.h"
 #include "suite_data/service_line.h"
 
 namespace {
 
 constexpr int kServices = 10000;
-
-struct Scratch {
-  Scratch() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "ostrevo-bench-XXXXXX").string();
-    dir = ::mkdtemp(tmpl.data());
-  }
-  ~Scratch() {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
-  std::string dir;
-};
 
 std::vector<std::string> SummaryList() {
   std::vector<std::string> list = {"20101018175245\t20101001000000\t20101031235959\t\t\t\t10000"};
@@ -54,14 +41,13 @@ std::vector<std::string> SummaryList() {
 }
 
 void BM_MirlentoReport(benchmark::State& state) {
-  static const Scratch scratch;
   const std::vector<std::string> list = SummaryList();
   std::vector<int> fields;
   for (int f = 1; f <= 46; ++f) fields.push_back(f);
   long cells = 0;
   mirlento::BuildSheet(list, fields, [&](const mirlento::ReportCell&) { ++cells; });
   ExcelFile xls;
-  const std::string folder = scratch.dir + "/";
+  const std::string folder = bench::ScratchFolder() + "/";
   mirlento::ReportResult first = mirlento::GenerateReportFile(xls, folder, list, fields);
   std::string bytes;
   osfile::ReadAll(first.path, bytes);
