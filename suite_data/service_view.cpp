@@ -325,11 +325,13 @@ void ShowService(view::Window& window, const std::string& serviceName, bool pend
   w.OwnTip("Observaciones");
 }
 
-std::string PriceFileName(const std::string& company) {
+std::string PriceFileName(const std::string& company) { return PriceFileName(company, ProgramFolder()); }
+
+std::string PriceFileName(const std::string& company, const std::string& folder) {
   std::string safe = company;
   for (char& c : safe)
     if (std::string_view("\\/:*?\"<>|").find(c) != std::string_view::npos) c = '_';
-  return ProgramFolder() + "\\" + safe + ".def";
+  return WithFinalBackslash(folder) + safe + ".def";
 }
 
 void ApplyPriceConcepts(view::Window& window, const std::string& company) {

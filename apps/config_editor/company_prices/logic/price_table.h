@@ -1,0 +1,86 @@
+#pragma once
+// A company's price table file, "<company>.def" in the program folder (the
+// general table is "GenPrecios.def"): an INI file holding, for each service
+// qualification, a flag section ("Valido"), the prices inside the urban
+// radius ("Dentro Radio Movida Urbana") and outside it ("Fuera Radio Movida
+// Urbana"), each name followed by the qualification's suffix.
+#include <array>
+#include <memory>
+#include <string>
+
+class AddsCore;
+
+namespace tessardo {
+
+// One price concept: its check box, caption and flag key; the two price
+// boxes and the price key (none for the tolls, whose amount is typed per
+// service).
+struct PriceConcept {
+  const char* checkBox;
+  const char* caption;
+  const char* flagKey;
+  const char* insideBox;   // nullptr for "Peajes"
+  const char* outsideBox;  // nullptr for "Peajes"
+  const char* priceKey;    // nullptr for "Peajes"
+};
+inline constexpr size_t kPriceConcepts = 6;
+const std::array<PriceConcept, kPriceConcepts>& PriceConcepts();
+
+// The suffix of a qualification's section names: "" for "*" and "*", else a
+// blank and the initial type, the final type, or both joined by "/".  "*"
+// (or nothing) means any type.
+std::string PriceSuffix(std::string initial, std::string final);
+
+struct PriceSections {
+  std::string flag, inside, outside;
+};
+PriceSections PriceSectionNames(const std::string& initial, const std::string& final);
+
+// What the price controls show: a flag per concept and the texts of the
+// two boxes (unused for "Peajes").
+struct PriceTable {
+  std::array<bool, kPriceConcepts> charged{};
+  std::array<std::string, kPriceConcepts> inside, outside;
+};
+// The cleared controls: nothing charged, "00.00" in every box.
+PriceTable ClearedPrices();
+
+// A box's text as an amount's text: a decimal number with "." or "," as
+// its point, rounded to four decimals and written with the user's
+// separator ("0" for a text that is no number).
+std::string AmountText(std::string text);
+
+// The table file of a company in the program folder (suite form, ending in
+// "\"), by the suite's rule for price table names; "" when the name would
+// not give a file of that folder (a control character in it).
+std::string PriceTablePath(const std::string& programFolder, const std::string& company);
+
+// Loads and saves tables through an INI instance of its own, created on
+// first use, so the program's shared instance keeps its current file.  Each
+// load and save makes the company's file that instance's current file
+// again, so a load sees the file as it now stands.
+class PriceTableFile {
+ public:
+  PriceTableFile();
+  ~PriceTableFile();
+  PriceTableFile(const PriceTableFile&) = delete;
+  PriceTableFile& operator=(const PriceTableFile&) = delete;
+
+  // No file or no table for the qualification: nothing charged, "0" prices.
+  PriceTable Load(const std::string& programFolder, const std::string& company, const std::string& initial,
+                  const std::string& final);
+  // Sixteen writes: per concept its flag ("1"/"0") and its two prices.
+  // False when the table did not reach the file (a refused name, a file
+  // that could not be read or written).
+  bool Save(const std::string& programFolder, const std::string& company, const std::string& initial,
+            const std::string& final, const PriceTable& table);
+
+  // The instance, created on first use.
+  AddsCore& Ini();
+
+ private:
+  bool Choose(const std::string& programFolder, const std::string& company);
+  std::unique_ptr<AddsCore> ini_;
+};
+
+}  // namespace tessardo

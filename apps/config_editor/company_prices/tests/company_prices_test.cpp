@@ -1,0 +1,530 @@
+// The frame "Empresas y tablas de precios:" with real widgets: the company
+// list and its file, the service choices, the price rows and their file.
+#include "apps/config_editor/company_prices/company_prices.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QWidget>
+#include <deque>
+#include <filesystem>
+#include <memory>
+
+#include "apps/config_editor/company_prices/logic/company_list.h"
+#include "apps/reports_admin/logic/price_assignment.h"
+#include "core/adds_core.h"
+#include "core/cls_ini.h"
+#include "core/os_file.h"
+#include "core/os_path.h"
+#include "core/tests/test_support.h"
+#include "core/win1252.h"
+#include "suite_data/suite_config.h"
+#include "ui_helpers/adds.h"
+#include "ui_helpers/message_box.h"
+#include "ui_helpers/ui_forms.h"
+#include "ui_helpers/ui_text.h"
+
+using namespace tessardo;
+using ui::Q;
+using ui::S;
+namespace fs = std::filesystem;
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+std::string Rec(const std::string& code, const std::string& name) {
+  return code + "\xF4" + name + "\xF4\xF5";
+}
+
+class CompanyPricesTest : public TempDirTest {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    folder_ = ospath::SuiteForm(dir_.string()) + "\\";
+    window_ = std::make_unique<QWidget>();
+    window_->setObjectName("wnConfigurador");
+    frame_ = new QGroupBox(window_.get());
+    frame_->setObjectName("Frame_6");
+  }
+  void TearDown() override {
+    panel_ = nullptr;
+    window_.reset();
+    TempDirTest::TearDown();
+  }
+  // The frame's controls with scripted answers to the name questions.
+  CompanyPrices& Make(Strings initial = {"Traslado", "Asistencia"}, Strings final = {"Remolque F/de Zona"}) {
+    CompanyPricesContext c;
+    c.programFolder = folder_;
+    c.inputText = [this](const std::string& prompt, const std::string& def) {
+      prompts_.push_back(prompt + "|" + def);
+      if (answers_.empty()) return std::string();
+      std::string a = answers_.front();
+      answers_.pop_front();
+      return a;
+    };
+    c.confirm = [this](const std::string& q) {
+      questions_.push_back(q);
+      return yes_;
+    };
+    c.initialServices = [initial] { return initial; };
+    c.finalServices = [final] { return final; };
+    panel_ = new CompanyPrices(frame_, std::move(c));
+    return *panel_;
+  }
+  template <class T>
+  T* Get(const char* name) const {
+    T* w = frame_->findChild<T*>(name);
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+  }
+  QListWidget* List() const { return Get<QListWidget>("Empresas"); }
+  QComboBox* Combo(const char* name) const { return Get<QComboBox>(name); }
+  void Click(const char* name) const { Get<QPushButton>(name)->click(); }
+  Strings Items(const QListWidget* l) const {
+    Strings s;
+    for (int i = 0; i < l->count(); ++i) s.push_back(S(l->item(i)->text()));
+    return s;
+  }
+  Strings Items(const QComboBox* c) const {
+    Strings s;
+    for (int i = 0; i < c->count(); ++i) s.push_back(S(c->itemText(i)));
+    return s;
+  }
+  std::string Read(const std::string& rel) const {
+    std::string s;
+    osfile::ReadAll(Path(rel), s);
+    return s;
+  }
+  void Put(const std::string& rel, const std::string& content) const {
+    ASSERT_TRUE(osfile::WriteAtomic(Path(rel), content));
+  }
+  std::string Box(const char* name) const { return S(Get<QLineEdit>(name)->text()); }
+  void Type(const char* name, const std::string& text) const { Get<QLineEdit>(name)->setText(Q(text)); }
+  bool Ticked(const char* name) const { return Get<QCheckBox>(name)->isChecked(); }
+  void Pick(const std::string& company) const {
+    QListWidget* l = List();
+    for (int i = 0; i < l->count(); ++i)
+      if (S(l->item(i)->text()) == company) return l->setCurrentRow(i);
+    ADD_FAILURE() << "no company " << company;
+  }
+  void Choose(const char* combo, const std::string& text) const {
+    QComboBox* c = Combo(combo);
+    c->setCurrentIndex(c->findText(Q(text)));
+    ASSERT_EQ(S(c->currentText()), text);
+  }
+  static std::string Localised(std::string text) {
+    const std::string sep = AddsCore::Win_LocaleDecimalSeparator();
+    for (size_t at = text.find("{d}"); at != std::string::npos; at = text.find("{d}", at))
+      text.replace(at, 3, sep);
+    return text;
+  }
+  // The state of the ten boxes, first the six flags as 0/1.
+  std::string Shown() const {
+    std::string s;
+    for (const PriceConcept& c : PriceConcepts()) s += Ticked(c.checkBox) ? '1' : '0';
+    for (const PriceConcept& c : PriceConcepts())
+      if (c.insideBox) s += " " + Box(c.insideBox) + "/" + Box(c.outsideBox);
+    return s;
+  }
+
+  std::string folder_;
+  std::unique_ptr<QWidget> window_;
+  QGroupBox* frame_ = nullptr;
+  CompanyPrices* panel_ = nullptr;
+  std::deque<std::string> answers_;
+  Strings prompts_, questions_;
+  bool yes_ = true;
+};
+
+}  // namespace
+
+TEST_F(CompanyPricesTest, ControlsStandByNameCaptionAndPlaceInTheFrame) {
+  Make();
+  struct Placed {
+    const char* name;
+    int left, top, width, height;
+  } placed[] = {
+      {"Empresas", 60, 180, 2055, 1515},
+      {"Empresas_Agregar", 60, 1710, 705, 225},
+      {"Empresas_Modificar", 750, 1710, 795, 225},
+      {"Empresas_Quitar", 1530, 1710, 585, 225},
+      {"Empresas_ServIniciales", 2250, 120, 1605, 315},
+      {"Empresas_ServFinales", 3870, 120, 1605, 315},
+      {"Precios_Restablecer", 2250, 420, 1035, 225},
+      {"Precios_Guardar", 3270, 420, 765, 225},
+      {"Precios_Movida", 2250, 660, 3165, 195},
+      {"Precios_Peajes", 2250, 1080, 3165, 195},
+      {"Precios_Rescate", 2250, 1710, 3165, 195},
+      {"Precios_MovidaArea", 4320, 630, 585, 255},
+      {"Precios_MovidaFuera", 4890, 630, 585, 255},
+      {"Precios_CaminoArea", 4320, 1260, 585, 255},
+      {"Precios_RescateFuera", 4890, 1680, 585, 255},
+  };
+  const double tx = ui::TwipsPerPixelX(), ty = ui::TwipsPerPixelY();
+  for (const Placed& p : placed) {
+    QWidget* w = Get<QWidget>(p.name);
+    ASSERT_NE(w, nullptr);
+    EXPECT_NEAR(ui::FormLeft(w), p.left, tx) << p.name;
+    EXPECT_NEAR(ui::FormTop(w), p.top, ty) << p.name;
+    EXPECT_NEAR(ui::FormWidth(w), p.width, tx) << p.name;
+    EXPECT_NEAR(ui::FormHeight(w), p.height, ty) << p.name;
+  }
+  EXPECT_EQ(S(Get<QPushButton>("Empresas_Agregar")->text()), "Agregar");
+  EXPECT_EQ(S(Get<QPushButton>("Empresas_Modificar")->text()), "Modificar");
+  EXPECT_EQ(S(Get<QPushButton>("Empresas_Quitar")->text()), "Quitar");
+  EXPECT_EQ(S(Get<QPushButton>("Precios_Restablecer")->text()), "Restablecer");
+  EXPECT_EQ(S(Get<QPushButton>("Precios_Guardar")->text()), "Guardar");
+  EXPECT_EQ(S(Get<QCheckBox>("Precios_Adicional")->text()), "Precio por Km.adicional::");
+  EXPECT_EQ(S(Get<QCheckBox>("Precios_Peajes")->text()), "Peajes");
+  EXPECT_EQ(frame_->findChildren<QLineEdit*>().size(), 10);
+  EXPECT_EQ(frame_->findChild<QLineEdit*>("Precios_PeajesArea"), nullptr);
+  EXPECT_EQ(Get<QLineEdit>("Precios_DemoraArea")->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+  EXPECT_FALSE(Combo("Empresas_ServIniciales")->isEditable());
+  EXPECT_EQ(S(frame_->title()), "Empresas y tablas de precios:");
+  bool heading = false;
+  for (QLabel* l : frame_->findChildren<QLabel*>()) heading |= S(l->text()) == "En area| Fuera";
+  EXPECT_TRUE(heading);
+}
+
+TEST_F(CompanyPricesTest, FirstStartPutsInParticularAndWritesIt) {
+  CompanyPrices& p = Make();
+  p.Empresas_Load();
+  EXPECT_EQ(Items(List()), Strings{"Particular"});
+  EXPECT_EQ(Read("Empresas.dbs"), Rec("000", "Particular"));
+  EXPECT_EQ(List()->currentRow(), -1);
+  EXPECT_EQ(Items(Combo("Empresas_ServIniciales")), (Strings{"*", "Asistencia", "Traslado"}));
+  EXPECT_EQ(Items(Combo("Empresas_ServFinales")), (Strings{"*", "Remolque F/de Zona"}));
+  EXPECT_EQ(Combo("Empresas_ServIniciales")->currentIndex(), -1);
+  EXPECT_EQ(Combo("Empresas_ServFinales")->currentIndex(), -1);
+  EXPECT_TRUE(prompts_.empty());
+}
+
+TEST_F(CompanyPricesTest, AddTakesItsPlaceIsSelectedShowsItsTableAndRecodesTheFile) {
+  Put("Empresas.dbs", Rec("000", "Alfa") + Rec("001", "") + Rec("002", "Gamma"));
+  CompanyPrices& p = Make();
+  p.Empresas_Load();
+  EXPECT_EQ(Items(List()), (Strings{"Alfa", "Gamma"}));
+  EXPECT_EQ(Read("Empresas.dbs"),
+            Rec("000", "Alfa") + Rec("001", "") + Rec("002", "Gamma"));  // not rewritten
+
+  Put("Beta.def", "[Valido]\r\nPeajes=1\r\n[Fuera Radio Movida Urbana]\r\nPrecio Movida Urbana=9.5\r\n");
+  answers_ = {"Beta"};
+  Click("Empresas_Agregar");
+  EXPECT_EQ(prompts_, Strings{"Nueva Empresa:|"});
+  EXPECT_EQ(Items(List()), (Strings{"Alfa", "Beta", "Gamma"}));
+  EXPECT_EQ(List()->currentRow(), 1);
+  EXPECT_EQ(Read("Empresas.dbs"), Rec("000", "Alfa") + Rec("001", "Beta") + Rec("002", "Gamma"));
+  EXPECT_EQ(S(Combo("Empresas_ServIniciales")->currentText()), "*");
+  EXPECT_EQ(S(Combo("Empresas_ServFinales")->currentText()), "*");
+  EXPECT_EQ(Shown(), Localised("001000 0/9{d}5 0/0 0/0 0/0 0/0"));
+
+  // Names are not tested otherwise: blanks only, and a second Alfa.
+  answers_ = {"  ", "Alfa"};
+  Click("Empresas_Agregar");
+  Click("Empresas_Agregar");
+  EXPECT_EQ(Items(List()), (Strings{"  ", "Alfa", "Alfa", "Beta", "Gamma"}));
+  EXPECT_EQ(Read("Empresas.dbs"), Rec("000", "  ") + Rec("001", "Alfa") + Rec("002", "Alfa") +
+                                      Rec("003", "Beta") + Rec("004", "Gamma"));
+}
+
+TEST_F(CompanyPricesTest, ChangeKeepsThePlaceUntilTheNextLoad) {
+  Put("Empresas.dbs", Rec("000", "Alfa") + Rec("001", "Beta"));
+  CompanyPrices& p = Make();
+  p.Empresas_Load();
+  Click("Empresas_Modificar");  // nothing selected: nothing asked
+  EXPECT_TRUE(prompts_.empty());
+  Pick("Alfa");
+  answers_ = {"Zeta"};
+  Click("Empresas_Modificar");
+  EXPECT_EQ(prompts_, Strings{"Modificar Empresa (Alfa):|Alfa"});
+  EXPECT_EQ(Items(List()), (Strings{"Zeta", "Beta"}));
+  EXPECT_EQ(Read("Empresas.dbs"), Rec("000", "Zeta") + Rec("001", "Beta"));
+  p.Empresas_Load();
+  EXPECT_EQ(Items(List()), (Strings{"Beta", "Zeta"}));
+  ASSERT_TRUE(p.Empresas_Save());
+  EXPECT_EQ(Read("Empresas.dbs"), Rec("000", "Beta") + Rec("001", "Zeta"));
+}
+
+TEST_F(CompanyPricesTest, CancelledQuestionsAndNoWriteNothing) {
+  // A record with a third field: any save would drop it.
+  const std::string file =
+      "000\xF4"
+      "Alfa\xF4x\xF4\xF5" +
+      Rec("001", "Beta");
+  Put("Empresas.dbs", file);
+  CompanyPrices& p = Make();
+  p.Empresas_Load();
+  Click("Empresas_Agregar");  // cancelled
+  Pick("Beta");
+  Click("Empresas_Modificar");  // cancelled
+  yes_ = false;
+  Click("Empresas_Quitar");
+  EXPECT_EQ(questions_, Strings{W("Está seguro de eliminar la Empresa Beta?")});
+  EXPECT_EQ(Items(List()), (Strings{"Alfa", "Beta"}));
+  EXPECT_EQ(Read("Empresas.dbs"), file);
+}
+
+TEST_F(CompanyPricesTest, RemoveOnYesLeavesNoSelectionAndThePricesAsShown) {
+  Put("Empresas.dbs", Rec("000", "Alfa") + Rec("001", "Beta") + Rec("002", "Gamma"));
+  Put("Beta.def",
+      "[Valido]\r\nMovida Urbana=1\r\n[Dentro Radio Movida Urbana]\r\nPrecio Movida Urbana=7\r\n");
+  CompanyPrices& p = Make();
+  p.Empresas_Load();
+  Pick("Beta");
+  const std::string shown = Shown();
+  EXPECT_EQ(shown, "100000 7/0 0/0 0/0 0/0 0/0");
+  Click("Empresas_Quitar");
+  EXPECT_EQ(Items(List()), (Strings{"Alfa", "Gamma"}));
+  EXPECT_EQ(List()->currentRow(), -1);
+  EXPECT_EQ(Read("Empresas.dbs"), Rec("000", "Alfa") + Rec("001", "Gamma"));
+  EXPECT_EQ(Shown(), shown);
+  EXPECT_TRUE(fs::exists(Path("Beta.def")));  // the table stays
+  Click("Empresas_Quitar");                   // nothing selected: nothing asked
+  EXPECT_EQ(questions_.size(), 1u);
+}
+
+TEST_F(CompanyPricesTest, TheProgramsMessageBoxAsksWhenTheWindowGivesNoQuestion) {
+  Put("Empresas.dbs", Rec("000", "Alfa"));
+  CompanyPricesContext c;
+  c.programFolder = folder_;
+  // The service lists of the frame's window.
+  auto* ini = new QListWidget(window_.get());
+  ini->setObjectName("ServiciosIniciales");
+  ini->addItems({"Traslado", "Asistencia"});
+  auto* fin = new QListWidget(window_.get());
+  fin->setObjectName("ServiciosFinales");
+  fin->addItem("Cancelado por Error");
+  CompanyPrices p(frame_, std::move(c));
+  p.Empresas_Load();
+  EXPECT_EQ(Items(Combo("Empresas_ServIniciales")), (Strings{"*", "Asistencia", "Traslado"}));
+  EXPECT_EQ(Items(Combo("Empresas_ServFinales")), (Strings{"*", "Cancelado por Error"}));
+  Pick("Alfa");
+  {
+    ui::MessageScript script({ui::MsgResult::Yes});
+    Click("Empresas_Quitar");
+    ASSERT_EQ(script.shown().size(), 1u);
+    EXPECT_EQ(script.shown()[0].text, W("Está seguro de eliminar la Empresa Alfa?"));
+    EXPECT_EQ(script.shown()[0].title, "Tessardo");
+    EXPECT_EQ(script.shown()[0].buttons, ui::MsgButtons::YesNo);
+    EXPECT_EQ(script.shown()[0].icon, ui::MsgIcon::Question);
+  }
+  EXPECT_EQ(Read("Empresas.dbs"), "");
+}
+
+TEST_F(CompanyPricesTest, A502ndCompanyIsRefusedWithAMessage) {
+  std::string file;
+  for (size_t i = 0; i < kMaxCompanies; ++i) file += Rec(CompanyCode(i), "Empresa " + CompanyCode(i));
+  Put("Empresas.dbs", file);
+  CompanyPrices& p = Make();
+  p.Empresas_Load();
+  ASSERT_EQ(List()->count(), 501);
+  answers_ = {"Otra"};
+  {
+    ui::MessageScript script;
+    Click("Empresas_Agregar");
+    ASSERT_EQ(script.shown().size(), 1u);
+    EXPECT_EQ(script.shown()[0].text, W("No se pueden agregar más de 501 empresas."));
+  }
+  EXPECT_TRUE(prompts_.empty());
+  EXPECT_EQ(List()->count(), 501);
+  EXPECT_EQ(Read("Empresas.dbs"), file);
+
+  // Removing one makes room again.
+  Pick("Empresa 000");
+  Click("Empresas_Quitar");
+  Click("Empresas_Agregar");
+  EXPECT_EQ(List()->count(), 501);
+  EXPECT_EQ(ReadCompanies(folder_).names.back(), "Otra");
+}
+
+TEST_F(CompanyPricesTest, AnUnreadableCompanyFileIsNeitherReplacedNorEdited) {
+  fs::create_directory(Path("Empresas.dbs"));
+  CompanyPrices& p = Make();
+  {
+    ui::MessageScript script;
+    p.Empresas_Load();
+    ASSERT_EQ(script.shown().size(), 1u);
+    EXPECT_NE(script.shown()[0].text.find("No se pudo leer el archivo de empresas"), std::string::npos);
+  }
+  EXPECT_TRUE(p.CompaniesLocked());
+  EXPECT_EQ(List()->count(), 0);
+  answers_ = {"Nueva"};
+  {
+    ui::MessageScript script;
+    Click("Empresas_Agregar");
+    EXPECT_EQ(script.shown().size(), 1u);
+  }
+  EXPECT_TRUE(prompts_.empty());
+  EXPECT_EQ(List()->count(), 0);
+  EXPECT_TRUE(osfile::IsDir(Path("Empresas.dbs")));
+
+  // Readable again: the next load (cmdRestablecer) takes it.
+  fs::remove(Path("Empresas.dbs"));
+  Put("Empresas.dbs", Rec("000", "Alfa"));
+  p.Empresas_Load();
+  EXPECT_FALSE(p.CompaniesLocked());
+  EXPECT_EQ(Items(List()), Strings{"Alfa"});
+}
+
+TEST_F(CompanyPricesTest, NamesThatWouldBreakTheRecordOrTheTableNameAreRefused) {
+  Put("Empresas.dbs", Rec("000", "Alfa"));
+  CompanyPrices& p = Make();
+  p.Empresas_Load();
+  answers_ = {W("Assurance Côte"), std::string("Travesol.ini\0", 13)};
+  {
+    ui::MessageScript script;
+    Click("Empresas_Agregar");
+    Pick("Alfa");
+    Click("Empresas_Modificar");
+    ASSERT_EQ(script.shown().size(), 2u);
+    EXPECT_EQ(script.shown()[0].text,
+              W("El nombre de la empresa no puede contener los caracteres \"ô\" ni \"õ\"."));
+    EXPECT_EQ(script.shown()[1].text, W("El nombre de la empresa no puede contener caracteres de control."));
+  }
+  EXPECT_EQ(Items(List()), Strings{"Alfa"});
+  EXPECT_EQ(Read("Empresas.dbs"), Rec("000", "Alfa"));
+}
+
+TEST_F(CompanyPricesTest, PickingACompanyOrAQualificationShowsItsTable) {
+  Put("Empresas.dbs", Rec("000", "Norte") + Rec("001", "Sur"));
+  Put("Norte.def",
+      "[Valido]\r\nMovida Urbana=1\r\n"
+      "[Dentro Radio Movida Urbana]\r\nPrecio Movida Urbana=10\r\n"
+      "[Valido Traslado]\r\nPeajes=1\r\n"
+      "[Fuera Radio Movida Urbana Traslado]\r\nPrecio Hora Adicional Rescate=30.25\r\n"
+      "[Valido Traslado/Remolque F/de Zona]\r\nHoras Rescate=1\r\n");
+  CompanyPrices& p = Make();
+  p.Empresas_Load();
+
+  Choose("Empresas_ServIniciales", "Traslado");  // no company: cleared
+  EXPECT_EQ(Shown(), "000000 00.00/00.00 00.00/00.00 00.00/00.00 00.00/00.00 00.00/00.00");
+
+  Pick("Norte");  // both choices back to "*"
+  EXPECT_EQ(S(Combo("Empresas_ServIniciales")->currentText()), "*");
+  EXPECT_EQ(Shown(), "100000 10/0 0/0 0/0 0/0 0/0");
+  Choose("Empresas_ServIniciales", "Traslado");
+  EXPECT_EQ(Shown(), Localised("001000 0/0 0/0 0/0 0/0 0/30{d}25"));
+  Choose("Empresas_ServFinales", "Remolque F/de Zona");
+  EXPECT_EQ(Shown(), "000001 0/0 0/0 0/0 0/0 0/0");
+  Choose("Empresas_ServIniciales", "*");  // a final type alone: its own sections
+  EXPECT_EQ(Shown(), "000000 0/0 0/0 0/0 0/0 0/0");
+
+  // Edits are dropped by "Restablecer" and by a new pick.
+  Choose("Empresas_ServIniciales", "Traslado");
+  Type("Precios_MovidaArea", "99");
+  Click("Precios_Restablecer");
+  EXPECT_EQ(Box("Precios_MovidaArea"), "0");
+  Type("Precios_MovidaArea", "99");
+  Pick("Sur");
+  EXPECT_EQ(Shown(), "000000 0/0 0/0 0/0 0/0 0/0");
+}
+
+TEST_F(CompanyPricesTest, GuardarWritesTheTableThePricingReads) {
+  Put("Empresas.dbs", Rec("000", "Norte/Sur"));
+  ModOstrevo::SetProgramFolder(ospath::SuiteForm(dir_.string()));
+  CompanyPrices& p = Make();
+  p.Empresas_Load();
+  Pick("Norte/Sur");
+  Choose("Empresas_ServIniciales", "Traslado");
+  Get<QCheckBox>("Precios_Movida")->setChecked(true);
+  Type("Precios_MovidaArea", "12.5");
+  Type("Precios_MovidaFuera", "abc");
+  Type("Precios_CaminoFuera", "1,23456");
+  Type("Precios_DemoraArea", "");
+  Click("Precios_Guardar");
+  EXPECT_EQ(Box("Precios_MovidaArea"), "12.5");  // the boxes keep what was typed
+
+  pellamar::UnitPrices in = pellamar::LookupPrices("Norte/Sur", "Traslado", "Remolque F/de Zona", false);
+  EXPECT_EQ(in.movidaUrbana, Localised("12{d}5"));
+  EXPECT_EQ(in.horaDemora, "0");
+  pellamar::UnitPrices out = pellamar::LookupPrices("Norte/Sur", "Traslado", "*", true);
+  EXPECT_EQ(out.movidaUrbana, "0");
+  EXPECT_EQ(out.kmAdicionalCamino, Localised("1{d}2346"));
+  clsINI ini;
+  ini.ReadIniFile(Path("Norte_Sur.def"));
+  std::string key = "Movida Urbana";
+  EXPECT_EQ(ini.ReadFrom("Valido Traslado", key, "-"), "1");
+  key = "Peajes";
+  EXPECT_EQ(ini.ReadFrom("Valido Traslado", key, "-"), "0");
+
+  Click("Precios_Restablecer");
+  EXPECT_EQ(Shown(), Localised("100000 12{d}5/0 0/0 0/1{d}2346 0/0 0/0"));
+  ModOstrevo::SetProgramFolder("");
+}
+
+TEST_F(CompanyPricesTest, GuardarAndRestablecerNeedAllThreeSelections) {
+  Put("Empresas.dbs", Rec("000", "Norte"));
+  Put("Norte.def", "[Valido]\r\nMovida Urbana=1\r\n");
+  CompanyPrices& p = Make();
+  p.Empresas_Load();
+  Click("Precios_Guardar");  // nothing selected
+  Pick("Norte");
+  EXPECT_TRUE(Ticked("Precios_Movida"));
+  p.Empresas_Load();  // cmdRestablecer: no selection, the prices keep what they show
+  EXPECT_TRUE(Ticked("Precios_Movida"));
+  EXPECT_EQ(List()->currentRow(), -1);
+  Click("Precios_Guardar");
+  EXPECT_EQ(Read("Norte.def"), "[Valido]\r\nMovida Urbana=1\r\n");
+  Click("Precios_Restablecer");  // a selection missing: cleared, nothing read
+  EXPECT_EQ(Shown(), "000000 00.00/00.00 00.00/00.00 00.00/00.00 00.00/00.00 00.00/00.00");
+  Click("Precios_Guardar");
+  EXPECT_EQ(Read("Norte.def"), "[Valido]\r\nMovida Urbana=1\r\n");
+  EXPECT_FALSE(fs::exists(Path("Sur.def")));
+
+  // Cleared and saved: every flag and price "0".
+  Pick("Norte");
+  p.Precios_Clear();
+  Click("Precios_Guardar");
+  PriceTable t = p.Prices().Load(folder_, "Norte", "*", "*");
+  for (size_t i = 0; i < kPriceConcepts; ++i) EXPECT_FALSE(t.charged[i]);
+  EXPECT_EQ(Shown(), "000000 00.00/00.00 00.00/00.00 00.00/00.00 00.00/00.00 00.00/00.00");
+}
+
+TEST_F(CompanyPricesTest, FailedWritesAreToldToTheUser) {
+  Put("Empresas.dbs", Rec("000", "Norte"));
+  fs::create_directory(Path("Norte.def"));
+  CompanyPrices& p = Make();
+  p.Empresas_Load();
+  Pick("Norte");
+  {
+    ui::MessageScript script;
+    Click("Precios_Guardar");
+    ASSERT_EQ(script.shown().size(), 1u);
+    EXPECT_EQ(script.shown()[0].text, W("No se pudo grabar la tabla de precios ") + folder_ + "Norte.def.");
+  }
+  // The company file turned into something that cannot be written.
+  fs::remove(Path("Empresas.dbs"));
+  fs::create_directory(Path("Empresas.dbs"));
+  fs::create_directory(Path("Empresas.dbs/x"));
+  answers_ = {"Sur"};
+  {
+    ui::MessageScript script;
+    Click("Empresas_Agregar");
+    ASSERT_EQ(script.shown().size(), 1u);
+    EXPECT_EQ(script.shown()[0].text,
+              W("No se pudo grabar el archivo de empresas ") + folder_ + "Empresas.dbs.");
+  }
+}
+
+TEST_F(CompanyPricesTest, PriceSavesLeaveTheConfigurationFileCurrent) {
+  Put("Empresas.dbs", Rec("000", "Norte"));
+  Adds& shared = Adds::Shared();
+  shared.INI_SetFileName(folder_ + "Travesol.ini");
+  CompanyPrices& p = Make();
+  p.Empresas_Load();
+  Pick("Norte");
+  Click("Precios_Guardar");
+  Pick("Norte");
+  shared.INI_PutString("General", "Acceso por usuarios", "NO");
+  EXPECT_EQ(shared.INI_FileName, folder_ + "Travesol.ini");
+  EXPECT_NE(Read("Travesol.ini").find("Acceso por usuarios=NO"), std::string::npos);
+  EXPECT_EQ(Read("Norte.def").find("Acceso"), std::string::npos);
+  shared.INI_SetFileName("");
+}
