@@ -82,6 +82,26 @@ MsgResult FromQt(int button, MsgButtons b) {
   }
 }
 
+QMessageBox::StandardButton ToQt(MsgResult r) {
+  switch (r) {
+    case MsgResult::Ok:
+      return QMessageBox::Ok;
+    case MsgResult::Cancel:
+      return QMessageBox::Cancel;
+    case MsgResult::Yes:
+      return QMessageBox::Yes;
+    case MsgResult::No:
+      return QMessageBox::No;
+    case MsgResult::Retry:
+      return QMessageBox::Retry;
+    case MsgResult::Abort:
+      return QMessageBox::Abort;
+    case MsgResult::Ignore:
+      return QMessageBox::Ignore;
+  }
+  return QMessageBox::NoButton;
+}
+
 }  // namespace
 
 std::string ProgramName() {
@@ -99,7 +119,7 @@ MessageScript::MessageScript(std::vector<MsgResult> answers) : answers_(std::mov
 MessageScript::~MessageScript() { ActiveScript() = previous_; }
 
 MsgResult MessageScript::Answer(const std::string& text, const std::string& title, MsgButtons buttons,
-                                MsgIcon icon) {
+                                MsgIcon icon, std::optional<MsgResult> defaultButton) {
   MsgResult r;
   if (next_ < answers_.size()) {
     r = answers_[next_++];
@@ -107,14 +127,15 @@ MsgResult MessageScript::Answer(const std::string& text, const std::string& titl
     r = EscapeAnswer(buttons);
     ++unanswered_;
   }
-  shown_.push_back({text, title, buttons, icon, r});
+  shown_.push_back({text, title, buttons, icon, r, defaultButton});
   return r;
 }
 
 MsgResult MessageBox(QWidget* parent, const std::string& text, MsgButtons buttons, MsgIcon icon,
-                     const std::string& title) {
+                     const std::string& title, std::optional<MsgResult> defaultButton) {
   const std::string caption = title.empty() ? ProgramName() : title;
-  if (MessageScript* script = ActiveScript()) return script->Answer(text, caption, buttons, icon);
+  if (MessageScript* script = ActiveScript())
+    return script->Answer(text, caption, buttons, icon, defaultButton);
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return EscapeAnswer(buttons);
   QMessageBox box(QtIcon(icon), Q(caption), Q(text), QtButtons(buttons), parent);
   // Spanish captions on the buttons, as the control room's boxes have.
@@ -125,6 +146,7 @@ MsgResult MessageBox(QWidget* parent, const std::string& text, MsgButtons button
   if (auto* b = box.button(QMessageBox::Retry)) b->setText(QStringLiteral("&Reintentar"));
   if (auto* b = box.button(QMessageBox::Abort)) b->setText(QStringLiteral("&Anular"));
   if (auto* b = box.button(QMessageBox::Ignore)) b->setText(QStringLiteral("&Omitir"));
+  if (defaultButton && box.button(ToQt(*defaultButton))) box.setDefaultButton(ToQt(*defaultButton));
   return FromQt(box.exec(), buttons);
 }
 

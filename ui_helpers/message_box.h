@@ -3,6 +3,7 @@
 // tests install a ui::MessageScript, which answers every box in order
 // without showing it, so window code runs on the offscreen platform
 // without hanging on a modal box.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,9 +16,11 @@ enum class MsgIcon { None, Information, Warning, Critical, Question };
 enum class MsgResult { Ok, Cancel, Yes, No, Retry, Abort, Ignore };
 
 // Shows a modal box and returns the button pressed.  An empty title is the
-// program's name.  Texts are Windows-1252.
+// program's name.  Texts are Windows-1252.  `defaultButton` is the button
+// that Enter presses (the platform's choice when none is given).
 MsgResult MessageBox(QWidget* parent, const std::string& text, MsgButtons buttons = MsgButtons::Ok,
-                     MsgIcon icon = MsgIcon::None, const std::string& title = "");
+                     MsgIcon icon = MsgIcon::None, const std::string& title = "",
+                     std::optional<MsgResult> defaultButton = std::nullopt);
 
 // The program's name, the title of boxes that give none.
 std::string ProgramName();
@@ -28,6 +31,7 @@ struct ShownMessage {
   MsgButtons buttons;
   MsgIcon icon;
   MsgResult answer;
+  std::optional<MsgResult> defaultButton = std::nullopt;
 };
 
 // While alive, boxes are answered from `answers` in order.  A box beyond
@@ -44,7 +48,8 @@ class MessageScript {
   int unanswered() const { return unanswered_; }
 
   // Used by MessageBox.
-  MsgResult Answer(const std::string& text, const std::string& title, MsgButtons buttons, MsgIcon icon);
+  MsgResult Answer(const std::string& text, const std::string& title, MsgButtons buttons, MsgIcon icon,
+                   std::optional<MsgResult> defaultButton = std::nullopt);
 
  private:
   std::vector<MsgResult> answers_;

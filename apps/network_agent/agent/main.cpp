@@ -1,0 +1,25 @@
+// Quorvin: the network agent of the control room's PCs.
+#include <QApplication>
+
+#include "apps/network_agent/agent/wn_principal.h"
+#include "ui_helpers/adds.h"
+#include "ui_helpers/ui_text.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("Quorvin");
+  QApplication::setApplicationVersion("1.0.27");
+  // The agent lives in the tray: a hidden window does not end it.
+  QApplication::setQuitOnLastWindowClosed(false);
+  Adds::InstallShared();
+
+  wnPrincipal window;
+  std::string commandLine;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) commandLine += ' ';
+    commandLine += ui::S(QString::fromLocal8Bit(argv[i]));
+  }
+  window.CommandLine = commandLine;
+  if (!window.Form_Load()) return 0;
+  return app.exec();
+}

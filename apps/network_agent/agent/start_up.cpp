@@ -1,0 +1,255 @@
+// Start-up, the PC's role and shut-down of the agent.
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QTimer>
+#include <cmath>
+
+#include "apps/network_agent/agent/wn_principal.h"
+#include "core/adds_error.h"
+#include "ui_helpers/adds.h"
+#include "ui_helpers/message_box.h"
+#include "ui_helpers/ui_process.h"
+#include "ui_helpers/ui_text.h"
+
+namespace {
+
+const std::string kCrLf = "\r\n";
+// The INI default that means "the key is missing".
+const std::string kMissing = "\xB7";
+const char* const kDelayKey = "Consulta demora general cada (minutos)";
+
+std::string U(const char* utf8) { return win1252::FromUtf8(utf8); }
+
+}  // namespace
+
+bool wnPrincipal::Form_Load() {
+  Adds& adds = Adds::Shared();
+  // 1. Shown minimised.
+  RunStep([&] { showMinimized(); });
+
+  // 2. Another copy already running.
+  bool endNow = false;
+  RunStep([&] {
+    if (!services_.OtherCopyRunning()) return;
+    const ui::MsgResult r =
+        ui::MessageBox(this,
+                       U("Ya hay una copia de Quorvin ejecutándose en este equipo.") + kCrLf +
+                           U("Desea cerrarla? (si pulsa negativamente, solo esta copia se cerrará)"),
+                       ui::MsgButtons::YesNo, ui::MsgIcon::Question, "", ui::MsgResult::No);
+    if (r == ui::MsgResult::Yes)
+      services_.AppKill("Quorvin");
+    else
+      endNow = true;
+  });
+  if (endNow) {
+    ended_ = true;
+    hide();
+    RunStep([&] { services_.Quit(); });
+    return false;
+  }
+
+  // 3. The program's folders.
+  for (const char* sub : {"resources", "cias", "instalables", "eventos", "soporte"})
+    RunStep([&] { Adds::Disk_CrearRutaDirectorios(folder_ + "\\" + sub); });
+
+  // 4. The download control.
+  RunStep([&] {
+    if (actions_.CreateFileTransfer) actions_.CreateFileTransfer();
+  });
+
+  // 5. The action list.
+  RunStep([&] { FillActionList(); });
+
+  // 6. The update server: the command line as given, else the built-in one.
+  RunStep([&] { RemoteServerReg = !CommandLine.empty() ? CommandLine : std::string(kDefaultServer); });
+
+  // 7. No Close item; the about lines.
+  RunStep([&] {
+    Adds::Form_RemoveMenu(this, 6);
+    Adds::Zentarro_AgregarAboutEnMenu(this, "Ostrevo");
+  });
+
+  // 8. The version in the caption, copied into the tag.
+  RunStep([&] {
+    const std::string caption = VersionCaption();
+    setWindowTitle(ui::Q(caption));
+    setProperty("Tag", ui::Q(caption));
+  });
+
+  // 9. The tray icon, owned by picture 0.
+  RunStep([&] {
+    adds.Win_SysTrayOwnerControl(Pics[0]);
+    adds.Win_SysTrayAdd();
+  });
+
+  // 10. Quorvin.ini, and an empty server list.
+  RunStep([&] {
+    adds.INI_SetFileName(IniFile());
+    DynIPList.clear();
+    ListaDestinos->clear();
+  });
+
+  // 11. The role, asked on the first start.
+  const std::string machine = Machine();
+  std::string role;
+  RunStep([&] {
+    role = adds.INI_GetString("PCs", machine, kMissing);
+    if (role != kMissing) return;
+    const ui::MsgResult r =
+        ui::MessageBox(this,
+                       U("Aún no ha definido que función cumplirá esta PC para Ostrevo.") + kCrLf +
+                           U("Presione 'SI' en caso de que opere como Servidor (donde correrán las "
+                             "interfaces de compañias), "
+                             "o 'NO' en caso contrario."),
+                       ui::MsgButtons::YesNo, ui::MsgIcon::Question, "", ui::MsgResult::Yes);
+    role = r == ui::MsgResult::Yes ? "servidor" : "cliente";
+    adds.INI_PutString("PCs", machine, role);
+  });
+
+  // 12. Server: the box checked (which stores the role again).  Client: the
+  // chat alias, asked once.
+  RunStep([&] {
+    if (role == "servidor") {
+      CheckModoPC->setChecked(true);
+      CheckModoPC_Click();
+      return;
+    }
+    if (adds.INI_GetString("Chat", machine, kMissing) == kMissing) AskAlias(machine);
+  });
+
+  // 13. sources.cfg into section "DynIP".
+  RunStep([&] { UpdateSources(); });
+
+  // 14. The chat component's registration; only a library named by an
+  // absolute path would be loaded, and none is.
+  RunStep([&] { Adds::Win_ActiveXRegistrar("jabbercom.dll", true); });
+
+  // 15. The watched company servers.
+  RunStep([&] { LoadServerList(); });
+
+  // 16. The tray icon's first picture.
+  RunStep([&] {
+    adds.Win_SysTrayIcon(QIcon(Pics[0]->pixmap()));
+    trayPicture_ = 0;
+  });
+
+  // 17. The automatic update, when the last one is more than 10 days old.
+  RunStep([&] {
+    adds.INI_SetFileName(IniFile());
+    const std::string last = adds.INI_GetString("Actualizacion", "Ultima vez", "");
+    DateTime when;
+    try {
+      when = Adds::Var_StringToDate(last);
+    } catch (const AddsError&) {
+      when = DateTime();
+    }
+    const double days = std::floor(DateTime::Now().serial) - std::floor(when.serial);
+    if (days > 10 && !adds.Win_InDevelopment()) {
+      actualizacion_automatica(true);
+      setWindowState(windowState() | Qt::WindowMinimized);
+      show();
+      Accion_Combo->setCurrentIndex(0);
+      cmdAccion_Click();
+    }
+  });
+
+  // 18. The monitor, every second from now on.
+  RunStep([&] {
+    if (!TimerScan->isActive()) TimerScan->start();
+  });
+
+  // 19. The delay pop-up interval.
+  std::string minutes = "20";
+  RunStep([&] {
+    adds.INI_SetFileName(IniFile());
+    if (adds.INI_GetString("Ostrevo", kDelayKey, kMissing) == kMissing)
+      adds.INI_PutString("Ostrevo", kDelayKey, "20");
+    minutes = adds.INI_GetString("Ostrevo", kDelayKey, "20");
+  });
+
+  // 20. Server PC: the delay board.
+  RunStep([&] {
+    if (!IsServerPC()) return;
+    if (board_.Load) board_.Load();
+    if (board_.QueryEvery) board_.QueryEvery(minutes);
+    if (!adds.Win_InDevelopment() && board_.StartTimer) board_.StartTimer();
+  });
+  return true;
+}
+
+void wnPrincipal::AskAlias(const std::string& machine) {
+  const std::string prompt =
+      U("Si desea participar en el chat con compañias, ahora puede ingresar un nombre para esta PC.") +
+      kCrLf + "Con que alias desea registrarse?" + kCrLf +
+      "(no debe contener espacios ni tener mas de 15 caracteres)";
+  std::string alias;
+  do {
+    const std::optional<std::string> answer = services_.InputBox("alias para Chat", prompt, machine);
+    alias = answer.value_or("");
+  } while (alias.size() > 15 || alias == kMissing);
+  for (char& c : alias)
+    if (c == ' ') c = '_';
+  Adds::Shared().INI_PutString("Chat", machine, alias);
+}
+
+void wnPrincipal::CheckModoPC_Click() {
+  Adds& adds = Adds::Shared();
+  const std::string machine = Machine();
+  RunStep([&] {
+    if (CheckModoPC->isChecked()) {
+      CheckModoPC->setText("Servidor");
+      adds.INI_SetFileName(IniFile());
+      adds.INI_PutString("PCs", machine, "servidor");
+      return;
+    }
+    const ui::MsgResult r = ui::MessageBox(
+        this,
+        "Esta seguro de desactivar el modo servidor?" + kCrLf +
+            U("El modo cliente esta diseñado para redes de varios puestos, y siempre debe haber al menos una "
+              "actuando como servidor; caso contrario no podrá recibir servicios de compañias por medio de "
+              "Internet."),
+        ui::MsgButtons::YesNo, ui::MsgIcon::Question, "", ui::MsgResult::No);
+    if (r == ui::MsgResult::Yes) {
+      CheckModoPC->setText("Cliente");
+      adds.INI_SetFileName(IniFile());
+      adds.INI_PutString("PCs", machine, "cliente");
+    } else {
+      const QSignalBlocker quiet(CheckModoPC);
+      CheckModoPC->setChecked(true);
+      CheckModoPC->setText("Servidor");
+    }
+  });
+}
+
+void wnPrincipal::Form_Unload() {
+  Adds& adds = Adds::Shared();
+  // 1. A second, the window still serving its events.
+  RunStep([] { Adds::DateTime_PausaTimer(1); });
+  // 2. The program's other windows, the last opened first.
+  RunStep([&] {
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+      QWidget* w = *it;
+      if (w == this || w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip) continue;
+      if (w->isAncestorOf(this)) continue;
+      w->close();
+    }
+  });
+  // 3. - 4. The monitor and the tray icon.
+  RunStep([&] { TimerScan->stop(); });
+  RunStep([&] { adds.Win_SysTrayRemove(); });
+  // 5. No crash box while ending.
+  RunStep([&] {
+    if (!adds.Win_InDevelopment()) adds.Win_UnloadAppGPFFix();
+  });
+  // 6. - 7. The company-exchange program and every other copy of the agent.
+  RunStep([&] { services_.AppKill("OstrevoExchange.exe"); });
+  RunStep([&] { services_.AppKill("Quorvin.exe"); });
+  // 8. The end.
+  ended_ = true;
+  RunStep([&] { hide(); });
+  RunStep([&] { services_.Quit(); });
+}

@@ -1,0 +1,18 @@
+// The agent's window tests run on the offscreen platform with one
+// application.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include "ui_helpers/adds.h"
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("Quorvin");
+  QApplication::setApplicationVersion("1.0.27");
+  QApplication::setQuitOnLastWindowClosed(false);
+  Adds::InstallShared();
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

@@ -1,0 +1,56 @@
+#include "apps/network_agent/agent/tests/agent_test_support.h"
+
+#include "comms/adds_net.h"
+
+void AgentWindowTest::SetUp() {
+  TempDirTest::SetUp();
+  Chdir();
+}
+
+void AgentWindowTest::TearDown() {
+  window_.reset();
+  TempDirTest::TearDown();
+}
+
+wnPrincipal& AgentWindowTest::NewWindow() {
+  window_.reset();
+  window_ = std::make_unique<wnPrincipal>(ospath::SuiteForm(dir_.string()));
+  wnPrincipal::Services& s = window_->services();
+  s.AppKill = [this](const std::string& p) { killed_.push_back(p); };
+  s.IsRunning = [this](const std::string&) { return exchangeRunning_; };
+  s.OtherCopyRunning = [this] { return otherCopy_; };
+  s.Ping = [this](const std::string& h) {
+    pinged_.push_back(h);
+    return pingAnswers_;
+  };
+  s.InputBox = [this](const std::string& title, const std::string&,
+                      const std::string& proposed) -> std::optional<std::string> {
+    inputs_.push_back(title + "|" + proposed);
+    if (inputs_.size() > inputAnswers_.size() || inputs_.size() > 10) return std::nullopt;
+    const std::string& a = inputAnswers_[inputs_.size() - 1];
+    if (a == "\x01") return std::nullopt;
+    return a;
+  };
+  s.Quit = [this] { ++quits_; };
+  // No update server unless a test gives one.
+  window_->CommandLine = "127.0.0.1:" + std::to_string(DeadPort());
+  return *window_;
+}
+
+void AgentWindowTest::WriteRole(const std::string& role, const std::string& more) {
+  std::string ini = "[PCs]\r\n" + Machine() + "=" + role + "\r\n";
+  if (role != "servidor") ini += "[Chat]\r\n" + Machine() + "=alias\r\n";
+  WriteIni(ini + more);
+}
+
+std::string AgentWindowTest::Machine() const { return AddsNet::NET_CurrentMachineName(); }
+
+std::unique_ptr<Peer> AgentWindowTest::StartHttp(const std::string& bind, int port,
+                                                 const std::string& routesJson, const std::string& log) {
+  const std::string routes = Path(log + ".routes.json");
+  WriteFile(routes, routesJson);
+  return std::make_unique<Peer>(
+      std::vector<std::string>{std::string(OSTREVO_FIXTURES) + "/agent_peer.py", "http", bind,
+                               std::to_string(port), Path(log), routes},
+      false);
+}

@@ -1,0 +1,207 @@
+// wnPrincipal: the window, its controls and the members the other parts
+// of the agent share.
+#include "apps/network_agent/agent/wn_principal.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QInputDialog>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <filesystem>
+
+#include "apps/network_agent/agent/other_copy.h"
+#include "apps/network_agent/agent/tray_pictures.h"
+#include "apps/network_agent/net/net.h"
+#include "core/os_path.h"
+#include "ui_helpers/adds.h"
+#include "ui_helpers/ui_forms.h"
+#include "ui_helpers/ui_text.h"
+
+namespace {
+
+using ui::Q;
+using ui::S;
+
+std::string RunningProgramFolder() {
+  const std::string exe = ospath::ProgramFile();
+  if (exe.empty()) return ospath::SuiteForm(std::filesystem::current_path().string());
+  const size_t slash = exe.rfind('/');
+  return ospath::SuiteForm(slash == 0 ? "/" : exe.substr(0, slash));
+}
+
+wnPrincipal::Services DefaultServices(QWidget* owner) {
+  wnPrincipal::Services s;
+  s.AppKill = [](const std::string& program) {
+    std::string tools = ".\\Resources";
+    Adds::App_Kill(program, tools);
+  };
+  s.IsRunning = [](const std::string& title) { return Adds::App_IsRunningForNT(title); };
+  s.OtherCopyRunning = [] { return OtherCopyOfThisProgram(); };
+  s.Ping = [](const std::string& host) {
+    try {
+      return Net::Shared().DoPing(host);
+    } catch (...) {
+      return false;
+    }
+  };
+  s.InputBox = [owner](const std::string& title, const std::string& prompt,
+                       const std::string& proposed) -> std::optional<std::string> {
+    bool ok = false;
+    const QString answer =
+        QInputDialog::getText(owner, Q(title), Q(prompt), QLineEdit::Normal, Q(proposed), &ok);
+    if (!ok) return std::nullopt;
+    return S(answer);
+  };
+  s.Quit = [] { QCoreApplication::exit(0); };
+  return s;
+}
+
+}  // namespace
+
+const std::string& wnPrincipal::SeparatorRow() {
+  static const std::string row(43, '_');
+  return row;
+}
+
+wnPrincipal::wnPrincipal(std::string programFolder, QWidget* parent)
+    : QWidget(parent), folder_(programFolder.empty() ? RunningProgramFolder() : std::move(programFolder)) {
+  while (folder_.size() > 1 && (folder_.back() == '\\' || folder_.back() == '/')) folder_.pop_back();
+  services_ = DefaultServices(this);
+  setObjectName("wnPrincipal");
+  BuildControls();
+  BuildTrayMenu();
+  // The end of the desktop session ends the agent as its own menu does.
+  if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+    connect(app, &QGuiApplication::commitDataRequest, this, [this] {
+      if (!ended_) Form_Unload();
+    });
+}
+
+wnPrincipal::~wnPrincipal() {
+  // The tray icon's owner is one of our pictures.
+  try {
+    Adds::Shared().Win_SysTrayRemove();
+  } catch (...) {
+  }
+}
+
+void wnPrincipal::BuildControls() {
+  setWindowTitle("Quorvin");
+  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                 Qt::MSWindowsFixedSizeDialogHint);
+  setFixedSize(459, 143);
+  setProperty("BorderStyle", 1);
+
+  FrameAcciones = new QGroupBox(Q(win1252::FromUtf8("Acciones:")), this);
+  FrameAcciones->setObjectName("FrameAcciones");
+  FrameAcciones->setGeometry(0, 0, 229, 143);
+  Accion_Combo = new QComboBox(FrameAcciones);
+  Accion_Combo->setObjectName("Accion_Combo");
+  Accion_Combo->setEditable(false);
+  Accion_Combo->setGeometry(8, 24, 213, 24);
+  cmdAccion = new QPushButton("&Realizar", FrameAcciones);
+  cmdAccion->setObjectName("cmdAccion");
+  cmdAccion->setGeometry(8, 56, 213, 28);
+  connect(cmdAccion, &QPushButton::clicked, this, [this] { cmdAccion_Click(); });
+  LabelAvance = new QLabel(FrameAcciones);
+  LabelAvance->setObjectName("LabelAvance");
+  LabelAvance->setGeometry(8, 92, 213, 44);
+  LabelAvance->setWordWrap(true);
+
+  FrameEstado = new QGroupBox("Estado:", this);
+  FrameEstado->setObjectName("FrameEstado");
+  FrameEstado->setGeometry(230, 0, 229, 143);
+  CheckModoPC = new QCheckBox("Servidor", FrameEstado);
+  CheckModoPC->setObjectName("CheckModoPC");
+  CheckModoPC->setLayoutDirection(Qt::RightToLeft);  // its text to the left of the box
+  CheckModoPC->setGeometry(129, 0, 92, 20);
+  connect(CheckModoPC, &QCheckBox::clicked, this, [this] { CheckModoPC_Click(); });
+  ListaDestinos = new QListWidget(FrameEstado);
+  ListaDestinos->setObjectName("ListaDestinos");
+  ListaDestinos->setGeometry(8, 22, 213, 56);
+  Recomendacion = new QPlainTextEdit(FrameEstado);
+  Recomendacion->setObjectName("Recomendacion");
+  Recomendacion->setReadOnly(true);
+  Recomendacion->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  Recomendacion->setGeometry(8, 82, 213, 54);
+
+  // Outside the visible area: the tray pictures and the hidden status line.
+  for (int i = 0; i < 6; ++i) {
+    Pics[i] = new QLabel(this);
+    Pics[i]->setObjectName(QString("Pics_%1").arg(i));
+    Pics[i]->setProperty("Index", i);
+    Pics[i]->setPixmap(DrawTrayPicture(i));
+    Pics[i]->setGeometry(470 + i * 36, 0, 32, 32);
+  }
+  Pics[0]->installEventFilter(this);
+  setWindowIcon(QIcon(Pics[0]->pixmap()));
+  LabelStatus = new QLabel("Label1", this);
+  LabelStatus->setObjectName("LabelStatus");
+  LabelStatus->setGeometry(470, 40, 200, 20);
+
+  TimerScan = new QTimer(this);
+  TimerScan->setObjectName("TimerScan");
+  TimerScan->setInterval(1000);
+  connect(TimerScan, &QTimer::timeout, this, [this] { TimerScan_Timer(); });
+}
+
+void wnPrincipal::FillActionList() {
+  static const char* const rows[] = {"Actualizar sistema por Internet",
+                                     nullptr,
+                                     "Guardar configuración por Internet",
+                                     "Guardar histórico de casos por Internet",
+                                     nullptr,
+                                     "Recuperar configuración por Internet",
+                                     "Recuperar histórico de casos por Internet",
+                                     nullptr,
+                                     "Crear accesos directos",
+                                     nullptr};
+  Accion_Combo->clear();
+  for (const char* r : rows) Accion_Combo->addItem(Q(r ? win1252::FromUtf8(r) : SeparatorRow()));
+}
+
+std::string wnPrincipal::IniFile() const { return folder_ + "\\Quorvin.ini"; }
+
+std::string wnPrincipal::Machine() const { return Adds::NET_CurrentMachineName(); }
+
+bool wnPrincipal::IsServerPC() const { return CheckModoPC->isChecked(); }
+
+void wnPrincipal::StopTimers() {
+  TimerScan->stop();
+  if (board_.StopTimer) board_.StopTimer();
+}
+
+void wnPrincipal::StartTimers() {
+  if (!IsServerPC()) return;
+  TimerScan->start();
+  if (board_.StartTimer) board_.StartTimer();
+}
+
+std::string wnPrincipal::VersionCaption() const {
+  const QStringList parts = QCoreApplication::applicationVersion().split('.');
+  const QString major = parts.size() > 0 && !parts[0].isEmpty() ? parts[0] : "1";
+  const QString minor = parts.size() > 1 ? parts[1] : "0";
+  return "Quorvin v" + S(major) + "." + S(minor) + ":" + std::to_string(ui::ProgramRevision());
+}
+
+void wnPrincipal::cmdAccion_Click() {
+  if (!actions_.cmdAccion_Click) return;
+  try {
+    actions_.cmdAccion_Click();
+  } catch (...) {
+  }
+}
+
+void wnPrincipal::RunStep(const std::function<void()>& step) {
+  try {
+    step();
+  } catch (...) {
+    // Every step of the agent is on its own: a failing one is passed over.
+  }
+}

@@ -1,0 +1,183 @@
+#pragma once
+// wnPrincipal: the network agent's main window and start object.  Its
+// start-up (Form_Load) sets up the program folder, the tray icon, the PC's
+// role and the list of watched company servers; after it the agent lives
+// in the one-second monitor TimerScan and, on a server PC, the delay
+// board's timer.  Shut-down ends the company-exchange program and every
+// other copy of the agent.
+//
+// The window's controls are child widgets named as the agent's code names
+// them (Accion_Combo, cmdAccion, LabelAvance, LabelStatus, CheckModoPC,
+// ListaDestinos, Recomendacion, Pics_0 ... Pics_5, TimerScan, mnuPopUp).
+// Texts are Windows-1252 bytes, as everywhere in the suite.
+#include <QWidget>
+#include <array>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "apps/network_agent/agent/dyn_ip_server.h"
+#include "comms/socket_xctl.h"
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QListWidget;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QTimer;
+
+class wnPrincipal : public QWidget {
+  Q_OBJECT
+
+ public:
+  // What the window reaches outside itself, replaceable by tests.  The
+  // defaults are the real services.
+  struct Services {
+    // Asks the process-ending service to end every running program of that
+    // file name ("Quorvin.exe"), this copy excepted.
+    std::function<void(const std::string& program)> AppKill;
+    // True when a top-level window has that title (or window class).
+    std::function<bool(const std::string& title)> IsRunning;
+    // True when another copy of this program runs for this user.
+    std::function<bool()> OtherCopyRunning;
+    // True when the host answers a ping.
+    std::function<bool(const std::string& host)> Ping;
+    // The input box: the answer, or no value when cancelled.
+    std::function<std::optional<std::string>(const std::string& title, const std::string& prompt,
+                                             const std::string& proposed)>
+        InputBox;
+    // Ends the program's event loop.
+    std::function<void()> Quit;
+  };
+
+  // The delay board as this window drives it.  Empty functions do nothing;
+  // the program fills them with the board's own members.
+  struct DelayBoardLink {
+    std::function<void()> Load;                                  // creates it, hidden
+    std::function<void(const std::string& minutes)> QueryEvery;  // the pop-up interval
+    std::function<void()> StartTimer;
+    std::function<void()> StopTimer;
+    std::function<void()> ClearLastScan;  // pops it up at its next tick
+  };
+
+  // The installation actions and transfers (update server) as this window
+  // drives them.  Empty functions: the built-in fetch of a single file and
+  // no action.
+  struct ActionsLink {
+    std::function<void()> CreateFileTransfer;
+    std::function<void()> cmdAccion_Click;
+    std::function<bool(const std::string& Empresa, const std::string& PCName, const std::string& Group,
+                       const std::string& FileName, bool ForceDownload)>
+        UpdateIfIsPossible;
+  };
+
+  // The program folder is a suite path (the executable's folder by default).
+  explicit wnPrincipal(std::string programFolder = "", QWidget* parent = nullptr);
+  ~wnPrincipal() override;
+
+  Services& services() { return services_; }
+  DelayBoardLink& delayBoard() { return board_; }
+  ActionsLink& actions() { return actions_; }
+
+  // --- Start-up, role and shut-down ---------------------------------------
+  // The start-up sequence; false when this copy ended at once (another
+  // copy was running and the user chose to close this one).
+  bool Form_Load();
+  // The shut-down sequence (the window's unload, "Cerrar el programa").
+  void Form_Unload();
+  void CheckModoPC_Click();
+  bool Ended() const { return ended_; }
+
+  // --- Company-server list ---------------------------------------------------
+  void UpdateSources();
+  void LoadServerList();
+  // Entry i (from 1) is element i - 1, shown in row i - 1 of ListaDestinos.
+  std::vector<DynIPServer> DynIPList;
+
+  // --- Monitor -----------------------------------------------------------
+  void TimerScan_Timer();
+  bool ScanBusy = false;
+  std::string LastDelaysText;
+  // Seconds a V1 keepalive and a delays upload wait for their answer.
+  int KeepAliveTimeOut = 60;
+  // The tray picture shown now (0 to 5).
+  int TrayPicture() const { return trayPicture_; }
+
+  // --- Tray menu ---------------------------------------------------------
+  // A mouse event on the tray icon: the owner picture's mouse move at x
+  // twips, with the screen's twips per pixel.
+  void Pics_MouseMove(double xTwips, double twipsPerPixel);
+  void ShowTrayMenu();
+  void mnuEmergente_Click(int Index);
+  void mnuChat_Click(int Index);
+
+  // --- Members the actions and transfers use --------------------------------
+  std::string RemoteServerReg;
+  // The command line after the program name, as given.
+  std::string CommandLine;
+  bool actualizacion_automatica() const { return automaticUpdate_; }
+  void actualizacion_automatica(bool v) { automaticUpdate_ = v; }
+  SocketXCtl SocketXCli;
+  const std::string& ProgramFolder() const { return folder_; }
+  // The program folder's Quorvin.ini.
+  std::string IniFile() const;
+  bool IsServerPC() const;
+  // Stops the monitor and the delay board's timer; StartTimers starts both
+  // again on a server PC.
+  void StopTimers();
+  void StartTimers();
+  // "Quorvin v1.0:27".
+  std::string VersionCaption() const;
+  void cmdAccion_Click();
+
+  // Controls.
+  QComboBox* Accion_Combo = nullptr;
+  QPushButton* cmdAccion = nullptr;
+  QLabel* LabelAvance = nullptr;
+  QLabel* LabelStatus = nullptr;
+  QCheckBox* CheckModoPC = nullptr;
+  QListWidget* ListaDestinos = nullptr;
+  QPlainTextEdit* Recomendacion = nullptr;
+  std::array<QLabel*, 6> Pics{};
+  QTimer* TimerScan = nullptr;
+  QMenu* mnuPopUp = nullptr;
+  QMenu* mnuChat = nullptr;
+  QGroupBox* FrameAcciones = nullptr;
+  QGroupBox* FrameEstado = nullptr;
+
+  // The built-in update-server address (host of our choice, port 9740).
+  static constexpr const char* kDefaultServer = "127.0.0.1:9740";
+  // The text every company server writes into its keepalive answer.
+  static constexpr const char* kKeepAliveSignature = "OSTREVO-DYNIPOK";
+  // The separator rows of the action list.
+  static const std::string& SeparatorRow();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void BuildControls();
+  void BuildTrayMenu();
+  void FillActionList();
+  void AskAlias(const std::string& machine);
+  bool FetchSourcesDirect(const std::string& empresa, const std::string& pcName);
+  void RunStep(const std::function<void()>& step);
+  void ToggleVisible(bool restoreNormal);
+  void KeepExchangeRunning();
+  void CheckEntry(DynIPServer& entry, int row);
+  void UploadDelays();
+  std::string Machine() const;
+
+  std::string folder_;
+  Services services_;
+  DelayBoardLink board_;
+  ActionsLink actions_;
+  bool automaticUpdate_ = false;
+  bool ended_ = false;
+  int trayPicture_ = 0;
+};
