@@ -1,0 +1,97 @@
+#pragma once
+// The board's tests: a program folder of their own, a clock they move, a
+// wave player that records and zone-name answers they give.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "apps/network_agent/delay_board/wn_demoras.h"
+#include "core/adds_system.h"
+#include "core/os_path.h"
+#include "core/tests/test_support.h"
+#include "suite_data/suite_config.h"
+#include "ui_helpers/ui_text.h"
+
+class RecordingPlayer : public WavePlayer {
+ public:
+  bool Play(const std::string& nativeFile, bool async) override {
+    played.push_back(nativeFile);
+    asyncs.push_back(async);
+    return true;
+  }
+  int Devices() override { return 1; }
+  std::vector<std::string> played;
+  std::vector<bool> asyncs;
+};
+
+class DelayBoardTest : public TempDirTest {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    Chdir();
+    folder_ = ospath::SuiteForm(dir_.string());
+    now_ = DateTime::FromParts(2026, 12, 15, 10, 0, 30);
+    wnDemoras::SetClock([this] { return now_; });
+    wnDemoras::SetZonePrompt([this](QWidget*, const std::string& title, const std::string& prompt) {
+      prompts_.push_back(title + "|" + prompt);
+      std::optional<std::string> a;
+      if (!answers_.empty()) {
+        a = answers_.front();
+        answers_.erase(answers_.begin());
+      }
+      return a;
+    });
+    AddsSystem::SetWavePlayer(&player_);
+  }
+  void TearDown() override {
+    board_.reset();
+    wnDemoras::SetClock({});
+    wnDemoras::SetZonePrompt({});
+    AddsSystem::SetWavePlayer(nullptr);
+    TempDirTest::TearDown();
+  }
+
+  wnDemoras& Board() {
+    if (!board_) board_ = std::make_unique<wnDemoras>(folder_);
+    return *board_;
+  }
+  void Reload() {
+    board_.reset();
+    Board();
+  }
+
+  std::string DelaysNative() const { return Path("OstrevoDemoras.txt"); }
+  std::string ReadDelays() const {
+    std::ifstream in(DelaysNative(), std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+  void WriteDelays(const std::string& text) const { std::ofstream(DelaysNative(), std::ios::binary) << text; }
+  bool DelaysExist() const { return std::filesystem::exists(DelaysNative()); }
+  void WriteSound() const {
+    std::filesystem::create_directories(Path("resources"));
+    std::ofstream(Path("resources/cargardemoras.wav"), std::ios::binary) << "RIFF";
+  }
+
+  std::vector<std::string> Rows() { return Board().Rows(); }
+  void Choose(int row) { Board().Lista->setCurrentRow(row); }
+  std::string Box() { return ui::S(Board().InputDemora->text()); }
+
+  // Minutes and seconds after 10:00 on the test day.
+  void SetNow(int minute, int second) { now_ = DateTime::FromParts(2026, 12, 15, 10, minute, second); }
+
+  std::string folder_;
+  DateTime now_;
+  RecordingPlayer player_;
+  std::vector<std::optional<std::string>> answers_;
+  std::vector<std::string> prompts_;
+  std::unique_ptr<wnDemoras> board_;
+};

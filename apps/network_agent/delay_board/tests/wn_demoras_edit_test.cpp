@@ -1,0 +1,217 @@
+// Editing on the board with real key presses and clicks: choosing rows,
+// stepping, committing, Enter and "A&ctualizar", the focus, adding and
+// removing zones.
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+#include "apps/network_agent/delay_board/tests/delay_board_test_support.h"
+#include "ui_helpers/message_box.h"
+
+namespace {
+
+using RowList = std::vector<std::string>;
+
+class DelayEditTest : public DelayBoardTest {
+ protected:
+  void SetUp() override {
+    DelayBoardTest::SetUp();
+    WriteDelays("Norte\t00:30\t\r\nMecanica\t00:10\t\r\nGrua\t23:45\t\r\n");
+  }
+  void ShowBoard() {
+    Board().show();
+    Board().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Board()));
+  }
+  void Key(QWidget* w, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QTest::keyClick(w, key, mods);
+    QCoreApplication::processEvents();
+  }
+  void ClickRow(int row) {
+    QListWidget* l = Board().Lista;
+    QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, l->visualItemRect(l->item(row)).center());
+  }
+};
+
+TEST_F(DelayEditTest, ChoosingARowShowsItsDelay) {
+  ShowBoard();
+  ClickRow(2);
+  EXPECT_EQ(Box(), "23:45");
+  EXPECT_EQ(Board().InputDemoraTag(), "2");
+  Key(Board().Lista, Qt::Key_Up);
+  EXPECT_EQ(Board().Lista->currentRow(), 1);
+  EXPECT_EQ(Box(), "00:10");
+  EXPECT_EQ(Board().InputDemoraTag(), "1");
+}
+
+TEST_F(DelayEditTest, StepsChangeTheBoxOnlyUntilCommitted) {
+  ShowBoard();
+  Choose(0);
+  QListWidget* l = Board().Lista;
+  Key(l, Qt::Key_Right);
+  Key(l, Qt::Key_Right);
+  EXPECT_EQ(Box(), "01:00");
+  EXPECT_EQ(l->currentRow(), 0);  // Left and Right do not move in the list
+  EXPECT_EQ(Rows()[0], "Norte\t00:30\t\t");
+  Key(Board().InputDemora, Qt::Key_Left);
+  EXPECT_EQ(Box(), "00:45");
+  // Shift with the arrows steps nothing.
+  Key(l, Qt::Key_Right, Qt::ShiftModifier);
+  EXPECT_EQ(Box(), "00:45");
+  Board().cmdMore->click();
+  Board().cmdMore->click();
+  Board().cmdLess->click();
+  EXPECT_EQ(Box(), "01:00");
+  EXPECT_EQ(Rows()[0], "Norte\t00:30\t\t");
+
+  // Choosing another row commits the edit to the row it belonged to.
+  Key(l, Qt::Key_Down);
+  EXPECT_EQ(Rows()[0], "Norte\t01:00\t");
+  EXPECT_EQ(Box(), "00:10");
+  EXPECT_EQ(Board().InputDemoraTag(), "1");
+}
+
+TEST_F(DelayEditTest, StepUpFromTheLastQuarterWrapsToMidnight) {
+  ShowBoard();
+  Choose(2);
+  Key(Board().Lista, Qt::Key_Right);
+  EXPECT_EQ(Box(), "00:00");
+}
+
+TEST_F(DelayEditTest, ClickingTheChosenRowAgainCommitsItsEdit) {
+  ShowBoard();
+  ClickRow(1);
+  Board().cmdMore->click();
+  ClickRow(1);
+  EXPECT_EQ(Rows()[1], "Mecanica\t00:25\t");
+  EXPECT_EQ(Box(), "00:25");
+}
+
+TEST_F(DelayEditTest, EnterCommitsSavesAndHides) {
+  ShowBoard();
+  Choose(1);
+  Key(Board().Lista, Qt::Key_Right);
+  Key(Board().InputDemora, Qt::Key_Return);
+  EXPECT_FALSE(Board().isVisible());
+  EXPECT_EQ(ReadDelays(), "Norte\t00:30\t\r\nMecanica\t00:25\t\r\nGrua\t23:45\t\r\n");
+  // The box keeps its text and its row.
+  EXPECT_EQ(Box(), "00:25");
+  EXPECT_EQ(Board().InputDemoraTag(), "1");
+  EXPECT_EQ(Board().LastScan, now_);
+
+  // Enter on the list (the keypad's as well) does the same.
+  ShowBoard();
+  Key(Board().Lista, Qt::Key_Right);
+  Key(Board().Lista, Qt::Key_Enter);
+  EXPECT_FALSE(Board().isVisible());
+  EXPECT_EQ(ReadDelays(), "Norte\t00:30\t\r\nMecanica\t00:40\t\r\nGrua\t23:45\t\r\n");
+}
+
+TEST_F(DelayEditTest, ActualizarLeavesAPendingStepOut) {
+  ShowBoard();
+  Choose(0);
+  Board().cmdMore->click();
+  Board().cmdEnviar->click();
+  EXPECT_FALSE(Board().isVisible());
+  EXPECT_EQ(ReadDelays(), "Norte\t00:30\t\r\nMecanica\t00:10\t\r\nGrua\t23:45\t\r\n");
+  EXPECT_EQ(Box(), "00:45");
+}
+
+TEST_F(DelayEditTest, TypedDelayIsStoredAsTyped) {
+  ShowBoard();
+  Choose(0);
+  QLineEdit* box = Board().InputDemora;
+  box->setFocus();
+  QCoreApplication::processEvents();
+  // The whole text is selected on focus, so typing replaces it; the focus
+  // stays in the box while characters are typed.
+  QTest::keyClicks(box, "1 hora");
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Box(), "1 hora");
+  EXPECT_EQ(QApplication::focusWidget(), box);
+  Key(box, Qt::Key_Return);
+  EXPECT_EQ(ReadDelays(), "Norte\t1 hora\t\r\nMecanica\t00:10\t\r\nGrua\t23:45\t\r\n");
+}
+
+TEST_F(DelayEditTest, KeysThatAreNoTypingSendTheFocusToTheList) {
+  ShowBoard();
+  Choose(0);
+  QLineEdit* box = Board().InputDemora;
+  for (Qt::Key key : {Qt::Key_Right, Qt::Key_Down, Qt::Key_Escape}) {
+    box->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), box);
+    Key(box, key);
+    EXPECT_EQ(QApplication::focusWidget(), Board().Lista) << key;
+  }
+  Board().cmdMore->setFocus();
+  Board().cmdMore->click();
+  EXPECT_EQ(QApplication::focusWidget(), Board().Lista);
+}
+
+TEST_F(DelayEditTest, FocusInTheBoxSelectsItsText) {
+  ShowBoard();
+  Choose(0);
+  QLineEdit* box = Board().InputDemora;
+  QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(box->selectedText(), QStringLiteral("00:30"));
+}
+
+TEST_F(DelayEditTest, AddedZoneTakesItsNamedSettingOrNoDelay) {
+  std::ofstream("registro.cfg", std::ios::binary) << "[Quorvin - Global]\r\nSur=00:40\r\nEste=pronto\r\n";
+  answers_ = {std::string("Sur"), std::string("Oeste"), std::string("Este"), std::string("Zona\tNorte")};
+  for (int i = 0; i < 4; ++i) Board().cmdListAdd->click();
+  EXPECT_EQ(prompts_.at(0), "Agregar Zona|Ingrese el nombre de la zona a agregar:");
+  const RowList rows = Rows();
+  ASSERT_EQ(rows.size(), 7u);
+  EXPECT_EQ(rows[3], "Sur\t00:40\t");
+  EXPECT_EQ(rows[4], "Oeste\t--:--\t");
+  EXPECT_EQ(rows[5], "Este\t--:--\t");        // a setting without ":" is no delay
+  EXPECT_EQ(rows[6], "Zona Norte\t--:--\t");  // a TAB would split the line
+  // Adding chooses nothing.
+  EXPECT_EQ(Board().InputDemoraTag(), "");
+}
+
+TEST_F(DelayEditTest, CancelledOrEmptyNameAddsNothingAndDuplicatesAreAllowed) {
+  answers_ = {std::nullopt, std::string(""), std::string("Grua")};
+  for (int i = 0; i < 3; ++i) Board().cmdListAdd->click();
+  const RowList rows = Rows();
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows[3], "Grua\t--:--\t");
+}
+
+TEST_F(DelayEditTest, RemovingAsksAndDropsThePendingEdit) {
+  ShowBoard();
+  // Nothing chosen: nothing asked.
+  {
+    ui::MessageScript script;
+    Board().cmdListRemove->click();
+    EXPECT_TRUE(script.shown().empty());
+  }
+  Choose(1);
+  Board().cmdMore->click();
+  {
+    ui::MessageScript script({ui::MsgResult::No});
+    Board().cmdListRemove->click();
+    ASSERT_EQ(script.shown().size(), 1u);
+    EXPECT_EQ(script.shown()[0].text, "Esta seguro de eliminar esta zona?");
+    EXPECT_EQ(script.shown()[0].buttons, ui::MsgButtons::YesNo);
+    EXPECT_EQ(Rows().size(), 3u);
+    EXPECT_EQ(Board().InputDemoraTag(), "1");
+  }
+  {
+    ui::MessageScript script({ui::MsgResult::Yes});
+    Board().cmdListRemove->click();
+    EXPECT_EQ(Rows(), (RowList{"Norte\t00:30\t\t", "Grua\t23:45\t\t"}));
+    EXPECT_EQ(Board().InputDemoraTag(), "");
+    EXPECT_EQ(Board().Lista->currentRow(), -1);
+  }
+  EXPECT_EQ(QApplication::focusWidget(), Board().Lista);
+  // Choosing another row now leaves every delay as it was.
+  ClickRow(1);
+  EXPECT_EQ(Rows(), (RowList{"Norte\t00:30\t\t", "Grua\t23:45\t\t"}));
+  EXPECT_EQ(Box(), "23:45");
+}
+
+}  // namespace
