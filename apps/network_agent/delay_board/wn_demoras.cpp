@@ -88,6 +88,7 @@ void wnDemoras::BuildControls() {
       ui::Q("Lista de zonas. Arriba/Abajo para cambiar, Izquierda/Derecha para modificar demora. "
             "Enter para enviar."));
   Lista->setSelectionMode(QAbstractItemView::SingleSelection);
+  Lista->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);  // rows are cut at the edge
   Place(Lista, 0, 0, 3255, 1620);
 
   InputDemora = new QLineEdit(QStringLiteral("00:00"), this);
@@ -178,9 +179,9 @@ void wnDemoras::closeEvent(QCloseEvent* event) {
   event->ignore();
 }
 
-wnDemoras& wnDemoras::Shared() {
+wnDemoras& wnDemoras::Shared(const std::string& programFolder) {
   if (!SharedBoard()) {
-    SharedBoard() = new wnDemoras();
+    SharedBoard() = new wnDemoras(programFolder);
     wnDemoras* board = SharedBoard();
     // The delays are saved whenever the program ends, the end of the
     // desktop session included, which the board does not hold up.

@@ -10,8 +10,8 @@
 // every second) and hides the board.  The board sends nothing itself.
 //
 // How the agent uses it:
-//   wnDemoras& board = wnDemoras::Shared();   // loads it hidden, timer off
-//   board.QueryEvery = minutes; board.StartTimer();
+//   wnDemoras& board = wnDemoras::Shared(folder);  // loads it hidden, timer off
+//   board.SetQueryEvery("20"); board.StartTimer();
 //   board.LastScan = DateTime();              // pop up at the next tick
 //   board.TimerScan->stop();                  // while an action runs
 //   board.close();                            // at shut-down: saves, stays
@@ -43,9 +43,11 @@ class wnDemoras : public QWidget {
   explicit wnDemoras(std::string programFolder = {}, QWidget* parent = nullptr);
   ~wnDemoras() override;
 
-  // The program's board, created (loaded) on first use and kept until the
-  // application ends; its close requests are refused like any other.
-  static wnDemoras& Shared();
+  // The program's board, created (loaded) on first use, in `programFolder`
+  // (empty: the running program's folder; only the first call's counts),
+  // and kept until the application ends; its close requests are refused
+  // like any other.
+  static wnDemoras& Shared(const std::string& programFolder = {});
   // The program's board when it was loaded, else nullptr (shut-down asks
   // this, so a client PC does not load the board only to close it).
   static wnDemoras* SharedIfLoaded();
@@ -58,6 +60,9 @@ class wnDemoras : public QWidget {
   // is long ago, so writing DateTime() makes the board due at once.
   DateTime LastScan;
 
+  // Sets QueryEvery from a setting's text holding a whole number; any other
+  // text leaves it as it is (false).
+  bool SetQueryEvery(const std::string& minutes);
   // Starts TimerScan when QueryEvery is greater than 0.
   void StartTimer();
   // Writes the delays file with the rows when its text differs or it is 30

@@ -114,7 +114,7 @@ void wnDemoras::cmdListAdd_Click() {
 void wnDemoras::cmdListRemove_Click() {
   const int row = SelectedRow();
   if (row >= 0 && ui::MessageBox(this, "Esta seguro de eliminar esta zona?", ui::MsgButtons::YesNo,
-                                 ui::MsgIcon::Question) == ui::MsgResult::Yes) {
+                                 ui::MsgIcon::Question, "", ui::MsgResult::No) == ui::MsgResult::Yes) {
     // No row is chosen afterwards, and the removed row's pending edit is
     // dropped: the next row chosen starts afresh.
     const QSignalBlocker block(Lista);

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
+#include <charconv>
 #include <cmath>
 
 #include "apps/network_agent/delay_board/logic/delays_file.h"
@@ -22,6 +23,19 @@ QPoint wnDemoras::HomePosition() const {
 void wnDemoras::MoveToHomePosition() {
   homeAt_ = HomePosition();
   move(homeAt_);
+}
+
+bool wnDemoras::SetQueryEvery(const std::string& minutes) {
+  const size_t b = minutes.find_first_not_of(' ');
+  if (b == std::string::npos) return false;
+  const std::string text = minutes.substr(b, minutes.find_last_not_of(' ') - b + 1);
+  const char* first = text.data() + (text[0] == '+' ? 1 : 0);
+  const char* last = text.data() + text.size();
+  int value = 0;
+  const auto [end, error] = std::from_chars(first, last, value);
+  if (error != std::errc() || end != last || first == last) return false;
+  QueryEvery = value;
+  return true;
 }
 
 void wnDemoras::StartTimer() {

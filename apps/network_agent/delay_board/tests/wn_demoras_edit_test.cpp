@@ -197,6 +197,7 @@ TEST_F(DelayEditTest, RemovingAsksAndDropsThePendingEdit) {
     ASSERT_EQ(script.shown().size(), 1u);
     EXPECT_EQ(script.shown()[0].text, "Esta seguro de eliminar esta zona?");
     EXPECT_EQ(script.shown()[0].buttons, ui::MsgButtons::YesNo);
+    EXPECT_EQ(script.shown()[0].defaultButton, ui::MsgResult::No);
     EXPECT_EQ(Rows().size(), 3u);
     EXPECT_EQ(Board().InputDemoraTag(), "1");
   }

@@ -150,6 +150,22 @@ TEST_F(DelayBoardTest, StartTimerOnlyWithAnInterval) {
   b.TimerScan->stop();
 }
 
+TEST_F(DelayBoardTest, IntervalFromTheSettingsText) {
+  wnDemoras& b = Board();
+  struct Case {
+    const char* text;
+    bool taken;
+    int value;
+  } cases[] = {{"20", true, 20},       {" 45 ", true, 45},       {"+5", true, 5},      {"-3", true, -3},
+               {"40000", true, 40000}, {"", false, 0},           {"veinte", false, 0}, {"20 min", false, 0},
+               {"2.5", false, 0},      {"99999999999", false, 0}};
+  for (const auto& c : cases) {
+    b.QueryEvery = 0;
+    EXPECT_EQ(b.SetQueryEvery(c.text), c.taken) << c.text;
+    EXPECT_EQ(b.QueryEvery, c.value) << c.text;
+  }
+}
+
 TEST_F(DelayBoardTest, TheTimerDrivesTheTick) {
   wnDemoras& b = Board();
   b.QueryEvery = 20;
