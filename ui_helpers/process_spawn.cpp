@@ -160,6 +160,15 @@ double LeadingNumber(const std::string& text) {
     }
   }
   if (!digits) return 0;
+  // An exponent ("1.5E3", "2D-1") counts when digits follow it.
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E' || text[i] == 'd' || text[i] == 'D')) {
+    size_t j = i + 1;
+    std::string exp = "e";
+    if (j < text.size() && (text[j] == '-' || text[j] == '+')) exp += text[j++];
+    const size_t first = j;
+    while (j < text.size() && text[j] >= '0' && text[j] <= '9') exp += text[j++];
+    if (j > first) num += exp;
+  }
   if (num[0] == '+') num.erase(0, 1);
   double v = 0;
   std::from_chars(num.data(), num.data() + num.size(), v);

@@ -59,7 +59,8 @@ TEST(CommandLine, LeadingNumberAsValReadsIt) {
   struct Case {
     const char* text;
     double v;
-  } cases[] = {{"120", 120}, {"2.5", 2.5}, {" 3 segundos", 3}, {"x", 0}, {"", 0}, {"-1", -1}, {"1,5", 1}};
+  } cases[] = {{"120", 120}, {"2.5", 2.5},        {" 3 segundos", 3}, {"x", 0},  {"", 0},   {"-1", -1},
+               {"1,5", 1},   {"1.5E3 min", 1500}, {"2d-1", 0.2},      {"7e", 7}, {"7E+", 7}};
   for (const auto& c : cases) EXPECT_DOUBLE_EQ(ui::LeadingNumber(c.text), c.v) << c.text;
 }
 

@@ -1,0 +1,21 @@
+// Tessardo: the suite's configuration editor.
+#include <QApplication>
+#include <QStringList>
+
+#include "apps/config_editor/editor/wn_configurador.h"
+#include "core/adds_ini.h"
+#include "ui_helpers/adds.h"
+#include "ui_helpers/ui_text.h"
+
+int main(int argc, char** argv) {
+  // INI files through the profile services with the value cache.
+  AddsIni::SetProgramKind(AddsIni::ProgramKind::Tessardo);
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("Tessardo");
+  QApplication::setApplicationVersion("1.0.0");
+  Adds::InstallShared();
+  wnConfigurador window;
+  // Any argument: the configuration is written back and the program ends.
+  if (!window.Start(ui::S(QCoreApplication::arguments().mid(1).join(QLatin1Char(' '))))) return 0;
+  return app.exec();
+}

@@ -1,0 +1,191 @@
+// The list editors of the colours, service types and alternative
+// destinations, with the input boxes and the removal questions answered
+// from scripts.
+#include <gtest/gtest.h>
+
+#include "apps/config_editor/editor/tests/tessardo_test_support.h"
+#include "ui_helpers/input_box.h"
+#include "ui_helpers/message_box.h"
+
+namespace {
+
+using ui::MsgResult;
+
+class ListEditorsTest : public EditorTest {
+ protected:
+  static void Select(QListWidget* l, const std::string& text) {
+    for (int i = 0; i < l->count(); ++i)
+      if (ui::S(l->item(i)->text()) == text) l->setCurrentRow(i);
+  }
+  static std::string Current(QListWidget* l) {
+    return l->currentItem() ? ui::S(l->currentItem()->text()) : "";
+  }
+};
+
+TEST_F(ListEditorsTest, AddTakesItsSortedPlaceAndModifyKeepsThePlace) {
+  WriteFile(Ini(), "[Colores]\r\n1=Rojo\r\n2=Azul\r\n");
+  wnConfigurador& w = Loaded();
+  ui::InputScript input({std::string("amarillo"), std::string("Rojo"), std::string("Zafiro")});
+  w.Colores_Agregar_Click();
+  w.Colores_Agregar_Click();  // a second "Rojo" is allowed
+  EXPECT_EQ(Items(w.Colores), (std::vector<std::string>{"amarillo", "Azul", "Rojo", "Rojo"}));
+  EXPECT_EQ(w.Colores->currentRow(), 3);  // the new one, after its twin, is selected
+  ASSERT_EQ(input.shown().size(), 2u);
+  EXPECT_EQ(input.shown()[0].prompt, "Nuevo Color:");
+  EXPECT_EQ(input.shown()[0].title, "Tessardo");
+  EXPECT_EQ(input.shown()[0].def, "");
+  Select(w.Colores, "amarillo");
+  w.Colores_Modificar_Click();  // "Zafiro" stays first until the list is read again
+  EXPECT_EQ(Items(w.Colores), (std::vector<std::string>{"Zafiro", "Azul", "Rojo", "Rojo"}));
+  EXPECT_EQ(input.shown()[2].prompt, "Modificar Color (amarillo):");
+  EXPECT_EQ(input.shown()[2].def, "amarillo");
+  w.SaveConfig();
+  EXPECT_NE(ReadFile(Ini()).find("[Colores]\r\n1=Zafiro\r\n2=Azul\r\n3=Rojo\r\n4=Rojo\r\n"),
+            std::string::npos);
+  w.LoadAll();
+  EXPECT_EQ(Items(w.Colores), (std::vector<std::string>{"Azul", "Rojo", "Rojo", "Zafiro"}));
+}
+
+TEST_F(ListEditorsTest, CancelledEmptiedOrBlankAnswersChangeNothing) {
+  wnConfigurador& w = Loaded();
+  const auto before = Items(w.ServiciosFinales);
+  ui::InputScript input({std::nullopt, std::string(""), std::string("   "), std::nullopt, std::string("  ")});
+  w.ServiciosFinales_Agregar_Click();
+  w.ServiciosFinales_Agregar_Click();
+  w.ServiciosFinales_Agregar_Click();
+  Select(w.ServiciosFinales, "UML no reparo");
+  w.ServiciosFinales_Modificar_Click();
+  w.ServiciosFinales_Modificar_Click();
+  EXPECT_EQ(Items(w.ServiciosFinales), before);
+  EXPECT_EQ(input.shown().size(), 5u);
+  EXPECT_EQ(input.unanswered(), 0);
+  EXPECT_EQ(input.shown()[3].prompt, "Modificar Servicio Final (UML no reparo):");
+}
+
+TEST_F(ListEditorsTest, NothingSelectedAsksNothing) {
+  wnConfigurador& w = Loaded();
+  ui::InputScript input;
+  ui::MessageScript boxes;
+  // A list that takes the focus gets a current row but no selection.
+  w.Colores->setCurrentRow(0, QItemSelectionModel::NoUpdate);
+  for (auto click :
+       {&wnConfigurador::Colores_Modificar_Click, &wnConfigurador::Colores_Quitar_Click,
+        &wnConfigurador::ServiciosIniciales_Modificar_Click, &wnConfigurador::ServiciosIniciales_Quitar_Click,
+        &wnConfigurador::ServiciosFinales_Quitar_Click, &wnConfigurador::Destinos_Modificar_Click,
+        &wnConfigurador::Destinos_Quitar_Click})
+    (w.*click)();
+  EXPECT_TRUE(input.shown().empty());
+  EXPECT_TRUE(boxes.shown().empty());
+  EXPECT_EQ(w.Colores->count(), 12);
+}
+
+TEST_F(ListEditorsTest, RemoveAsksAndOnlyYesRemoves) {
+  wnConfigurador& w = Loaded();
+  struct Case {
+    void (wnConfigurador::*click)();
+    QListWidget* wnConfigurador::*list;
+    const char* item;
+    const char* question;
+  } cases[] = {
+      {&wnConfigurador::Colores_Quitar_Click, &wnConfigurador::Colores, "Rojo",
+       "Está seguro de eliminar el color Rojo?"},
+      {&wnConfigurador::ServiciosIniciales_Quitar_Click, &wnConfigurador::ServiciosIniciales, "Traslado",
+       "Está seguro de eliminar el Servicio Inicial Traslado?"},
+      {&wnConfigurador::ServiciosFinales_Quitar_Click, &wnConfigurador::ServiciosFinales, "UML no reparo",
+       "Está seguro de eliminar el Servicio Final UML no reparo?"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.item);
+    QListWidget* list = w.*c.list;
+    const int count = list->count();
+    ui::MessageScript boxes({MsgResult::No, MsgResult::Yes});
+    Select(list, c.item);
+    (w.*c.click)();
+    EXPECT_EQ(list->count(), count);
+    EXPECT_EQ(Current(list), c.item);
+    (w.*c.click)();
+    EXPECT_EQ(list->count(), count - 1);
+    const auto items = Items(list);
+    EXPECT_EQ(std::count(items.begin(), items.end(), c.item), 0);
+    EXPECT_EQ(list->selectedItems().size(), 0);
+    ASSERT_EQ(boxes.shown().size(), 2u);
+    EXPECT_EQ(boxes.shown()[1].text, W(c.question));
+    EXPECT_EQ(boxes.shown()[1].title, "Tessardo");
+    EXPECT_EQ(boxes.shown()[1].buttons, ui::MsgButtons::YesNo);
+    EXPECT_EQ(boxes.shown()[1].icon, ui::MsgIcon::Question);
+  }
+}
+
+TEST_F(ListEditorsTest, DestinationsAreEditedThroughTheirNameAndPathBoxes) {
+  WriteFile(Ini(), "[Operador]\r\nNombre Alternativa 1=Taller\r\nRuta Alternativa 1=C:\\Taller\\\r\n");
+  wnConfigurador& w = Loaded();
+  EXPECT_EQ(Text(w.Destinos_Nombre), "");
+  Select(w.Destinos, "Taller\tC:\\Taller\\");
+  EXPECT_EQ(Text(w.Destinos_Nombre), "Taller");
+  EXPECT_EQ(Text(w.Destinos_Ruta), "C:\\Taller\\");
+
+  // A blank name or path adds nothing.
+  for (auto [name, path] : {std::pair{"Base", ""}, std::pair{"  ", "C:\\x\\"}, std::pair{"Base", "   "}}) {
+    w.Destinos_Nombre->setText(name);
+    w.Destinos_Ruta->setText(path);
+    w.Destinos_Agregar_Click();
+    w.Destinos_Modificar_Click();
+  }
+  EXPECT_EQ(Items(w.Destinos), std::vector<std::string>{"Taller\tC:\\Taller\\"});
+
+  // Added as typed, leading blanks included, at its sorted place.
+  w.Destinos_Nombre->setText("  Acopio");
+  w.Destinos_Ruta->setText("\\\\PC2\\Acopio\\");
+  w.Destinos_Agregar_Click();
+  EXPECT_EQ(Items(w.Destinos),
+            (std::vector<std::string>{"  Acopio\t\\\\PC2\\Acopio\\", "Taller\tC:\\Taller\\"}));
+  EXPECT_EQ(Current(w.Destinos), "  Acopio\t\\\\PC2\\Acopio\\");
+  EXPECT_EQ(Text(w.Destinos_Nombre), "  Acopio");
+
+  // Modified in place.
+  Select(w.Destinos, "Taller\tC:\\Taller\\");
+  w.Destinos_Nombre->setText("Abasto");
+  w.Destinos_Modificar_Click();
+  EXPECT_EQ(Items(w.Destinos),
+            (std::vector<std::string>{"  Acopio\t\\\\PC2\\Acopio\\", "Abasto\tC:\\Taller\\"}));
+
+  // Removed after the question; the boxes are emptied.
+  ui::MessageScript boxes({MsgResult::No, MsgResult::Yes});
+  w.Destinos_Quitar_Click();
+  EXPECT_EQ(w.Destinos->count(), 2);
+  w.Destinos_Quitar_Click();
+  EXPECT_EQ(Items(w.Destinos), std::vector<std::string>{"  Acopio\t\\\\PC2\\Acopio\\"});
+  EXPECT_EQ(boxes.shown()[1].text, W("Está seguro de eliminar el Destino Alternativo Abasto\tC:\\Taller\\?"));
+  EXPECT_EQ(Text(w.Destinos_Nombre), "");
+  EXPECT_EQ(Text(w.Destinos_Ruta), "");
+
+  // Saved and read back, the name shows trimmed.
+  w.SaveConfig();
+  EXPECT_NE(ReadFile(Ini()).find("Nombre Alternativa 1=  Acopio\r\nRuta Alternativa 1=\\\\PC2\\Acopio\\\r\n"),
+            std::string::npos);
+  w.LoadAll();
+  EXPECT_EQ(Items(w.Destinos), std::vector<std::string>{"Acopio\t\\\\PC2\\Acopio\\"});
+}
+
+TEST_F(ListEditorsTest, ServiceListChangesRefillTheCompanyFrame) {
+  wnConfigurador& w = Loaded();
+  int loads = 0;
+  w.SetEmpresasLoad([&] { ++loads; });
+  ui::InputScript input({std::string("Auxilio"), std::string("Arrastre")});
+  ui::MessageScript boxes({MsgResult::Yes});
+  w.ServiciosIniciales_Agregar_Click();
+  EXPECT_EQ(loads, 1);
+  EXPECT_EQ(Items(w.ServiciosIniciales), (std::vector<std::string>{"Asistencia", "Auxilio", "Traslado"}));
+  Select(w.ServiciosFinales, "UML no reparo");
+  w.ServiciosFinales_Modificar_Click();
+  EXPECT_EQ(loads, 2);
+  w.ServiciosFinales_Quitar_Click();
+  EXPECT_EQ(loads, 3);
+  Select(w.Colores, "Rojo");
+  w.Colores_Quitar_Click();  // no question scripted: the box answers No
+  EXPECT_EQ(loads, 3);
+  w.cmdRestablecer_Click();
+  EXPECT_EQ(loads, 4);
+}
+
+}  // namespace

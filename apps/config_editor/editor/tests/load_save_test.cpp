@@ -1,0 +1,278 @@
+// Travesol.ini as the editor shows it and writes it back: the editor's
+// values for absent keys, empty keys, present keys, and a save that changes
+// only the editor's own keys.
+#include <gtest/gtest.h>
+
+#include <QListWidget>
+
+#include "apps/config_editor/editor/tests/tessardo_test_support.h"
+#include "ui_helpers/adds.h"
+
+namespace {
+
+const std::vector<std::string> kFinales = {"Cancelado por Error", "Mov. Grua c/Cargo", "Mov. Grua s/Cargo",
+                                           "Puesta en Marcha",    "Remolque en Zona",  "Remolque F/de Zona",
+                                           "UML no reparo"};
+const std::vector<std::string> kColores = {"Amarillo", "Azul",  "Blanco", "Bordo", "Celeste", "Gris",
+                                           "Naranja",  "Negro", "Rojo",   "Taxi",  "Verde",   "Violeta"};
+
+std::string Lines(std::initializer_list<std::string> lines) {
+  std::string out;
+  for (const auto& l : lines) out += l + "\r\n";
+  return out;
+}
+
+std::string Asignacion() {
+  return W("Asignado «Patente»(«Vehiculo»):«Desperfecto»(«TipoServicioInicial») en «Ubicacion»");
+}
+
+class LoadSaveTest : public EditorTest {};
+
+TEST_F(LoadSaveTest, WithoutTheFileTheWindowShowsTheEditorsValuesAndTheSaveWritesEveryKey) {
+  wnConfigurador& w = Loaded();
+  EXPECT_EQ(w.ProgramFolder(), folder_ + "\\");
+  const char* under[] = {"\\Eventos\\Nuevos\\", "\\Eventos\\Proceso\\", "\\Eventos\\Historico\\",
+                         "\\Eventos\\Mensajes\\"};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(Text(w.Directorios[i]), folder_ + under[i]);
+  EXPECT_FALSE(w.Destinos_Check->isChecked());
+  EXPECT_EQ(w.Destinos->count(), 0);
+  EXPECT_EQ(Items(w.ServiciosIniciales), (std::vector<std::string>{"Asistencia", "Traslado"}));
+  EXPECT_EQ(Items(w.ServiciosFinales), kFinales);
+  EXPECT_EQ(Items(w.Colores), kColores);
+  EXPECT_EQ(Text(w.Mensajes[0]), Asignacion());
+  EXPECT_EQ(Text(w.Mensajes[1]), W("Cancelado Vehiculo patente «Patente»"));
+  EXPECT_FALSE(w.General_AccesoUsuarios->isChecked());
+  EXPECT_FALSE(w.General_ServerSMS->isChecked());
+  EXPECT_EQ(Text(w.General_AlarmaMinutos), "60");
+  EXPECT_EQ(Text(w.General_Nombre), "");
+  EXPECT_FALSE(std::filesystem::exists(Ini()));  // loading writes nothing
+
+  w.cmdGuardar->click();
+  std::vector<std::string> expected = {"[Directorios]"};
+  const char* keys[] = {"Pendientes", "En Proceso", "Historico", "Server de Paging"};
+  for (int i = 0; i < 4; ++i) expected.push_back(std::string(keys[i]) + "=" + folder_ + under[i]);
+  expected.insert(expected.end(), {"", "[Operador]", "Multiples Destinos=NO", "Servicio Inicial 1=Asistencia",
+                                   "Servicio Inicial 2=Traslado"});
+  for (size_t i = 0; i < kFinales.size(); ++i)
+    expected.push_back("Servicio Final " + std::to_string(i + 1) + "=" + kFinales[i]);
+  expected.insert(expected.end(), {"", "[Colores]"});
+  for (size_t i = 0; i < kColores.size(); ++i) expected.push_back(std::to_string(i + 1) + "=" + kColores[i]);
+  expected.insert(expected.end(),
+                  {"", "[Mensajes]", "Mensaje de Asignacion=" + Asignacion(),
+                   W("Mensaje de Cancelacion=Cancelado Vehiculo patente «Patente»"), "", "[General]",
+                   "Acceso por usuarios=NO", "Minutos para Alarma por demorados=60", "Servidor de Envio=NO",
+                   "", "[Empresa Cliente]", "Nombre="});
+  std::string text;
+  for (const auto& l : expected) text += l + "\r\n";
+  EXPECT_EQ(ReadFile(Ini()), text);
+}
+
+// A file with present, empty and absent keys, and sections and keys that
+// are not the editor's.
+std::string SampleFile() {
+  return Lines({"[Directorios]",
+                "Base=C:\\Ostrevo\\",
+                "Pendientes=C:\\Ostrevo\\Eventos\\Nuevos\\",
+                "En Proceso=",
+                "Historico=  D:\\Hist\\  ",
+                "[General]",
+                "Lista 1=uno",
+                "Acceso por usuarios=SI",
+                "Servidor de Envio=si",
+                "Minutos para Alarma por demorados=",
+                "[Operador]",
+                "Multiples Destinos=SI",
+                "Nombre Alternativa 1=Taller Norte",
+                "Ruta Alternativa 1=\\\\PC2\\Talleres\\Norte\\",
+                "Nombre Alternativa 2=",
+                "Ruta Alternativa 2=X",
+                "Nombre Alternativa 3=Base Sur",
+                "Ruta Alternativa 3=C:\\Sur\\",
+                "Servicio Inicial 1=Remolque",
+                "Servicio Inicial 2=Auxilio",
+                "Servicio Inicial 3=",
+                "Servicio Inicial 4=Oculto",
+                "Servicio Final 1=",
+                "[Colores]",
+                "1=  Rojo  ",
+                "2=azul",
+                "3=Verde",
+                "[Mensajes]",
+                "Mensaje de Asignacion=",
+                W("Mensaje de Cancelacion=Cancelado «Numero»"),
+                "[Empresa Cliente]",
+                W("Nombre=Grúas Sur"),
+                "[Abonados]",
+                "Nombre 1=Uno",
+                "[Comunicaciones]",
+                "Puerto=COM1"});
+}
+
+TEST_F(LoadSaveTest, PresentEmptyAndAbsentKeysEachGetTheirValue) {
+  WriteFile(Ini(), SampleFile());
+  wnConfigurador& w = Loaded();
+  // An unmapped drive has no network form: the text stays.  An empty
+  // value stays empty; only an absent key gets the default.
+  EXPECT_EQ(Text(w.Directorios[0]), "C:\\Ostrevo\\Eventos\\Nuevos\\");
+  EXPECT_EQ(Text(w.Directorios[1]), "");
+  EXPECT_EQ(Text(w.Directorios[2]), "D:\\Hist\\");
+  EXPECT_EQ(Text(w.Directorios[3]), folder_ + "\\Eventos\\Mensajes\\");
+  EXPECT_TRUE(w.Destinos_Check->isChecked());
+  // The second pair has an empty name: reading stops there.
+  EXPECT_EQ(Items(w.Destinos), std::vector<std::string>{"Taller Norte\t\\\\PC2\\Talleres\\Norte\\"});
+  EXPECT_EQ(Items(w.ServiciosIniciales), (std::vector<std::string>{"Auxilio", "Remolque"}));
+  EXPECT_EQ(Items(w.ServiciosFinales), kFinales);  // key 1 empty
+  EXPECT_EQ(Items(w.Colores), (std::vector<std::string>{"azul", "Rojo", "Verde"}));
+  EXPECT_EQ(Text(w.Mensajes[0]), Asignacion());
+  EXPECT_EQ(Text(w.Mensajes[1]), W("Cancelado «Numero»"));
+  EXPECT_TRUE(w.General_AccesoUsuarios->isChecked());
+  EXPECT_FALSE(w.General_ServerSMS->isChecked());  // "si" is not "SI"
+  EXPECT_EQ(Text(w.General_AlarmaMinutos), "");
+  EXPECT_EQ(Text(w.General_Nombre), W("Grúas Sur"));
+  EXPECT_EQ(ReadFile(Ini()), SampleFile());
+}
+
+TEST_F(LoadSaveTest, SaveRewritesOnlyTheEditorsKeysInPlace) {
+  WriteFile(Ini(), SampleFile());
+  Loaded().SaveConfig();
+  const std::string expected = Lines({"[Directorios]",
+                                      "Base=C:\\Ostrevo\\",
+                                      "Pendientes=C:\\Ostrevo\\Eventos\\Nuevos\\",
+                                      "En Proceso=",
+                                      "Historico=D:\\Hist\\",
+                                      "Server de Paging=" + folder_ + "\\Eventos\\Mensajes\\",
+                                      "[General]",
+                                      "Lista 1=uno",
+                                      "Acceso por usuarios=SI",
+                                      "Servidor de Envio=NO",
+                                      "Minutos para Alarma por demorados=0",
+                                      "[Operador]",
+                                      "Multiples Destinos=SI",
+                                      "Nombre Alternativa 1=Taller Norte",
+                                      "Ruta Alternativa 1=\\\\PC2\\Talleres\\Norte\\",
+                                      "Nombre Alternativa 2=",
+                                      "Ruta Alternativa 2=X",
+                                      "Nombre Alternativa 3=Base Sur",
+                                      "Ruta Alternativa 3=C:\\Sur\\",
+                                      "Servicio Inicial 1=Auxilio",
+                                      "Servicio Inicial 2=Remolque",
+                                      "Servicio Inicial 3=",
+                                      "Servicio Inicial 4=Oculto",
+                                      "Servicio Final 1=Cancelado por Error",
+                                      "Servicio Final 2=Mov. Grua c/Cargo",
+                                      "Servicio Final 3=Mov. Grua s/Cargo",
+                                      "Servicio Final 4=Puesta en Marcha",
+                                      "Servicio Final 5=Remolque en Zona",
+                                      "Servicio Final 6=Remolque F/de Zona",
+                                      "Servicio Final 7=UML no reparo",
+                                      "[Colores]",
+                                      "1=azul",
+                                      "2=Rojo",
+                                      "3=Verde",
+                                      "[Mensajes]",
+                                      "Mensaje de Asignacion=" + Asignacion(),
+                                      W("Mensaje de Cancelacion=Cancelado «Numero»"),
+                                      "[Empresa Cliente]",
+                                      W("Nombre=Grúas Sur"),
+                                      "[Abonados]",
+                                      "Nombre 1=Uno",
+                                      "[Comunicaciones]",
+                                      "Puerto=COM1"});
+  EXPECT_EQ(ReadFile(Ini()), expected);
+  // Loaded and saved again, the file stays as it is.
+  Loaded().SaveConfig();
+  EXPECT_EQ(ReadFile(Ini()), expected);
+}
+
+TEST_F(LoadSaveTest, ShrunkAndEmptiedListsLeaveEmptyKeysBehind) {
+  WriteFile(Ini(), Lines({"[Colores]", "1=A", "2=B", "3=C", "4=D", "5=E", "[Operador]",
+                          "Nombre Alternativa 1=N1", "Ruta Alternativa 1=R1", "Nombre Alternativa 2=N2",
+                          "Ruta Alternativa 2=R2", "Servicio Inicial 1=S"}));
+  wnConfigurador& w = Loaded();
+  delete w.Colores->takeItem(4);
+  delete w.Colores->takeItem(0);
+  w.Destinos->clear();
+  w.ServiciosIniciales->clear();
+  w.SaveConfig();
+  const std::string text = ReadFile(Ini());
+  EXPECT_NE(text.find(Lines({"[Colores]", "1=B", "2=C", "3=D", "4=", "5="})), std::string::npos) << text;
+  EXPECT_NE(text.find(Lines({"Nombre Alternativa 1=", "Ruta Alternativa 1=", "Nombre Alternativa 2=",
+                             "Ruta Alternativa 2=", "Servicio Inicial 1="})),
+            std::string::npos)
+      << text;
+  // Read again: no destinations, and the default service types.
+  w.LoadAll();
+  EXPECT_EQ(w.Destinos->count(), 0);
+  EXPECT_EQ(Items(w.ServiciosIniciales), (std::vector<std::string>{"Asistencia", "Traslado"}));
+  EXPECT_EQ(Items(w.Colores), (std::vector<std::string>{"B", "C", "D"}));
+}
+
+TEST_F(LoadSaveTest, ElevenDestinationsAreWrittenButTenAreReadBack) {
+  wnConfigurador& w = Loaded();
+  for (char c = 'K'; c >= 'A'; --c)  // added in reverse, shown sorted
+    wnConfigurador::AddSorted(w.Destinos, std::string("Destino ") + c + "\tC:\\" + c + "\\");
+  w.SaveConfig();
+  EXPECT_NE(ReadFile(Ini()).find("Nombre Alternativa 11=Destino K\r\nRuta Alternativa 11=C:\\K\\\r\n"),
+            std::string::npos);
+  w.LoadAll();
+  ASSERT_EQ(w.Destinos->count(), 10);
+  EXPECT_EQ(Text(w.Destinos_Nombre), "");
+  EXPECT_EQ(ui::S(w.Destinos->item(9)->text()), "Destino J\tC:\\J\\");
+  w.SaveConfig();  // all eleven pairs are blanked, ten written
+  const std::string text = ReadFile(Ini());
+  EXPECT_NE(text.find("Nombre Alternativa 10=Destino J\r\n"), std::string::npos);
+  EXPECT_NE(text.find("Nombre Alternativa 11=\r\nRuta Alternativa 11=\r\n"), std::string::npos);
+}
+
+TEST_F(LoadSaveTest, YesNoKeysAndTheAlarmMinutesAsTheyAreWritten) {
+  const std::string sep = Adds::Win_LocaleDecimalSeparator();
+  struct Case {
+    const char* typed;
+    std::string saved;
+  } cases[] = {{"60", "60"}, {"15 minutos", "15"},     {"minutos", "0"}, {"", "0"},    {"  45", "45"},
+               {"-5", "-5"}, {"1.5", "1" + sep + "5"}, {"1e3", "1000"},  {"1,5", "1"}, {"007", "7"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    WriteFile(Ini(), Lines({"[General]", "Acceso por usuarios=Si", "Servidor de Envio=SI"}));
+    wnConfigurador& w = Loaded();
+    EXPECT_FALSE(w.General_AccesoUsuarios->isChecked());
+    EXPECT_TRUE(w.General_ServerSMS->isChecked());
+    w.General_AlarmaMinutos->setText(c.typed);
+    w.General_ServerSMS->setChecked(false);
+    w.Destinos_Check->setChecked(true);
+    w.SaveConfig();
+    const std::string text = ReadFile(Ini());
+    EXPECT_NE(text.find("Minutos para Alarma por demorados=" + c.saved + "\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Acceso por usuarios=NO\r\n"), std::string::npos);
+    EXPECT_NE(text.find("Servidor de Envio=NO\r\n"), std::string::npos);
+    EXPECT_NE(text.find("Multiples Destinos=SI\r\n"), std::string::npos);
+  }
+}
+
+TEST_F(LoadSaveTest, AnEmptiedTemplateIsWrittenEmptyAndLoadsAsTheDefault) {
+  wnConfigurador& w = Loaded();
+  w.Mensajes[0]->clear();
+  w.Mensajes[1]->setPlainText(QString::fromUtf8("Sin marcas, o con «Inventado»"));
+  w.SaveConfig();
+  EXPECT_NE(ReadFile(Ini()).find(Lines({"[Mensajes]", "Mensaje de Asignacion=",
+                                        W("Mensaje de Cancelacion=Sin marcas, o con «Inventado»")})),
+            std::string::npos);
+  w.cmdRestablecer->click();
+  EXPECT_EQ(Text(w.Mensajes[0]), Asignacion());
+  EXPECT_EQ(Text(w.Mensajes[1]), W("Sin marcas, o con «Inventado»"));
+}
+
+TEST_F(LoadSaveTest, RestablecerDropsUnsavedChangesAndReadsTheFileAfresh) {
+  WriteFile(Ini(), Lines({"[Empresa Cliente]", "Nombre=Uno"}));
+  wnConfigurador& w = Loaded();
+  w.General_Nombre->setText("Cambiado");
+  w.Colores->clear();
+  // Another program changes the file meanwhile: the next load sees it.
+  WriteFile(Ini(), Lines({"[Empresa Cliente]", "Nombre=Dos"}));
+  w.cmdRestablecer->click();
+  EXPECT_EQ(Text(w.General_Nombre), "Dos");
+  EXPECT_EQ(Items(w.Colores), kColores);
+  EXPECT_EQ(ReadFile(Ini()), Lines({"[Empresa Cliente]", "Nombre=Dos"}));
+}
+
+}  // namespace

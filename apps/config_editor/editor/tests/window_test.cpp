@@ -1,0 +1,205 @@
+// The editor's window: its controls by name and place, the start, the
+// command line that rewrites the file without a window, and the end.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QProcess>
+#include <QTimer>
+
+#include "apps/config_editor/editor/tests/tessardo_test_support.h"
+#include "ui_helpers/adds.h"
+#include "ui_helpers/ui_forms.h"
+
+namespace {
+
+class WindowTest : public EditorTest {};
+
+// Left, top, width and height of a control in twips, to the pixel.
+void ExpectPlace(QWidget* w, double l, double t, double wd, double h) {
+  ASSERT_NE(w, nullptr);
+  SCOPED_TRACE(w->objectName().toStdString());
+  const double px = ui::TwipsPerPixelX(), py = ui::TwipsPerPixelY();
+  EXPECT_NEAR(w->x() * px, l, px);
+  EXPECT_NEAR(w->y() * py, t, py);
+  EXPECT_NEAR(w->width() * px, wd, px);
+  EXPECT_NEAR(w->height() * py, h, py);
+}
+
+TEST_F(WindowTest, EveryFrameAndControlStandsByItsNameInItsFrame) {
+  wnConfigurador w;
+  const double px = ui::TwipsPerPixelX(), py = ui::TwipsPerPixelY();
+  EXPECT_NEAR(w.width() * px, 8805, px);
+  EXPECT_NEAR(w.height() * py, 6345, py);
+  EXPECT_EQ(w.windowTitle(), "Tessardo");
+  EXPECT_EQ(ui::BorderStyle(&w), 1);
+  EXPECT_TRUE(w.windowFlags() & Qt::WindowMinimizeButtonHint);
+  EXPECT_FALSE(w.windowFlags() & Qt::WindowMaximizeButtonHint);
+  struct FrameCase {
+    const char* name;
+    const char* caption;
+    double l, t, wd, h;
+  } frames[] = {{"Frame_0", "Directorios:", 0, -30, 4725, 1305},
+                {"Frame_2", "Destinos Alternativos:", 4740, -30, 4065, 1305},
+                {"Frame_1", "Colores:", 0, 1260, 2925, 1455},
+                {"Frame_4", "Servicios Iniciales:", 2940, 1260, 2925, 1455},
+                {"Frame_5", "Servicios Finales:", 5880, 1260, 2925, 1455},
+                {"Frame_3", "Mensajes a Móviles:", 0, 2700, 8805, 1185},
+                {"Frame_6", "Empresas y tablas de precios:", 0, 3870, 5535, 1995},
+                {"Frame1", "", 5550, 3870, 3255, 1995},
+                {"Frame_8", "", 0, 5790, 4755, 555},
+                {"Frame_7", "", 4770, 5790, 4035, 555}};
+  for (const auto& f : frames) {
+    auto* g = w.findChild<QGroupBox*>(f.name);
+    ExpectPlace(g, f.l, f.t, f.wd, f.h);
+    if (g) {
+      EXPECT_EQ(g->title(), QString::fromUtf8(f.caption)) << f.name;
+    }
+  }
+  // Each control in its frame.
+  struct ControlCase {
+    const char* frame;
+    std::vector<const char*> controls;
+  } inFrames[] = {
+      {"Frame_0",
+       {"Directorios_0", "Directorios_1", "Directorios_2", "Directorios_3", "Directorios_Browse_0",
+        "Directorios_Browse_1", "Directorios_Browse_2", "Directorios_Browse_3"}},
+      {"Frame_2",
+       {"Destinos_Check", "Destinos", "Destinos_Nombre", "Destinos_Ruta", "Destinos_Browse",
+        "Destinos_Agregar", "Destinos_Modificar", "Destinos_Quitar"}},
+      {"Frame_1", {"Colores", "Colores_Agregar", "Colores_Modificar", "Colores_Quitar"}},
+      {"Frame_4",
+       {"ServiciosIniciales", "ServiciosIniciales_Agregar", "ServiciosIniciales_Modificar",
+        "ServiciosIniciales_Quitar"}},
+      {"Frame_5",
+       {"ServiciosFinales", "ServiciosFinales_Agregar", "ServiciosFinales_Modificar",
+        "ServiciosFinales_Quitar"}},
+      {"Frame_3", {"Mensajes_0", "Mensajes_1", "Mensajes_Campos"}},
+      {"Frame1", {"Image1"}},
+      {"Frame_8", {"General_ServerSMS", "General_AccesoUsuarios", "General_Nombre", "General_AlarmaMinutos"}},
+      {"Frame_7", {"cmdRestablecer", "cmdGuardar", "cmdSalir"}}};
+  for (const auto& f : inFrames) {
+    auto* frame = w.findChild<QGroupBox*>(f.frame);
+    ASSERT_NE(frame, nullptr) << f.frame;
+    for (const char* c : f.controls) {
+      auto* control = w.findChild<QWidget*>(c);
+      ASSERT_NE(control, nullptr) << c;
+      EXPECT_EQ(control->parentWidget(), frame) << c;
+      EXPECT_TRUE(frame->rect().contains(control->geometry())) << c;
+    }
+  }
+  // Frame(6) is left to the company list and the price tables.
+  EXPECT_EQ(w.Frame[6], w.findChild<QGroupBox*>("Frame_6"));
+  // The captions of the buttons and boxes.
+  EXPECT_EQ(w.cmdRestablecer->text(), "&Restablecer");
+  EXPECT_EQ(w.cmdGuardar->text(), "&Guardar");
+  EXPECT_EQ(w.cmdSalir->text(), "&Salir");
+  EXPECT_LT(w.cmdRestablecer->x(), w.cmdGuardar->x());
+  EXPECT_LT(w.cmdGuardar->x(), w.cmdSalir->x());
+  EXPECT_EQ(w.Destinos_Check->text(), "Activos?");
+  EXPECT_EQ(w.Destinos_Check->layoutDirection(), Qt::RightToLeft);
+  EXPECT_EQ(w.General_ServerSMS->text(), "Servidor SMS?");
+  EXPECT_EQ(w.General_AccesoUsuarios->text(), "Acceso por Usuarios?");
+  ExpectPlace(w.Image1, 0, 0, 3255, 1995);
+  EXPECT_TRUE(w.Image1->hasScaledContents());
+  EXPECT_EQ(w.Mensajes[0]->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+  std::vector<QString> labels;
+  for (auto* l : w.findChildren<QLabel*>()) labels.push_back(l->text());
+  for (const char* t : {"Pendientes:", "En proceso:", "Histórico:", "SMS:", "Nombre:", "Ruta:", "Asignación:",
+                        "Cancelación:", "Campos", "Nombre de Cia.:", "Alarma por casos demorados:"})
+    EXPECT_NE(std::find(labels.begin(), labels.end(), QString::fromUtf8(t)), labels.end()) << t;
+}
+
+TEST_F(WindowTest, StartShowsTheWindowWithItsVersionAndNoCloseItem) {
+  wnConfigurador w;
+  QString titleWhenShown;
+  struct Spy : QObject {
+    QString* title;
+    bool eventFilter(QObject* o, QEvent* e) override {
+      if (e->type() == QEvent::Show && title->isEmpty()) *title = static_cast<QWidget*>(o)->windowTitle();
+      return false;
+    }
+  } spy;
+  spy.title = &titleWhenShown;
+  w.installEventFilter(&spy);
+  EXPECT_TRUE(w.Start(""));
+  EXPECT_TRUE(w.isVisible());
+  EXPECT_EQ(titleWhenShown, "Tessardo V:1,0:0");
+  EXPECT_FALSE(w.windowFlags() & Qt::WindowCloseButtonHint);
+  bool closeItem = false;
+  for (QAction* a : ui::SystemMenu(&w)->actions()) closeItem |= a->text().startsWith("&Cerrar");
+  EXPECT_FALSE(closeItem);
+  EXPECT_EQ(w.Mensajes_Campos->count(), 35);
+  EXPECT_EQ(w.Colores->count(), 12);
+  EXPECT_FALSE(std::filesystem::exists(Ini()));
+  w.removeEventFilter(&spy);
+}
+
+TEST_F(WindowTest, AnyArgumentRewritesTheFileAndEndsWithoutShowingTheWindow) {
+  WriteFile(Ini(),
+            "[Operador]\r\nMultiples Destinos=si\r\nServicio Inicial 1=Remolque\r\n"
+            "[Abonados]\r\nNombre 1=Uno\r\n");
+  wnConfigurador w;
+  EXPECT_FALSE(w.Start("x"));
+  EXPECT_FALSE(w.isVisible());
+  EXPECT_TRUE(w.Ended());
+  const std::string text = ReadFile(Ini());
+  EXPECT_EQ(text.rfind("[Operador]\r\nMultiples Destinos=NO\r\nServicio Inicial 1=Remolque\r\n", 0), 0u)
+      << text;
+  EXPECT_NE(text.find("[Abonados]\r\nNombre 1=Uno\r\n"), std::string::npos);
+  for (const char* key : {"Pendientes=", "Server de Paging=", "12=Violeta",
+                          "Mensaje de Cancelacion=", "Minutos para Alarma por demorados=60",
+                          "Servidor de Envio=NO", "[Empresa Cliente]"})
+    EXPECT_NE(text.find(key), std::string::npos) << key;
+}
+
+TEST_F(WindowTest, TheProgramWithAnArgumentRewritesTheFileInItsOwnFolder) {
+  // The program file copied into the scratch folder, which is then its
+  // program folder.
+  std::filesystem::copy_file(TESSARDO_PROGRAM, Path("Tessardo"));
+  WriteFile(Ini(), "[Colores]\r\n1=Rojo\r\n");
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  p.setProcessEnvironment(env);
+  p.start(QString::fromStdString(Path("Tessardo")), {"actualizar"});
+  ASSERT_TRUE(p.waitForFinished(120000));
+  EXPECT_EQ(p.exitCode(), 0);
+  const std::string text = ReadFile(Ini());
+  EXPECT_EQ(
+      text.rfind(
+          "[Colores]\r\n1=Rojo\r\n\r\n[Directorios]\r\nPendientes=" + folder_ + "\\Eventos\\Nuevos\\\r\n", 0),
+      0u)
+      << text;
+  EXPECT_NE(text.find("[Empresa Cliente]\r\nNombre=\r\n"), std::string::npos);
+}
+
+TEST_F(WindowTest, SalirEndsWithoutSavingAnythingAndCloseSavesThePosition) {
+  WriteFile(Ini(), "[Colores]\r\n1=Rojo\r\n");
+  auto settings = ui::UserSettings("Zentarro");
+  settings->clear();
+  {
+    wnConfigurador w;
+    ASSERT_TRUE(w.Start(""));
+    w.General_Nombre->setText("Cambiado");
+    w.cmdSalir->click();
+    EXPECT_TRUE(w.Ended());
+    EXPECT_FALSE(w.isVisible());
+  }
+  EXPECT_EQ(ReadFile(Ini()), "[Colores]\r\n1=Rojo\r\n");
+  settings->sync();
+  EXPECT_TRUE(settings->allKeys().isEmpty());
+  {
+    wnConfigurador w;
+    ASSERT_TRUE(w.Start(""));
+    w.move(40, 50);
+    w.close();  // closed by the program or the session, not by the user
+  }
+  settings->sync();
+  EXPECT_FALSE(settings->allKeys().isEmpty());
+  EXPECT_EQ(ReadFile(Ini()), "[Colores]\r\n1=Rojo\r\n");
+}
+
+}  // namespace

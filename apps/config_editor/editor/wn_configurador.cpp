@@ -1,0 +1,125 @@
+// wnConfigurador: start, the whole load, the buttons of Frame(7) and the end.
+#include "apps/config_editor/editor/wn_configurador.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QListWidget>
+#include <QVersionNumber>
+
+#include "core/os_path.h"
+#include "core/shell_fs.h"
+#include "core/win1252.h"
+#include "ui_helpers/adds.h"
+#include "ui_helpers/input_box.h"
+#include "ui_helpers/ui_forms.h"
+#include "ui_helpers/ui_text.h"
+
+namespace {
+
+std::string& ProgramFolderOverride() {
+  static std::string folder;
+  return folder;
+}
+
+constexpr double kClientWidth = 8805;
+constexpr double kClientHeight = 6345;
+
+}  // namespace
+
+void wnConfigurador::SetProgramFolderText(const std::string& folder) { ProgramFolderOverride() = folder; }
+
+std::string wnConfigurador::ProgramFolderText() {
+  if (!ProgramFolderOverride().empty()) return ProgramFolderOverride();
+  const std::string exe = ospath::ProgramFile();
+  if (exe.empty()) return ospath::SuiteForm(".");
+  const std::string parent = shellfs::Parent(exe);
+  return ospath::SuiteForm(parent.empty() ? "/" : parent);
+}
+
+wnConfigurador::wnConfigurador(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint) {
+  setObjectName(QStringLiteral("wnConfigurador"));
+  setWindowTitle(QStringLiteral("Tessardo"));
+  // A fixed single border: the saved position never changes the size.
+  setProperty("BorderStyle", 1);
+  setFixedSize(static_cast<int>(kClientWidth / ui::TwipsPerPixelX() + 0.5),
+               static_cast<int>(kClientHeight / ui::TwipsPerPixelY() + 0.5));
+  BuildLayout();
+  // The end of the session closes the program without a close event.
+  connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { SavePosition(); });
+}
+
+wnConfigurador::~wnConfigurador() {
+  if (dragging_) QApplication::restoreOverrideCursor();
+}
+
+bool wnConfigurador::Start(const std::string& commandLine) {
+  const QVersionNumber v = QVersionNumber::fromString(QCoreApplication::applicationVersion());
+  const std::string caption = "Tessardo V:" + std::to_string(v.majorVersion()) + "," +
+                              std::to_string(v.minorVersion()) + ":" + std::to_string(ui::ProgramRevision());
+  setWindowTitle(ui::Q(caption));
+  Adds::Form_LeePosicion(this);
+  Adds::Form_RemoveMenu(this, 6);
+  LoadAll();
+  if (!commandLine.empty()) {
+    SaveConfig();
+    cmdSalir_Click();
+    return false;
+  }
+  show();
+  return true;
+}
+
+void wnConfigurador::LoadAll() {
+  std::string folder = ProgramFolderText();
+  if (folder.empty() || folder.back() != '\\') folder += '\\';
+  programFolder_ = folder;
+  Adds::Shared().INI_SetFileName(programFolder_ + "Travesol.ini");
+  LoadConfig();
+  Empresas_Load();
+  Mensajes_LoadCampos();
+}
+
+void wnConfigurador::Empresas_Load() {
+  if (empresasLoad_) empresasLoad_();
+}
+
+std::string wnConfigurador::InputText(const std::string& prompt, const std::string& def) {
+  return ui::InputBox(this, prompt, "Tessardo", def);
+}
+
+void wnConfigurador::cmdRestablecer_Click() { LoadAll(); }
+
+void wnConfigurador::cmdGuardar_Click() { SaveConfig(); }
+
+void wnConfigurador::cmdSalir_Click() {
+  // Ends at once: nothing saved, nothing asked, the position not stored.
+  ended_ = true;
+  hide();
+  QCoreApplication::exit(0);
+}
+
+void wnConfigurador::SavePosition() {
+  if (ended_ || positionSaved_) return;
+  positionSaved_ = true;
+  Adds::Form_GrabaPosicion(this);
+}
+
+void wnConfigurador::closeEvent(QCloseEvent* e) {
+  SavePosition();
+  QWidget::closeEvent(e);
+}
+
+std::vector<std::string> wnConfigurador::ListItems(const QListWidget* list) {
+  std::vector<std::string> out;
+  for (int i = 0; i < list->count(); ++i) out.push_back(ui::S(list->item(i)->text()));
+  return out;
+}
+
+int wnConfigurador::AddSorted(QListWidget* list, const std::string& text) {
+  int row = 0;
+  while (row < list->count() && win1252::CompareNoCase(ui::S(list->item(row)->text()), text) <= 0) ++row;
+  list->insertItem(row, ui::Q(text));
+  return row;
+}

@@ -1,0 +1,170 @@
+// wnConfigurador: the keys of Travesol.ini that the editor shows, read
+// with their defaults and written back.  Every other section and key of the
+// file stays as it is.
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <cmath>
+#include <cstdio>
+
+#include "apps/config_editor/editor/wn_configurador.h"
+#include "core/win1252.h"
+#include "ui_helpers/adds.h"
+#include "ui_helpers/ui_process.h"
+#include "ui_helpers/ui_text.h"
+
+namespace {
+
+const char* const kDirectorios = "Directorios";
+const char* const kOperador = "Operador";
+const char* const kColores = "Colores";
+const char* const kMensajes = "Mensajes";
+const char* const kGeneral = "General";
+
+struct FolderKey {
+  const char* key;
+  const char* under;  // after the program folder, when the key is absent
+};
+const FolderKey kFolders[4] = {{"Pendientes", "\\Eventos\\Nuevos\\"},
+                               {"En Proceso", "\\Eventos\\Proceso\\"},
+                               {"Historico", "\\Eventos\\Historico\\"},
+                               {"Server de Paging", "\\Eventos\\Mensajes\\"}};
+
+const std::vector<std::string> kServiciosIniciales = {"Traslado", "Asistencia"};
+const std::vector<std::string> kServiciosFinales = {
+    "Puesta en Marcha",  "Remolque en Zona", "Remolque F/de Zona", "Mov. Grua c/Cargo",
+    "Mov. Grua s/Cargo", "UML no reparo",    "Cancelado por Error"};
+const std::vector<std::string> kColoresDefault = {"Blanco",  "Amarillo", "Naranja", "Rojo",
+                                                  "Violeta", "Celeste",  "Azul",    "Gris",
+                                                  "Negro",   "Taxi",     "Verde",   "Bordo"};
+
+std::string AsignacionDefault() {
+  return W("Asignado «Patente»(«Vehiculo»):«Desperfecto»(«TipoServicioInicial») en «Ubicacion»");
+}
+std::string CancelacionDefault() { return W("Cancelado Vehiculo patente «Patente»"); }
+
+std::string Get(const char* section, const std::string& key, const std::string& def = "") {
+  return Adds::Shared().INI_GetString(section, key, def);
+}
+void Put(const char* section, const std::string& key, const std::string& value) {
+  Adds::Shared().INI_PutString(section, key, value);
+}
+
+std::string YesNo(const QCheckBox* c) { return c->isChecked() ? "SI" : "NO"; }
+
+// The plain decimal text of a number, as the platform writes one: up to 15
+// significant digits, the user's decimal separator, an exponent only for
+// very large or small values.
+std::string NumberText(double v) {
+  if (!std::isfinite(v)) v = 0;
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.15G", v);
+  std::string s = buf;
+  const size_t e = s.find('E');
+  std::string mantissa = s.substr(0, e);
+  if (mantissa.find('.') != std::string::npos) {
+    while (mantissa.back() == '0') mantissa.pop_back();
+    if (mantissa.back() == '.') mantissa.pop_back();
+  }
+  std::string exponent;
+  if (e != std::string::npos) {
+    // "E+020" style exponents become "E+20".
+    exponent = s.substr(e, 2);
+    std::string digits = s.substr(e + 2);
+    while (digits.size() > 1 && digits[0] == '0') digits.erase(0, 1);
+    exponent += digits;
+  }
+  const size_t point = mantissa.find('.');
+  if (point != std::string::npos) mantissa.replace(point, 1, Adds::Win_LocaleDecimalSeparator());
+  return mantissa + exponent;
+}
+
+}  // namespace
+
+void wnConfigurador::LoadList(QListWidget* list, const char* section, const std::string& stem,
+                              const std::vector<std::string>& defaults) {
+  list->clear();
+  if (Get(section, stem + "1").empty()) {
+    for (const auto& item : defaults) AddSorted(list, item);
+    return;
+  }
+  for (long long n = 1;; ++n) {
+    const std::string v = Get(section, stem + std::to_string(n));
+    if (v.empty()) break;
+    AddSorted(list, v);
+  }
+}
+
+void wnConfigurador::LoadConfig() {
+  // The program folder as the platform gives it: its final "\" would
+  // double the one the defaults start with.
+  std::string base = ProgramFolderText();
+  if (!base.empty() && base.back() == '\\') base.pop_back();
+  for (int i = 0; i < 4; ++i) {
+    Directorios[i]->setText(ui::Q(Get(kDirectorios, kFolders[i].key, base + kFolders[i].under)));
+    const std::string unc = Adds::NET_GetUncName(ui::S(Directorios[i]->text()));
+    if (!unc.empty()) Directorios[i]->setText(ui::Q(unc));
+  }
+
+  Destinos_Check->setChecked(Get(kOperador, "Multiples Destinos") == "SI");
+
+  Destinos->clear();
+  for (int n = 1; n <= 10; ++n) {
+    const std::string name = Get(kOperador, "Nombre Alternativa " + std::to_string(n));
+    const std::string path = Get(kOperador, "Ruta Alternativa " + std::to_string(n));
+    if (name.empty() || path.empty()) break;  // the read trims both
+    AddSorted(Destinos, name + "\t" + path);
+  }
+
+  LoadList(ServiciosIniciales, kOperador, "Servicio Inicial ", kServiciosIniciales);
+  LoadList(ServiciosFinales, kOperador, "Servicio Final ", kServiciosFinales);
+  LoadList(Colores, kColores, "", kColoresDefault);
+
+  const std::string asignacion = Get(kMensajes, "Mensaje de Asignacion");
+  Mensajes[0]->setPlainText(ui::Q(asignacion.empty() ? AsignacionDefault() : asignacion));
+  const std::string cancelacion = Get(kMensajes, "Mensaje de Cancelacion");
+  Mensajes[1]->setPlainText(ui::Q(cancelacion.empty() ? CancelacionDefault() : cancelacion));
+
+  General_AccesoUsuarios->setChecked(Get(kGeneral, "Acceso por usuarios") == "SI");
+  General_AlarmaMinutos->setText(ui::Q(Get(kGeneral, "Minutos para Alarma por demorados", "60")));
+  General_Nombre->setText(ui::Q(Get("Empresa Cliente", "Nombre")));
+  General_ServerSMS->setChecked(Get(kGeneral, "Servidor de Envio") == "SI");
+}
+
+void wnConfigurador::RewriteList(const char* section, const std::string& stem,
+                                 const std::vector<std::string>& items, const std::string& pairStem) {
+  // The old numbered keys are emptied, never deleted: readers stop at the
+  // first empty one.
+  for (long long k = 1; !Get(section, stem + std::to_string(k)).empty(); ++k) {
+    Put(section, stem + std::to_string(k), "");
+    if (!pairStem.empty()) Put(section, pairStem + std::to_string(k), "");
+  }
+  for (size_t i = 0; i < items.size(); ++i) {
+    const std::string n = std::to_string(i + 1);
+    if (pairStem.empty()) {
+      Put(section, stem + n, items[i]);
+      continue;
+    }
+    std::string rest = items[i];
+    const std::string name = Adds::Var_GetPart(rest, "\t", true);
+    Put(section, stem + n, name);
+    Put(section, pairStem + n, rest);
+  }
+}
+
+void wnConfigurador::SaveConfig() {
+  for (int i = 0; i < 4; ++i) Put(kDirectorios, kFolders[i].key, ui::S(Directorios[i]->text()));
+  Put(kOperador, "Multiples Destinos", YesNo(Destinos_Check));
+  RewriteList(kOperador, "Nombre Alternativa ", ListItems(Destinos), "Ruta Alternativa ");
+  RewriteList(kOperador, "Servicio Inicial ", ListItems(ServiciosIniciales));
+  RewriteList(kOperador, "Servicio Final ", ListItems(ServiciosFinales));
+  RewriteList(kColores, "", ListItems(Colores));
+  Put(kMensajes, "Mensaje de Asignacion", ui::S(Mensajes[0]->toPlainText()));
+  Put(kMensajes, "Mensaje de Cancelacion", ui::S(Mensajes[1]->toPlainText()));
+  Put(kGeneral, "Acceso por usuarios", YesNo(General_AccesoUsuarios));
+  Put(kGeneral, "Minutos para Alarma por demorados",
+      NumberText(ui::LeadingNumber(ui::S(General_AlarmaMinutos->text()))));
+  Put("Empresa Cliente", "Nombre", ui::S(General_Nombre->text()));
+  Put(kGeneral, "Servidor de Envio", YesNo(General_ServerSMS));
+}

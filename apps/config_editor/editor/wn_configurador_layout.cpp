@@ -1,0 +1,191 @@
+// The controls of wnConfigurador at their places, in twips, converted to
+// pixels through the screen's dots per inch.
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLinearGradient>
+#include <QListWidget>
+#include <QPainter>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include "apps/config_editor/editor/wn_configurador.h"
+#include "core/win1252.h"
+#include "ui_helpers/ui_forms.h"
+#include "ui_helpers/ui_text.h"
+
+using ui::Q;
+
+namespace {
+
+void Place(QWidget* w, double left, double top, double width, double height) {
+  ui::SetFormLeft(w, left);
+  ui::SetFormTop(w, top);
+  ui::SetFormWidth(w, width);
+  ui::SetFormHeight(w, height);
+}
+
+template <class T>
+T* Make(QWidget* parent, const QString& name, double l, double t, double w, double h) {
+  auto* c = new T(parent);
+  c->setObjectName(name);
+  Place(c, l, t, w, h);
+  return c;
+}
+
+QString Indexed(const char* name, int index) {
+  return QString::fromLatin1(name) + '_' + QString::number(index);
+}
+
+QLabel* Label(QWidget* parent, const char* text, double l, double t, double w, double h) {
+  auto* label = Make<QLabel>(parent, QString(), l, t, w, h);
+  label->setText(Q(W(text)));
+  return label;
+}
+
+QPushButton* Button(QWidget* parent, const QString& name, const char* text, double l, double t, double w,
+                    double h) {
+  auto* b = Make<QPushButton>(parent, name, l, t, w, h);
+  b->setText(Q(W(text)));
+  b->setAutoDefault(false);
+  return b;
+}
+
+// A check box whose box stands right of its caption.
+QCheckBox* RightCheck(QWidget* parent, const char* name, const char* text, double l, double t, double w,
+                      double h) {
+  auto* c = Make<QCheckBox>(parent, name, l, t, w, h);
+  c->setText(Q(W(text)));
+  c->setLayoutDirection(Qt::RightToLeft);
+  return c;
+}
+
+// Any picture will do: the program's name on a road-blue ground.
+QPixmap Picture() {
+  QPixmap p(320, 196);
+  QPainter painter(&p);
+  QLinearGradient g(0, 0, 0, p.height());
+  g.setColorAt(0, QColor(0x1f, 0x3c, 0x88));
+  g.setColorAt(1, QColor(0x0b, 0x16, 0x33));
+  painter.fillRect(p.rect(), g);
+  painter.setPen(QColor(0xff, 0xd0, 0x20));
+  QFont f = painter.font();
+  f.setPointSize(28);
+  f.setBold(true);
+  painter.setFont(f);
+  painter.drawText(p.rect(), Qt::AlignCenter, QStringLiteral("Tessardo"));
+  return p;
+}
+
+}  // namespace
+
+void wnConfigurador::BuildPlainList(int frame, const char* name, const char* title, double left) {
+  QGroupBox* f = Frame[frame] = Make<QGroupBox>(this, Indexed("Frame", frame), left, 1260, 2925, 1455);
+  f->setTitle(Q(W(title)));
+  auto* list = Make<QListWidget>(f, name, 60, 210, 1905, 1185);
+  const QString n = QString::fromLatin1(name);
+  const char* captions[] = {"Agregar", "Modificar", "Quitar"};
+  const char* suffixes[] = {"_Agregar", "_Modificar", "_Quitar"};
+  QPushButton* buttons[3];
+  for (int i = 0; i < 3; ++i)
+    buttons[i] = Button(f, n + QString::fromLatin1(suffixes[i]), captions[i], 2010, 210 + 345 * i, 855, 315);
+  if (n == QLatin1String("Colores")) {
+    Colores = list;
+    connect(buttons[0], &QPushButton::clicked, this, [this] { Colores_Agregar_Click(); });
+    connect(buttons[1], &QPushButton::clicked, this, [this] { Colores_Modificar_Click(); });
+    connect(buttons[2], &QPushButton::clicked, this, [this] { Colores_Quitar_Click(); });
+  } else if (n == QLatin1String("ServiciosIniciales")) {
+    ServiciosIniciales = list;
+    connect(buttons[0], &QPushButton::clicked, this, [this] { ServiciosIniciales_Agregar_Click(); });
+    connect(buttons[1], &QPushButton::clicked, this, [this] { ServiciosIniciales_Modificar_Click(); });
+    connect(buttons[2], &QPushButton::clicked, this, [this] { ServiciosIniciales_Quitar_Click(); });
+  } else {
+    ServiciosFinales = list;
+    connect(buttons[0], &QPushButton::clicked, this, [this] { ServiciosFinales_Agregar_Click(); });
+    connect(buttons[1], &QPushButton::clicked, this, [this] { ServiciosFinales_Modificar_Click(); });
+    connect(buttons[2], &QPushButton::clicked, this, [this] { ServiciosFinales_Quitar_Click(); });
+  }
+}
+
+void wnConfigurador::BuildLayout() {
+  // Folders.
+  QGroupBox* f0 = Frame[0] = Make<QGroupBox>(this, Indexed("Frame", 0), 0, -30, 4725, 1305);
+  f0->setTitle(Q(W("Directorios:")));
+  const char* folderLabels[] = {"Pendientes:", "En proceso:", "Histórico:", "SMS:"};
+  for (int i = 0; i < 4; ++i) {
+    const double top = 225 + 270 * i;
+    Label(f0, folderLabels[i], 90, top + 30, 990, 225);
+    Directorios[i] = Make<QLineEdit>(f0, Indexed("Directorios", i), 1095, top, 3225, 270);
+    Directorios_Browse[i] = Button(f0, Indexed("Directorios_Browse", i), "", 4335, top, 300, 270);
+    Directorios_Browse[i]->setText(QStringLiteral("..."));
+    connect(Directorios_Browse[i], &QPushButton::clicked, this, [this, i] { Directorios_Browse_Click(i); });
+  }
+
+  // Alternative destinations.
+  QGroupBox* f2 = Frame[2] = Make<QGroupBox>(this, Indexed("Frame", 2), 4740, -30, 4065, 1305);
+  f2->setTitle(Q(W("Destinos Alternativos:")));
+  Destinos_Check = RightCheck(f2, "Destinos_Check", "Activos?", 60, 210, 1200, 240);
+  Destinos = Make<QListWidget>(f2, "Destinos", 60, 480, 1800, 765);
+  Destinos_Agregar = Button(f2, "Destinos_Agregar", "Agregar", 1920, 180, 690, 270);
+  Destinos_Modificar = Button(f2, "Destinos_Modificar", "Modificar", 2625, 180, 720, 270);
+  Destinos_Quitar = Button(f2, "Destinos_Quitar", "Quitar", 3360, 180, 645, 270);
+  Label(f2, "Nombre:", 1920, 510, 600, 225);
+  Destinos_Nombre = Make<QLineEdit>(f2, "Destinos_Nombre", 2520, 480, 1485, 285);
+  Label(f2, "Ruta:", 1920, 870, 600, 225);
+  Destinos_Ruta = Make<QLineEdit>(f2, "Destinos_Ruta", 2520, 840, 1185, 285);
+  Destinos_Browse = Button(f2, "Destinos_Browse", "", 3720, 840, 285, 285);
+  Destinos_Browse->setText(QStringLiteral("..."));
+  connect(Destinos, &QListWidget::itemSelectionChanged, this, [this] { Destinos_Click(); });
+  connect(Destinos_Agregar, &QPushButton::clicked, this, [this] { Destinos_Agregar_Click(); });
+  connect(Destinos_Modificar, &QPushButton::clicked, this, [this] { Destinos_Modificar_Click(); });
+  connect(Destinos_Quitar, &QPushButton::clicked, this, [this] { Destinos_Quitar_Click(); });
+  connect(Destinos_Browse, &QPushButton::clicked, this, [this] { Destinos_Browse_Click(); });
+
+  // Colours and service types.
+  BuildPlainList(1, "Colores", "Colores:", 0);
+  BuildPlainList(4, "ServiciosIniciales", "Servicios Iniciales:", 2940);
+  BuildPlainList(5, "ServiciosFinales", "Servicios Finales:", 5880);
+
+  // Message templates.
+  QGroupBox* f3 = Frame[3] = Make<QGroupBox>(this, Indexed("Frame", 3), 0, 2700, 8805, 1185);
+  f3->setTitle(Q(W("Mensajes a Móviles:")));
+  Label(f3, "Asignación:", 60, 180, 3300, 195);
+  Label(f3, "Cancelación:", 3420, 180, 3300, 195);
+  Label(f3, "Campos", 6780, 180, 1965, 195);
+  for (int i = 0; i < 2; ++i) {
+    Mensajes[i] = Make<QPlainTextEdit>(f3, Indexed("Mensajes", i), 60 + 3360 * i, 390, 3300, 735);
+    Mensajes[i]->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  }
+  Mensajes_Campos = Make<QListWidget>(f3, "Mensajes_Campos", 6780, 390, 1965, 735);
+  Mensajes_Campos->viewport()->installEventFilter(this);
+
+  // Companies and price tables: filled by the company list.
+  Frame[6] = Make<QGroupBox>(this, Indexed("Frame", 6), 0, 3870, 5535, 1995);
+  Frame[6]->setTitle(Q(W("Empresas y tablas de precios:")));
+
+  Frame1 = Make<QGroupBox>(this, "Frame1", 5550, 3870, 3255, 1995);
+  Image1 = Make<QLabel>(Frame1, "Image1", 0, 0, 3255, 1995);
+  Image1->setPixmap(Picture());
+  Image1->setScaledContents(true);
+
+  // General settings.
+  QGroupBox* f8 = Frame[8] = Make<QGroupBox>(this, Indexed("Frame", 8), 0, 5790, 4755, 555);
+  General_ServerSMS = RightCheck(f8, "General_ServerSMS", "Servidor SMS?", 60, 120, 1395, 195);
+  General_AccesoUsuarios =
+      RightCheck(f8, "General_AccesoUsuarios", "Acceso por Usuarios?", 60, 330, 1395, 195);
+  Label(f8, "Nombre de Cia.:", 1530, 120, 1260, 195);
+  General_Nombre = Make<QLineEdit>(f8, "General_Nombre", 2805, 75, 1890, 240);
+  Label(f8, "Alarma por casos demorados:", 1530, 330, 2310, 195);
+  General_AlarmaMinutos = Make<QLineEdit>(f8, "General_AlarmaMinutos", 3855, 300, 840, 240);
+
+  // Buttons.
+  QGroupBox* f7 = Frame[7] = Make<QGroupBox>(this, Indexed("Frame", 7), 4770, 5790, 4035, 555);
+  cmdRestablecer = Button(f7, "cmdRestablecer", "&Restablecer", 90, 150, 1215, 345);
+  cmdGuardar = Button(f7, "cmdGuardar", "&Guardar", 1410, 150, 1215, 345);
+  cmdSalir = Button(f7, "cmdSalir", "&Salir", 2730, 150, 1215, 345);
+  connect(cmdRestablecer, &QPushButton::clicked, this, [this] { cmdRestablecer_Click(); });
+  connect(cmdGuardar, &QPushButton::clicked, this, [this] { cmdGuardar_Click(); });
+  connect(cmdSalir, &QPushButton::clicked, this, [this] { cmdSalir_Click(); });
+}

@@ -1,0 +1,135 @@
+// wnConfigurador: the list editors of the colours, the service types and
+// the alternative destinations, and the choice of a folder.
+#include <QLineEdit>
+#include <QListWidget>
+#include <algorithm>
+
+#include "apps/config_editor/editor/wn_configurador.h"
+#include "apps/report_generators/browse_dialog/browse_dialog.h"
+#include "core/win1252.h"
+#include "ui_helpers/adds.h"
+#include "ui_helpers/message_box.h"
+#include "ui_helpers/ui_text.h"
+
+namespace {
+
+// The selected row, -1 when none (a current row that is not selected, as
+// a list gets when it takes the focus, is no selection).
+int Selected(const QListWidget* list) {
+  const QListWidgetItem* item = list->currentItem();
+  return item && item->isSelected() ? list->currentRow() : -1;
+}
+
+void SelectNone(QListWidget* list) {
+  list->setCurrentRow(-1);
+  list->clearSelection();
+}
+
+bool Blank(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
+
+bool AskRemove(QWidget* owner, const std::string& question) {
+  return ui::MessageBox(owner, question, ui::MsgButtons::YesNo, ui::MsgIcon::Question, "Tessardo") ==
+         ui::MsgResult::Yes;
+}
+
+}  // namespace
+
+void wnConfigurador::PlainAdd(const PlainList& p) {
+  const std::string answer = InputText(W(p.addPrompt), "");
+  // An item of blanks only would be read back as the end of the list and
+  // hide every item written after it.
+  if (Blank(answer)) return;
+  p.list->setCurrentRow(AddSorted(p.list, answer));
+  if (p.servicios) Empresas_Load();
+}
+
+void wnConfigurador::PlainModify(const PlainList& p) {
+  const int row = Selected(p.list);
+  if (row < 0) return;
+  const std::string text = ui::S(p.list->item(row)->text());
+  const std::string answer = InputText(W(p.modifyStem) + text + "):", text);
+  if (Blank(answer)) return;
+  p.list->item(row)->setText(ui::Q(answer));
+  if (p.servicios) Empresas_Load();
+}
+
+void wnConfigurador::PlainRemove(const PlainList& p) {
+  const int row = Selected(p.list);
+  if (row < 0) return;
+  if (!AskRemove(this, W(p.removeStem) + ui::S(p.list->item(row)->text()) + "?")) return;
+  delete p.list->takeItem(row);
+  SelectNone(p.list);
+  if (p.servicios) Empresas_Load();
+}
+
+#define PLAIN_LIST(member, add, modify, remove, servicios)                                                   \
+  void wnConfigurador::member##_Agregar_Click() { PlainAdd({member, add, modify, remove, servicios}); }      \
+  void wnConfigurador::member##_Modificar_Click() { PlainModify({member, add, modify, remove, servicios}); } \
+  void wnConfigurador::member##_Quitar_Click() { PlainRemove({member, add, modify, remove, servicios}); }
+
+PLAIN_LIST(Colores, "Nuevo Color:", "Modificar Color (", "Está seguro de eliminar el color ", false)
+PLAIN_LIST(ServiciosIniciales, "Nuevo Servicio Inicial:", "Modificar Servicio Inicial (",
+           "Está seguro de eliminar el Servicio Inicial ", true)
+PLAIN_LIST(ServiciosFinales, "Nuevo Servicio Final:", "Modificar Servicio Final (",
+           "Está seguro de eliminar el Servicio Final ", true)
+#undef PLAIN_LIST
+
+void wnConfigurador::Destinos_Click() {
+  const int row = Selected(Destinos);
+  if (row < 0) {
+    Destinos_Nombre->clear();
+    Destinos_Ruta->clear();
+    return;
+  }
+  std::string rest = ui::S(Destinos->item(row)->text());
+  const std::string name = Adds::Var_GetPart(rest, "\t", true);
+  Destinos_Nombre->setText(ui::Q(name));
+  Destinos_Ruta->setText(ui::Q(rest));
+}
+
+void wnConfigurador::Destinos_Agregar_Click() {
+  const std::string name = ui::S(Destinos_Nombre->text());
+  const std::string path = ui::S(Destinos_Ruta->text());
+  if (Blank(name) || Blank(path)) return;
+  Destinos->setCurrentRow(AddSorted(Destinos, name + "\t" + path));
+  Destinos_Click();
+}
+
+void wnConfigurador::Destinos_Modificar_Click() {
+  const int row = Selected(Destinos);
+  const std::string name = ui::S(Destinos_Nombre->text());
+  const std::string path = ui::S(Destinos_Ruta->text());
+  if (row < 0 || Blank(name) || Blank(path)) return;
+  Destinos->item(row)->setText(ui::Q(name + "\t" + path));
+  Destinos_Click();
+}
+
+void wnConfigurador::Destinos_Quitar_Click() {
+  const int row = Selected(Destinos);
+  if (row < 0) return;
+  if (!AskRemove(this, W("Está seguro de eliminar el Destino Alternativo ") +
+                           ui::S(Destinos->item(row)->text()) + "?"))
+    return;
+  delete Destinos->takeItem(row);
+  SelectNone(Destinos);
+  Destinos_Click();
+}
+
+void wnConfigurador::ChooseFolder(QLineEdit* target) {
+  std::string path = BrowseDialog::BrowseForFolder(
+      this, "Seleccione el directorio correspondiente:", ui::S(target->text()), 0);
+  if (path.empty()) return;
+  // The folder is stored as the suite writes folders: "\" separators and a
+  // final "\".
+  std::replace(path.begin(), path.end(), '/', '\\');
+  if (path.back() != '\\') path += '\\';
+  const std::string unc = Adds::NET_GetUncName(path);
+  if (!unc.empty()) path = unc;
+  target->setText(ui::Q(path));
+}
+
+void wnConfigurador::Directorios_Browse_Click(int index) {
+  if (index >= 0 && index < 4) ChooseFolder(Directorios[index]);
+}
+
+void wnConfigurador::Destinos_Browse_Click() { ChooseFolder(Destinos_Ruta); }
