@@ -47,8 +47,25 @@ std::string CancelacionDefault() { return W("Cancelado Vehiculo patente «Patent
 std::string Get(const char* section, const std::string& key, const std::string& def = "") {
   return Adds::Shared().INI_GetString(section, key, def);
 }
+// A line break written as it is would end the value and start a line of
+// its own (a key, a section) in the file.  Every break goes to the INI
+// write as CR LF, which it stores as "/&&/", the suite's break in values.
+std::string BreaksAsCrLf(const std::string& value) {
+  if (value.find_first_of("\r\n") == std::string::npos) return value;
+  std::string out;
+  for (size_t i = 0; i < value.size(); ++i) {
+    if (value[i] == '\r' || value[i] == '\n') {
+      out += "\r\n";
+      if (value[i] == '\r' && i + 1 < value.size() && value[i + 1] == '\n') ++i;
+    } else {
+      out += value[i];
+    }
+  }
+  return out;
+}
+
 void Put(const char* section, const std::string& key, const std::string& value) {
-  Adds::Shared().INI_PutString(section, key, value);
+  Adds::Shared().INI_PutString(section, key, BreaksAsCrLf(value));
 }
 
 std::string YesNo(const QCheckBox* c) { return c->isChecked() ? "SI" : "NO"; }

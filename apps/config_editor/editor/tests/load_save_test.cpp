@@ -262,6 +262,27 @@ TEST_F(LoadSaveTest, AnEmptiedTemplateIsWrittenEmptyAndLoadsAsTheDefault) {
   EXPECT_EQ(Text(w.Mensajes[1]), W("Sin marcas, o con «Inventado»"));
 }
 
+TEST_F(LoadSaveTest, ALineBreakInATemplateStaysInsideItsValue) {
+  wnConfigurador& w = Loaded();
+  // Typed lines that look like a section and a key of the file.
+  w.Mensajes[0]->setPlainText("Asignado\n[General]\nAcceso por usuarios=SI");
+  w.Mensajes[1]->setPlainText("uno\r\ndos\rtres");
+  w.SaveConfig();
+  const std::string text = ReadFile(Ini());
+  EXPECT_NE(text.find("Mensaje de Asignacion=Asignado/&&/[General]/&&/Acceso por usuarios=SI\r\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("Mensaje de Cancelacion=uno/&&/dos/&&/tres\r\n"), std::string::npos);
+  int sections = text.rfind("[", 0) == 0 ? 1 : 0;  // lines that open a section
+  for (size_t p = text.find("\n["); p != std::string::npos; p = text.find("\n[", p + 1)) ++sections;
+  EXPECT_EQ(sections, 6);
+  w.LoadAll();
+  EXPECT_FALSE(w.General_AccesoUsuarios->isChecked());
+  EXPECT_EQ(Text(w.Mensajes[0]), "Asignado/&&/[General]/&&/Acceso por usuarios=SI");
+  w.SaveConfig();  // loaded and saved again, it stays as it is
+  EXPECT_EQ(ReadFile(Ini()), text);
+}
+
 TEST_F(LoadSaveTest, RestablecerDropsUnsavedChangesAndReadsTheFileAfresh) {
   WriteFile(Ini(), Lines({"[Empresa Cliente]", "Nombre=Uno"}));
   wnConfigurador& w = Loaded();
