@@ -1,9 +1,8 @@
 // Quorvin: the network agent of the control room's PCs.
 #include <QApplication>
-#include <QTimer>
 
+#include "apps/network_agent/agent/delay_board_link.h"
 #include "apps/network_agent/agent/wn_principal.h"
-#include "apps/network_agent/delay_board/wn_demoras.h"
 #include "ui_helpers/adds.h"
 #include "ui_helpers/ui_text.h"
 
@@ -22,16 +21,7 @@ int main(int argc, char** argv) {
     commandLine += ui::S(QString::fromLocal8Bit(argv[i]));
   }
   window.CommandLine = commandLine;
-  // The delay board, loaded on its first use.
-  wnPrincipal::DelayBoardLink& board = window.delayBoard();
-  const std::string folder = window.ProgramFolder();
-  board.Load = [folder] { wnDemoras::Shared(folder); };
-  board.QueryEvery = [folder](const std::string& minutes) {
-    wnDemoras::Shared(folder).SetQueryEvery(minutes);
-  };
-  board.StartTimer = [folder] { wnDemoras::Shared(folder).StartTimer(); };
-  board.StopTimer = [folder] { wnDemoras::Shared(folder).TimerScan->stop(); };
-  board.ClearLastScan = [folder] { wnDemoras::Shared(folder).LastScan = DateTime(); };
+  LinkDelayBoard(window);
   if (!window.Form_Load()) return 0;
   return app.exec();
 }
