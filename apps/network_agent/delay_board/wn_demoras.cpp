@@ -6,7 +6,6 @@
 #include <QCloseEvent>
 #include <QFont>
 #include <QGuiApplication>
-#include <QInputDialog>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -25,11 +24,6 @@ namespace {
 
 std::function<DateTime()>& ClockFn() {
   static std::function<DateTime()> fn;
-  return fn;
-}
-
-wnDemoras::ZonePrompt& PromptFn() {
-  static wnDemoras::ZonePrompt fn;
   return fn;
 }
 
@@ -203,15 +197,3 @@ void wnDemoras::ResetShared() { delete SharedBoard(); }
 void wnDemoras::SetClock(std::function<DateTime()> now) { ClockFn() = std::move(now); }
 
 DateTime wnDemoras::Now() { return ClockFn() ? ClockFn()() : DateTime::Now(); }
-
-void wnDemoras::SetZonePrompt(ZonePrompt prompt) { PromptFn() = std::move(prompt); }
-
-std::optional<std::string> wnDemoras::AskZoneName(QWidget* parent, const std::string& title,
-                                                  const std::string& prompt) {
-  if (PromptFn()) return PromptFn()(parent, title, prompt);
-  bool ok = false;
-  const QString text =
-      QInputDialog::getText(parent, ui::Q(title), ui::Q(prompt), QLineEdit::Normal, QString(), &ok);
-  if (!ok) return std::nullopt;
-  return ui::S(text);
-}

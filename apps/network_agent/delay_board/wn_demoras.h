@@ -17,7 +17,6 @@
 //   board.close();                            // at shut-down: saves, stays
 #include <QWidget>
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -106,11 +105,6 @@ class wnDemoras : public QWidget {
   // an empty function restores the system's.
   static void SetClock(std::function<DateTime()> now);
   static DateTime Now();
-  // The input box that asks for a new zone's name: no value when cancelled.
-  // Tests answer it; an empty function restores the dialog.
-  using ZonePrompt = std::function<std::optional<std::string>(QWidget* parent, const std::string& title,
-                                                              const std::string& prompt)>;
-  static void SetZonePrompt(ZonePrompt prompt);
 
  protected:
   // A close request saves the delays and is refused.
@@ -127,8 +121,6 @@ class wnDemoras : public QWidget {
   int SelectedRow() const;
   void PlayBoardSound();
   QPoint HomePosition() const;
-  static std::optional<std::string> AskZoneName(QWidget* parent, const std::string& title,
-                                                const std::string& prompt);
 
   std::string programFolder_;
   std::string inputTag_;

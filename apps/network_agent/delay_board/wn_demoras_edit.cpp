@@ -13,6 +13,7 @@
 #include "apps/network_agent/delay_board/logic/delays_file.h"
 #include "apps/network_agent/delay_board/wn_demoras.h"
 #include "core/adds_ini.h"
+#include "ui_helpers/input_box.h"
 #include "ui_helpers/message_box.h"
 #include "ui_helpers/ui_text.h"
 
@@ -96,10 +97,9 @@ void wnDemoras::cmdEnviar_Click() {
 }
 
 void wnDemoras::cmdListAdd_Click() {
-  const std::optional<std::string> typed =
-      AskZoneName(this, "Agregar Zona", "Ingrese el nombre de la zona a agregar:");
-  if (typed && !typed->empty()) {
-    const std::string zone = demoras::CleanZoneName(*typed);
+  const std::string typed = ui::InputBox(this, "Ingrese el nombre de la zona a agregar:", "Agregar Zona", "");
+  if (!typed.empty()) {
+    const std::string zone = demoras::CleanZoneName(typed);
     // A delay for the zone may be kept by hand in the program's section of
     // registro.cfg; read anew, so an edit made while the agent runs counts.
     AddsIni settings;

@@ -39,21 +39,11 @@ class DelayBoardTest : public TempDirTest {
     folder_ = ospath::SuiteForm(dir_.string());
     now_ = DateTime::FromParts(2026, 12, 15, 10, 0, 30);
     wnDemoras::SetClock([this] { return now_; });
-    wnDemoras::SetZonePrompt([this](QWidget*, const std::string& title, const std::string& prompt) {
-      prompts_.push_back(title + "|" + prompt);
-      std::optional<std::string> a;
-      if (!answers_.empty()) {
-        a = answers_.front();
-        answers_.erase(answers_.begin());
-      }
-      return a;
-    });
     AddsSystem::SetWavePlayer(&player_);
   }
   void TearDown() override {
     board_.reset();
     wnDemoras::SetClock({});
-    wnDemoras::SetZonePrompt({});
     AddsSystem::SetWavePlayer(nullptr);
     TempDirTest::TearDown();
   }
@@ -91,7 +81,5 @@ class DelayBoardTest : public TempDirTest {
   std::string folder_;
   DateTime now_;
   RecordingPlayer player_;
-  std::vector<std::optional<std::string>> answers_;
-  std::vector<std::string> prompts_;
   std::unique_ptr<wnDemoras> board_;
 };

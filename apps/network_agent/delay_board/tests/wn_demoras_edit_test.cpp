@@ -6,6 +6,7 @@
 #include <QToolButton>
 
 #include "apps/network_agent/delay_board/tests/delay_board_test_support.h"
+#include "ui_helpers/input_box.h"
 #include "ui_helpers/message_box.h"
 
 namespace {
@@ -160,9 +161,12 @@ TEST_F(DelayEditTest, FocusInTheBoxSelectsItsText) {
 
 TEST_F(DelayEditTest, AddedZoneTakesItsNamedSettingOrNoDelay) {
   std::ofstream("registro.cfg", std::ios::binary) << "[Quorvin - Global]\r\nSur=00:40\r\nEste=pronto\r\n";
-  answers_ = {std::string("Sur"), std::string("Oeste"), std::string("Este"), std::string("Zona\tNorte")};
+  ui::InputScript script({"Sur", "Oeste", "Este", "Zona\tNorte"});
   for (int i = 0; i < 4; ++i) Board().cmdListAdd->click();
-  EXPECT_EQ(prompts_.at(0), "Agregar Zona|Ingrese el nombre de la zona a agregar:");
+  ASSERT_EQ(script.shown().size(), 4u);
+  EXPECT_EQ(script.shown()[0].title, "Agregar Zona");
+  EXPECT_EQ(script.shown()[0].prompt, "Ingrese el nombre de la zona a agregar:");
+  EXPECT_EQ(script.shown()[0].def, "");
   const RowList rows = Rows();
   ASSERT_EQ(rows.size(), 7u);
   EXPECT_EQ(rows[3], "Sur\t00:40\t");
@@ -174,8 +178,9 @@ TEST_F(DelayEditTest, AddedZoneTakesItsNamedSettingOrNoDelay) {
 }
 
 TEST_F(DelayEditTest, CancelledOrEmptyNameAddsNothingAndDuplicatesAreAllowed) {
-  answers_ = {std::nullopt, std::string(""), std::string("Grua")};
+  ui::InputScript script({std::nullopt, std::string(""), std::string("Grua")});
   for (int i = 0; i < 3; ++i) Board().cmdListAdd->click();
+  EXPECT_EQ(script.unanswered(), 0);
   const RowList rows = Rows();
   ASSERT_EQ(rows.size(), 4u);
   EXPECT_EQ(rows[3], "Grua\t--:--\t");
