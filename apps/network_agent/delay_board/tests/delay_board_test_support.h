@@ -1,6 +1,6 @@
 #pragma once
-// The board's tests: a program folder of their own, a clock they move, a
-// wave player that records and zone-name answers they give.
+// The board's tests: a program folder of their own, a clock they move and
+// a wave player that records.
 #include <gtest/gtest.h>
 
 #include <QApplication>
