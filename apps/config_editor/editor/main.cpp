@@ -1,6 +1,7 @@
 // Tessardo: the suite's configuration editor.
 #include <QApplication>
 #include <QStringList>
+#include <cstdlib>
 
 #include "apps/config_editor/editor/wn_configurador.h"
 #include "core/adds_ini.h"
@@ -8,6 +9,10 @@
 #include "ui_helpers/ui_text.h"
 
 int main(int argc, char** argv) {
+  // The rewrite shows no window, so it also runs where there is no display.
+  if (argc > 1 && !std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") &&
+      !std::getenv("WAYLAND_DISPLAY"))
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
   // INI files through the profile services with the value cache.
   AddsIni::SetProgramKind(AddsIni::ProgramKind::Tessardo);
   QApplication app(argc, argv);

@@ -2,6 +2,7 @@
 // pixels through the screen's dots per inch.
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLinearGradient>
@@ -168,6 +169,7 @@ void wnConfigurador::BuildLayout() {
   Frame1 = Make<QGroupBox>(this, "Frame1", 5550, 3870, 3255, 1995);
   Image1 = Make<QLabel>(Frame1, "Image1", 0, 0, 3255, 1995);
   Image1->setPixmap(Picture());
+  setWindowIcon(QIcon(Image1->pixmap()));
   Image1->setScaledContents(true);
 
   // General settings.

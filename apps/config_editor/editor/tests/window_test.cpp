@@ -162,7 +162,8 @@ TEST_F(WindowTest, TheProgramWithAnArgumentRewritesTheFileInItsOwnFolder) {
   WriteFile(Ini(), "[Colores]\r\n1=Rojo\r\n");
   QProcess p;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("QT_QPA_PLATFORM", "offscreen");
+  // No display at all: the rewrite needs none.
+  for (const char* v : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) env.remove(v);
   p.setProcessEnvironment(env);
   p.start(QString::fromStdString(Path("Tessardo")), {"actualizar"});
   ASSERT_TRUE(p.waitForFinished(120000));
