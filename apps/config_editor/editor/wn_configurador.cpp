@@ -6,9 +6,10 @@
 #include <QListWidget>
 #include <QVersionNumber>
 
+#include "apps/config_editor/company_prices/company_prices.h"
+#include "apps/config_editor/company_prices/logic/sorted_list.h"
 #include "core/os_path.h"
 #include "core/shell_fs.h"
-#include "core/win1252.h"
 #include "ui_helpers/adds.h"
 #include "ui_helpers/input_box.h"
 #include "ui_helpers/ui_forms.h"
@@ -46,6 +47,17 @@ wnConfigurador::wnConfigurador(QWidget* parent)
   setFixedSize(static_cast<int>(kClientWidth / ui::TwipsPerPixelX() + 0.5),
                static_cast<int>(kClientHeight / ui::TwipsPerPixelY() + 0.5));
   BuildLayout();
+  tessardo::CompanyPricesContext prices;
+  prices.inputText = [this](const std::string& prompt, const std::string& def) {
+    return InputText(prompt, def);
+  };
+  prices.initialServices = [this] { return ListItems(ServiciosIniciales); };
+  prices.finalServices = [this] { return ListItems(ServiciosFinales); };
+  companyPrices_ = new tessardo::CompanyPrices(Frame[6], std::move(prices));
+  SetEmpresasLoad([this] {
+    companyPrices_->SetProgramFolder(programFolder_);
+    companyPrices_->Empresas_Load();
+  });
   // The end of the session closes the program without a close event.
   connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { SavePosition(); });
 }
@@ -118,8 +130,8 @@ std::vector<std::string> wnConfigurador::ListItems(const QListWidget* list) {
 }
 
 int wnConfigurador::AddSorted(QListWidget* list, const std::string& text) {
-  int row = 0;
-  while (row < list->count() && win1252::CompareNoCase(ui::S(list->item(row)->text()), text) <= 0) ++row;
+  // The same order as the company list and the service choices of Frame(6).
+  const int row = static_cast<int>(tessardo::SortedInsertIndex(ListItems(list), text));
   list->insertItem(row, ui::Q(text));
   return row;
 }

@@ -18,6 +18,9 @@ class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
+namespace tessardo {
+class CompanyPrices;
+}
 
 class wnConfigurador : public QWidget {
   Q_OBJECT
@@ -50,6 +53,8 @@ class wnConfigurador : public QWidget {
   // the procedure that the company list hands in (nothing until then).
   void Empresas_Load();
   void SetEmpresasLoad(std::function<void()> load) { empresasLoad_ = std::move(load); }
+  // The company list and price tables that fill Frame(6).
+  tessardo::CompanyPrices* CompanyPrices() const { return companyPrices_; }
 
   void Mensajes_LoadCampos();
   // A drop of `source` on Mensajes(index): the list's selected placeholder
@@ -138,6 +143,7 @@ class wnConfigurador : public QWidget {
   void SavePosition();
 
   std::function<void()> empresasLoad_;
+  tessardo::CompanyPrices* companyPrices_ = nullptr;
   std::string programFolder_;
   bool ended_ = false;
   bool positionSaved_ = false;
