@@ -139,6 +139,8 @@ void wnPrincipal::BuildControls() {
     Pics[i]->setPixmap(DrawTrayPicture(i));
     Pics[i]->setGeometry(470 + i * 36, 0, 32, 32);
   }
+  // The tray messages come as button-less mouse moves over picture 0.
+  Pics[0]->setMouseTracking(true);
   Pics[0]->installEventFilter(this);
   setWindowIcon(QIcon(Pics[0]->pixmap()));
   LabelStatus = new QLabel("Label1", this);

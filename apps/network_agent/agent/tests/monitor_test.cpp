@@ -1,0 +1,304 @@
+// The monitor against loopback peers: the V1 keepalive over HTTP, the V2
+// datagram, the ping fallback, the overall state in the tray, the list and
+// the advice text, the warning sound, the delays upload, the re-entry
+// guard and the company-exchange watchdog.
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QTimer>
+#include <filesystem>
+
+#include "apps/network_agent/agent/tests/agent_test_support.h"
+#include "apps/network_agent/net/net.h"
+#include "core/adds_system.h"
+#include "ui_helpers/adds.h"
+#include "ui_helpers/ui_text.h"
+
+namespace {
+
+class RecordingPlayer : public WavePlayer {
+ public:
+  bool Play(const std::string& nativeFile, bool async) override {
+    played.push_back(nativeFile);
+    EXPECT_TRUE(async);
+    return true;
+  }
+  int Devices() override { return 1; }
+  std::vector<std::string> played;
+};
+
+const char* const kOnLineAdvice =
+    "Felicitaciones!. Su sistema se encuentra en linea y preparado para recibir casos";
+
+class MonitorTest : public AgentWindowTest {
+ protected:
+  void SetUp() override {
+    AgentWindowTest::SetUp();
+    AddsSystem::SetWavePlayer(&player_);
+  }
+  void TearDown() override {
+    AddsSystem::SetWavePlayer(nullptr);
+    AgentWindowTest::TearDown();
+  }
+
+  // A started server PC (or client) watching the given "DynIP Server n"
+  // values; the timer is stopped so that the test runs the monitor itself.
+  wnPrincipal& Start(const std::vector<std::string>& entries, const std::string& role = "servidor") {
+    std::string dynip = "[Actualizacion]\r\nUltima vez=" + AddsDateTime::Var_DateToString(DateTime::Now()) +
+                        "\r\n[DynIP]\r\n";
+    for (size_t i = 0; i < entries.size(); ++i)
+      dynip += "DynIP Server " + std::to_string(i + 1) + "=" + entries[i] + "\r\n";
+    WriteRole(role, dynip);
+    wnPrincipal& w = NewWindow();
+    w.Form_Load();
+    w.TimerScan->stop();
+    return w;
+  }
+  std::string Tip() const {
+    const std::string& t = Adds::Shared().Win_SysTrayToolTip();
+    return t.substr(0, t.find('\0'));
+  }
+  std::string Row(int i) const { return ui::S(window_->ListaDestinos->item(i)->text()); }
+  std::string Advice() const { return ui::S(window_->Recomendacion->toPlainText()); }
+  void WithWarningSound() {
+    std::filesystem::create_directories(Path("resources"));
+    WriteFile(Path("resources/quorvin_problemared.wav"), "RIFF");
+  }
+
+  RecordingPlayer player_;
+};
+
+TEST_F(MonitorTest, EmptyServerListIsOnLine) {
+  wnPrincipal& w = Start({});
+  w.setWindowTitle("otro");
+  w.TimerScan_Timer();
+  EXPECT_EQ(w.TrayPicture(), 4);
+  EXPECT_EQ(Tip(), " Quorvin - Sistema en linea ");
+  EXPECT_EQ(Advice(), kOnLineAdvice);
+  EXPECT_EQ(w.windowTitle(), "Quorvin v1.0:27");
+  w.TimerScan_Timer();
+  EXPECT_EQ(w.TrayPicture(), 5);
+  w.TimerScan_Timer();
+  EXPECT_EQ(w.TrayPicture(), 4);
+  EXPECT_TRUE(player_.played.empty());
+  EXPECT_FALSE(w.ScanBusy);
+}
+
+TEST_F(MonitorTest, OneAnsweringOneReachableGivesLimitedConnectivity) {
+  WithWarningSound();
+  auto peer = StartHttp("127.0.0.1", 0, R"({"/DynIP": {"body": "R:OK OSTREVO-DYNIPOK"}})", "v1.log");
+  ASSERT_GT(peer->port(), 0);
+  pingAnswers_ = true;
+  wnPrincipal& w = Start({"Acme/prov01/127.0.0.1:" + std::to_string(peer->port()) + "/V1",
+                          "Sur/prov02/127.0.0.1:" + std::to_string(DeadPort()) + "/V1/300"});
+  ASSERT_EQ(w.DynIPList.size(), 2u);
+  EXPECT_EQ(Row(0), "Acme\t...");
+  w.TimerScan_Timer();
+  EXPECT_EQ(Row(0), "Acme\tOK");
+  EXPECT_EQ(Row(1), "Sur\tDNS:Error/NET:OK");
+  EXPECT_EQ(w.DynIPList[0].Status, 3);
+  EXPECT_EQ(w.DynIPList[1].Status, 2);
+  EXPECT_EQ(Tip(), " Quorvin - Conectividad limitada ");
+  EXPECT_EQ(w.TrayPicture(), 2);
+  EXPECT_NE(Advice().find("una de las compa"), std::string::npos);
+  EXPECT_EQ(pinged_, std::vector<std::string>{"127.0.0.1"});
+  ASSERT_EQ(player_.played.size(), 1u);
+  EXPECT_EQ(player_.played[0], Path("resources/quorvin_problemared.wav"));
+  EXPECT_EQ(Lines(ReadFile(Path("v1.log"))),
+            std::vector<std::string>{"/DynIP?CMD=KEEPALIVE&&DOMAINNAME=prov01&&REMOTEIP=192.168.0.1"});
+
+  // Not due again for 120 and 300 seconds: the states stay, silently.
+  w.TimerScan_Timer();
+  EXPECT_EQ(w.TrayPicture(), 3);
+  EXPECT_EQ(player_.played.size(), 1u);
+  EXPECT_EQ(Lines(ReadFile(Path("v1.log"))).size(), 1u);
+
+  // "Chequear conexión ahora!" makes both due.
+  w.mnuEmergente_Click(1);
+  EXPECT_EQ(Lines(ReadFile(Path("v1.log"))).size(), 2u);
+  EXPECT_EQ(pinged_.size(), 2u);
+  EXPECT_EQ(player_.played.size(), 1u);
+}
+
+TEST_F(MonitorTest, WhatCountsAsAV1Answer) {
+  struct Case {
+    const char* routes;
+    bool answered;
+  } cases[] = {
+      {R"({"/DynIP": {"body": "r:ok ostrevo-dynipok"}})", true},
+      {R"({"/DynIP": {"body": "R:OK"}})", false},
+      {R"({"/DynIP": {"body": "OSTREVO-DYNIPOK"}})", false},
+      {R"({"/": {"body": "R:OK OSTREVO-DYNIPOK"}, "/DynIP": {"body": "R:OK OSTREVO-DYNIPOK", "delay": 3}})",
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.routes);
+    std::filesystem::remove(Path("k.log"));
+    auto peer = StartHttp("127.0.0.1", 0, c.routes, "k.log");
+    ASSERT_GT(peer->port(), 0);
+    wnPrincipal& w = Start({"Acme/prov01/127.0.0.1:" + std::to_string(peer->port()) + "/V1"});
+    w.KeepAliveTimeOut = 1;
+    w.TimerScan_Timer();
+    EXPECT_EQ(w.DynIPList[0].Status, c.answered ? 3 : 1);
+    EXPECT_EQ(Row(0), c.answered ? "Acme\tOK" : "Acme\tDNS:Error/NET:Error");
+    EXPECT_EQ(Tip(), c.answered ? " Quorvin - Sistema en linea " : W(" Quorvin - Sin conexión "));
+    EXPECT_EQ(w.TrayPicture(), c.answered ? 4 : 0);
+  }
+}
+
+TEST_F(MonitorTest, V2SendsTheDomainAsOneDatagramAndOtherVersionsNeverAnswer) {
+  Peer udp({std::string(OSTREVO_FIXTURES) + "/agent_peer.py", "udp", "127.0.0.1", "0", Path("udp.log")},
+           false);
+  ASSERT_GT(udp.port(), 0);
+  const std::string port = std::to_string(udp.port());
+  wnPrincipal& w = Start({"Acme/prov01/127.0.0.1:" + port + "/V2", "Sur/prov02/127.0.0.1:" + port + "/v2",
+                          "Este/prov03/127.0.0.1:" + port + "/V3"});
+  w.TimerScan_Timer();
+  EXPECT_EQ(w.DynIPList[0].Status, 3);
+  EXPECT_EQ(w.DynIPList[1].Status, 1);
+  EXPECT_EQ(w.DynIPList[2].Status, 1);
+  EXPECT_EQ(pinged_, (std::vector<std::string>{"127.0.0.1", "127.0.0.1"}));
+  EXPECT_EQ(WaitForLines(Path("udp.log"), 1), std::vector<std::string>{"prov01"});
+}
+
+TEST_F(MonitorTest, RealPingTellsARefusingServerFromAnUnreachableOne) {
+  {
+    Net probe;
+    bool ok = probe.DoPing("127.0.0.1");
+    if (!ok) GTEST_SKIP() << "no ICMP echo for this process";
+  }
+  wnPrincipal& w = Start({"Acme/prov01/127.0.0.1:" + std::to_string(DeadPort()) + "/V1"});
+  w.services().Ping = [](const std::string& h) { return Net::Shared().DoPing(h); };
+  w.TimerScan_Timer();
+  EXPECT_EQ(w.DynIPList[0].Status, 2);
+  EXPECT_EQ(Row(0), "Acme\tDNS:Error/NET:OK");
+}
+
+// The delays upload goes to port 9750 of each V2 server: the peer takes a
+// loopback address of its own there.
+std::unique_ptr<Peer> UploadPeer(AgentWindowTest& t, std::string& bind,
+                                 const std::function<std::unique_ptr<Peer>(const std::string&)>& start) {
+  for (int n = 1; n <= 40; ++n) {
+    bind = "127.0.97." + std::to_string(n);
+    std::unique_ptr<Peer> p = start(bind);
+    if (p->port() == 9750) return p;
+  }
+  (void)t;
+  return nullptr;
+}
+
+TEST_F(MonitorTest, DelaysAreUploadedToEveryV2ServerWhenTheFileChanges) {
+  std::string bind;
+  auto peer = UploadPeer(*this, bind, [this](const std::string& b) {
+    return StartHttp(b, 9750, R"({"/ostrevo/": {"body": "R:OK"}})", "up.log");
+  });
+  if (!peer) GTEST_SKIP() << "no loopback address free on port 9750";
+  const std::string dead = std::to_string(DeadPort());
+  wnPrincipal& w =
+      Start({"Acme/prov01/" + bind + ":" + dead + "/V2", "Sur/prov02/" + bind + ":" + dead + "/V1",
+             "Cia Norte/a&b/" + bind + ":" + dead + "/V2"});
+  auto uploads = [&] { return Lines(ReadFile(Path("up.log"))); };
+
+  w.TimerScan_Timer();  // no file: nothing to send
+  EXPECT_TRUE(uploads().empty());
+
+  WriteFile(Path("OstrevoDemoras.txt"), "Mecanica\t00:15\t\r\n");
+  w.TimerScan_Timer();
+  const std::vector<std::string> first = {
+      "/ostrevo/acme/demoras.cgi?Prestador=prov01&Content=Mecanica%0900%3A15%09%0D%0A",
+      "/ostrevo/cia%20norte/demoras.cgi?Prestador=a%26b&Content=Mecanica%0900%3A15%09%0D%0A"};
+  EXPECT_EQ(uploads(), first);
+  w.TimerScan_Timer();
+  EXPECT_EQ(uploads().size(), 2u);
+
+  WriteFile(Path("OstrevoDemoras.txt"), "Grua\t01:00\t\r\n");
+  w.TimerScan_Timer();
+  EXPECT_EQ(uploads().size(), 4u);
+  WriteFile(Path("OstrevoDemoras.txt"), "Mecanica\t00:15\t\r\n");
+  w.TimerScan_Timer();
+  ASSERT_EQ(uploads().size(), 6u);
+  EXPECT_EQ(uploads()[4], first[0]);
+
+  std::filesystem::remove(Path("OstrevoDemoras.txt"));
+  w.TimerScan_Timer();
+  w.TimerScan_Timer();
+  ASSERT_EQ(uploads().size(), 8u);
+  EXPECT_EQ(uploads()[6], "/ostrevo/acme/demoras.cgi?Prestador=prov01&Content=");
+}
+
+TEST_F(MonitorTest, ARunDuringARunReturnsAtOnce) {
+  auto peer =
+      StartHttp("127.0.0.1", 0, R"({"/DynIP": {"body": "R:OK OSTREVO-DYNIPOK", "delay": 1}})", "slow.log");
+  ASSERT_GT(peer->port(), 0);
+  wnPrincipal& w = Start({"Acme/prov01/127.0.0.1:" + std::to_string(peer->port()) + "/V1/0"});
+  int nested = 0;
+  bool busyInside = false;
+  QTimer::singleShot(300, &w, [&] {
+    busyInside = w.ScanBusy;
+    w.mnuEmergente_Click(1);  // makes the entry due and runs at once
+    ++nested;
+  });
+  w.TimerScan_Timer();
+  EXPECT_EQ(nested, 1);
+  EXPECT_TRUE(busyInside);
+  EXPECT_FALSE(w.ScanBusy);
+  EXPECT_EQ(Lines(ReadFile(Path("slow.log"))).size(), 1u);
+  EXPECT_EQ(w.DynIPList[0].Status, 3);
+
+  w.ScanBusy = true;
+  w.mnuEmergente_Click(1);
+  EXPECT_EQ(Lines(ReadFile(Path("slow.log"))).size(), 1u);
+  EXPECT_TRUE(w.DynIPList[0].NextCheck.IsZero());
+  w.ScanBusy = false;
+  w.TimerScan_Timer();
+  EXPECT_EQ(Lines(ReadFile(Path("slow.log"))).size(), 2u);
+}
+
+TEST_F(MonitorTest, OnAClientPcARunOnlyPutsTheTrayIconBack) {
+  auto peer = StartHttp("127.0.0.1", 0, R"({"/": {"body": "R:OK OSTREVO-DYNIPOK"}})", "c.log");
+  ASSERT_GT(peer->port(), 0);
+  WriteFile(Path("OstrevoDemoras.txt"), "Mecanica\t00:15\t\r\n");
+  wnPrincipal& w = Start({"Acme/prov01/127.0.0.1:" + std::to_string(peer->port()) + "/V1"}, "cliente");
+  Adds::Shared().Win_SysTrayToolTip("antes");
+  w.TimerScan_Timer();
+  w.mnuEmergente_Click(1);
+  EXPECT_EQ(w.TrayPicture(), 0);
+  EXPECT_EQ(Tip(), " antes ");
+  EXPECT_EQ(w.DynIPList[0].Status, 0);
+  EXPECT_TRUE(w.LastDelaysText.empty());
+  EXPECT_TRUE(pinged_.empty());
+  EXPECT_TRUE(ReadFile(Path("c.log")).empty());
+}
+
+TEST_F(MonitorTest, CompanyExchangeIsStartedAgainWhenItsWindowIsGone) {
+  FastClock fast;
+  WriteFile(Path("OstrevoExchange.exe"), "#!/bin/sh\necho started >> exchange.log\n");
+  std::filesystem::permissions(Path("OstrevoExchange.exe"), std::filesystem::perms::owner_all);
+  wnPrincipal& w = Start({});
+
+  std::vector<bool> answers = {true};  // running
+  int asked = 0;
+  w.services().IsRunning = [&](const std::string& title) {
+    EXPECT_EQ(title, "OstrevoExchange");
+    return asked < int(answers.size()) ? static_cast<bool>(answers[asked++]) : false;
+  };
+  w.TimerScan_Timer();
+  EXPECT_EQ(asked, 1);
+
+  answers = {false, true};  // back by itself within the wait
+  asked = 0;
+  w.TimerScan_Timer();
+  EXPECT_EQ(asked, 2);
+
+  answers = {false, false};
+  asked = 0;
+  w.TimerScan_Timer();
+  EXPECT_EQ(WaitForLines(Path("exchange.log"), 1), std::vector<std::string>{"started"});
+
+  std::filesystem::remove(Path("OstrevoExchange.exe"));
+  asked = 0;
+  w.TimerScan_Timer();
+  EXPECT_EQ(asked, 0);
+  EXPECT_EQ(Lines(ReadFile(Path("exchange.log"))).size(), 1u);
+}
+
+}  // namespace
