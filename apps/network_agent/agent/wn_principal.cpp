@@ -6,7 +6,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
-#include <QInputDialog>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -35,7 +34,7 @@ std::string RunningProgramFolder() {
   return ospath::SuiteForm(slash == 0 ? "/" : exe.substr(0, slash));
 }
 
-wnPrincipal::Services DefaultServices(QWidget* owner) {
+wnPrincipal::Services DefaultServices() {
   wnPrincipal::Services s;
   s.AppKill = [](const std::string& program) {
     std::string tools = ".\\Resources";
@@ -49,14 +48,6 @@ wnPrincipal::Services DefaultServices(QWidget* owner) {
     } catch (...) {
       return false;
     }
-  };
-  s.InputBox = [owner](const std::string& title, const std::string& prompt,
-                       const std::string& proposed) -> std::optional<std::string> {
-    bool ok = false;
-    const QString answer =
-        QInputDialog::getText(owner, Q(title), Q(prompt), QLineEdit::Normal, Q(proposed), &ok);
-    if (!ok) return std::nullopt;
-    return S(answer);
   };
   s.Quit = [] { QCoreApplication::exit(0); };
   return s;
@@ -72,7 +63,7 @@ const std::string& wnPrincipal::SeparatorRow() {
 wnPrincipal::wnPrincipal(std::string programFolder, QWidget* parent)
     : QWidget(parent), folder_(programFolder.empty() ? RunningProgramFolder() : std::move(programFolder)) {
   while (folder_.size() > 1 && (folder_.back() == '\\' || folder_.back() == '/')) folder_.pop_back();
-  services_ = DefaultServices(this);
+  services_ = DefaultServices();
   setObjectName("wnPrincipal");
   BuildControls();
   BuildTrayMenu();

@@ -23,14 +23,6 @@ wnPrincipal& AgentWindowTest::NewWindow() {
     pinged_.push_back(h);
     return pingAnswers_;
   };
-  s.InputBox = [this](const std::string& title, const std::string&,
-                      const std::string& proposed) -> std::optional<std::string> {
-    inputs_.push_back(title + "|" + proposed);
-    if (inputs_.size() > inputAnswers_.size() || inputs_.size() > 10) return std::nullopt;
-    const std::string& a = inputAnswers_[inputs_.size() - 1];
-    if (a == "\x01") return std::nullopt;
-    return a;
-  };
   s.Quit = [this] { ++quits_; };
   // No update server unless a test gives one.
   window_->CommandLine = "127.0.0.1:" + std::to_string(DeadPort());

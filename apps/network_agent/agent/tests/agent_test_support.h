@@ -53,8 +53,6 @@ class AgentWindowTest : public TempDirTest {
   std::unique_ptr<wnPrincipal> window_;
   std::vector<std::string> killed_;
   std::vector<std::string> pinged_;
-  std::vector<std::string> inputs_;
-  std::vector<std::string> inputAnswers_;  // "\x01" cancels
   bool pingAnswers_ = false;
   bool otherCopy_ = false;
   bool exchangeRunning_ = false;

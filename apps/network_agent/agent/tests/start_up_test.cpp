@@ -14,6 +14,7 @@
 #include "apps/network_agent/agent/tests/agent_test_support.h"
 #include "core/adds_datetime.h"
 #include "ui_helpers/adds.h"
+#include "ui_helpers/input_box.h"
 #include "ui_helpers/message_box.h"
 #include "ui_helpers/ui_text.h"
 
@@ -46,13 +47,17 @@ TEST_F(AgentWindowTest, ControlsByNameAndTheWindowsShape) {
 TEST_F(AgentWindowTest, FirstStartAsksTheRoleThenTheAliasAndNotAgain) {
   {
     ui::MessageScript script({MsgResult::No});
-    inputAnswers_ = {"abcdefghijklmnop", "mi pc"};
+    ui::InputScript inputs({"abcdefghijklmnop", W("·"), "mi pc"});
     ASSERT_TRUE(NewWindow().Form_Load());
     ASSERT_EQ(script.shown().size(), 1u);
     EXPECT_NE(script.shown()[0].text.find(W("Aún no ha definido")), std::string::npos);
     EXPECT_EQ(script.shown()[0].defaultButton, MsgResult::Yes);
-    ASSERT_EQ(inputs_.size(), 2u);  // 16 characters are asked again
-    EXPECT_EQ(inputs_[0], "alias para Chat|" + Machine());
+    // 16 characters and the missing-value mark are asked again.
+    ASSERT_EQ(inputs.shown().size(), 3u);
+    EXPECT_EQ(inputs.shown()[0].title, "alias para Chat");
+    EXPECT_EQ(inputs.shown()[0].def, Machine());
+    EXPECT_NE(inputs.shown()[0].prompt.find("(no debe contener espacios ni tener mas de 15 caracteres)"),
+              std::string::npos);
   }
   const std::string ini = Ini();
   EXPECT_NE(ini.find("[PCs]\r\n" + Machine() + "=cliente\r\n"), std::string::npos) << ini;
@@ -62,24 +67,24 @@ TEST_F(AgentWindowTest, FirstStartAsksTheRoleThenTheAliasAndNotAgain) {
   EXPECT_EQ(window_->CheckModoPC->text(), "Servidor");
   EXPECT_TRUE(window_->TimerScan->isActive());
 
-  inputs_.clear();
   ui::MessageScript again;
+  ui::InputScript noInputs;
   ASSERT_TRUE(NewWindow().Form_Load());
   EXPECT_TRUE(again.shown().empty());
-  EXPECT_TRUE(inputs_.empty());
+  EXPECT_TRUE(noInputs.shown().empty());
 }
 
 TEST_F(AgentWindowTest, CancelledAliasIsStoredEmptyAndNotAskedAgain) {
   {
     ui::MessageScript script({MsgResult::No});
-    inputAnswers_ = {"\x01"};
+    ui::InputScript inputs({std::nullopt});
     NewWindow().Form_Load();
   }
   EXPECT_NE(Ini().find("[Chat]\r\n" + Machine() + "=\r\n"), std::string::npos) << Ini();
-  inputs_.clear();
   ui::MessageScript again;
+  ui::InputScript noInputs;
   NewWindow().Form_Load();
-  EXPECT_TRUE(inputs_.empty());
+  EXPECT_TRUE(noInputs.shown().empty());
   EXPECT_TRUE(again.shown().empty());
 }
 
