@@ -1,5 +1,6 @@
 // The tray icon's menu and its mouse events.
 #include <QAction>
+#include <QContextMenuEvent>
 #include <QCursor>
 #include <QLabel>
 #include <QMenu>
@@ -74,6 +75,11 @@ void wnPrincipal::Pics_MouseMove(double xTwips, double twipsPerPixel) {
 }
 
 void wnPrincipal::ShowTrayMenu() { mnuPopUp->exec(QCursor::pos()); }
+
+void wnPrincipal::contextMenuEvent(QContextMenuEvent* event) {
+  event->accept();
+  RunStep([&] { ShowTrayMenu(); });
+}
 
 void wnPrincipal::ToggleVisible(bool restoreNormal) {
   if (isVisible()) {

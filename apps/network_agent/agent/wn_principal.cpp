@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <filesystem>
 
@@ -137,6 +138,10 @@ void wnPrincipal::BuildControls() {
   LabelStatus = new QLabel("Label1", this);
   LabelStatus->setObjectName("LabelStatus");
   LabelStatus->setGeometry(470, 40, 200, 20);
+
+  // Centred on the screen.
+  if (const QScreen* screen = QGuiApplication::primaryScreen())
+    move(screen->availableGeometry().center() - rect().center());
 
   TimerScan = new QTimer(this);
   TimerScan->setObjectName("TimerScan");

@@ -155,6 +155,8 @@ class wnPrincipal : public QWidget {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // The tray menu opens on the window too, for desktops without a tray.
+  void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
   void BuildControls();

@@ -1,6 +1,7 @@
 // The tray icon's mouse events and menu.
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTimer>
@@ -95,6 +96,13 @@ TEST_F(TrayMenuTest, TheTrayMessagesArriveThroughPictureZero) {
                    Qt::NoButton, Qt::NoModifier);
   QApplication::sendEvent(w.Pics[0], &move);
   EXPECT_FALSE(w.isVisible());
+}
+
+TEST_F(TrayMenuTest, TheMenuOpensOnTheWindowWithoutATray) {
+  wnPrincipal& w = Start();
+  w.showNormal();
+  QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(10, 10), w.mapToGlobal(QPoint(10, 10)));
+  EXPECT_TRUE(MenuOpens([&] { QApplication::sendEvent(&w, &menu); }));
 }
 
 TEST_F(TrayMenuTest, ShowOrHideEntryKeepsTheMinimisedState) {
