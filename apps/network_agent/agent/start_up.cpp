@@ -10,7 +10,6 @@
 #include "apps/network_agent/agent/wn_principal.h"
 #include "core/adds_error.h"
 #include "ui_helpers/adds.h"
-#include "ui_helpers/input_box.h"
 #include "ui_helpers/message_box.h"
 #include "ui_helpers/ui_process.h"
 #include "ui_helpers/ui_text.h"
@@ -188,7 +187,7 @@ void wnPrincipal::AskAlias(const std::string& machine) {
       "(no debe contener espacios ni tener mas de 15 caracteres)";
   std::string alias;
   do {
-    alias = ui::InputBox(this, prompt, "alias para Chat", machine);
+    alias = services_.InputBox("alias para Chat", prompt, machine).value_or("");
   } while (alias.size() > 15 || alias == kMissing);
   for (char& c : alias)
     if (c == ' ') c = '_';

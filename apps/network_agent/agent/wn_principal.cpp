@@ -20,6 +20,7 @@
 #include "apps/network_agent/net/net.h"
 #include "core/os_path.h"
 #include "ui_helpers/adds.h"
+#include "ui_helpers/input_box.h"
 #include "ui_helpers/ui_forms.h"
 #include "ui_helpers/ui_text.h"
 
@@ -35,7 +36,7 @@ std::string RunningProgramFolder() {
   return ospath::SuiteForm(slash == 0 ? "/" : exe.substr(0, slash));
 }
 
-wnPrincipal::Services DefaultServices() {
+wnPrincipal::Services DefaultServices(QWidget* owner) {
   wnPrincipal::Services s;
   s.AppKill = [](const std::string& program) {
     std::string tools = ".\\Resources";
@@ -49,6 +50,10 @@ wnPrincipal::Services DefaultServices() {
     } catch (...) {
       return false;
     }
+  };
+  s.InputBox = [owner](const std::string& title, const std::string& prompt,
+                       const std::string& proposed) -> std::optional<std::string> {
+    return ui::InputBox(owner, prompt, title, proposed);
   };
   s.Quit = [] { QCoreApplication::exit(0); };
   return s;
@@ -64,7 +69,7 @@ const std::string& wnPrincipal::SeparatorRow() {
 wnPrincipal::wnPrincipal(std::string programFolder, QWidget* parent)
     : QWidget(parent), folder_(programFolder.empty() ? RunningProgramFolder() : std::move(programFolder)) {
   while (folder_.size() > 1 && (folder_.back() == '\\' || folder_.back() == '/')) folder_.pop_back();
-  services_ = DefaultServices();
+  services_ = DefaultServices(this);
   setObjectName("wnPrincipal");
   BuildControls();
   BuildTrayMenu();

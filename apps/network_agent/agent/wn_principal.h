@@ -47,6 +47,11 @@ class wnPrincipal : public QWidget {
     std::function<bool()> OtherCopyRunning;
     // True when the host answers a ping.
     std::function<bool(const std::string& host)> Ping;
+    // The one-line input box (the programs' own by default, which gives ""
+    // when cancelled).
+    std::function<std::optional<std::string>(const std::string& title, const std::string& prompt,
+                                             const std::string& proposed)>
+        InputBox;
     // Ends the program's event loop.
     std::function<void()> Quit;
   };
