@@ -1,0 +1,150 @@
+// Shortcuts as desktop entries: in a group of the programs or start menu
+// (our own stand-in for the setup toolkit's link maker) and in any folder.
+#include <sys/stat.h>
+
+#include <QCursor>
+#include <QWidget>
+#include <filesystem>
+
+#include "apps/network_agent/special_folders/desktop_entry.h"
+#include "apps/network_agent/special_folders/folder_map.h"
+#include "apps/network_agent/special_folders/special_folders.h"
+#include "core/adds_file.h"
+#include "core/event_pump.h"
+#include "core/os_file.h"
+#include "core/os_path.h"
+#include "core/win1252.h"
+#include "ui_helpers/ui_process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The native folder of a group: the menu's base folder and the group below
+// it.  The programs group "Inicio" holds what starts at log-on.
+std::string GroupFolder(const std::string& group, bool programs, bool allUsers) {
+  std::string rel = group;
+  for (char& c : rel)
+    if (c == '\\') c = '/';
+  while (rel.compare(0, 2, "./") == 0) rel = rel.substr(2);
+  if (rel == ".") rel.clear();
+  while (!rel.empty() && rel.back() == '/') rel.pop_back();
+  std::string base;
+  if (programs && win1252::EqualsNoCase(rel, "Inicio")) {
+    specialdirs::NativeFolder(allUsers ? 24 : 7, base);
+    return base;
+  }
+  specialdirs::NativeFolder(programs ? (allUsers ? 23 : 2) : (allUsers ? 22 : 11), base);
+  return rel.empty() ? base : base + "/" + win1252::ToUtf8(rel);
+}
+
+// The launcher of a target: a program found under that name (".exe" or
+// not) runs directly, any other file opens with its associated program.
+DesktopLauncher LauncherFor(const std::string& target, const std::string& arguments,
+                            const std::string& name) {
+  DesktopLauncher l;
+  l.name = win1252::ToUtf8(name);
+  std::error_code ec;
+  const std::string program = ui::ResolveProgram(target);
+  std::string native = program.empty() ? ospath::Native(target) : program;
+  if (!native.empty()) native = fs::absolute(native, ec).lexically_normal().string();
+  if (!program.empty() || !fs::is_regular_file(native, ec)) {
+    l.exec.push_back(native);
+    for (const auto& a : ui::SplitCommandLine(arguments)) l.exec.push_back(win1252::ToUtf8(a));
+  } else {
+    l.exec = {"xdg-open", native};
+  }
+  l.workDir = fs::path(native).parent_path().string();
+  return l;
+}
+
+std::string LauncherFile(const std::string& folder, const std::string& name) {
+  std::string file = win1252::ToUtf8(name);
+  for (char& c : file)
+    if (c == '/' || c == '\\') c = '_';
+  return folder + "/" + file + ".desktop";
+}
+
+// Desktops start only launchers marked executable.
+bool WriteLauncher(const std::string& nativeFile, const DesktopLauncher& l) {
+  std::error_code ec;
+  fs::create_directories(fs::path(nativeFile).parent_path(), ec);
+  if (!osfile::WriteAtomic(ospath::FromNative(nativeFile), FormatLauncher(l))) return false;
+  ::chmod(nativeFile.c_str(), 0755);
+  return true;
+}
+
+}  // namespace
+
+int32_t fCreateShellLink(const std::string& group, const std::string& ShortCutName,
+                         const std::string& FileNameWithPath, const std::string& Arguments,
+                         int32_t privateFlag, const std::string& parentToken) {
+  if (ShortCutName.empty() || FileNameWithPath.empty()) return 0;
+  const bool programs = parentToken != "$(Start Menu)";
+  const DesktopLauncher l = LauncherFor(FileNameWithPath, Arguments, ShortCutName);
+  if (l.exec.empty() || l.exec[0].empty()) return 0;
+  if (WriteLauncher(LauncherFile(GroupFolder(group, programs, privateFlag == 0), ShortCutName), l)) return 1;
+  // A user who may not write the all-users menu gets the shortcut in the
+  // own menu rather than none.
+  if (privateFlag == 0 && WriteLauncher(LauncherFile(GroupFolder(group, programs, false), ShortCutName), l))
+    return 1;
+  return 0;
+}
+
+bool SpecialFolders::Win_CreateShortCutSTKit(std::string& ProgramsFolderName,
+                                             const std::string& FileNameWithPath,
+                                             const std::string& Arguments, const std::string& ShortCutName,
+                                             bool& AllUsers, bool ProgramsTrue_StartMenuFalse) {
+  if (Win_Version() == 1 && AllUsers) AllUsers = false;
+  const std::string token = ProgramsTrue_StartMenuFalse ? "$(Programs)" : "$(Start Menu)";
+
+  if (ProgramsFolderName.empty()) {
+    ProgramsFolderName = ".";
+  } else if (ProgramsFolderName[0] != '.') {
+    const bool backslashSecond = ProgramsFolderName.size() > 1 && ProgramsFolderName[1] == '\\';
+    ProgramsFolderName = (backslashSecond ? "." : ".\\") + ProgramsFolderName;
+  }
+
+  AddsFile::Disk_CrearRutaDirectorios(
+      ospath::SuiteForm(GroupFolder(ProgramsFolderName, ProgramsTrue_StartMenuFalse, AllUsers)));
+  pump::ProcessEvents();
+  const int32_t made = fCreateShellLink(ProgramsFolderName, ShortCutName, FileNameWithPath, Arguments,
+                                        AllUsers ? 0 : 1, token);
+  pump::ProcessEvents();
+  return made != 0;
+}
+
+bool SpecialFolders::Win_CreateShortCut(QWidget* Form, const std::string& FileToLinkWithPath,
+                                        std::string& TargetPath, const std::string& ShortCutName) {
+  const bool hadCursor = Form && Form->testAttribute(Qt::WA_SetCursor);
+  const QCursor oldCursor = Form ? Form->cursor() : QCursor();
+  if (Form) Form->setCursor(Qt::WaitCursor);
+  pump::ProcessEvents();
+
+  bool ok = true;
+  if (TargetPath.empty() || TargetPath.back() != '\\') TargetPath += '\\';
+  const std::string native = ospath::Native(FileToLinkWithPath);
+  std::error_code ec;
+  // "X.exe" may lie here as the program "X".
+  if (!native.empty() && (fs::exists(native, ec) || !ui::ResolveProgram(FileToLinkWithPath).empty())) {
+    AddsFile::Disk_CrearRutaDirectorios(TargetPath);
+    std::string folder = ospath::Native(TargetPath);
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    if (folder.empty()) {
+      ok = false;
+    } else {
+      // An existing shortcut of that name stays, as a move without
+      // overwriting would leave it.
+      const std::string file = LauncherFile(folder, ShortCutName);
+      if (!fs::exists(file, ec)) WriteLauncher(file, LauncherFor(FileToLinkWithPath, "", ShortCutName));
+    }
+  }
+
+  if (Form) {
+    if (hadCursor)
+      Form->setCursor(oldCursor);
+    else
+      Form->unsetCursor();
+  }
+  return ok;
+}

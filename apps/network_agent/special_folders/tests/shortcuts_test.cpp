@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QWidget>
+
+#include "apps/network_agent/special_folders/desktop_entry.h"
+#include "apps/network_agent/special_folders/special_folders.h"
+#include "apps/network_agent/special_folders/tests/desktop_test_support.h"
+#include "core/os_path.h"
+#include "core/win1252.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ShortcutsTest : public DesktopHomeTest {
+ protected:
+  void SetUp() override {
+    DesktopHomeTest::SetUp();
+    suite_ = Path("Suite Ostrevo");
+    fs::create_directories(suite_);
+  }
+  // A program of the suite folder as it lies here: without ".exe".
+  std::string Program(const std::string& bare) {
+    const std::string p = suite_ + "/" + bare;
+    Write(p, "#!/bin/sh\n");
+    ::chmod(p.c_str(), 0755);
+    return p;
+  }
+  std::string SuitePath(const std::string& name) const { return ospath::SuiteForm(suite_) + "\\" + name; }
+  DesktopLauncher Launcher(const std::string& native) {
+    auto l = ParseLauncher(Read(native));
+    EXPECT_TRUE(l.has_value()) << native;
+    return l.value_or(DesktopLauncher{});
+  }
+
+  std::string suite_;
+  SpecialFolders folders_;
+};
+
+TEST_F(ShortcutsTest, GroupNameIsNormalisedInTheCallersVariable) {
+  Program("Quorvin");
+  const std::pair<std::string, std::string> cases[] = {
+      {"", "."}, {".\\Grupo", ".\\Grupo"}, {"Grupo", ".\\Grupo"}, {"A\\B", ".A\\B"}, {".oculto", ".oculto"}};
+  for (const auto& [given, want] : cases) {
+    std::string group = given;
+    bool allUsers = true;
+    EXPECT_TRUE(
+        folders_.Win_CreateShortCutSTKit(group, SuitePath("Quorvin.exe"), "", "Quorvin", allUsers, true));
+    EXPECT_EQ(group, want);
+    EXPECT_TRUE(allUsers);  // common groups exist on this platform
+  }
+  EXPECT_TRUE(fs::exists(Path("usr/share/applications/Quorvin.desktop")));
+  EXPECT_TRUE(fs::exists(Path("usr/share/applications/Grupo/Quorvin.desktop")));
+  EXPECT_TRUE(fs::exists(Path("usr/share/applications/.A/B/Quorvin.desktop")));
+}
+
+TEST_F(ShortcutsTest, ProgramShortcutRunsTheProgramWithItsArgumentsFromItsFolder) {
+  const std::string prog = Program("Quorvin");
+  std::string group = "Ostrevo";
+  bool allUsers = true;
+  ASSERT_TRUE(folders_.Win_CreateShortCutSTKit(group, SuitePath("Quorvin.exe"),
+                                               "127.0.0.1:9740 \"dos palabras\"", "Quorvin", allUsers, true));
+  const std::string file = Path("usr/share/applications/Ostrevo/Quorvin.desktop");
+  const DesktopLauncher l = Launcher(file);
+  EXPECT_EQ(l.name, "Quorvin");
+  EXPECT_EQ(l.exec, (std::vector<std::string>{prog, "127.0.0.1:9740", "dos palabras"}));
+  EXPECT_EQ(l.workDir, suite_);
+  EXPECT_NE(Read(file).find("Type=Application\n"), std::string::npos);
+  struct stat st {};
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  EXPECT_TRUE(st.st_mode & S_IXUSR);
+}
+
+TEST_F(ShortcutsTest, DocumentShortcutOpensWithTheAssociatedProgram) {
+  Write(suite_ + "/Pellamar.hlp", "help");
+  std::string group = "Ostrevo";
+  bool allUsers = true;
+  const std::string name = W("Ayuda de Pellamar (versión 3)");
+  ASSERT_TRUE(folders_.Win_CreateShortCutSTKit(group, SuitePath("Pellamar.hlp"), "", name, allUsers, true));
+  const DesktopLauncher l =
+      Launcher(Path("usr/share/applications/Ostrevo/") + win1252::ToUtf8(name) + ".desktop");
+  EXPECT_EQ(l.name, "Ayuda de Pellamar (versi\xC3\xB3n 3)");
+  EXPECT_EQ(l.exec, (std::vector<std::string>{"xdg-open", suite_ + "/Pellamar.hlp"}));
+}
+
+TEST_F(ShortcutsTest, StartupGroupAndStartMenuAndThisUser) {
+  Program("Quorvin");
+  struct Case {
+    std::string group;
+    bool allUsers, programs;
+    std::string where;
+  } cases[] = {
+      {"Inicio", true, true, "etc/xdg/autostart/Quorvin.desktop"},
+      {"inicio", false, true, "home/.config/autostart/Quorvin.desktop"},
+      {"Ostrevo", false, true, "home/.local/share/applications/Ostrevo/Quorvin.desktop"},
+      {"Inicio", false, false, "home/.local/share/applications/Inicio/Quorvin.desktop"},  // start menu
+      {"Ostrevo", true, false, "usr/share/applications/Ostrevo/Quorvin.desktop"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.where);
+    fs::remove_all(Path("usr"));
+    fs::remove_all(Path("etc"));
+    fs::remove_all(Path("home/.config"));
+    fs::remove_all(Path("home/.local"));
+    EXPECT_TRUE(folders_.Win_CreateShortCutSTKit(c.group, SuitePath("Quorvin.exe"), "", "Quorvin", c.allUsers,
+                                                 c.programs));
+    EXPECT_TRUE(fs::exists(Path(c.where)));
+  }
+}
+
+TEST_F(ShortcutsTest, AllUsersMenuThatCannotBeWrittenGetsTheUsersOwnMenu) {
+  Program("Quorvin");
+  Write(Path("blocked"), "a file where the folder should be");
+  Set("XDG_DATA_DIRS", Path("blocked/share"));
+  std::string group = "Ostrevo";
+  bool allUsers = true;
+  EXPECT_TRUE(
+      folders_.Win_CreateShortCutSTKit(group, SuitePath("Quorvin.exe"), "", "Quorvin", allUsers, true));
+  EXPECT_TRUE(fs::exists(Path("home/.local/share/applications/Ostrevo/Quorvin.desktop")));
+}
+
+TEST_F(ShortcutsTest, NoShortcutWithoutNameOrTarget) {
+  std::string group = "Ostrevo";
+  bool allUsers = true;
+  EXPECT_FALSE(folders_.Win_CreateShortCutSTKit(group, "", "", "Quorvin", allUsers, true));
+  EXPECT_FALSE(folders_.Win_CreateShortCutSTKit(group, SuitePath("Quorvin.exe"), "", "", allUsers, true));
+  EXPECT_FALSE(fs::exists(Path("usr/share/applications/Ostrevo/Quorvin.desktop")));
+}
+
+TEST_F(ShortcutsTest, ShortcutInAFolderKeepsAnExistingOneAndShowsTheHourglass) {
+  const std::string prog = Program("Tessardo");
+  QWidget form;
+  form.setCursor(Qt::PointingHandCursor);
+  std::string target = ospath::SuiteForm(Path("home/Escritorio"));
+  EXPECT_TRUE(folders_.Win_CreateShortCut(&form, SuitePath("Tessardo.exe"), target, "Editor"));
+  EXPECT_EQ(target, ospath::SuiteForm(Path("home/Escritorio")) + "\\");  // written back
+  EXPECT_EQ(form.cursor().shape(), Qt::PointingHandCursor);
+  const std::string file = Path("home/Escritorio/Editor.desktop");
+  EXPECT_EQ(Launcher(file).exec, std::vector<std::string>{prog});
+
+  // The second call finds one of that name and leaves it as it is.
+  Write(file, "[Desktop Entry]\nExec=mine\n");
+  EXPECT_TRUE(folders_.Win_CreateShortCut(nullptr, SuitePath("Tessardo.exe"), target, "Editor"));
+  EXPECT_EQ(Read(file), "[Desktop Entry]\nExec=mine\n");
+
+  // A file that is not there makes no shortcut, and that is no failure.
+  EXPECT_TRUE(folders_.Win_CreateShortCut(&form, SuitePath("Falta.exe"), target, "Falta"));
+  EXPECT_FALSE(fs::exists(Path("home/Escritorio/Falta.desktop")));
+  EXPECT_FALSE(form.testAttribute(Qt::WA_SetCursor) && form.cursor().shape() == Qt::WaitCursor);
+}
+
+TEST(DesktopEntry, ExecArgumentsAndNamesSurviveTheRoundTrip) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"/opt/x/prog"},
+      {"/opt/Suite Ostrevo/prog", "a b", ""},
+      {"/p", "50%", "$HOME", "`x`", "back\\slash", "say \"hi\"", "semi;colon", "tab\there"},
+  };
+  for (const auto& exec : cases) {
+    DesktopLauncher l{" Nombre\ncon l\xC3\xADnea", exec, "/opt/Suite Ostrevo"};
+    const std::string text = FormatLauncher(l);
+    EXPECT_EQ(text.find('\t'), std::string::npos);
+    auto back = ParseLauncher(text);
+    ASSERT_TRUE(back.has_value()) << text;
+    EXPECT_EQ(back->name, l.name);
+    EXPECT_EQ(back->exec, exec) << text;
+    EXPECT_EQ(back->workDir, l.workDir);
+  }
+  EXPECT_EQ(FormatLauncher({"Q", {"/opt/q", "50%"}, ""}),
+            "[Desktop Entry]\nType=Application\nName=Q\nExec=/opt/q 50%%\nTerminal=false\n");
+  EXPECT_FALSE(ParseLauncher("[Other]\nExec=x\n").has_value());
+  EXPECT_FALSE(ParseLauncher("[Desktop Entry]\nName=x\n").has_value());
+}
+
+}  // namespace
