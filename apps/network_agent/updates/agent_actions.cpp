@@ -1,0 +1,143 @@
+// The action button: the common start and end, and the update action.
+#include "apps/network_agent/updates/agent_actions.h"
+
+#include <QComboBox>
+#include <QInputDialog>
+#include <QLabel>
+
+#include "apps/network_agent/special_folders/special_folders.h"
+#include "apps/network_agent/updates/agent_files.h"
+#include "core/os_path.h"
+#include "core/win1252.h"
+#include "ui_helpers/adds.h"
+#include "ui_helpers/message_box.h"
+#include "ui_helpers/ui_process.h"
+#include "ui_helpers/ui_text.h"
+
+namespace {
+
+std::string T(const char* utf8) { return win1252::FromUtf8(utf8); }
+
+const std::string kSeparator(43, '_');
+
+}  // namespace
+
+AgentActions::AgentActions(AgentContext& context, UpdateClient& client, SpecialFolders* folders)
+    : ctx_(context), client_(client), folders_(folders) {}
+
+std::vector<std::string> AgentActions::ActionRows() {
+  return {T("Actualizar sistema por Internet"),
+          kSeparator,
+          T("Guardar configuración por Internet"),
+          T("Guardar histórico de casos por Internet"),
+          kSeparator,
+          T("Recuperar configuración por Internet"),
+          T("Recuperar histórico de casos por Internet"),
+          kSeparator,
+          T("Crear accesos directos"),
+          kSeparator};
+}
+
+bool AgentActions::Automatic() const {
+  return ctx_.actualizacion_automatica && ctx_.actualizacion_automatica();
+}
+
+void AgentActions::Label(const std::string& text) { agentui::SetCaption(ctx_.LabelAvance, text); }
+
+void AgentActions::cmdAccion_Click() {
+  if (ctx_.StopTimers) ctx_.StopTimers();
+  const std::string empresa = updates::ReadQuorvinIni(ctx_.SuiteFolder, "Registracion", "Empresa", "");
+  const std::string pcname = AddsNet::NET_CurrentMachineName();
+  const std::string action = ctx_.Accion_Combo && ctx_.Accion_Combo->currentIndex() >= 0
+                                 ? ui::S(ctx_.Accion_Combo->currentText())
+                                 : "";
+
+  if (action == T("Actualizar sistema por Internet"))
+    Update(empresa, pcname);
+  else if (action == T("Guardar configuración por Internet"))
+    Backup(empresa, pcname);
+  else if (action == T("Recuperar configuración por Internet"))
+    Restore(empresa, pcname);
+  else if (action == "Crear accesos directos")
+    Shortcuts();
+
+  if (ctx_.IsServerPC && ctx_.IsServerPC() && ctx_.StartTimers) ctx_.StartTimers();
+}
+
+void AgentActions::Update(const std::string& empresa, const std::string& pcname) {
+  const bool automatic = Automatic();
+  if (!automatic)
+    ui::MessageBox(
+        ctx_.window,
+        T("Por favor cierre todos los módulos de Ostrevo que tenga en uso incluyendo los que esten "
+          "abiertos en otros ordenadores si tiene una versión para red, excepto esta copia de Quorvin "
+          "(si esta operando como Servidor deje también abierto OstrevoExchange).") +
+            "\r\n" +
+            T("Al finalizar el proceso de actualización se le informará para que retome su operación "
+              "normal."),
+        ui::MsgButtons::Ok, ui::MsgIcon::Information);
+  Label("...");
+
+  std::string group = "Ostrevo";
+  if (!automatic) {
+    const std::string prompt = T("Ingrese el nombre clave del módulo que desea actualizar/instalar") +
+                               "\r\n" + T("(en blanco para el módulo general):");
+    std::optional<std::string> answer;
+    if (ctx_.InputBox) {
+      answer = ctx_.InputBox("", prompt, "");
+    } else {
+      bool ok = false;
+      const QString text = QInputDialog::getText(ctx_.window, ui::Q(ui::ProgramName()), ui::Q(prompt),
+                                                 QLineEdit::Normal, "", &ok);
+      if (ok) answer = ui::S(text);
+    }
+    if (answer && !answer->empty()) group = *answer;
+  }
+
+  std::vector<std::string> failed;
+  for (const auto& name : client_.UpdateListFiles(empresa, pcname, group)) {
+    Label("Chequeando " + name);
+    if (!client_.UpdateIfIsPossible(empresa, pcname, group, name, false)) failed.push_back(name);
+  }
+  Label(T("Actualización finalizada!"));
+
+  // Recorded whatever the outcome, so the unattended update runs at most
+  // once in 10 days.
+  updates::WriteQuorvinIni(ctx_.SuiteFolder, "Actualizacion", "Ultima vez",
+                           AddsDateTime::Var_DateToString(DateTime::Now()));
+
+  if (!Adds::Shared().Win_InDevelopment()) StartFileReplacer(automatic);
+
+  if (!failed.empty() && !automatic) {
+    std::string text = "No pudieron actualizarse los siguientes ficheros:\r\n\r\n";
+    for (const auto& f : failed) text += f + "\r\n";
+    text +=
+        "\r\n" +
+        T("Puede deberse a problemas en Internet, o que alguna de estas aplicaciones se encuentra abierta en "
+          "esta PC o en otras. Le recomendamos que lo chequee con el administrador de tareas "
+          "(Control+Shift+Escape) y reintente la operación de actualización.");
+    ui::MessageBox(ctx_.window, text, ui::MsgButtons::Ok, ui::MsgIcon::Critical);
+  }
+  if (!automatic)
+    ui::MessageBox(ctx_.window,
+                   T("El proceso de actualización/instalación ha finalizado.") + "\r\n" +
+                       T("Ya puede volver a abrir las aplicaciones de Ostrevo que tenia en uso, gracias."),
+                   ui::MsgButtons::Ok, ui::MsgIcon::Information);
+  if (ctx_.set_actualizacion_automatica) ctx_.set_actualizacion_automatica(false);
+}
+
+void AgentActions::StartFileReplacer(bool automatic) {
+  // The update has already replaced each file whole in its place; what is
+  // left is the installation's own replacing program, when there is one.
+  const std::string program = ui::ResolveProgram(client_.SuiteFile("Vordane.exe"));
+  if (program.empty()) return;
+  std::string refusal;
+  if (!updates::IsTrustedProgram(ctx_.SuiteFolder, program, "Vordane.exe", refusal)) {
+    if (!automatic) ui::MessageBox(ctx_.window, refusal, ui::MsgButtons::Ok, ui::MsgIcon::Critical);
+    return;
+  }
+  ui::SpawnOptions opt;
+  opt.workDir = ospath::Native(ctx_.SuiteFolder);
+  const pid_t pid = ui::Spawn(program, {ospath::FromNative(program)}, opt);
+  if (pid > 0) ui::ReapLater(pid);
+}

@@ -1,0 +1,117 @@
+#include "apps/network_agent/updates/agent_files.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <filesystem>
+
+#include "core/os_path.h"
+#include "core/win1252.h"
+#include "ui_helpers/adds.h"
+
+namespace updates {
+namespace fs = std::filesystem;
+
+std::string QuorvinIni(const std::string& suiteFolder) {
+  std::string f = suiteFolder;
+  if (!f.empty() && f.back() != '\\' && f.back() != '/') f += '\\';
+  return f + "Quorvin.ini";
+}
+
+std::string ReadQuorvinIni(const std::string& suiteFolder, const std::string& section, const std::string& key,
+                           const std::string& def) {
+  Adds& a = Adds::Shared();
+  a.INI_SetFileName(QuorvinIni(suiteFolder));
+  std::string v = a.INI_GetString(section, key, def);
+  a.INI_SetLastFileName();
+  return v;
+}
+
+void WriteQuorvinIni(const std::string& suiteFolder, const std::string& section, const std::string& key,
+                     const std::string& value) {
+  Adds& a = Adds::Shared();
+  a.INI_SetFileName(QuorvinIni(suiteFolder));
+  a.INI_PutString(section, key, value);
+  a.INI_SetLastFileName();
+}
+
+std::string Sha256OfFile(const std::string& nativeFile) {
+  QFile f(QString::fromStdString(nativeFile));
+  if (!f.open(QIODevice::ReadOnly)) return "";
+  QCryptographicHash hash(QCryptographicHash::Sha256);
+  if (!hash.addData(&f)) return "";
+  return hash.result().toHex().toStdString();
+}
+
+bool IsTrustedProgram(const std::string& suiteFolder, const std::string& nativeFile, const std::string& name,
+                      std::string& refusal) {
+  const std::string kept = win1252::Lower(ReadQuorvinIni(suiteFolder, kTrustedSection, name));
+  const std::string actual = Sha256OfFile(nativeFile);
+  if (!kept.empty() && !actual.empty() && kept == actual) return true;
+  if (kept.empty())
+    refusal = "No se ejecutará " + name +
+              ": esta instalación no tiene registrada su huella SHA-256 en Quorvin.ini (sección \"" +
+              kTrustedSection + "\").";
+  else
+    refusal = "No se ejecutará " + name +
+              ": el fichero no coincide con la huella SHA-256 registrada en Quorvin.ini (sección \"" +
+              kTrustedSection + "\"), puede estar dañado o haber sido alterado.";
+  refusal = win1252::FromUtf8(refusal);
+  return false;
+}
+
+void EndProgramsRunningFrom(const std::string& nativeFile) {
+  std::error_code ec;
+  std::vector<fs::path> wanted;
+  const fs::path file = fs::weakly_canonical(fs::absolute(nativeFile, ec), ec);
+  wanted.push_back(file);
+  const std::string s = file.string();
+  if (s.size() > 4 && win1252::EqualsNoCase(s.substr(s.size() - 4), ".exe"))
+    wanted.push_back(fs::path(s.substr(0, s.size() - 4)));
+  const pid_t self = ::getpid();
+  for (const auto& e : fs::directory_iterator("/proc", ec)) {
+    const std::string n = e.path().filename().string();
+    if (n.empty() || n.find_first_not_of("0123456789") != std::string::npos) continue;
+    const pid_t pid = static_cast<pid_t>(std::stol(n));
+    if (pid == self) continue;
+    std::error_code lec;
+    fs::path exe = fs::read_symlink(e.path() / "exe", lec);  // only this user's are readable
+    if (lec) continue;
+    std::string x = exe.string();
+    const std::string deleted = " (deleted)";
+    if (x.size() > deleted.size() && x.compare(x.size() - deleted.size(), deleted.size(), deleted) == 0)
+      x.resize(x.size() - deleted.size());
+    for (const auto& w : wanted)
+      if (fs::path(x) == w) ::kill(pid, SIGTERM);
+  }
+}
+
+bool ReplaceWithCopy(const std::string& nativeSource, const std::string& nativeTarget) {
+  std::error_code ec;
+  const fs::path target(nativeTarget);
+  fs::create_directories(target.parent_path(), ec);
+  std::string tmpl = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+  const int fd = ::mkstemp(tmpl.data());
+  if (fd < 0) return false;
+  ::close(fd);
+  bool ok = fs::copy_file(nativeSource, tmpl, fs::copy_options::overwrite_existing, ec) && !ec;
+  if (ok) {
+    // A program keeps being a program after its update.
+    struct stat st {};
+    ::chmod(tmpl.c_str(), ::stat(nativeTarget.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
+    // On disk before it takes the old file's place.
+    if (const int f = ::open(tmpl.c_str(), O_RDONLY); f >= 0) {
+      ok = ::fsync(f) == 0;
+      ::close(f);
+    }
+    if (ok) ok = ::rename(tmpl.c_str(), nativeTarget.c_str()) == 0;
+  }
+  if (!ok) ::unlink(tmpl.c_str());
+  return ok;
+}
+
+}  // namespace updates

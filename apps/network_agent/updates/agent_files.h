@@ -1,0 +1,43 @@
+#pragma once
+// The agent's own file services: its settings file, the fingerprint check
+// of the programs it starts from what the server delivered, ending the
+// programs that run from a file about to be replaced, and replacing a file
+// from a downloaded copy.
+#include <string>
+
+namespace updates {
+
+// Quorvin.ini in the suite folder (a suite text).
+std::string QuorvinIni(const std::string& suiteFolder);
+// A key of Quorvin.ini read through the program's shared utility object;
+// the INI file that was current before stays current.
+std::string ReadQuorvinIni(const std::string& suiteFolder, const std::string& section, const std::string& key,
+                           const std::string& def = "");
+void WriteQuorvinIni(const std::string& suiteFolder, const std::string& section, const std::string& key,
+                     const std::string& value);
+
+// The section of Quorvin.ini that keeps, for each program the agent may
+// start from what the server delivers, its SHA-256 fingerprint (64
+// hexadecimal digits) under the program's name ("Vordane.exe").
+inline constexpr const char* kTrustedSection = "Programas verificados";
+
+// The SHA-256 of the file as 64 lower-case hexadecimal digits; "" when it
+// cannot be read.
+std::string Sha256OfFile(const std::string& nativeFile);
+// True when the file's fingerprint equals the one kept for `name`.
+// Otherwise `refusal` holds the Spanish message that says why it will not
+// run.
+bool IsTrustedProgram(const std::string& suiteFolder, const std::string& nativeFile, const std::string& name,
+                      std::string& refusal);
+
+// Ends (SIGTERM) this user's processes whose program is that file, or for
+// "X.exe" the file "X" beside it; this process excepted.  Other programs of
+// the same name elsewhere are left alone.
+void EndProgramsRunningFrom(const std::string& nativeFile);
+
+// Replaces the file with a copy of the source through a temporary file in
+// the same folder and a rename, creating missing folders; the old file
+// stays whole when anything fails.  True when the target now holds it.
+bool ReplaceWithCopy(const std::string& nativeSource, const std::string& nativeTarget);
+
+}  // namespace updates

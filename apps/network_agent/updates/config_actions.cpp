@@ -1,0 +1,119 @@
+// The configuration backup and restore through the update server, and the
+// shortcuts of the suite's programs.
+#include <filesystem>
+
+#include "apps/network_agent/special_folders/special_folders.h"
+#include "apps/network_agent/updates/agent_actions.h"
+#include "apps/network_agent/updates/agent_files.h"
+#include "apps/network_agent/updates/update_protocol.h"
+#include "apps/network_agent/updates/zip_tool.h"
+#include "core/os_file.h"
+#include "core/os_path.h"
+#include "core/win1252.h"
+#include "ui_helpers/adds.h"
+#include "ui_helpers/message_box.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ShortcutRow {
+  const char* group;
+  const char* file;
+  const char* name;
+};
+
+constexpr ShortcutRow kStartup[] = {
+    {"Inicio", "Quorvin.exe", "Quorvin"},
+    {"Inicio", "OstrevoExchange.exe", "OstrevoExchange"},
+    {"Inicio", "Pratel_Dunesca.exe", "Pratel Dunesca"},
+    {"Inicio", "Morandel.exe", "Pratel Calvaro"},
+    {"Inicio", "Fenwarra.exe", "Fenwarra"},
+};
+
+constexpr ShortcutRow kSuite[] = {
+    {"Ostrevo", "Quorvin.exe", "Quorvin"},
+    {"Ostrevo", "OstrevoExchange.exe", "OstrevoExchange"},
+    {"Ostrevo", "Pratel_Dunesca.exe", "Pratel Dunesca"},
+    {"Ostrevo", "Morandel.exe", "Pratel Calvaro"},
+    {"Ostrevo", "Lumbreth.exe", "Lumbreth"},
+    {"Ostrevo", "Fenwarra.exe", "Fenwarra"},
+    {"Ostrevo", "Pellamar.exe", "Pellamar"},
+    {"Ostrevo", "Tessardo.exe", "Tessardo"},
+    {"Ostrevo", "Lumbreth.hlp", "Ayuda de Lumbreth"},
+    {"Ostrevo", "Fenwarra.hlp", "Ayuda de Fenwarra"},
+    {"Ostrevo", "Pellamar.hlp", "Ayuda de Pellamar"},
+};
+
+std::string T(const char* utf8) { return win1252::FromUtf8(utf8); }
+
+// A program "X.exe" of the suite folder may lie here as "X".
+bool InSuiteFolder(const std::string& suitePath) {
+  if (osfile::Exists(suitePath)) return true;
+  return suitePath.size() > 4 && win1252::EqualsNoCase(suitePath.substr(suitePath.size() - 4), ".exe") &&
+         osfile::Exists(suitePath.substr(0, suitePath.size() - 4));
+}
+
+}  // namespace
+
+void AgentActions::Backup(const std::string& empresa, const std::string& pcname) {
+  Label("...");
+  const std::string archive = client_.SuiteFile("Instalables\\Configuracion.zip");
+  std::error_code ec;
+  if (const std::string native = ospath::Native(archive); !native.empty()) fs::remove(native, ec);
+  AddsFile::Disk_CrearRutaDirectorios(client_.SuiteFile("Instalables"));
+  // The system's zip in place of the tool the server delivers for Windows:
+  // every "*.ini" and "*.dbs" file of the suite folder.
+  updates::ZipTool::Add(archive, ctx_.SuiteFolder, {"*.ini", "*.dbs"});
+
+  const std::string content = AddsFile::File_ReadBinary(archive);
+  if (client_.UploadConfiguration(empresa, pcname, content)) {
+    Label("Backup correcto!.");
+  } else {
+    ui::MessageBox(ctx_.window, T("No pudo subirse el backup al server en Internet. Reintente la operación."),
+                   ui::MsgButtons::Ok, ui::MsgIcon::Critical);
+    Label("Backup fallido.");
+  }
+}
+
+void AgentActions::Restore(const std::string& empresa, const std::string& pcname) {
+  Label("...");
+  const std::string archive = client_.SuiteFile("Instalables\\temp.zip");
+  client_.DownloadAndRun(updates::DownloadConfigurationQuery(empresa, pcname), "", "/ostrevo/", true, true,
+                         true, archive);
+  // The system's unzip in place of the tool the server delivers for
+  // Windows; it tells its own failures, as that tool did in its window.
+  std::string message;
+  if (updates::ZipTool::Extract(archive, ctx_.SuiteFolder, message)) {
+    // The settings in memory are the old ones: read the restored files
+    // from disk from now on, never write the old ones back over them.
+    Adds& a = Adds::Shared();
+    a.INI_SetFileName(updates::QuorvinIni(ctx_.SuiteFolder));
+    a.INI_SetLastFileName();
+  } else if (!message.empty()) {
+    ui::MessageBox(ctx_.window, message, ui::MsgButtons::Ok, ui::MsgIcon::Critical);
+  }
+  Label("Instalacion finalizada!.");
+}
+
+void AgentActions::Shortcuts() {
+  Label("...");
+  SpecialFolders& folders = folders_ ? *folders_ : SpecialFolders::Shared();
+  const bool startup =
+      ui::MessageBox(
+          ctx_.window,
+          T("Desea que también se creen accesos directos en el Inicio, para que el sistema se ejecute "
+            "automáticamente al iniciar la PC?"),
+          ui::MsgButtons::YesNo, ui::MsgIcon::Question) == ui::MsgResult::Yes;
+  auto make = [&](const ShortcutRow& row) {
+    const std::string file = client_.SuiteFile(row.file);
+    if (!InSuiteFolder(file)) return;
+    std::string group = row.group;
+    bool allUsers = true;
+    folders.Win_CreateShortCutSTKit(group, file, "", row.name, allUsers, true);
+  };
+  if (startup)
+    for (const auto& row : kStartup) make(row);
+  for (const auto& row : kSuite) make(row);
+  Label("Creacion de iconos finalizada!.");
+}

@@ -1,0 +1,375 @@
+// The action button against the stand-in server: the update (by hand and
+// unattended), the configuration backup and restore through the real zip
+// and unzip, the shortcuts, and the timers around every action.
+#include "apps/network_agent/updates/agent_actions.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include "apps/network_agent/special_folders/special_folders.h"
+#include "apps/network_agent/updates/agent_files.h"
+#include "apps/network_agent/updates/tests/update_test_support.h"
+#include "apps/network_agent/updates/zip_tool.h"
+#include "core/win1252.h"
+#include "ui_helpers/adds.h"
+#include "ui_helpers/message_box.h"
+#include "ui_helpers/ui_text.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kNotice = W(
+    "Por favor cierre todos los módulos de Ostrevo que tenga en uso incluyendo los que esten abiertos en "
+    "otros "
+    "ordenadores si tiene una versión para red, excepto esta copia de Quorvin (si esta operando como "
+    "Servidor deje "
+    "también abierto OstrevoExchange).\r\nAl finalizar el proceso de actualización se le informará para que "
+    "retome su operación normal.");
+const std::string kDone =
+    W("El proceso de actualización/instalación ha finalizado.\r\nYa puede volver a abrir las aplicaciones de "
+      "Ostrevo que tenia en uso, gracias.");
+
+// Runs python3's zipfile to write an archive holding exactly these names.
+void MakeZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& members) {
+  std::string code = "import zipfile,sys\nz=zipfile.ZipFile(sys.argv[1],'w')\n";
+  for (size_t i = 0; i < members.size(); ++i)
+    code += "z.writestr(sys.argv[" + std::to_string(2 + 2 * i) + "],sys.argv[" + std::to_string(3 + 2 * i) +
+            "])\n";
+  code += "z.close()\n";
+  std::vector<std::string> args = {"python3", "-c", code, path};
+  for (const auto& [n, c] : members) {
+    args.push_back(n);
+    args.push_back(c);
+  }
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::execvp("python3", argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+}
+
+class AgentActionsTest : public UpdateTest {
+ protected:
+  void SetUp() override {
+    UpdateTest::SetUp();
+    for (const auto& row : AgentActions::ActionRows()) combo_.addItem(ui::Q(row));
+    ctx_.InputBox = [this](const std::string& title, const std::string& prompt, const std::string& proposed) {
+      inputs_.push_back(title + "|" + prompt + "|" + proposed);
+      return input_;
+    };
+    Chdir();  // not in development mode unless a test says so
+  }
+  void Run(const std::string& row) {
+    combo_.setCurrentIndex(combo_.findText(ui::Q(W(row.c_str()))));
+    ASSERT_GE(combo_.currentIndex(), 0) << row;
+    actions_.cmdAccion_Click();
+  }
+  std::string Label() { return agentui::Caption(&avance_); }
+  std::string Ini(const std::string& section, const std::string& key) {
+    return updates::ReadQuorvinIni(ctx_.SuiteFolder, section, key, "-");
+  }
+  // The stand-in of the installation's replacing program: it leaves a mark.
+  void Replacer(bool trusted) {
+    const std::string p = SuiteNative("Vordane");
+    WriteFile(p, "#!/bin/sh\ntouch '" + Path("replaced") + "'\n");
+    ::chmod(p.c_str(), 0755);
+    WriteFile(SuiteNative("Quorvin.ini"), "[Programas verificados]\r\nVordane.exe=" +
+                                              (trusted ? updates::Sha256OfFile(p) : std::string(64, 'a')) +
+                                              "\r\n");
+  }
+  bool Replaced() {
+    for (int i = 0; i < 200 && !fs::exists(Path("replaced")); ++i) ::usleep(10000);
+    return fs::exists(Path("replaced"));
+  }
+
+  UpdateClient client_{ctx_};
+  AgentActions actions_{ctx_, client_};
+  std::vector<std::string> inputs_;
+  std::optional<std::string> input_ = std::string();
+};
+
+TEST_F(AgentActionsTest, RowsOfTheActionList) {
+  const auto rows = AgentActions::ActionRows();
+  ASSERT_EQ(rows.size(), 10u);
+  EXPECT_EQ(rows[0], "Actualizar sistema por Internet");
+  EXPECT_EQ(rows[2], W("Guardar configuración por Internet"));
+  EXPECT_EQ(rows[6], W("Recuperar histórico de casos por Internet"));
+  EXPECT_EQ(rows[8], "Crear accesos directos");
+  for (size_t i : {1u, 4u, 7u, 9u}) EXPECT_EQ(rows[i], std::string(43, '_'));
+}
+
+TEST_F(AgentActionsTest, UpdateByHandListsOnlyTheFailedFileAndRecordsTheTime) {
+  setup_.lists["Ostrevo"] = "a.ini\r\nb.exe\r\nc.dbs\r\n";
+  setup_.files["a.ini"] = Offer("a", "nuevo a");
+  setup_.files["b.exe"] = Offer("b", "nuevo programa b", "short");
+  setup_.files["c.dbs"] = Offer("c", "", "same");
+  Serve();
+  ui::MessageScript boxes({ui::MsgResult::Ok, ui::MsgResult::Ok, ui::MsgResult::Ok});
+  Run("Actualizar sistema por Internet");
+
+  ASSERT_EQ(inputs_.size(), 1u);
+  EXPECT_EQ(inputs_[0],
+            "|" +
+                W("Ingrese el nombre clave del módulo que desea actualizar/instalar\r\n(en blanco "
+                  "para el módulo general):") +
+                "|");
+  ASSERT_EQ(boxes.shown().size(), 3u);
+  EXPECT_EQ(boxes.shown()[0].text, kNotice);
+  EXPECT_EQ(boxes.shown()[0].icon, ui::MsgIcon::Information);
+  EXPECT_EQ(
+      boxes.shown()[1].text,
+      "No pudieron actualizarse los siguientes ficheros:\r\n\r\nb.exe\r\n\r\n" +
+          W("Puede deberse a problemas en Internet, o que alguna de estas aplicaciones se encuentra abierta "
+            "en esta PC o en otras. Le recomendamos que lo chequee con el administrador de tareas "
+            "(Control+Shift+Escape) y reintente la operación de actualización."));
+  EXPECT_EQ(boxes.shown()[1].icon, ui::MsgIcon::Critical);
+  EXPECT_EQ(boxes.shown()[2].text, kDone);
+  EXPECT_EQ(Label(), W("Actualización finalizada!"));
+  EXPECT_EQ(ReadFile(SuiteNative("a.ini")), "nuevo a");
+  EXPECT_FALSE(Exists("b.exe"));
+  EXPECT_FALSE(Exists("c.dbs"));
+  const std::string stamp = Ini("Actualizacion", "Ultima vez");
+  EXPECT_EQ(stamp.size(), 14u);
+  EXPECT_EQ(stamp.find_first_not_of("0123456789"), std::string::npos);
+  const auto r = Requests();
+  ASSERT_EQ(r.size(), 4u);
+  EXPECT_NE(r[0].find("updatelistfiles.cgi?empresa=&pcname="), std::string::npos);
+  EXPECT_NE(r[0].find("&group=Ostrevo"), std::string::npos);
+  EXPECT_EQ(timers_, "stop;start;");
+}
+
+TEST_F(AgentActionsTest, TypedGroupIsAskedFor) {
+  WriteFile(SuiteNative("Quorvin.ini"), W("[Registracion]\r\nEmpresa=Grúas Sur\r\n"));
+  input_ = "MODULO1";
+  ui::MessageScript boxes({ui::MsgResult::Ok, ui::MsgResult::Ok});
+  Run("Actualizar sistema por Internet");
+  ASSERT_EQ(Requests().size(), 1u);
+  EXPECT_EQ(Requests()[0].rfind("/ostrevo/updatelistfiles.cgi?empresa=Gr%FAas+Sur&pcname=", 0), 0u);
+  EXPECT_NE(Requests()[0].find("&group=MODULO1"), std::string::npos);
+}
+
+TEST_F(AgentActionsTest, UnattendedUpdateShowsNothingAndClearsItsFlag) {
+  setup_.lists["Ostrevo"] = "a.ini\r\nb.exe\r\n";
+  setup_.files["a.ini"] = Offer("a", "nuevo a");
+  Serve();  // b.exe is missing on the server: a failure nobody is told of
+  automatic_ = true;
+  ui::MessageScript boxes;
+  Run("Actualizar sistema por Internet");
+  EXPECT_TRUE(boxes.shown().empty());
+  EXPECT_TRUE(inputs_.empty());
+  EXPECT_FALSE(automatic_);
+  EXPECT_EQ(ReadFile(SuiteNative("a.ini")), "nuevo a");
+  EXPECT_NE(Requests()[0].find("&group=Ostrevo"), std::string::npos);
+  EXPECT_EQ(Ini("Actualizacion", "Ultima vez").size(), 14u);
+}
+
+TEST_F(AgentActionsTest, UnreachableServerEndsTheUpdateNormally) {
+  server_ = "127.0.0.1:" + std::to_string(DeadPort());
+  input_ = std::nullopt;  // cancelled: the general group
+  ui::MessageScript boxes({ui::MsgResult::Ok, ui::MsgResult::Ok});
+  Run("Actualizar sistema por Internet");
+  ASSERT_EQ(boxes.shown().size(), 2u);
+  EXPECT_EQ(boxes.shown()[1].text, kDone);
+  EXPECT_EQ(Label(), W("Actualización finalizada!"));
+  EXPECT_EQ(Ini("Actualizacion", "Ultima vez").size(), 14u);
+}
+
+TEST_F(AgentActionsTest, ReplacingProgramStartsOnlyOutsideDevelopmentAndWhenTrusted) {
+  automatic_ = true;
+  Replacer(true);
+  WriteFile(Path("indevelopment.txt"), "");
+  Run("Actualizar sistema por Internet");
+  ::usleep(200000);
+  EXPECT_FALSE(fs::exists(Path("replaced")));
+
+  fs::remove(Path("indevelopment.txt"));
+  automatic_ = true;
+  Run("Actualizar sistema por Internet");
+  EXPECT_TRUE(Replaced());
+
+  fs::remove(Path("replaced"));
+  Replacer(false);
+  ui::MessageScript boxes({ui::MsgResult::Ok, ui::MsgResult::Ok, ui::MsgResult::Ok});
+  Run("Actualizar sistema por Internet");
+  ::usleep(200000);
+  EXPECT_FALSE(fs::exists(Path("replaced")));
+  ASSERT_EQ(boxes.shown().size(), 3u);
+  EXPECT_NE(boxes.shown()[1].text.find("Vordane.exe"), std::string::npos);
+  EXPECT_NE(boxes.shown()[1].text.find("SHA-256"), std::string::npos);
+}
+
+TEST_F(AgentActionsTest, BackupAndRestoreRoundTripThroughZipAndUnzip) {
+  const std::string travesol = "[Directorios]\r\nHistorico=C:\\Ostrevo\\Historico\\\r\n";
+  const std::string quorvin = W("[Registracion]\r\nEmpresa=Grúas\r\n[PCs]\r\nPC1=servidor\r\n");
+  const std::string empresas = std::string("000\xF4GRUAS\xF4\xF5", 12);
+  WriteFile(SuiteNative("Travesol.ini"), travesol);
+  WriteFile(SuiteNative("Quorvin.ini"), quorvin);
+  WriteFile(SuiteNative("Empresas.dbs"), empresas);
+  WriteFile(SuiteNative("OTRO.INI"), "x");
+  WriteFile(SuiteNative("notas.txt"), "no va");
+  fs::create_directories(SuiteNative("sub"));
+  WriteFile(SuiteNative("sub/Hondo.ini"), "no va");
+
+  Run("Guardar configuración por Internet");
+  EXPECT_EQ(Label(), "Backup correcto!.");
+  const std::string archive = ReadFile(setup_.uploaded);
+  ASSERT_GE(archive.size(), 4u);
+  EXPECT_EQ(archive.substr(0, 2), "PK");
+  EXPECT_EQ(ReadFile(SuiteNative("Instalables/Configuracion.zip")), archive);
+  EXPECT_NE(Requests().back().find("uploadconfiguration.cgi?empresa=Gr%FAas&pcname="), std::string::npos);
+
+  // Exactly the settings and record files of the suite folder went.
+  fs::create_directories(Path("check"));
+  std::string message;
+  ASSERT_TRUE(updates::ZipTool::Extract(ospath::SuiteForm(setup_.uploaded), ospath::SuiteForm(Path("check")),
+                                        message));
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(Path("check"))) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Empresas.dbs", "OTRO.INI", "Quorvin.ini", "Travesol.ini"}));
+
+  // Changed since, then restored from the server's copy.
+  WriteFile(SuiteNative("Travesol.ini"), "estropeado");
+  fs::remove(SuiteNative("Empresas.dbs"));
+  WriteFile(SuiteNative("Quorvin.ini"), "[PCs]\r\nPC1=cliente\r\n");
+  Adds& a = Adds::Shared();
+  a.INI_SetFileName(SuiteText("Quorvin.ini"));
+  EXPECT_EQ(a.INI_GetString("PCs", "PC1", ""), "cliente");  // the old settings in memory
+  setup_.config = ServedFile{setup_.uploaded, "ok"};
+  Serve();
+  Run("Recuperar configuración por Internet");
+  EXPECT_EQ(Label(), "Instalacion finalizada!.");
+  EXPECT_EQ(ReadFile(SuiteNative("Travesol.ini")), travesol);
+  EXPECT_EQ(ReadFile(SuiteNative("Empresas.dbs")), empresas);
+  EXPECT_EQ(ReadFile(SuiteNative("notas.txt")), "no va");
+  // A later write of the agent keeps the restored settings.
+  a.INI_PutString("Chat", "PC1", "alias");
+  const std::string now = ReadFile(SuiteNative("Quorvin.ini"));
+  EXPECT_EQ(now.rfind(quorvin, 0), 0u) << now;
+  EXPECT_NE(now.find("[Chat]\r\nPC1=alias\r\n"), std::string::npos) << now;
+  // The identity of the settings as they stood when the restore began.
+  EXPECT_EQ(Requests().back().rfind("/ostrevo/downloadconfiguration.cgi?empresa=&pcname=", 0), 0u)
+      << Requests().back();
+  EXPECT_EQ(timers_, "stop;start;stop;start;");
+}
+
+TEST_F(AgentActionsTest, FailedUploadSaysSo) {
+  WriteFile(SuiteNative("Travesol.ini"), "[General]\r\n");
+  setup_.upload = "R:ERROR";
+  Serve();
+  ui::MessageScript boxes({ui::MsgResult::Ok});
+  Run("Guardar configuración por Internet");
+  ASSERT_EQ(boxes.shown().size(), 1u);
+  EXPECT_EQ(boxes.shown()[0].text,
+            W("No pudo subirse el backup al server en Internet. Reintente la operación."));
+  EXPECT_EQ(Label(), "Backup fallido.");
+}
+
+TEST_F(AgentActionsTest, ArchiveWithANameOutsideTheFolderRestoresNothing) {
+  WriteFile(SuiteNative("Travesol.ini"), "mio");
+  MakeZip(Path("malo.zip"), {{"Travesol.ini", "suyo"}, {"../fuera.ini", "x"}});
+  setup_.config = ServedFile{Path("malo.zip"), "ok"};
+  Serve();
+  ui::MessageScript boxes({ui::MsgResult::Ok});
+  Run("Recuperar configuración por Internet");
+  ASSERT_EQ(boxes.shown().size(), 1u);
+  EXPECT_NE(boxes.shown()[0].text.find("../fuera.ini"), std::string::npos);
+  EXPECT_EQ(ReadFile(SuiteNative("Travesol.ini")), "mio");
+  EXPECT_FALSE(fs::exists(Path("fuera.ini")));
+  EXPECT_EQ(Label(), "Instalacion finalizada!.");
+}
+
+TEST_F(AgentActionsTest, SecondRestoreDownloadsAgainAndNeverReusesTheFirstArchive) {
+  MakeZip(Path("bueno.zip"), {{"Travesol.ini", "restaurado"}});
+  setup_.config = ServedFile{Path("bueno.zip"), "ok"};
+  Serve();
+  Run("Recuperar configuración por Internet");
+  EXPECT_EQ(ReadFile(SuiteNative("Travesol.ini")), "restaurado");
+
+  WriteFile(SuiteNative("Travesol.ini"), "cambiado luego");
+  setup_.config = ServedFile{Path("bueno.zip"), "404"};
+  Serve();
+  ui::MessageScript boxes({ui::MsgResult::Ok});
+  Run("Recuperar configuración por Internet");
+  EXPECT_EQ(ReadFile(SuiteNative("Travesol.ini")), "cambiado luego");
+  ASSERT_EQ(boxes.shown().size(), 1u);
+  EXPECT_NE(boxes.shown()[0].text.find("temp.zip"), std::string::npos);
+  EXPECT_EQ(Requests().size(), 2u);
+}
+
+TEST_F(AgentActionsTest, ShortcutsOfTheFilesPresentAndOnYesTheLogOnOnes) {
+  const std::map<std::string, std::string> env = {{"XDG_DATA_HOME", Path("home/share")},
+                                                  {"XDG_CONFIG_HOME", Path("home/config")},
+                                                  {"XDG_DATA_DIRS", Path("usr/share")},
+                                                  {"XDG_CONFIG_DIRS", Path("etc/xdg")}};
+  std::map<std::string, std::optional<std::string>> old;
+  for (const auto& [k, v] : env) {
+    const char* o = std::getenv(k.c_str());
+    old[k] = o ? std::optional<std::string>(o) : std::nullopt;
+    ::setenv(k.c_str(), v.c_str(), 1);
+  }
+  for (const char* p : {"Quorvin", "Pellamar", "Fenwarra"}) {
+    WriteFile(SuiteNative(p), "#!/bin/sh\n");
+    ::chmod(SuiteNative(p).c_str(), 0755);
+  }
+  WriteFile(SuiteNative("Pellamar.hlp"), "ayuda");
+  SpecialFolders folders;
+  AgentActions actions(ctx_, client_, &folders);
+  combo_.setCurrentIndex(8);
+  {
+    ui::MessageScript boxes({ui::MsgResult::No});
+    actions.cmdAccion_Click();
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].buttons, ui::MsgButtons::YesNo);
+    EXPECT_EQ(boxes.shown()[0].icon, ui::MsgIcon::Question);
+  }
+  EXPECT_EQ(Label(), "Creacion de iconos finalizada!.");
+  std::vector<std::string> made;
+  for (const auto& e : fs::directory_iterator(Path("usr/share/applications/Ostrevo")))
+    made.push_back(e.path().filename().string());
+  std::sort(made.begin(), made.end());
+  EXPECT_EQ(made, (std::vector<std::string>{"Ayuda de Pellamar.desktop", "Fenwarra.desktop",
+                                            "Pellamar.desktop", "Quorvin.desktop"}));
+  EXPECT_FALSE(fs::exists(Path("etc/xdg/autostart")));
+  {
+    ui::MessageScript boxes({ui::MsgResult::Yes});
+    actions.cmdAccion_Click();
+  }
+  std::vector<std::string> startup;
+  for (const auto& e : fs::directory_iterator(Path("etc/xdg/autostart")))
+    startup.push_back(e.path().filename().string());
+  std::sort(startup.begin(), startup.end());
+  EXPECT_EQ(startup, (std::vector<std::string>{"Fenwarra.desktop", "Quorvin.desktop"}));
+  for (const auto& [k, v] : old) {
+    if (v)
+      ::setenv(k.c_str(), v->c_str(), 1);
+    else
+      ::unsetenv(k.c_str());
+  }
+}
+
+TEST_F(AgentActionsTest, RowsWithoutAnActionOnlyStopAndRestartTheTimers) {
+  for (int row : {1, 3, 6, 9, -1}) {
+    timers_.clear();
+    combo_.setCurrentIndex(row);
+    ui::MessageScript boxes;
+    actions_.cmdAccion_Click();
+    EXPECT_TRUE(boxes.shown().empty());
+    EXPECT_EQ(timers_, "stop;start;") << row;
+  }
+  EXPECT_TRUE(Requests().empty());
+  // On a client PC the timers stay stopped after any action.
+  serverPC_ = false;
+  timers_.clear();
+  combo_.setCurrentIndex(3);
+  actions_.cmdAccion_Click();
+  EXPECT_EQ(timers_, "stop;");
+}
+
+}  // namespace

@@ -1,0 +1,269 @@
+// The update client against the stand-in server: newer, same and missing
+// copies, cut and failed transfers, names that would leave the suite
+// folder, the download control and the fingerprint check of what it runs.
+#include "apps/network_agent/updates/update_client.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include "apps/network_agent/updates/agent_files.h"
+#include "apps/network_agent/updates/tests/update_test_support.h"
+#include "ui_helpers/message_box.h"
+#include "ui_helpers/ui_text.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kNewCopy = std::string("MZ\x90\0\x03 nueva copia \xF1\r\n", 20);
+
+class UpdateClientTest : public UpdateTest {
+ protected:
+  bool Update(const std::string& name, bool force = false) {
+    return client_.UpdateIfIsPossible("Empresa", "PC1", "Ostrevo", name, force);
+  }
+  UpdateClient client_{ctx_};
+};
+
+TEST_F(UpdateClientTest, NewerCopyReplacesTheFileInPlace) {
+  WriteFile(SuiteNative("Travesol.ini"), "old");
+  setup_.files["Travesol.ini"] = Offer("t", kNewCopy);
+  Serve();
+  EXPECT_TRUE(Update("Travesol.ini"));
+  EXPECT_EQ(ReadFile(SuiteNative("Travesol.ini")), kNewCopy);
+  EXPECT_TRUE(button_.isEnabled());
+  EXPECT_EQ(agentui::Tag(&avance_), "Travesol.ini");
+  EXPECT_EQ(agentui::Caption(&avance_), "");  // the request cleared its progress
+  ASSERT_EQ(Requests().size(), 1u);
+  // A file without a version resource: "0.0." and its length in 64 KB parts.
+  EXPECT_EQ(Requests()[0],
+            "/ostrevo/updategetfile.cgi?empresa=Empresa&group=Ostrevo&pcname=PC1&filename=Travesol%2Eini"
+            "&version=0%2E0%2E0%2E3");
+}
+
+TEST_F(UpdateClientTest, MissingFileIsFetchedIntoItsFolderAndForcedAsksForVersionZero) {
+  setup_.files["Cias\\Nuevo.dbs"] = Offer("n", kNewCopy, "upper");
+  Serve();
+  EXPECT_TRUE(Update("Cias\\Nuevo.dbs"));
+  EXPECT_EQ(ReadFile(SuiteNative("Cias/Nuevo.dbs")), kNewCopy);
+  EXPECT_TRUE(Update("Cias\\Nuevo.dbs", true));
+  const auto r = Requests();
+  ASSERT_EQ(r.size(), 2u);
+  EXPECT_NE(r[0].find("&version=0%2E0%2E0%2E0"), std::string::npos) << r[0];
+  EXPECT_EQ(r[1].substr(r[1].size() - 10), "&version=0");
+}
+
+TEST_F(UpdateClientTest, UpToDateAnswerWritesNothing) {
+  WriteFile(SuiteNative("Quorvin.ini"), "mine");
+  setup_.files["Quorvin.ini"] = Offer("q", "", "same");
+  Serve();
+  EXPECT_TRUE(Update("Quorvin.ini"));
+  EXPECT_EQ(ReadFile(SuiteNative("Quorvin.ini")), "mine");
+}
+
+TEST_F(UpdateClientTest, CutFailedOrUnfitAnswersLeaveTheOldFile) {
+  struct Case {
+    std::string mode, why;
+  } cases[] = {
+      {"short", "fewer bytes than announced"},
+      {"nolength", "no length announced"},
+      {"404", "an error page of the right length"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    WriteFile(SuiteNative("Pellamar.exe"), "good program");
+    setup_.files["Pellamar.exe"] = Offer("p", kNewCopy + kNewCopy, c.mode);
+    Serve();
+    EXPECT_FALSE(Update("Pellamar.exe"));
+    EXPECT_EQ(ReadFile(SuiteNative("Pellamar.exe")), "good program");
+    EXPECT_TRUE(button_.isEnabled());
+  }
+  // No server at all is no "up to date".
+  server_ = "127.0.0.1:" + std::to_string(DeadPort());
+  EXPECT_FALSE(Update("Pellamar.exe"));
+  EXPECT_EQ(ReadFile(SuiteNative("Pellamar.exe")), "good program");
+}
+
+TEST_F(UpdateClientTest, NameOutsideTheSuiteFolderIsNeverAskedForNorWritten) {
+  setup_.files["..\\x"] = Offer("x", kNewCopy);
+  Serve();
+  EXPECT_FALSE(Update("..\\x"));
+  EXPECT_FALSE(Update("../x"));
+  EXPECT_FALSE(Update(Path("abs")));
+  EXPECT_TRUE(Requests().empty());
+  EXPECT_FALSE(fs::exists(Path("x")));
+  EXPECT_FALSE(fs::exists(Path("abs")));
+}
+
+TEST_F(UpdateClientTest, ProgramUpdateEndsOnlyWhatRunsFromThatFile) {
+  // Two copies of one program, one in the suite folder and one elsewhere.
+  fs::create_directories(Path("elsewhere"));
+  fs::copy_file("/bin/sleep", SuiteNative("prog.exe"));
+  fs::copy_file("/bin/sleep", Path("elsewhere/prog.exe"));
+  auto start = [](const std::string& exe) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::execl(exe.c_str(), exe.c_str(), "30", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    return pid;
+  };
+  const pid_t mine = start(SuiteNative("prog.exe"));
+  const pid_t other = start(Path("elsewhere/prog.exe"));
+  ::usleep(200000);
+  setup_.files["prog.exe"] = Offer("e", kNewCopy);
+  Serve();
+  EXPECT_TRUE(Update("prog.exe"));
+  int status = 0;
+  EXPECT_EQ(::waitpid(mine, &status, 0), mine);
+  EXPECT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(::waitpid(other, &status, WNOHANG), 0);  // still running
+  ::kill(other, SIGKILL);
+  ::waitpid(other, &status, 0);
+  EXPECT_EQ(ReadFile(SuiteNative("prog.exe")), kNewCopy);
+}
+
+TEST_F(UpdateClientTest, FileListAndUpload) {
+  setup_.lists["Ostrevo"] = "a.exe\r\nb.ini\r\n";
+  setup_.upload = "HTML de respuesta R:OK";
+  Serve();
+  EXPECT_EQ(client_.UpdateListFiles("E", "PC1", "Ostrevo"), (std::vector<std::string>{"a.exe", "b.ini"}));
+  const std::string archive("PK\x03\x04\0\xFF+%&= z", 13);
+  EXPECT_TRUE(client_.UploadConfiguration("E", "PC1", archive));
+  EXPECT_EQ(ReadFile(setup_.uploaded), archive);
+  setup_.upload = "r:ok";
+  Serve();
+  EXPECT_FALSE(client_.UploadConfiguration("E", "PC1", archive));
+  const auto r = Requests();
+  ASSERT_EQ(r.size(), 3u);
+  EXPECT_EQ(r[0], "/ostrevo/updatelistfiles.cgi?empresa=E&pcname=PC1&group=Ostrevo");
+  EXPECT_EQ(
+      r[1].rfind("/ostrevo/uploadconfiguration.cgi?empresa=E&pcname=PC1&filename=Configuracion.zip&content=",
+                 0),
+      0u);
+}
+
+TEST_F(UpdateClientTest, DownloadGoesToInstalablesAndIsReusedUnlessForced) {
+  setup_.statics["/herramientas/tool.bin"] = Offer("tool", kNewCopy);
+  Serve();
+  EXPECT_TRUE(client_.DownloadAndRun("tool.bin", "", "herramientas", false, false, true, ""));
+  EXPECT_EQ(ReadFile(SuiteNative("Instalables/tool.bin")), kNewCopy);
+  EXPECT_TRUE(client_.FileTransfer_Finished);
+  EXPECT_TRUE(button_.isEnabled());
+
+  // Present already: nothing is fetched.
+  EXPECT_TRUE(client_.DownloadAndRun("tool.bin", "", "herramientas", false, false, true, ""));
+  EXPECT_EQ(Requests().size(), 1u);
+
+  // Forced without overwrite: the user is asked; No keeps it, Yes fetches.
+  WriteFile(SuiteNative("Instalables/tool.bin"), "kept");
+  {
+    ui::MessageScript boxes({ui::MsgResult::No});
+    EXPECT_TRUE(client_.DownloadAndRun("tool.bin", "", "herramientas", false, true, true, ""));
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, "Ya existe el fichero en su equipo, desea volver a descargarlo?");
+    EXPECT_EQ(boxes.shown()[0].buttons, ui::MsgButtons::YesNo);
+  }
+  EXPECT_EQ(ReadFile(SuiteNative("Instalables/tool.bin")), "kept");
+  {
+    ui::MessageScript boxes({ui::MsgResult::Yes});
+    EXPECT_TRUE(client_.DownloadAndRun("tool.bin", "", "herramientas", false, true, true, ""));
+  }
+  EXPECT_EQ(ReadFile(SuiteNative("Instalables/tool.bin")), kNewCopy);
+  // Forced with overwrite into a save path: no question.
+  ui::MessageScript none;
+  EXPECT_TRUE(
+      client_.DownloadAndRun("tool.bin", "", "/herramientas/", true, true, true, SuiteText("otro.bin")));
+  EXPECT_EQ(ReadFile(SuiteNative("otro.bin")), kNewCopy);
+  EXPECT_TRUE(none.shown().empty());
+  EXPECT_EQ(Requests().size(), 3u);
+  EXPECT_EQ(Requests().back(), "/herramientas/tool.bin");
+}
+
+TEST_F(UpdateClientTest, FailedDownloadsGiveFalseAndWriteNothing) {
+  setup_.statics["/a b/one.bin"] = Offer("one", "1");
+  setup_.statics["/cut.bin"] = Offer("cut", kNewCopy + kNewCopy, "short");
+  Serve();
+  struct Case {
+    std::string file, path;
+  } cases[] = {{"one.bin", "a b"}, {"cut.bin", "/"}, {"missing.bin", "/"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    EXPECT_FALSE(client_.DownloadAndRun(c.file, "", c.path, true, true, true, ""));
+    EXPECT_TRUE(client_.FileTransfer_Finished);
+    EXPECT_FALSE(Exists("Instalables/" + c.file));
+  }
+  EXPECT_EQ(Requests()[0], "/a%20b/one.bin");
+  // A download that cannot start does not wait.
+  server_ = "";
+  client_.FileTransfer_Finished = false;
+  EXPECT_FALSE(client_.DownloadAndRun("x.bin", "", "/", true, true, true, ""));
+  EXPECT_FALSE(client_.FileTransfer_Finished);
+  // A name of ours that would leave the download folder.
+  server_ = "127.0.0.1:" + std::to_string(peer_->port());
+  EXPECT_FALSE(client_.DownloadAndRun("../x.bin", "", "/", true, true, true, ""));
+  EXPECT_FALSE(fs::exists(SuiteNative("x.bin")));
+}
+
+TEST_F(UpdateClientTest, ProgressShowsInTheStatusLineAndItsClearingClearsTheActionsLabel) {
+  agentui::SetCaption(&avance_, "Chequeando x");
+  client_.FileTransfer_FileReadProgress("k", 1, AsyncProperty{"", 512, 2048}, "");
+  EXPECT_EQ(agentui::Caption(&status_), "512/2048");
+  EXPECT_EQ(agentui::Caption(&avance_), "Chequeando x");
+  agentui::SetCaption(&status_, "");
+  client_.LabelStatus_Change();
+  EXPECT_EQ(agentui::Caption(&avance_), "");
+}
+
+class DownloadedProgramTest : public UpdateClientTest {
+ protected:
+  void SetUp() override {
+    UpdateClientTest::SetUp();
+    script_ = "#!/bin/sh\necho \"$@\" > '" + Path("ran") + "'\n";
+    setup_.statics["/inst.sh"] = Offer("inst", script_);
+    Serve();
+  }
+  void Keep(const std::string& hash) {
+    WriteFile(SuiteNative("Quorvin.ini"), "[Programas verificados]\r\ninst.sh=" + hash + "\r\n");
+  }
+  std::string script_;
+};
+
+TEST_F(DownloadedProgramTest, RunsOnlyWhenItsFingerprintIsTheOneKept) {
+  {
+    ui::MessageScript boxes;
+    EXPECT_TRUE(client_.DownloadAndRun("inst.sh", "-x dos", "/", true, true, false, ""));
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_NE(boxes.shown()[0].text.find("SHA-256"), std::string::npos);
+    EXPECT_EQ(boxes.shown()[0].icon, ui::MsgIcon::Critical);
+    EXPECT_FALSE(fs::exists(Path("ran")));
+  }
+  Keep(std::string(64, '0'));
+  {
+    ui::MessageScript boxes;
+    EXPECT_TRUE(client_.DownloadAndRun("inst.sh", "-x dos", "/", true, true, false, ""));
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_FALSE(fs::exists(Path("ran")));
+  }
+  const std::string hash = updates::Sha256OfFile(SuiteNative("Instalables/inst.sh"));
+  ASSERT_EQ(hash.size(), 64u);
+  Keep(win1252::Upper(hash));  // the digits in either case
+  ui::MessageScript boxes;
+  EXPECT_TRUE(client_.DownloadAndRun("inst.sh", "-x dos", "/", true, true, false, ""));
+  EXPECT_TRUE(boxes.shown().empty());
+  EXPECT_EQ(ReadFile(Path("ran")), "-x dos\n");
+}
+
+TEST(AgentFiles, Sha256OfAKnownText) {
+  char tmpl[] = "/tmp/ostrevo-sha-XXXXXX";
+  const int fd = ::mkstemp(tmpl);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::write(fd, "abc", 3), 3);
+  ::close(fd);
+  EXPECT_EQ(updates::Sha256OfFile(tmpl), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  ::unlink(tmpl);
+  EXPECT_EQ(updates::Sha256OfFile(tmpl), "");
+}
+
+}  // namespace

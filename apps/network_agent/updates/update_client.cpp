@@ -1,0 +1,205 @@
+#include "apps/network_agent/updates/update_client.h"
+
+#include <sys/stat.h>
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <filesystem>
+
+#include "apps/network_agent/updates/agent_files.h"
+#include "apps/network_agent/updates/update_protocol.h"
+#include "core/event_pump.h"
+#include "core/os_file.h"
+#include "core/os_path.h"
+#include "ui_helpers/adds.h"
+#include "ui_helpers/message_box.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A status line "HTTP/x.y 2nn ...".
+bool StatusIsSuccess(const std::string& headers) {
+  if (headers.compare(0, 5, "HTTP/") != 0) return false;
+  const size_t sp = headers.find(' ');
+  return sp != std::string::npos && sp + 1 < headers.size() && headers[sp + 1] == '2';
+}
+
+// Disables the action button for the length of one transfer operation.
+class ButtonOff {
+ public:
+  explicit ButtonOff(QAbstractButton* b) : b_(b) {
+    if (b_) b_->setEnabled(false);
+  }
+  ~ButtonOff() {
+    if (b_) b_->setEnabled(true);
+  }
+
+ private:
+  QAbstractButton* b_;
+};
+
+}  // namespace
+
+UpdateClient::UpdateClient(AgentContext& context, CSAsyncTransfer* transfer)
+    : ctx_(context), transfer_(transfer) {
+  if (!transfer_) {
+    ownTransfer_ = std::make_unique<CSAsyncTransfer>();
+    transfer_ = ownTransfer_.get();
+  }
+  transfer_->FileReadComplete = [this](const std::string& k, int t, const AsyncProperty& p,
+                                       const std::string& d) { FileTransfer_FileReadComplete(k, t, p, d); };
+  transfer_->FileReadProgress = [this](const std::string& k, int t, const AsyncProperty& p,
+                                       const std::string& d) { FileTransfer_FileReadProgress(k, t, p, d); };
+}
+
+UpdateClient::~UpdateClient() {
+  if (transfer_) {
+    transfer_->FileReadComplete = nullptr;
+    transfer_->FileReadProgress = nullptr;
+  }
+}
+
+std::string UpdateClient::SuiteFile(const std::string& relative) const {
+  std::string f = ctx_.SuiteFolder;
+  if (!f.empty() && f.back() != '\\' && f.back() != '/') f += '\\';
+  return f + relative;
+}
+
+std::string UpdateClient::Server() const { return ctx_.RemoteServerReg ? ctx_.RemoteServerReg() : ""; }
+
+std::optional<std::string> UpdateClient::Get(const std::string& url, int timeOut, QLabel* label,
+                                             bool percent) {
+  SocketXCtl& socket = ctx_.SocketXCli ? *ctx_.SocketXCli : ownSocket_;
+  std::function<void()> changed;
+  if (label && label == ctx_.LabelStatus) changed = [this] { LabelStatus_Change(); };
+  agentui::LabelProgress progress(label, changed);
+  return AddsNet::NET_HTTPget(socket, url, "", "", timeOut, std::nullopt, label ? &progress : nullptr,
+                              percent);
+}
+
+bool UpdateClient::UpdateIfIsPossible(const std::string& Empresa, const std::string& PCName,
+                                      const std::string& Group, const std::string& FileName,
+                                      bool ForceDownload) {
+  ButtonOff off(ctx_.cmdAccion);
+  // A name from the server's list that would write outside the suite
+  // folder is never asked for.
+  if (!updates::IsSafeRelativeName(FileName)) return false;
+  const std::string local = SuiteFile(FileName);
+  const std::string version = ForceDownload ? "0" : AddsShell::File_GetVersion(local);
+  const std::string url = updates::GetFileUrl(Server(), Empresa, Group, PCName, FileName, version);
+  agentui::SetTag(ctx_.LabelAvance, FileName);
+
+  const std::optional<std::string> raw = Get(url, 60, ctx_.LabelAvance, true);
+  // No connection, or nothing at all came: not an answer.
+  if (!raw || raw->empty()) return false;
+  const updates::ServerAnswer answer = updates::ReadAnswer(*raw);
+  if (answer.body.size() <= 5) return true;  // the local copy is up to date
+  if (static_cast<long long>(answer.body.size()) != answer.HeaderNumber("content-length") ||
+      !StatusIsSuccess(answer.headers))
+    return false;
+
+  // The copy on disk is replaced whole by a rename, never deleted first, so
+  // a write that fails leaves the old file.
+  const std::string native = ospath::Native(local);
+  if (native.empty()) return false;
+  if (!updates::ProgramToEnd(FileName).empty()) {
+    updates::EndProgramsRunningFrom(native);
+    AddsDateTime::DateTime_PausaTimer(2);
+  }
+  bool saved = false;
+  AddsFile::File_SaveBinary(local, answer.body, saved);
+  return saved;
+}
+
+bool UpdateClient::DownloadAndRun(const std::string& FileName, const std::string& CommandLine,
+                                  const std::string& PathInServer, bool ForceOverwrite, bool ForceDownload,
+                                  bool NoRun, const std::string& FileNameToSave) {
+  ButtonOff off(ctx_.cmdAccion);
+  if (FileNameToSave.empty() && !updates::IsSafeRelativeName(FileName)) return FileTransfer_Success = false;
+  const std::string target = FileNameToSave.empty() ? SuiteFile("Instalables\\" + FileName) : FileNameToSave;
+
+  if (ForceDownload && osfile::Exists(target)) {
+    bool remove = ForceOverwrite;
+    if (!remove)
+      remove = ui::MessageBox(ctx_.window, "Ya existe el fichero en su equipo, desea volver a descargarlo?",
+                              ui::MsgButtons::YesNo, ui::MsgIcon::None) == ui::MsgResult::Yes;
+    if (remove) {
+      std::error_code ec;
+      fs::remove(ospath::Native(target), ec);
+    }
+  }
+
+  const std::string url = "http://" + Server() + updates::ServerPath(PathInServer) + FileName;
+  if (osfile::Exists(target)) {
+    FileTransfer_Success = true;
+  } else {
+    FileTransfer_Finished = false;
+    FileTransfer_Success = false;
+    const bool started = transfer_->StartTransfer(FileName, url, 1, target);
+    while (started && !FileTransfer_Finished) {
+      pump::ProcessEvents();
+      pump::Sleep(5);
+    }
+  }
+
+  if (!NoRun && FileTransfer_Success) {
+    const std::string native = ospath::Native(target);
+    const std::string name = ospath::FromNative(fs::path(native).filename().string());
+    std::string refusal;
+    if (!updates::IsTrustedProgram(ctx_.SuiteFolder, native, name, refusal)) {
+      const bool automatic = ctx_.actualizacion_automatica && ctx_.actualizacion_automatica();
+      if (!automatic) ui::MessageBox(ctx_.window, refusal, ui::MsgButtons::Ok, ui::MsgIcon::Critical);
+    } else {
+      struct stat st {};
+      if (::stat(native.c_str(), &st) == 0) ::chmod(native.c_str(), (st.st_mode & 07777) | S_IXUSR);
+      std::string limit = "120";
+      AddsUi::Win_RunAppAndWait("\"" + target + "\" " + CommandLine, 1, limit);
+    }
+  }
+  return FileTransfer_Success;
+}
+
+std::vector<std::string> UpdateClient::UpdateListFiles(const std::string& Empresa, const std::string& PCName,
+                                                       const std::string& Group) {
+  const auto raw = Get(updates::FileListUrl(Server(), Empresa, PCName, Group), 0, ctx_.LabelStatus, false);
+  return updates::ReadFileList(updates::ReadAnswer(raw.value_or("")).body);
+}
+
+bool UpdateClient::UploadConfiguration(const std::string& Empresa, const std::string& PCName,
+                                       const std::string& content) {
+  const auto raw =
+      Get(updates::UploadConfigurationUrl(Server(), Empresa, PCName, content), 0, ctx_.LabelStatus, false);
+  return raw && raw->find("R:OK") != std::string::npos;
+}
+
+void UpdateClient::FileTransfer_FileReadComplete(const std::string& /*strFileKey*/, int /*lngFileType*/,
+                                                 const AsyncProperty& AsyncProp, const std::string& strData) {
+  std::error_code ec;
+  const auto size = fs::file_size(AsyncProp.Value, ec);
+  if (!ec && size >= 2) {
+    const std::string target = ospath::Native(strData);
+    if (!target.empty()) {
+      // Only what runs from the file being replaced is ended.
+      updates::EndProgramsRunningFrom(target);
+      AddsDateTime::DateTime_PausaTimer(1.5);
+    }
+    FileTransfer_Success = !target.empty() && updates::ReplaceWithCopy(AsyncProp.Value, target);
+    fs::remove(AsyncProp.Value, ec);
+  } else {
+    FileTransfer_Success = false;
+  }
+  FileTransfer_Finished = true;
+}
+
+void UpdateClient::FileTransfer_FileReadProgress(const std::string& /*strFileKey*/, int /*lngFileType*/,
+                                                 const AsyncProperty& AsyncProp,
+                                                 const std::string& /*strData*/) {
+  agentui::SetCaption(ctx_.LabelStatus,
+                      std::to_string(AsyncProp.BytesRead) + "/" + std::to_string(AsyncProp.BytesMax));
+  LabelStatus_Change();
+}
+
+void UpdateClient::LabelStatus_Change() {
+  if (agentui::Caption(ctx_.LabelStatus).empty()) agentui::SetCaption(ctx_.LabelAvance, "");
+}

@@ -1,0 +1,120 @@
+#include "apps/network_agent/updates/update_protocol.h"
+
+#include <algorithm>
+
+#include "comms/adds_net.h"
+#include "core/adds_convert.h"
+#include "core/adds_var.h"
+#include "core/win1252.h"
+
+namespace updates {
+
+std::string ServerAnswer::Header(const std::string& name) const {
+  // The key-value table of the utility class reads "Name: value" lines.
+  AddsConvert table;
+  std::string separator = ": ";
+  table.Script_SecuenciaProcesa(headers, "\r\n", separator);
+  return table.Script_RetornaContenidoVariable(name).value_or("");
+}
+
+long long ServerAnswer::HeaderNumber(const std::string& name) const {
+  const std::string v = Header(name);
+  size_t i = 0;
+  while (i < v.size() && v[i] == ' ') ++i;
+  long long n = 0;
+  bool any = false;
+  for (; i < v.size() && v[i] >= '0' && v[i] <= '9' && n < (1LL << 50); ++i) {
+    n = n * 10 + (v[i] - '0');
+    any = true;
+  }
+  return any ? n : 0;
+}
+
+ServerAnswer ReadAnswer(const std::string& raw) {
+  ServerAnswer a;
+  std::string rest = raw;
+  const std::string head = AddsVar::Var_GetPart(rest, "\r\n\r\n", true);
+  if (rest.size() == raw.size()) {
+    a.body = raw;  // no blank line: no headers
+  } else {
+    a.headers = head;
+    a.body = rest;
+  }
+  return a;
+}
+
+std::vector<std::string> ReadFileList(const std::string& body) {
+  std::string rest = AddsVar::Var_Translate(body, "\r", "");
+  std::vector<std::string> names;
+  while (true) {
+    std::string name = AddsVar::Var_GetPart(rest, "\n", true);
+    if (name.empty()) break;
+    names.push_back(name);
+  }
+  return names;
+}
+
+std::string FileListUrl(const std::string& server, const std::string& empresa, const std::string& pcname,
+                        const std::string& group) {
+  return "http://" + server + "/ostrevo/updatelistfiles.cgi?empresa=" + AddsNet::URL_Encode(empresa) +
+         "&pcname=" + AddsNet::URL_Encode(pcname) + "&group=" + AddsNet::URL_Encode(group);
+}
+
+std::string GetFileUrl(const std::string& server, const std::string& empresa, const std::string& group,
+                       const std::string& pcname, const std::string& filename, const std::string& version) {
+  return "http://" + server + "/ostrevo/updategetfile.cgi?empresa=" + AddsNet::URL_Encode(empresa) +
+         "&group=" + AddsNet::URL_Encode(group) + "&pcname=" + AddsNet::URL_Encode(pcname) +
+         "&filename=" + AddsNet::URL_Encode(filename) + "&version=" + AddsNet::URL_Encode(version);
+}
+
+std::string UploadConfigurationUrl(const std::string& server, const std::string& empresa,
+                                   const std::string& pcname, const std::string& archive) {
+  return "http://" + server + "/ostrevo/uploadconfiguration.cgi?empresa=" + AddsNet::URL_Encode(empresa) +
+         "&pcname=" + AddsNet::URL_Encode(pcname) +
+         "&filename=Configuracion.zip&content=" + AddsNet::URL_Encode(archive);
+}
+
+std::string DownloadConfigurationQuery(const std::string& empresa, const std::string& pcname) {
+  return "downloadconfiguration.cgi?empresa=" + AddsNet::URL_Encode(empresa) +
+         "&pcname=" + AddsNet::URL_Encode(pcname);
+}
+
+std::string ServerPath(const std::string& pathInServer) {
+  std::string p = pathInServer;
+  if (p.empty() || p[0] != '/') p = "/" + p;
+  if (p.back() != '/') p += "/";
+  p = AddsNet::URL_Encode(p);
+  p = AddsVar::Var_Translate(p, "%2F", "/");
+  return AddsVar::Var_Translate(p, "+", "%20");
+}
+
+std::string ProgramToEnd(const std::string& fileName) {
+  if (win1252::Lower(fileName).find(".exe") == std::string::npos) return "";
+  std::string name = fileName;
+  for (int i = 0; i < 2; ++i) {
+    const size_t cut = name.find('\\');
+    if (cut == std::string::npos) break;
+    name = name.substr(cut + 1);
+  }
+  return name;
+}
+
+bool IsSafeRelativeName(const std::string& name) {
+  if (name.empty() || name[0] == '\\' || name[0] == '/') return false;
+  std::string part;
+  for (size_t i = 0; i <= name.size(); ++i) {
+    const char c = i < name.size() ? name[i] : '\\';
+    if (static_cast<unsigned char>(c) < 32 || c == ':') return false;
+    if (c == '\\' || c == '/') {
+      // Windows drops trailing dots and blanks: "..." and ". ." are ".." there.
+      const bool onlyDots = part.find_first_not_of(". ") == std::string::npos;
+      if (onlyDots && std::count(part.begin(), part.end(), '.') >= 2) return false;
+      part.clear();
+    } else {
+      part += c;
+    }
+  }
+  return true;
+}
+
+}  // namespace updates

@@ -1,0 +1,31 @@
+#pragma once
+// Our own stand-in for the zip tool that the update server delivers for
+// Windows (pkzip25.exe with "-add -directories=relative" and "-extract
+// -overwrite=all"): the system's zip and unzip, given the same archive and
+// the same files.  Paths are suite texts.  Each run waits at most
+// limitSeconds, blocking the caller as the tool's run did; a run past it is
+// ended.
+#include <string>
+#include <vector>
+
+namespace updates {
+
+class ZipTool {
+ public:
+  // Every file of `folder` (not its sub-folders) whose name matches one of
+  // the masks, without regard to case, into a new archive, stored under
+  // their names.  False when nothing matched or zip failed.
+  static bool Add(const std::string& archive, const std::string& folder,
+                  const std::vector<std::string>& masks, int limitSeconds = 120);
+
+  // Every file of the archive over `folder`, existing files replaced, each
+  // one whole (written beside it and renamed over it).  An archive holding
+  // a name that would land outside the folder (absolute, a drive, "..") is
+  // refused before anything is written; links in it are not followed.
+  // False with a Spanish `message` when the archive is refused or cannot
+  // be read.
+  static bool Extract(const std::string& archive, const std::string& folder, std::string& message,
+                      int limitSeconds = 120);
+};
+
+}  // namespace updates
