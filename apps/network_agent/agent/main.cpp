@@ -2,6 +2,7 @@
 #include <QApplication>
 
 #include "apps/network_agent/agent/delay_board_link.h"
+#include "apps/network_agent/agent/updates_link.h"
 #include "apps/network_agent/agent/wn_principal.h"
 #include "ui_helpers/adds.h"
 #include "ui_helpers/ui_text.h"
@@ -22,6 +23,8 @@ int main(int argc, char** argv) {
   }
   window.CommandLine = commandLine;
   LinkDelayBoard(window);
+  // The update server's client and the installation actions.
+  LinkUpdates(window);
   if (!window.Form_Load()) return 0;
   return app.exec();
 }
