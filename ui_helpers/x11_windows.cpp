@@ -123,6 +123,15 @@ void ClientMessage(Window w, xcb_atom_t type, std::uint32_t d0, std::uint32_t d1
   xcb_send_event(C(), 0, to ? to : w, mask, reinterpret_cast<const char*>(&ev));
 }
 
+// A toolkit's client leader (Qt titles it with the program's name): it
+// leads the program's windows, is never shown and, unlike them, carries no
+// class.  Taken for the program's window, it would be embedded or moved in
+// its place.
+bool IsClientLeaderOnly(Window w) {
+  const auto leader = Cardinals(w, Atom("WM_CLIENT_LEADER"));
+  return leader.size() == 1 && leader[0] == w && !HasProperty(w, XCB_ATOM_WM_CLASS);
+}
+
 bool WindowManagerRuns() { return HasProperty(Root(), Atom("_NET_SUPPORTING_WM_CHECK")); }
 
 }  // namespace
@@ -169,6 +178,7 @@ std::vector<Window> TopLevels() {
   const auto kids = Children(Root());
   for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
     const Window client = ClientOf(*it, 2);
+    if (!client && IsClientLeaderOnly(*it)) continue;
     out.push_back(client ? client : *it);
   }
   return out;

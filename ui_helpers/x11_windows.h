@@ -16,7 +16,8 @@ Window Root();
 
 // The programs' top-level windows, top of the stacking order first: the
 // window manager's client list when there is one, else the root's
-// children (a frame stands for the client window inside it).
+// children (a frame stands for the client window inside it; a toolkit's
+// client leader, never shown, is left out).
 std::vector<Window> TopLevels();
 
 std::string Title(Window w);                           // _NET_WM_NAME, else WM_NAME

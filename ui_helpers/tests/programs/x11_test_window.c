@@ -2,7 +2,10 @@
  * known caption and class, one child window, and the close request
  * (WM_DELETE_WINDOW) honoured by exiting.
  *
- *   x11_test_window CAPTION [CLASS] [--iconic]
+ *   x11_test_window CAPTION [CLASS] [--iconic] [--leader]
+ *
+ * --leader adds what toolkits add: a client leader window titled like the
+ * program, never mapped, above the program's window.
  *
  * Prints "ready <window id>" once the window exists. */
 #include <stdio.h>
@@ -21,9 +24,11 @@ static xcb_atom_t atom(xcb_connection_t* c, const char* name) {
 int main(int argc, char** argv) {
   const char* caption = argc > 1 ? argv[1] : "Ventana de prueba";
   const char* klass = argc > 2 && strncmp(argv[2], "--", 2) != 0 ? argv[2] : "PruebaClase";
-  int iconic = 0;
-  for (int i = 1; i < argc; ++i)
+  int iconic = 0, leader = 0;
+  for (int i = 1; i < argc; ++i) {
     if (strcmp(argv[i], "--iconic") == 0) iconic = 1;
+    if (strcmp(argv[i], "--leader") == 0) leader = 1;
+  }
 
   xcb_connection_t* c = xcb_connect(NULL, NULL);
   if (xcb_connection_has_error(c)) return 2;
@@ -53,6 +58,17 @@ int main(int argc, char** argv) {
                     s->root_visual, 0, NULL);
   xcb_change_property(c, XCB_PROP_MODE_REPLACE, child, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 7, "Aceptar");
   xcb_map_window(c, child);
+
+  if (leader) {
+    xcb_window_t l = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, l, s->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      s->root_visual, 0, NULL);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, l, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, strlen(caption),
+                        caption);
+    xcb_atom_t client_leader = atom(c, "WM_CLIENT_LEADER");
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, l, client_leader, XCB_ATOM_WINDOW, 32, 1, &l);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, client_leader, XCB_ATOM_WINDOW, 32, 1, &l);
+  }
 
   if (iconic) {
     /* No window manager in the tests: the client states it itself. */

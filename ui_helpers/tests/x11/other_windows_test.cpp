@@ -53,6 +53,22 @@ TEST(OtherWindows, FoundByCaptionOrClassInAnotherCase) {
   EXPECT_EQ(x11::FindByTitle("MIRLENTO"), prog.window());
 }
 
+// Toolkits give every program a client leader window titled like it, never
+// shown, above its first window: a lookup by title finds the program's
+// window, not that one.
+TEST(OtherWindows, TheClientLeaderIsNotTheProgramsWindow) {
+  SKIP_WITHOUT_X();
+  TestWindow prog({"Mirlento", "ClaseMirlento", "--leader"});
+  ASSERT_NE(prog.window(), 0u);
+  EXPECT_EQ(x11::FindByTitle("Mirlento"), prog.window());
+  for (x11::Window w : x11::TopLevels()) {
+    if (x11::Title(w) == "Mirlento") {
+      EXPECT_EQ(w, prog.window());
+    }
+  }
+  EXPECT_TRUE(Adds::App_IsRunningForNT("Mirlento"));
+}
+
 TEST(OtherWindows, GeometryInTwipsAndMoves) {
   SKIP_WITHOUT_X();
   TestWindow prog({"Geometria"});
