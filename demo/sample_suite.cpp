@@ -156,6 +156,22 @@ class Writer {
     Write(fs::path(root_) / name, W(Crlf(lines)));
   }
 
+  // Each firm hands out its codes in its own form, which its report reads:
+  // the insurer Dunesca digits (some short, some with a dash and a check
+  // number), Calvaro its product letters, the case number and the step.
+  std::string AuthorisationCode(const std::string& company) {
+    if (company == W("Dunesca Seguros")) {
+      std::string code = std::to_string(Between(1000, 999999));
+      if (Between(0, 2) == 0) code += "-" + std::to_string(Between(10, 99));
+      return code;
+    }
+    if (company == W("Calvaro Asistencia")) {
+      const std::string dossier = std::to_string(Between(100000, 999999));
+      return Between(0, 3) == 0 ? "AS " + dossier : "AS" + dossier + "/0" + std::to_string(Between(1, 9));
+    }
+    return "AU" + std::to_string(Between(10000, 99999));
+  }
+
   ServiceRecord Service(int y, int m, int d, int counter) {
     ServiceRecord r;
     int hour = Between(0, 22), minute = Between(0, 59);
@@ -165,7 +181,7 @@ class Writer {
     r.Empresa = W(Pick(kCompanies));
     r.Denunciante = W(Pick(kCallers));
     r.Telefono = "96" + std::to_string(Between(1000000, 9999999));
-    r.CodAutorizacion = "AU" + std::to_string(Between(10000, 99999));
+    r.CodAutorizacion = AuthorisationCode(r.Empresa);
     r.Vehiculo = W(Pick(kVehicles));
     r.Color = W(Pick(kColours));
     static const char* letters = "BCDFGHJKLMNPRSTVWXYZ";

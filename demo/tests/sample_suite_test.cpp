@@ -45,6 +45,13 @@ TEST(SampleSuite, ReadsBackThroughTheSuitesReaders) {
     EXPECT_FALSE(r.Patente.empty());
     EXPECT_FALSE(r.ServiceNotes.Chofer.empty());
     EXPECT_EQ(r.HoraInicio.Split().day, 2);
+    // The company programs find their firm's code forms.
+    if (r.Empresa == "Dunesca Seguros")
+      EXPECT_EQ(r.CodAutorizacion.find_first_not_of("0123456789-"), std::string::npos) << r.CodAutorizacion;
+    else if (r.Empresa == "Calvaro Asistencia")
+      EXPECT_EQ(r.CodAutorizacion.rfind("AS", 0), 0u) << r.CodAutorizacion;
+    else
+      EXPECT_EQ(r.CodAutorizacion.rfind("AU", 0), 0u) << r.CodAutorizacion;
     ++read;
   }
   EXPECT_GT(read, 0);
