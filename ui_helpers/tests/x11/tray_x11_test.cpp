@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "ui_helpers/message_box.h"
+#include "ui_helpers/testing/xvfb_server.h"
 #include "ui_helpers/ui_tray.h"
 #include "x11_support.h"
 
@@ -38,14 +39,6 @@ bool WaitFor(const std::function<bool()>& ok, int ms) {
   return ok();
 }
 
-void RunTool(std::vector<std::string> args) {
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid;
-  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0) waitpid(pid, nullptr, 0);
-}
-
 // tint2 with nothing but a system tray, at the bottom of the screen.
 class TrayHost {
  public:
@@ -60,7 +53,7 @@ class TrayHost {
                           "systray_icon_size = 24\n";
     // tint2 waits for a window manager to announce its desktops; the test
     // display has none, so the test announces one.
-    RunTool(
+    testing_support::RunTool(
         {"xprop", "-root", "-f", "_NET_NUMBER_OF_DESKTOPS", "32c", "-set", "_NET_NUMBER_OF_DESKTOPS", "1"});
     const char* argv[] = {"tint2", "-c", cfg.c_str(), nullptr};
     posix_spawn_file_actions_t fa;
@@ -187,7 +180,7 @@ TEST_F(TrayX11, ClickOnTheIconReachesTheOwner) {
       3000);
   const QPoint c = last.center();
   const std::string x = std::to_string(c.x()), y = std::to_string(c.y());
-  RunTool({"xdotool", "mousemove", x, y, "click", "1"});
+  testing_support::RunTool({"xdotool", "mousemove", x, y, "click", "1"});
   ASSERT_TRUE(WaitFor([&] { return owner.messages.size() >= 2; }, 3000)) << c.x() << "," << c.y();
   EXPECT_EQ(owner.messages[0], AddsTray::kTrayLeftDown);
   EXPECT_EQ(owner.messages[1], AddsTray::kTrayLeftUp);
