@@ -67,8 +67,8 @@ class wnPrincipal : public QWidget {
   };
 
   // The installation actions and transfers (update server) as this window
-  // drives them.  Empty functions: the built-in fetch of a single file and
-  // no action.
+  // drives them.  Empty functions do nothing: no file is fetched and no
+  // action runs.
   struct ActionsLink {
     std::function<void()> CreateFileTransfer;
     std::function<void()> cmdAccion_Click;
@@ -168,7 +168,6 @@ class wnPrincipal : public QWidget {
   void BuildTrayMenu();
   void FillActionList();
   void AskAlias(const std::string& machine);
-  bool FetchSourcesDirect(const std::string& empresa, const std::string& pcName);
   void RunStep(const std::function<void()>& step);
   void ToggleVisible(bool restoreNormal);
   void KeepExchangeRunning();

@@ -1,10 +1,12 @@
-// sources.cfg from a loopback update server into section "DynIP", and the
-// watched servers built from the section at start-up.
+// sources.cfg from a loopback update server (through the window's update
+// client) into section "DynIP", and the watched servers built from the
+// section at start-up.
 #include <QListWidget>
 #include <QTimer>
 #include <filesystem>
 
 #include "apps/network_agent/agent/tests/agent_test_support.h"
+#include "apps/network_agent/agent/updates_link.h"
 #include "comms/adds_net.h"
 #include "ui_helpers/ui_text.h"
 
@@ -29,6 +31,11 @@ class ServerListTest : public AgentWindowTest {
  protected:
   // A client PC started against an update server answering the get-file
   // request with `body` (its length header as `length`).
+  // The last update is recent, so no update runs at start.
+  void WriteClient(const std::string& more) {
+    WriteRole("cliente", "[Actualizacion]\r\nUltima vez=" + AddsDateTime::Var_DateToString(DateTime::Now()) +
+                             "\r\n" + more);
+  }
   wnPrincipal& StartAgainst(const std::string& body, const std::string& length = "true") {
     peer_ = StartHttp(
         "127.0.0.1", 0,
@@ -37,6 +44,7 @@ class ServerListTest : public AgentWindowTest {
     EXPECT_GT(peer_->port(), 0);
     wnPrincipal& w = NewWindow();
     w.CommandLine = "127.0.0.1:" + std::to_string(peer_->port());
+    LinkUpdates(w);
     w.Form_Load();
     w.TimerScan->stop();
     return w;
@@ -51,9 +59,9 @@ class ServerListTest : public AgentWindowTest {
 };
 
 TEST_F(ServerListTest, SourcesCfgIsAskedForAndCopiedIntoDynIP) {
-  WriteRole("cliente",
-            "[Registracion]\r\nEmpresa=Mi Empresa\r\n[DynIP]\r\nDynIP Server 4=Vieja/p4/127.0.0.4/V1/60\r\n"
-            "DynIP Server 1=Se cambia/x/h/V1\r\n");
+  WriteClient(
+      "[Registracion]\r\nEmpresa=Mi Empresa\r\n[DynIP]\r\nDynIP Server 4=Vieja/p4/127.0.0.4/V1/60\r\n"
+      "DynIP Server 1=Se cambia/x/h/V1\r\n");
   WriteFile(Path("sources.cfg"), "DynIP Server 2=Local/no/h/V1\r\n");
   wnPrincipal& w = StartAgainst(
       "DynIP Server 1=Acme/prov01/127.0.0.1:8000/V1/300\r\n"
@@ -96,7 +104,7 @@ TEST_F(ServerListTest, AFailedDownloadKeepsWhatEarlierStartsWrote) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    WriteRole("cliente", "[DynIP]\r\nDynIP Server 1=Acme/prov01/127.0.0.1/V1\r\n");
+    WriteClient("[DynIP]\r\nDynIP Server 1=Acme/prov01/127.0.0.1/V1\r\n");
     WriteFile(Path("sources.cfg"), "DynIP Server 1=Local/l/h/V1\r\n");
     wnPrincipal& w = StartAgainst(c.body, c.length);
     EXPECT_FALSE(std::filesystem::exists(Path("sources.cfg")));
@@ -104,8 +112,8 @@ TEST_F(ServerListTest, AFailedDownloadKeepsWhatEarlierStartsWrote) {
     EXPECT_EQ(w.DynIPList[0].Name, "Acme");
     std::filesystem::remove(Path("update.log"));
   }
-  // No update server at all.
-  WriteRole("cliente", "[DynIP]\r\nDynIP Server 2=Acme/prov01/127.0.0.1/V2/10\r\n");
+  // Without an update client nothing is fetched.
+  WriteClient("[DynIP]\r\nDynIP Server 2=Acme/prov01/127.0.0.1/V2/10\r\n");
   NewWindow().Form_Load();
   ASSERT_EQ(window_->DynIPList.size(), 1u);
   EXPECT_EQ(window_->DynIPList[0].Port, "9751");
