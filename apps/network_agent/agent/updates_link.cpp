@@ -13,7 +13,7 @@ namespace {
 // The context, the client and the actions, owned by the window.
 class UpdatesLink : public QObject {
  public:
-  explicit UpdatesLink(wnPrincipal& w) : QObject(&w), w_(w) {
+  explicit UpdatesLink(wnPrincipal& w) : QObject(&w) {
     ctx_.window = &w;
     ctx_.Accion_Combo = w.Accion_Combo;
     ctx_.cmdAccion = w.cmdAccion;
@@ -47,7 +47,6 @@ class UpdatesLink : public QObject {
   }
 
  private:
-  wnPrincipal& w_;
   AgentContext ctx_;
   std::unique_ptr<UpdateClient> client_;
   std::unique_ptr<AgentActions> actions_;

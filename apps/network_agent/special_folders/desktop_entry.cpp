@@ -109,6 +109,7 @@ std::string FormatLauncher(const DesktopLauncher& launcher) {
   std::string text = "[Desktop Entry]\nType=Application\nName=" + EscapeValue(launcher.name) + "\n";
   text += "Exec=" + EscapeValue(exec) + "\n";
   if (!launcher.workDir.empty()) text += "Path=" + EscapeValue(launcher.workDir) + "\n";
+  if (!launcher.categories.empty()) text += "Categories=" + EscapeValue(launcher.categories) + "\n";
   text += "Terminal=false\n";
   return text;
 }
@@ -144,6 +145,8 @@ std::optional<DesktopLauncher> ParseLauncher(const std::string& text) {
       seenExec = true;
     } else if (key == "Path") {
       l.workDir = value;
+    } else if (key == "Categories") {
+      l.categories = value;
     }
   }
   if (!seenGroup || !seenExec) return std::nullopt;

@@ -10,12 +10,14 @@ struct DesktopLauncher {
   std::string name;               // the label shown
   std::vector<std::string> exec;  // program and arguments
   std::string workDir;            // "" for none
+  std::string categories;         // "X-Ostrevo-Ostrevo;", "" for none
 };
 
 // The whole file: "[Desktop Entry]", Type=Application, Name, Exec, Path,
-// Terminal=false.
+// Categories, Terminal=false.
 std::string FormatLauncher(const DesktopLauncher& launcher);
 
-// Reads a launcher back: Name, Exec split into its arguments, Path.  No
+// Reads a launcher back: Name, Exec split into its arguments, Path,
+// Categories.  No
 // value when the text has no "[Desktop Entry]" group or no Exec key.
 std::optional<DesktopLauncher> ParseLauncher(const std::string& text);

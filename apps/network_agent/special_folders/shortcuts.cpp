@@ -20,22 +20,84 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The native folder of a group: the menu's base folder and the group below
-// it.  The programs group "Inicio" holds what starts at log-on.
-std::string GroupFolder(const std::string& group, bool programs, bool allUsers) {
+// A group as a relative folder: ".\Ostrevo" is "Ostrevo", "." is none.
+std::string GroupRelative(const std::string& group) {
   std::string rel = group;
   for (char& c : rel)
     if (c == '\\') c = '/';
   while (rel.compare(0, 2, "./") == 0) rel = rel.substr(2);
   if (rel == ".") rel.clear();
   while (!rel.empty() && rel.back() == '/') rel.pop_back();
+  return rel;
+}
+
+// The programs group "Inicio" holds what starts at log-on.
+bool IsStartupGroup(const std::string& rel, bool programs) {
+  return programs && win1252::EqualsNoCase(rel, "Inicio");
+}
+
+// The native folder of a group: the menu's base folder and the group below
+// it, or the log-on folder.
+std::string GroupFolder(const std::string& group, bool programs, bool allUsers) {
+  const std::string rel = GroupRelative(group);
   std::string base;
-  if (programs && win1252::EqualsNoCase(rel, "Inicio")) {
+  if (IsStartupGroup(rel, programs)) {
     specialdirs::NativeFolder(allUsers ? 24 : 7, base);
     return base;
   }
   specialdirs::NativeFolder(programs ? (allUsers ? 23 : 2) : (allUsers ? 22 : 11), base);
   return rel.empty() ? base : base + "/" + win1252::ToUtf8(rel);
+}
+
+// The menu category of a group's launchers: "X-Ostrevo-" and the group in
+// letters, digits and "-".
+std::string GroupCategory(const std::string& rel) {
+  std::string token;
+  for (unsigned char c : rel) {
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    token += plain ? static_cast<char>(c) : '-';
+  }
+  return "X-Ostrevo-" + token;
+}
+
+std::string XmlText(const std::string& utf8) {
+  std::string r;
+  for (char c : utf8) {
+    if (c == '&')
+      r += "&amp;";
+    else if (c == '<')
+      r += "&lt;";
+    else if (c == '>')
+      r += "&gt;";
+    else
+      r += c;
+  }
+  return r;
+}
+
+// The group as a sub-menu of the applications menu: a merged menu file
+// that takes the group's category, and the sub-menu's name.
+bool WriteGroupMenu(const std::string& rel, bool allUsers) {
+  const std::string category = GroupCategory(rel);
+  const std::string id = win1252::Lower(category);
+  const std::string name = win1252::ToUtf8(rel);
+  const std::string menus =
+      (allUsers ? specialdirs::SystemConfig() : specialdirs::ConfigHome()) + "/menus/applications-merged";
+  const std::string dirs =
+      (allUsers ? specialdirs::SystemData() : specialdirs::DataHome()) + "/desktop-directories";
+  std::error_code ec;
+  fs::create_directories(menus, ec);
+  fs::create_directories(dirs, ec);
+  const std::string directory = "[Desktop Entry]\nType=Directory\nName=" + name + "\n";
+  const std::string menu =
+      "<!DOCTYPE Menu PUBLIC \"-//freedesktop//DTD Menu 1.0//EN\"\n"
+      " \"http://www.freedesktop.org/standards/menu-spec/1.0/menu.dtd\">\n"
+      "<Menu>\n  <Name>Applications</Name>\n  <Menu>\n    <Name>" +
+      XmlText(name) + "</Name>\n    <Directory>" + id +
+      ".directory</Directory>\n    <Include>\n      <Category>" + category +
+      "</Category>\n    </Include>\n  </Menu>\n</Menu>\n";
+  return osfile::WriteAtomic(ospath::FromNative(dirs + "/" + id + ".directory"), directory) &&
+         osfile::WriteAtomic(ospath::FromNative(menus + "/" + id + ".menu"), menu);
 }
 
 // The launcher of a target: a program found under that name (".exe" or
@@ -81,13 +143,19 @@ int32_t fCreateShellLink(const std::string& group, const std::string& ShortCutNa
                          int32_t privateFlag, const std::string& parentToken) {
   if (ShortCutName.empty() || FileNameWithPath.empty()) return 0;
   const bool programs = parentToken != "$(Start Menu)";
-  const DesktopLauncher l = LauncherFor(FileNameWithPath, Arguments, ShortCutName);
+  DesktopLauncher l = LauncherFor(FileNameWithPath, Arguments, ShortCutName);
   if (l.exec.empty() || l.exec[0].empty()) return 0;
-  if (WriteLauncher(LauncherFile(GroupFolder(group, programs, privateFlag == 0), ShortCutName), l)) return 1;
+  const std::string rel = GroupRelative(group);
+  const bool menuGroup = !rel.empty() && !IsStartupGroup(rel, programs);
+  if (menuGroup) l.categories = GroupCategory(rel) + ";";
+  auto write = [&](bool allUsers) {
+    if (!WriteLauncher(LauncherFile(GroupFolder(group, programs, allUsers), ShortCutName), l)) return false;
+    if (menuGroup) WriteGroupMenu(rel, allUsers);
+    return true;
+  };
   // A user who may not write the all-users menu gets the shortcut in the
   // own menu rather than none.
-  if (privateFlag == 0 && WriteLauncher(LauncherFile(GroupFolder(group, programs, false), ShortCutName), l))
-    return 1;
+  if (write(privateFlag == 0) || (privateFlag == 0 && write(false))) return 1;
   return 0;
 }
 

@@ -2,7 +2,6 @@
 #include "apps/network_agent/updates/agent_actions.h"
 
 #include <QComboBox>
-#include <QInputDialog>
 #include <QLabel>
 
 #include "apps/network_agent/special_folders/special_folders.h"
@@ -10,6 +9,7 @@
 #include "core/os_path.h"
 #include "core/win1252.h"
 #include "ui_helpers/adds.h"
+#include "ui_helpers/input_box.h"
 #include "ui_helpers/message_box.h"
 #include "ui_helpers/ui_process.h"
 #include "ui_helpers/ui_text.h"
@@ -82,15 +82,8 @@ void AgentActions::Update(const std::string& empresa, const std::string& pcname)
   if (!automatic) {
     const std::string prompt = T("Ingrese el nombre clave del módulo que desea actualizar/instalar") +
                                "\r\n" + T("(en blanco para el módulo general):");
-    std::optional<std::string> answer;
-    if (ctx_.InputBox) {
-      answer = ctx_.InputBox("", prompt, "");
-    } else {
-      bool ok = false;
-      const QString text = QInputDialog::getText(ctx_.window, ui::Q(ui::ProgramName()), ui::Q(prompt),
-                                                 QLineEdit::Normal, "", &ok);
-      if (ok) answer = ui::S(text);
-    }
+    const std::optional<std::string> answer =
+        ctx_.InputBox ? ctx_.InputBox("", prompt, "") : ui::InputBox(ctx_.window, prompt, "", "");
     if (answer && !answer->empty()) group = *answer;
   }
 

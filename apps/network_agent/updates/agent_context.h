@@ -35,8 +35,8 @@ struct AgentContext {
   // TimerScan and wnDemoras.StartTimer).
   std::function<void()> StopTimers;
   std::function<void()> StartTimers;
-  // The input box: the answer, or no value when cancelled.  Empty: Qt's
-  // own input dialog.
+  // The input box: the answer, or no value when cancelled.  Empty: the
+  // programs' own input box.
   std::function<std::optional<std::string>(const std::string& title, const std::string& prompt,
                                            const std::string& proposed)>
       InputBox;

@@ -123,7 +123,8 @@ bool UpdateClient::DownloadAndRun(const std::string& FileName, const std::string
     bool remove = ForceOverwrite;
     if (!remove)
       remove = ui::MessageBox(ctx_.window, "Ya existe el fichero en su equipo, desea volver a descargarlo?",
-                              ui::MsgButtons::YesNo, ui::MsgIcon::None) == ui::MsgResult::Yes;
+                              ui::MsgButtons::YesNo, ui::MsgIcon::None, "",
+                              ui::MsgResult::No) == ui::MsgResult::Yes;
     if (remove) {
       std::error_code ec;
       fs::remove(ospath::Native(target), ec);

@@ -72,6 +72,32 @@ TEST_F(ShortcutsTest, ProgramShortcutRunsTheProgramWithItsArgumentsFromItsFolder
   EXPECT_TRUE(st.st_mode & S_IXUSR);
 }
 
+TEST_F(ShortcutsTest, GroupShowsAsASubMenuOfTheApplicationsMenu) {
+  Program("Quorvin");
+  std::string group = W("Gestión");
+  bool allUsers = true;
+  ASSERT_TRUE(
+      folders_.Win_CreateShortCutSTKit(group, SuitePath("Quorvin.exe"), "", "Quorvin", allUsers, true));
+  const std::string launcher = "usr/share/applications/Gesti\xC3\xB3n/Quorvin.desktop";
+  EXPECT_EQ(Launcher(Path(launcher)).categories, "X-Ostrevo-Gesti-n;");
+  const std::string menu = Read(Path("etc/xdg/menus/applications-merged/x-ostrevo-gesti-n.menu"));
+  EXPECT_NE(menu.find("<Name>Applications</Name>"), std::string::npos) << menu;
+  EXPECT_NE(menu.find("<Name>Gesti\xC3\xB3n</Name>"), std::string::npos) << menu;
+  EXPECT_NE(menu.find("<Directory>x-ostrevo-gesti-n.directory</Directory>"), std::string::npos) << menu;
+  EXPECT_NE(menu.find("<Category>X-Ostrevo-Gesti-n</Category>"), std::string::npos) << menu;
+  EXPECT_EQ(Read(Path("usr/share/desktop-directories/x-ostrevo-gesti-n.directory")),
+            "[Desktop Entry]\nType=Directory\nName=Gesti\xC3\xB3n\n");
+
+  // The log-on programs and the menu itself get no sub-menu.
+  for (std::string g : {"Inicio", ""}) {
+    bool all = false;
+    ASSERT_TRUE(folders_.Win_CreateShortCutSTKit(g, SuitePath("Quorvin.exe"), "", "Quorvin", all, true));
+  }
+  EXPECT_EQ(Launcher(Path("home/.config/autostart/Quorvin.desktop")).categories, "");
+  EXPECT_EQ(Launcher(Path("home/.local/share/applications/Quorvin.desktop")).categories, "");
+  EXPECT_FALSE(fs::exists(Path("home/.config/menus")));
+}
+
 TEST_F(ShortcutsTest, DocumentShortcutOpensWithTheAssociatedProgram) {
   Write(suite_ + "/Pellamar.hlp", "help");
   std::string group = "Ostrevo";
@@ -157,7 +183,7 @@ TEST(DesktopEntry, ExecArgumentsAndNamesSurviveTheRoundTrip) {
       {"/p", "50%", "$HOME", "`x`", "back\\slash", "say \"hi\"", "semi;colon", "tab\there"},
   };
   for (const auto& exec : cases) {
-    DesktopLauncher l{" Nombre\ncon l\xC3\xADnea", exec, "/opt/Suite Ostrevo"};
+    DesktopLauncher l{" Nombre\ncon l\xC3\xADnea", exec, "/opt/Suite Ostrevo", "X-Ostrevo-A;"};
     const std::string text = FormatLauncher(l);
     EXPECT_EQ(text.find('\t'), std::string::npos);
     auto back = ParseLauncher(text);
@@ -165,8 +191,9 @@ TEST(DesktopEntry, ExecArgumentsAndNamesSurviveTheRoundTrip) {
     EXPECT_EQ(back->name, l.name);
     EXPECT_EQ(back->exec, exec) << text;
     EXPECT_EQ(back->workDir, l.workDir);
+    EXPECT_EQ(back->categories, l.categories);
   }
-  EXPECT_EQ(FormatLauncher({"Q", {"/opt/q", "50%"}, ""}),
+  EXPECT_EQ(FormatLauncher({"Q", {"/opt/q", "50%"}, "", ""}),
             "[Desktop Entry]\nType=Application\nName=Q\nExec=/opt/q 50%%\nTerminal=false\n");
   EXPECT_FALSE(ParseLauncher("[Other]\nExec=x\n").has_value());
   EXPECT_FALSE(ParseLauncher("[Desktop Entry]\nName=x\n").has_value());

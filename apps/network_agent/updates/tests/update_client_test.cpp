@@ -164,6 +164,7 @@ TEST_F(UpdateClientTest, DownloadGoesToInstalablesAndIsReusedUnlessForced) {
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].text, "Ya existe el fichero en su equipo, desea volver a descargarlo?");
     EXPECT_EQ(boxes.shown()[0].buttons, ui::MsgButtons::YesNo);
+    EXPECT_EQ(boxes.shown()[0].defaultButton, ui::MsgResult::No);
   }
   EXPECT_EQ(ReadFile(SuiteNative("Instalables/tool.bin")), "kept");
   {
@@ -204,6 +205,16 @@ TEST_F(UpdateClientTest, FailedDownloadsGiveFalseAndWriteNothing) {
   server_ = "127.0.0.1:" + std::to_string(peer_->port());
   EXPECT_FALSE(client_.DownloadAndRun("../x.bin", "", "/", true, true, true, ""));
   EXPECT_FALSE(fs::exists(SuiteNative("x.bin")));
+}
+
+TEST_F(UpdateClientTest, DownloadThatStopsComingEndsTheWaitAsAFailure) {
+  setup_.statics["/lento.bin"] = Offer("slow", kNewCopy + kNewCopy, "stall");
+  Serve();
+  client_.FileTransfer().SetStallTimeout(300);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(client_.DownloadAndRun("lento.bin", "", "/", true, true, true, ""));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+  EXPECT_FALSE(Exists("Instalables/lento.bin"));
 }
 
 TEST_F(UpdateClientTest, ProgressShowsInTheStatusLineAndItsClearingClearsTheActionsLabel) {
