@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "ui_helpers/message_box.h"
-#include "ui_helpers/testing/xvfb_server.h"
+#include "ui_helpers/testing/tray_host.h"
 #include "ui_helpers/ui_tray.h"
 #include "x11_support.h"
 
@@ -28,57 +28,8 @@ extern char** environ;
 
 namespace {
 
-bool WaitFor(const std::function<bool()>& ok, int ms) {
-  QElapsedTimer t;
-  t.start();
-  while (t.elapsed() < ms) {
-    if (ok()) return true;
-    QApplication::processEvents(QEventLoop::AllEvents, 20);
-    usleep(10000);
-  }
-  return ok();
-}
-
-// tint2 with nothing but a system tray, at the bottom of the screen.
-class TrayHost {
- public:
-  TrayHost() {
-    char dir[] = "/tmp/ostrevo-tray-XXXXXX";
-    dir_ = mkdtemp(dir);
-    const std::string cfg = dir_ + "/tint2rc";
-    std::ofstream(cfg) << "panel_items = S\n"
-                          "panel_size = 100% 32\n"
-                          "panel_position = bottom center horizontal\n"
-                          "systray_padding = 2 2 2\n"
-                          "systray_icon_size = 24\n";
-    // tint2 waits for a window manager to announce its desktops; the test
-    // display has none, so the test announces one.
-    testing_support::RunTool(
-        {"xprop", "-root", "-f", "_NET_NUMBER_OF_DESKTOPS", "32c", "-set", "_NET_NUMBER_OF_DESKTOPS", "1"});
-    const char* argv[] = {"tint2", "-c", cfg.c_str(), nullptr};
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-    if (posix_spawnp(&pid_, "tint2", &fa, nullptr, const_cast<char**>(argv), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&fa);
-    ready_ = pid_ > 0 && WaitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 5000);
-  }
-  ~TrayHost() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
-  bool ready() const { return ready_; }
-
- private:
-  std::string dir_;
-  pid_t pid_ = -1;
-  bool ready_ = false;
-};
+using testing_support::TrayHost;
+using testing_support::WaitFor;
 
 class Owner : public QWidget {
  public:

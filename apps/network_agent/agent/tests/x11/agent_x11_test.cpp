@@ -1,0 +1,128 @@
+// The agent on a real X display: its icon in a real tray (tint2), the
+// menu and the window reached by clicks on the icon, and the company-
+// exchange watchdog finding the program's window by its title.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QMenu>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <filesystem>
+
+#include "apps/network_agent/agent/tests/agent_test_support.h"
+#include "ui_helpers/adds.h"
+#include "ui_helpers/testing/tray_host.h"
+
+extern bool g_noXServer;
+
+namespace {
+
+using testing_support::WaitFor;
+
+class AgentX11Test : public AgentWindowTest {
+ protected:
+  void SetUp() override {
+    if (g_noXServer) GTEST_SKIP() << "Xvfb is not installed";
+    AgentWindowTest::SetUp();
+  }
+  void TearDown() override {
+    if (window_) window_.reset();
+    tray_.reset();
+    AgentWindowTest::TearDown();
+  }
+  // A server PC with no company servers and a recent update.
+  wnPrincipal& StartServer() {
+    WriteRole("servidor",
+              "[Actualizacion]\r\nUltima vez=" + AddsDateTime::Var_DateToString(DateTime::Now()) + "\r\n");
+    wnPrincipal& w = NewWindow();
+    w.services().IsRunning = [](const std::string& title) { return Adds::App_IsRunningForNT(title); };
+    w.Form_Load();
+    w.TimerScan->stop();
+    return w;
+  }
+  // Clicks a button on the tray icon once its place on the panel is
+  // settled.
+  bool ClickIcon(const std::string& button) {
+    QSystemTrayIcon* icon = Adds::Shared().Win_SysTrayObject();
+    if (!icon) return false;
+    QRect last;
+    int steady = 0;
+    WaitFor(
+        [&] {
+          const QRect g = icon->geometry();
+          steady = (g == last && g.width() > 0 && g.y() > 700) ? steady + 1 : 0;
+          last = g;
+          return steady >= 10;
+        },
+        5000);
+    if (steady < 10) return false;
+    const QPoint c = last.center();
+    testing_support::RunTool(
+        {"xdotool", "mousemove", std::to_string(c.x()), std::to_string(c.y()), "click", button});
+    return true;
+  }
+  std::unique_ptr<testing_support::TrayHost> tray_;
+};
+
+TEST_F(AgentX11Test, TheIconShowsTheStateAndItsClicksReachTheAgent) {
+  if (::access("/usr/bin/tint2", X_OK) != 0) GTEST_SKIP() << "tint2 is not installed";
+  tray_ = std::make_unique<testing_support::TrayHost>();
+  ASSERT_TRUE(tray_->ready()) << "tint2 did not take the tray";
+  wnPrincipal& w = StartServer();
+  ASSERT_TRUE(Adds::Shared().Win_SysTrayEnable());
+  w.TimerScan_Timer();
+  QSystemTrayIcon* icon = Adds::Shared().Win_SysTrayObject();
+  ASSERT_NE(icon, nullptr);
+  EXPECT_EQ(icon->toolTip(), " Quorvin - Sistema en linea ");
+  EXPECT_FALSE(icon->icon().isNull());
+
+  if (::access("/usr/bin/xdotool", X_OK) != 0) GTEST_SKIP() << "xdotool is not installed";
+  // The left button hides the window and shows it again.
+  ASSERT_TRUE(w.isVisible());
+  ASSERT_TRUE(ClickIcon("1"));
+  EXPECT_TRUE(WaitFor([&] { return !w.isVisible(); }, 3000));
+  // Past the double-click time, or the second click is a double click,
+  // which does nothing.
+  WaitFor([] { return false; }, QApplication::doubleClickInterval() + 300);
+  ASSERT_TRUE(ClickIcon("1"));
+  EXPECT_TRUE(WaitFor([&] { return w.isVisible() && !w.isMinimized(); }, 3000));
+  // The right button opens the menu.
+  bool opened = false;
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    if (QWidget* popup = QApplication::activePopupWidget()) {
+      opened = popup == w.mnuPopUp;
+      popup->close();
+    }
+  });
+  closer.start(50);
+  ASSERT_TRUE(ClickIcon("3"));
+  EXPECT_TRUE(WaitFor([&] { return opened; }, 3000));
+  closer.stop();
+}
+
+TEST_F(AgentX11Test, TheExchangeProgramIsFoundByItsWindowAndStartedWhenGone) {
+  FastClock fast;
+  WriteFile(Path("OstrevoExchange.exe"), std::string("#!/bin/sh\necho started >> exchange.log\nexec ") +
+                                             X11_TEST_WINDOW + " OstrevoExchange >/dev/null\n");
+  std::filesystem::permissions(Path("OstrevoExchange.exe"), std::filesystem::perms::owner_all);
+  wnPrincipal& w = StartServer();
+
+  w.TimerScan_Timer();
+  ASSERT_EQ(WaitForLines(Path("exchange.log"), 1).size(), 1u);
+  ASSERT_TRUE(WaitFor([] { return Adds::App_IsRunningForNT("OstrevoExchange"); }, 5000));
+  // Its window is there: it is not started again.
+  w.TimerScan_Timer();
+  w.TimerScan_Timer();
+  EXPECT_EQ(Lines(ReadFile(Path("exchange.log"))).size(), 1u);
+
+  // Closed: the next run starts it again.
+  ASSERT_TRUE(Adds::App_Close2("OstrevoExchange"));
+  ASSERT_TRUE(WaitFor([] { return !Adds::App_IsRunningForNT("OstrevoExchange"); }, 5000));
+  w.TimerScan_Timer();
+  EXPECT_EQ(WaitForLines(Path("exchange.log"), 2).size(), 2u);
+  ASSERT_TRUE(WaitFor([] { return Adds::App_IsRunningForNT("OstrevoExchange"); }, 5000));
+  Adds::App_Close2("OstrevoExchange");
+}
+
+}  // namespace
