@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -79,6 +80,21 @@ inline void StopXvfb(pid_t pid) {
   if (pid <= 0) return;
   ::kill(pid, SIGTERM);
   ::waitpid(pid, nullptr, 0);
+}
+
+// For a test program's main: starts the server (not when the program only
+// lists its tests) and points Qt at it, or at the offscreen platform when
+// there is none (`noXServer` then true).  The server's pid, or -1.
+inline pid_t StartXvfbForTests(int argc, char** argv, bool& noXServer) {
+  bool listing = false;
+  for (int i = 0; i < argc; ++i)
+    if (std::string(argv[i]) == "--gtest_list_tests") listing = true;
+  std::string display;
+  const pid_t xvfb = listing ? -1 : StartXvfb(display);
+  noXServer = xvfb <= 0;
+  ::setenv("QT_QPA_PLATFORM", noXServer ? "offscreen" : "xcb", 1);
+  if (!noXServer) ::setenv("DISPLAY", display.c_str(), 1);
+  return xvfb;
 }
 
 // Runs a tool found on PATH (xdotool, xprop) with its arguments and waits

@@ -12,18 +12,7 @@ bool g_noXServer = false;
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
-  bool listing = false;
-  for (int i = 0; i < argc; ++i)
-    if (std::string(argv[i]) == "--gtest_list_tests") listing = true;
-  std::string display;
-  const pid_t xvfb = listing ? -1 : testing_support::StartXvfb(display);
-  if (xvfb > 0) {
-    ::setenv("DISPLAY", display.c_str(), 1);
-    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-  } else {
-    g_noXServer = true;
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  }
+  const pid_t xvfb = testing_support::StartXvfbForTests(argc, argv, g_noXServer);
   int rc = 0;
   {
     QApplication app(argc, argv);

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <string>
 
 #include "ui_helpers/adds.h"
 #include "ui_helpers/testing/xvfb_server.h"
@@ -12,14 +11,7 @@ bool g_noXServer = false;
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
-  bool listing = false;
-  for (int i = 0; i < argc; ++i)
-    if (std::string(argv[i]) == "--gtest_list_tests") listing = true;
-  std::string display;
-  const pid_t xvfb = listing ? -1 : testing_support::StartXvfb(display);
-  g_noXServer = xvfb <= 0;
-  ::setenv("QT_QPA_PLATFORM", g_noXServer ? "offscreen" : "xcb", 1);
-  if (!g_noXServer) ::setenv("DISPLAY", display.c_str(), 1);
+  const pid_t xvfb = testing_support::StartXvfbForTests(argc, argv, g_noXServer);
   int rc = 0;
   {
     QApplication app(argc, argv);
