@@ -15,10 +15,10 @@ TEST(DynIPServerParse, PartsPortsAndIntervals) {
     const char* version;
     int interval;
   } cases[] = {
-      {"Acme/prov01/10.1.1.1:8000/V1/300", "Acme", "prov01", "10.1.1.1", "8000", "V1", 300},
-      {"Acme/prov01/10.1.1.1/V1", "Acme", "prov01", "10.1.1.1", "9745", "V1", 120},
-      {"Acme/prov01/10.1.1.1/V2", "Acme", "prov01", "10.1.1.1", "9751", "V2", 120},
-      {"Acme/prov01/10.1.1.1:/V2/60", "Acme", "prov01", "10.1.1.1", "9751", "V2", 60},
+      {"Acme/prov01/127.1.1.1:8000/V1/300", "Acme", "prov01", "127.1.1.1", "8000", "V1", 300},
+      {"Acme/prov01/127.1.1.1/V1", "Acme", "prov01", "127.1.1.1", "9745", "V1", 120},
+      {"Acme/prov01/127.1.1.1/V2", "Acme", "prov01", "127.1.1.1", "9751", "V2", 120},
+      {"Acme/prov01/127.1.1.1:/V2/60", "Acme", "prov01", "127.1.1.1", "9751", "V2", 60},
       {"Acme/prov01/host/v2/60", "Acme", "prov01", "host", "9745", "v2", 60},
       // Ends with "/" after the host: empty version, interval 0.
       {"Acme/prov01/host/", "Acme", "prov01", "host", "9745", "", 0},
@@ -52,8 +52,8 @@ TEST(DynIPServerParse, PartsPortsAndIntervals) {
 }
 
 TEST(DynIPServerParse, MalformedEntriesAreDropped) {
-  for (const char* value : {"", "no slash at all", "Acme/prov01/10.1.1.1", "Acme//host/V1", "Acme/prov01//V1",
-                            "Acme/prov01/:8000/V1", "Acme/prov01"}) {
+  for (const char* value : {"", "no slash at all", "Acme/prov01/127.1.1.1", "Acme//host/V1",
+                            "Acme/prov01//V1", "Acme/prov01/:8000/V1", "Acme/prov01"}) {
     SCOPED_TRACE(value);
     EXPECT_FALSE(ParseDynIPServer(value).has_value());
   }

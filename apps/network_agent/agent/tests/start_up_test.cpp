@@ -129,7 +129,7 @@ TEST_F(AgentWindowTest, RoleSwitchAsksBeforeLeavingTheServerRole) {
 TEST_F(AgentWindowTest, ActionListCaptionFoldersAndServerAddress) {
   WriteRole("cliente");
   wnPrincipal& w = NewWindow();
-  w.CommandLine = "10.0.0.5:9740";
+  w.CommandLine = "127.0.0.5:9740";
   w.Form_Load();
   const std::string sep(43, '_');
   const std::vector<std::string> rows = {"Actualizar sistema por Internet",
@@ -145,7 +145,7 @@ TEST_F(AgentWindowTest, ActionListCaptionFoldersAndServerAddress) {
   ASSERT_EQ(w.Accion_Combo->count(), static_cast<int>(rows.size()));
   for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(ui::S(w.Accion_Combo->itemText(int(i))), rows[i]);
   EXPECT_FALSE(w.Accion_Combo->isEditable());
-  EXPECT_EQ(w.RemoteServerReg, "10.0.0.5:9740");
+  EXPECT_EQ(w.RemoteServerReg, "127.0.0.5:9740");
   EXPECT_EQ(w.windowTitle(), "Quorvin v1.0:27");
   EXPECT_EQ(w.property("Tag").toString(), "Quorvin v1.0:27");
   for (const char* f : {"resources", "cias", "instalables", "eventos", "soporte"})

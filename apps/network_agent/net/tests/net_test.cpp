@@ -110,8 +110,8 @@ TEST(NetLookup, PadsTheCallersTextAndKeepsTheLastAddress) {
   EXPECT_EQ(host.substr(0, 9), "localhost");
   EXPECT_EQ(host.find_first_not_of('\0', 9), std::string::npos);
 
-  std::string dotted = "10.20.30.40";
-  EXPECT_EQ(net.pingGetHostByName(dotted), "10.20.30.40");
+  std::string dotted = "127.20.30.40";
+  EXPECT_EQ(net.pingGetHostByName(dotted), "127.20.30.40");
 
   std::string empty;
   EXPECT_EQ(net.pingGetHostByName(empty), "No IP");
