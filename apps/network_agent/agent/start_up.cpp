@@ -64,7 +64,7 @@ bool wnPrincipal::Form_Load() {
   RunStep([&] { FillActionList(); });
 
   // 6. The update server: the command line as given, else the built-in one.
-  RunStep([&] { RemoteServerReg = !CommandLine.empty() ? CommandLine : std::string(kDefaultServer); });
+  RunStep([&] { RemoteServerReg = !CommandLine.empty() ? CommandLine : DefaultUpdateServer(); });
 
   // 7. No Close item; the about lines.
   RunStep([&] {
@@ -178,6 +178,16 @@ bool wnPrincipal::Form_Load() {
     if (!adds.Win_InDevelopment() && board_.StartTimer) board_.StartTimer();
   });
   return true;
+}
+
+std::string wnPrincipal::DefaultUpdateServer() const {
+  // An instance of its own: the shared one's current file is set later.
+  AddsCore settings;
+  settings.INI_SetFileName(IniFile());
+  std::string host =
+      settings.INI_GetString("Actualizacion", "Servidor de actualizaciones", kDefaultServerHost);
+  if (host.empty()) host = kDefaultServerHost;
+  return host + ":" + kUpdateServerPort;
 }
 
 void wnPrincipal::AskAlias(const std::string& machine) {

@@ -151,8 +151,12 @@ class wnPrincipal : public QWidget {
   QGroupBox* FrameAcciones = nullptr;
   QGroupBox* FrameEstado = nullptr;
 
-  // The built-in update-server address (host of our choice, port 9740).
-  static constexpr const char* kDefaultServer = "127.0.0.1:9740";
+  // The update server when the command line names none: the host of the
+  // setting "Servidor de actualizaciones" (section "Actualizacion" of
+  // Quorvin.ini, read only; this host when missing) and the port 9740.
+  static constexpr const char* kDefaultServerHost = "127.0.0.1";
+  static constexpr const char* kUpdateServerPort = "9740";
+  std::string DefaultUpdateServer() const;
   // The text every company server writes into its keepalive answer.
   static constexpr const char* kKeepAliveSignature = "OSTREVO-DYNIPOK";
   // The separator rows of the action list.

@@ -155,6 +155,13 @@ TEST_F(AgentWindowTest, ActionListCaptionFoldersAndServerAddress) {
   d.CommandLine = "";
   d.Form_Load();
   EXPECT_EQ(d.RemoteServerReg, "127.0.0.1:9740");
+
+  // The default's host is a setting; the port stays.
+  WriteRole("cliente", "[Actualizacion]\r\nServidor de actualizaciones=127.0.0.8\r\n");
+  wnPrincipal& s = NewWindow();
+  s.CommandLine = "";
+  s.Form_Load();
+  EXPECT_EQ(s.RemoteServerReg, "127.0.0.8:9740");
 }
 
 TEST_F(AgentWindowTest, AnotherCopyRunning) {
