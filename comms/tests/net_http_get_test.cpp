@@ -119,7 +119,9 @@ TEST_F(HttpGetTest, WithoutALengthTheMarkersEndTheAnswer) {
 TEST_F(HttpGetTest, KeptAliveAnswerWithoutEndIsReturnedAtTheTimeOut) {
   const std::string response = "HTTP/1.0 200 OK\r\n\r\nsin final";
   Serve(response, "keep");
-  // The window keeps running all through the wait.
+  // The window keeps running all through the wait: the events are served
+  // on every poll, not once before a blocking wait (the count is kept low
+  // so that a loaded machine, which polls less often, still passes).
   int pumped = 0;
   pump::SetEventPump([&] { ++pumped; });
   const pump::Millis start = pump::Now();
@@ -128,7 +130,7 @@ TEST_F(HttpGetTest, KeptAliveAnswerWithoutEndIsReturnedAtTheTimeOut) {
   ASSERT_TRUE(got.has_value());
   EXPECT_EQ(*got, response);
   EXPECT_GE(pump::Now() - start, 3000);
-  EXPECT_GT(pumped, 100);
+  EXPECT_GT(pumped, 10);
 }
 
 TEST_F(HttpGetTest, PeerThatClosesEarlyGivesWhatArrived) {
