@@ -57,6 +57,7 @@ class Writer {
   SampleSummary Run() {
     Configuration();
     Tables();
+    ReportProfile();
     History();
     return summary_;
   }
@@ -125,6 +126,18 @@ class Writer {
     PriceTable("GenPrecios", 60, 1.2);
     for (size_t i = 0; i < kCompanies.size(); ++i)
       PriceTable(kCompanies[i], 55 + 5 * static_cast<int>(i), 1.0 + 0.1 * i);
+  }
+
+  // A report profile of the spreadsheet program, as its user saved it in
+  // the named settings of the suite folder (the programs' current folder),
+  // so the program offers its report at once.
+  void ReportProfile() {
+    const std::string name = W("Facturación");
+    std::vector<std::string> lines = {"[Mirlento - Global]", "Perfil 1=" + name};
+    // Item, company, code, number, plate, start, mobile, total, VAT, totals.
+    for (int field : {1, 2, 5, 6, 8, 19, 21, 37, 38, 39})
+      lines.push_back("Perfil " + name + " - " + std::to_string(field) + "=TRUE");
+    Write(fs::path(root_) / "registro.cfg", Crlf(lines));
   }
 
   // Amounts are written with "." here; the readers take "." or ",".

@@ -23,7 +23,8 @@ struct SampleSummary {
 
 // Writes into `suiteFolder` (a native path): Travesol.ini, Empresas.dbs,
 // Moviles.ini, Choferes.dbs, GenPrecios.def and one price table per
-// company, Contadores.ini, and the history under Eventos\Historico.  The
+// company, Contadores.ini, a report profile in registro.cfg, and the
+// history under Eventos\Historico.  The
 // folders inside Travesol.ini are written as `suitePathInFiles` ("C:\Ostrevo\"
 // by default) followed by the folder, as the control room's PCs write them.
 SampleSummary WriteSampleSuite(const std::string& suiteFolder, const std::string& suitePathInFiles,

@@ -57,6 +57,12 @@ TEST(SampleSuite, ReadsBackThroughTheSuitesReaders) {
   EXPECT_GT(read, 0);
   EXPECT_TRUE(fs::exists(suite / "Eventos" / "Historico" / "2011-11"));
   EXPECT_TRUE(fs::exists(suite / "Dunesca Seguros.def"));
+  // The spreadsheet program finds its profile in the named settings.
+  AddsCore settings;
+  fs::current_path(suite);
+  EXPECT_EQ(settings.Var_VariableGet("Perfil 1", "Mirlento"), W("Facturación"));
+  EXPECT_EQ(settings.Var_VariableGet(W("Perfil Facturación - 37"), "Mirlento"), "TRUE");
+  fs::current_path(root.parent_path());
   ::unsetenv("OSTREVO_DRIVES");
   ospath::ReloadMaps();
   fs::remove_all(root);
