@@ -123,7 +123,6 @@ bool wnPrincipalList::Start() {
     const QVersionNumber v = QVersionNumber::fromString(QCoreApplication::applicationVersion());
     setWindowTitle(Q("Pellamar V:" + std::to_string(v.majorVersion()) + "," +
                      std::to_string(v.minorVersion()) + ":" + std::to_string(v.microVersion())));
-    Adds::Form_LeePosicion(this);
     ContextIDs::InitHelp(static_cast<long long>(winId()));
     Adds::Form_RemoveMenu(this, 6);
     Adds::Zentarro_AgregarAboutEnMenu(this);
@@ -155,6 +154,9 @@ bool wnPrincipalList::Start() {
       if (!f->empty()) Adds::Disk_CrearRutaDirectorios(*f);
     FillCompanyList();
     setFixedSize(sizeHint());
+    // Placed once its size is known, so that a first start centres the
+    // whole window and the work area holds it.
+    Adds::Form_LeePosicion(this);
     show();
     seekFechaIni_->setFocus();
     FillMobileLists();

@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <cmath>
 #include <filesystem>
@@ -76,6 +77,13 @@ double Amount(const std::string& text) {
 }
 
 double Round4(double v) { return std::nearbyint(v * 10000) / 10000; }
+
+std::string Ymd(const DateTime& t) {
+  const DateTime::Parts p = t.Split();
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%04d%02d%02d", p.year, p.month, p.day);
+  return buf;
+}
 
 std::string Hhmm(const DateTime& t) {
   const DateTime::Parts p = t.Split();
@@ -286,6 +294,12 @@ TEST_F(ReportRoad, SearchHandsTheListToEachProgramAndTheirFilesHoldTheServicesFo
   ui::MessageScript pellamarBoxes;
   auto w = std::make_unique<wnPrincipalList>();
   ASSERT_TRUE(w->Start());
+  // A first start shows the whole window, centred on the screen.
+  const QRect screen = w->screen()->geometry();
+  EXPECT_TRUE(screen.contains(w->frameGeometry()))
+      << w->frameGeometry().x() << "," << w->frameGeometry().y() << " " << w->frameGeometry().width() << "x"
+      << w->frameGeometry().height();
+  EXPECT_LE(std::abs(w->frameGeometry().center().x() - screen.center().x()), 1);
   w->findChild<QDateEdit*>("SeekFechaIni")->setDate(QDate(2011, 3, 4));
   w->findChild<QDateEdit*>("SeekFechaFin")->setDate(QDate(2011, 3, 7));
   w->findChild<QPushButton*>("cmdBuscar")->click();
@@ -495,6 +509,7 @@ TEST_F(ReportRoad, SearchHandsTheListToEachProgramAndTheirFilesHoldTheServicesFo
       EXPECT_EQ(x.MaybeText(row, 2), code.producto) << r.CodAutorizacion;
       EXPECT_EQ(x.Text(row, 3), code.dossier) << r.CodAutorizacion;
       EXPECT_EQ(x.MaybeText(row, 4), code.paso) << r.CodAutorizacion;
+      EXPECT_EQ(Digits(x.Text(row, 1)), dmy(Ymd(r.HoraInicio))) << x.Text(row, 1);
       EXPECT_EQ(x.Text(row, 5), r.Numero);
       EXPECT_EQ(x.Text(row, 6), win1252::ToUtf8(r.TipoServicioInicial));
       EXPECT_EQ(x.Text(row, 7), win1252::ToUtf8(r.TipoServicioFinal));
