@@ -3,7 +3,6 @@
 // display.  Without Xvfb the tests skip.
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <string.h>
 
 #include <QApplication>
 #include <QSettings>
@@ -17,23 +16,8 @@ bool g_noXServer = false;
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
-  bool listing = false;
-  for (int i = 0; i < argc; ++i)
-    if (strcmp(argv[i], "--gtest_list_tests") == 0) listing = true;
-  pid_t server = -1;
-  if (!listing) {
-    std::string display;
-    server = testing_support::StartXvfb(display, "1920x1080x24");
-    if (server > 0) {
-      setenv("DISPLAY", display.c_str(), 1);
-      setenv("QT_QPA_PLATFORM", "xcb", 1);
-    }
-  }
-  if (server <= 0) {
-    g_noXServer = true;
-    unsetenv("DISPLAY");
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  }
+  // Room for Pellamar's main window and the company window over it.
+  const pid_t server = testing_support::StartXvfbForTests(argc, argv, g_noXServer, "1920x1080x24");
   // Window positions and the per-user settings of every program started
   // here stay in a scratch folder.
   char tmpl[] = "/tmp/ostrevo-road-settings-XXXXXX";

@@ -85,12 +85,13 @@ inline void StopXvfb(pid_t pid) {
 // For a test program's main: starts the server (not when the program only
 // lists its tests) and points Qt at it, or at the offscreen platform when
 // there is none (`noXServer` then true).  The server's pid, or -1.
-inline pid_t StartXvfbForTests(int argc, char** argv, bool& noXServer) {
+inline pid_t StartXvfbForTests(int argc, char** argv, bool& noXServer,
+                               const std::string& screen = "1024x768x24") {
   bool listing = false;
   for (int i = 0; i < argc; ++i)
     if (std::string(argv[i]) == "--gtest_list_tests") listing = true;
   std::string display;
-  const pid_t xvfb = listing ? -1 : StartXvfb(display);
+  const pid_t xvfb = listing ? -1 : StartXvfb(display, screen);
   noXServer = xvfb <= 0;
   ::setenv("QT_QPA_PLATFORM", noXServer ? "offscreen" : "xcb", 1);
   if (!noXServer) ::setenv("DISPLAY", display.c_str(), 1);
