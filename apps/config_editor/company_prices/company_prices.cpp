@@ -40,6 +40,7 @@ CompanyPrices::CompanyPrices(QGroupBox* frame, CompanyPricesContext context)
 CompanyPrices::~CompanyPrices() = default;
 
 void CompanyPrices::Tell(const std::string& text) {
+  if (context_.tell) return context_.tell(text);
   ui::MessageBox(frame_->window(), text, ui::MsgButtons::Ok, ui::MsgIcon::Warning);
 }
 

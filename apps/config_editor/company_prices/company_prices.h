@@ -28,6 +28,9 @@ struct CompanyPricesContext {
   // A Yes/No question ("Está seguro de eliminar ...?"); true for Yes.  When
   // not set, the program's message box asks it.
   std::function<bool(const std::string& question)> confirm;
+  // Tells the user why the company list or a price table was not read or
+  // written.  When not set, the program's message box shows it.
+  std::function<void(const std::string& text)> tell;
   // The items of the service lists, first to last.  When not set, the lists
   // ServiciosIniciales and ServiciosFinales of the frame's window are read.
   std::function<std::vector<std::string>()> initialServices, finalServices;

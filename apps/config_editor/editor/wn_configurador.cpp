@@ -5,13 +5,16 @@
 #include <QCloseEvent>
 #include <QListWidget>
 #include <QVersionNumber>
+#include <cstdio>
 
 #include "apps/config_editor/company_prices/company_prices.h"
 #include "apps/config_editor/company_prices/logic/sorted_list.h"
 #include "core/os_path.h"
 #include "core/shell_fs.h"
+#include "core/win1252.h"
 #include "ui_helpers/adds.h"
 #include "ui_helpers/input_box.h"
+#include "ui_helpers/message_box.h"
 #include "ui_helpers/ui_forms.h"
 #include "ui_helpers/ui_text.h"
 
@@ -51,6 +54,13 @@ wnConfigurador::wnConfigurador(QWidget* parent)
   prices.inputText = [this](const std::string& prompt, const std::string& def) {
     return InputText(prompt, def);
   };
+  prices.tell = [this](const std::string& text) {
+    if (silent_) {
+      std::fprintf(stderr, "Tessardo: %s\n", win1252::ToUtf8(text).c_str());
+      return;
+    }
+    ui::MessageBox(this, text, ui::MsgButtons::Ok, ui::MsgIcon::Warning, "Tessardo");
+  };
   prices.initialServices = [this] { return ListItems(ServiciosIniciales); };
   prices.finalServices = [this] { return ListItems(ServiciosFinales); };
   companyPrices_ = new tessardo::CompanyPrices(Frame[6], std::move(prices));
@@ -73,6 +83,7 @@ bool wnConfigurador::Start(const std::string& commandLine) {
   setWindowTitle(ui::Q(caption));
   Adds::Form_LeePosicion(this);
   Adds::Form_RemoveMenu(this, 6);
+  silent_ = !commandLine.empty();
   LoadAll();
   if (!commandLine.empty()) {
     SaveConfig();

@@ -146,6 +146,8 @@ class wnConfigurador : public QWidget {
   tessardo::CompanyPrices* companyPrices_ = nullptr;
   std::string programFolder_;
   bool ended_ = false;
+  // The command-line rewrite shows no window: nobody could answer a box.
+  bool silent_ = false;
   bool positionSaved_ = false;
   bool dragging_ = false;  // a placeholder is being dragged
 };

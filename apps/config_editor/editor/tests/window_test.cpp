@@ -11,6 +11,7 @@
 
 #include "apps/config_editor/editor/tests/tessardo_test_support.h"
 #include "ui_helpers/adds.h"
+#include "ui_helpers/message_box.h"
 #include "ui_helpers/ui_forms.h"
 
 namespace {
@@ -153,6 +154,27 @@ TEST_F(WindowTest, AnyArgumentRewritesTheFileAndEndsWithoutShowingTheWindow) {
                           "Mensaje de Cancelacion=", "Minutos para Alarma por demorados=60",
                           "Servidor de Envio=NO", "[Empresa Cliente]"})
     EXPECT_NE(text.find(key), std::string::npos) << key;
+}
+
+TEST_F(WindowTest, TheArgumentRewriteShowsNoBoxWhenTheCompanyFileCannotBeRead) {
+  // A folder in the file's place cannot be read as one.  The window tells
+  // the user; the rewrite without a window must not wait on a box.
+  std::filesystem::create_directory(Path("Empresas.dbs"));
+  {
+    ui::MessageScript boxes;
+    wnConfigurador w;
+    ASSERT_TRUE(w.Start(""));
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].title, "Tessardo");
+    EXPECT_NE(boxes.shown()[0].text.find("Empresas.dbs"), std::string::npos);
+  }
+  ui::MessageScript boxes;
+  wnConfigurador w;
+  EXPECT_FALSE(w.Start("x"));
+  EXPECT_TRUE(boxes.shown().empty());
+  EXPECT_TRUE(w.Ended());
+  EXPECT_NE(ReadFile(Ini()).find("Minutos para Alarma por demorados=60"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::is_directory(Path("Empresas.dbs")));
 }
 
 TEST_F(WindowTest, TheProgramWithAnArgumentRewritesTheFileInItsOwnFolder) {
