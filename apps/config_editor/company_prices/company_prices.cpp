@@ -159,8 +159,9 @@ void CompanyPrices::Empresas_Agregar_Click() {
 }
 
 void CompanyPrices::Empresas_Modificar_Click() {
-  QListWidgetItem* item = empresas_->currentRow() >= 0 ? empresas_->currentItem() : nullptr;
-  if (!item) return;
+  const int row = SelectedRow();
+  if (row < 0) return;
+  QListWidgetItem* item = empresas_->item(row);
   if (locked_) {
     Empresas_Save();
     return;
@@ -174,7 +175,7 @@ void CompanyPrices::Empresas_Modificar_Click() {
 }
 
 void CompanyPrices::Empresas_Quitar_Click() {
-  const int row = empresas_->currentRow();
+  const int row = SelectedRow();
   if (row < 0) return;
   if (locked_) {
     Empresas_Save();
@@ -191,8 +192,15 @@ void CompanyPrices::Empresas_Quitar_Click() {
   Empresas_Save();
 }
 
+int CompanyPrices::SelectedRow() const {
+  // The list takes a current entry without selecting it when the focus
+  // comes to it by the keyboard; only a selected entry is the company.
+  const QListWidgetItem* item = empresas_->currentItem();
+  return item && item->isSelected() ? empresas_->currentRow() : -1;
+}
+
 void CompanyPrices::Empresas_Click() {
-  const int row = empresas_->currentRow();
+  const int row = SelectedRow();
   if (row < 0) return;
   const std::string company = S(empresas_->item(row)->text());
   Precios_Clear();
@@ -205,7 +213,7 @@ void CompanyPrices::Empresas_Click() {
 }
 
 bool CompanyPrices::Selected(std::string& company, std::string& initial, std::string& final) const {
-  const int row = empresas_->currentRow();
+  const int row = SelectedRow();
   if (row < 0 || servIniciales_->currentIndex() < 0 || servFinales_->currentIndex() < 0) return false;
   company = S(empresas_->item(row)->text());
   initial = S(servIniciales_->currentText());

@@ -79,6 +79,8 @@ class CompanyPrices : public QObject {
   std::vector<std::string> ServiceItems(bool initial);
   std::vector<std::string> CompanyNames() const;
   int InsertCompany(const std::string& name);
+  // The selected entry's row, -1 when none.
+  int SelectedRow() const;
   void FillChoice(QComboBox* choice, const std::vector<std::string>& items);
   bool NameRefused(const std::string& name);
   bool Selected(std::string& company, std::string& initial, std::string& final) const;

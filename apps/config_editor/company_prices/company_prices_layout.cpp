@@ -102,8 +102,8 @@ void CompanyPrices::Build() {
   connect(agregar_, &QPushButton::clicked, this, [this] { Empresas_Agregar_Click(); });
   connect(modificar_, &QPushButton::clicked, this, [this] { Empresas_Modificar_Click(); });
   connect(quitar_, &QPushButton::clicked, this, [this] { Empresas_Quitar_Click(); });
-  connect(empresas_, &QListWidget::currentRowChanged, this, [this](int row) {
-    if (!quiet_ && row >= 0) Empresas_Click();
+  connect(empresas_, &QListWidget::itemSelectionChanged, this, [this] {
+    if (!quiet_) Empresas_Click();
   });
   connect(servIniciales_, &QComboBox::currentIndexChanged, this, [this](int i) {
     if (!quiet_ && i >= 0) Empresas_ServIniciales_Click();

@@ -487,6 +487,38 @@ TEST_F(CompanyPricesTest, GuardarAndRestablecerNeedAllThreeSelections) {
   EXPECT_EQ(Shown(), "000000 00.00/00.00 00.00/00.00 00.00/00.00 00.00/00.00 00.00/00.00");
 }
 
+TEST_F(CompanyPricesTest, AnEntryThatIsCurrentButNotSelectedIsNoCompany) {
+  // The keyboard focus makes the first entry current without selecting it.
+  Put("Empresas.dbs", Rec("000", "Norte") + Rec("001", "Sur"));
+  Put("Norte.def", "[Valido]\r\nMovida Urbana=1\r\n");
+  CompanyPrices& p = Make();
+  p.Empresas_Load();
+  QListWidget* l = List();
+  l->selectionModel()->setCurrentIndex(l->model()->index(0, 0), QItemSelectionModel::NoUpdate);
+  ASSERT_EQ(l->currentRow(), 0);
+  ASSERT_TRUE(l->selectedItems().isEmpty());
+  EXPECT_EQ(Combo("Empresas_ServIniciales")->currentIndex(), -1);
+  EXPECT_FALSE(Ticked("Precios_Movida"));
+
+  answers_ = {"Oeste"};
+  Click("Empresas_Modificar");
+  Click("Empresas_Quitar");
+  EXPECT_TRUE(prompts_.empty());
+  EXPECT_TRUE(questions_.empty());
+  EXPECT_EQ(Items(l), (Strings{"Norte", "Sur"}));
+  Choose("Empresas_ServIniciales", "*");
+  Choose("Empresas_ServFinales", "*");
+  Get<QCheckBox>("Precios_Peajes")->setChecked(true);
+  Click("Precios_Guardar");
+  EXPECT_EQ(Read("Norte.def"), "[Valido]\r\nMovida Urbana=1\r\n");
+
+  // Selecting that same entry picks the company.
+  l->item(0)->setSelected(true);
+  EXPECT_EQ(S(Combo("Empresas_ServIniciales")->currentText()), "*");
+  EXPECT_TRUE(Ticked("Precios_Movida"));
+  EXPECT_FALSE(Ticked("Precios_Peajes"));
+}
+
 TEST_F(CompanyPricesTest, FailedWritesAreToldToTheUser) {
   Put("Empresas.dbs", Rec("000", "Norte"));
   fs::create_directory(Path("Norte.def"));
