@@ -53,4 +53,11 @@ std::string ProgramTitle();
 std::string FormatSingle(double v);
 bool ParseNumber(const std::string& text, double& out);
 
+// The programs' forms are laid out in twips for an 8-point sans-serif of
+// narrow metrics; the desktop's default font is wider and larger and cuts
+// their captions.  Makes an 8-point font of those metrics (Liberation Sans,
+// else Arial, else the desktop's sans-serif) the application's font.  Call
+// once the application object exists, before the first window is made.
+void UseFormFont();
+
 }  // namespace ui

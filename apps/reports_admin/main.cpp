@@ -3,12 +3,14 @@
 
 #include "apps/reports_admin/wn_principal_list.h"
 #include "ui_helpers/adds.h"
+#include "ui_helpers/ui_forms.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("Pellamar");
   QApplication::setApplicationVersion("1.0.0");
   Adds::InstallShared();
+  ui::UseFormFont();
   wnPrincipalList window;
   if (!window.Start()) return 0;
   return app.exec();

@@ -6,6 +6,7 @@
 #include "apps/config_editor/editor/wn_configurador.h"
 #include "core/adds_ini.h"
 #include "ui_helpers/adds.h"
+#include "ui_helpers/ui_forms.h"
 #include "ui_helpers/ui_text.h"
 
 int main(int argc, char** argv) {
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName("Tessardo");
   QApplication::setApplicationVersion("1.0.0");
   Adds::InstallShared();
+  ui::UseFormFont();
   wnConfigurador window;
   // Any argument: the configuration is written back and the program ends.
   if (!window.Start(ui::S(QCoreApplication::arguments().mid(1).join(QLatin1Char(' '))))) return 0;

@@ -5,6 +5,7 @@
 #include "apps/network_agent/agent/updates_link.h"
 #include "apps/network_agent/agent/wn_principal.h"
 #include "ui_helpers/adds.h"
+#include "ui_helpers/ui_forms.h"
 #include "ui_helpers/ui_text.h"
 
 int main(int argc, char** argv) {
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
   // The agent lives in the tray: a hidden window does not end it.
   QApplication::setQuitOnLastWindowClosed(false);
   Adds::InstallShared();
+  ui::UseFormFont();
 
   wnPrincipal window;
   std::string commandLine;
