@@ -64,10 +64,13 @@ void AgentActions::Backup(const std::string& empresa, const std::string& pcname)
   AddsFile::Disk_CrearRutaDirectorios(client_.SuiteFile("Instalables"));
   // The system's zip in place of the tool the server delivers for Windows:
   // every "*.ini" and "*.dbs" file of the suite folder.
-  updates::ZipTool::Add(archive, ctx_.SuiteFolder, {"*.ini", "*.dbs"});
+  const bool made = updates::ZipTool::Add(archive, ctx_.SuiteFolder, {"*.ini", "*.dbs"});
 
-  const std::string content = AddsFile::File_ReadBinary(archive);
-  if (client_.UploadConfiguration(empresa, pcname, content)) {
+  // An archive that was not made whole (no files, zip failed or ran past
+  // its time) is never sent: the server would keep it in place of the last
+  // good backup.
+  const std::string content = made ? AddsFile::File_ReadBinary(archive) : std::string();
+  if (!content.empty() && client_.UploadConfiguration(empresa, pcname, content)) {
     Label("Backup correcto!.");
   } else {
     ui::MessageBox(ctx_.window, T("No pudo subirse el backup al server en Internet. Reintente la operación."),

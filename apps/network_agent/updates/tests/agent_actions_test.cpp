@@ -271,6 +271,21 @@ TEST_F(AgentActionsTest, FailedUploadSaysSo) {
   EXPECT_EQ(Label(), "Backup fallido.");
 }
 
+TEST_F(AgentActionsTest, BackupThatCouldNotBeMadeIsNeverSent) {
+  // Nothing to archive: the server's last good backup must not be replaced
+  // by an empty one.
+  WriteFile(SuiteNative("notas.txt"), "no va");
+  WriteFile(setup_.uploaded, "copia buena");
+  ui::MessageScript boxes({ui::MsgResult::Ok});
+  Run("Guardar configuración por Internet");
+  ASSERT_EQ(boxes.shown().size(), 1u);
+  EXPECT_EQ(boxes.shown()[0].text,
+            W("No pudo subirse el backup al server en Internet. Reintente la operación."));
+  EXPECT_EQ(Label(), "Backup fallido.");
+  for (const auto& r : Requests()) EXPECT_EQ(r.find("uploadconfiguration.cgi"), std::string::npos) << r;
+  EXPECT_EQ(ReadFile(setup_.uploaded), "copia buena");
+}
+
 TEST_F(AgentActionsTest, ArchiveWithANameOutsideTheFolderRestoresNothing) {
   WriteFile(SuiteNative("Travesol.ini"), "mio");
   MakeZip(Path("malo.zip"), {{"Travesol.ini", "suyo"}, {"../fuera.ini", "x"}});
