@@ -9,6 +9,7 @@
 #include <QFile>
 #include <filesystem>
 
+#include "core/os_file.h"
 #include "core/os_path.h"
 #include "core/win1252.h"
 #include "ui_helpers/adds.h"
@@ -88,6 +89,28 @@ void EndProgramsRunningFrom(const std::string& nativeFile) {
     for (const auto& w : wanted)
       if (fs::path(x) == w) ::kill(pid, SIGTERM);
   }
+}
+
+namespace {
+bool NamesProgram(const std::string& path) {
+  return path.size() > 4 && win1252::EqualsNoCase(path.substr(path.size() - 4), ".exe");
+}
+}  // namespace
+
+std::string LocalCopyOf(const std::string& suitePath) {
+  if (!NamesProgram(suitePath) || osfile::Exists(suitePath)) return suitePath;
+  const std::string bare = suitePath.substr(0, suitePath.size() - 4);
+  return osfile::Exists(bare) && !osfile::IsDir(bare) ? bare : suitePath;
+}
+
+void MakeNewProgramRunnable(const std::string& suitePath) {
+  if (!NamesProgram(suitePath)) return;
+  const std::string native = ospath::Native(suitePath);
+  struct stat st {};
+  if (native.empty() || ::stat(native.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+  // Whoever may read it may run it, as the file-creation mask left it.
+  const mode_t mode = st.st_mode & 07777;
+  ::chmod(native.c_str(), mode | ((mode & 0444) >> 2));
 }
 
 bool ReplaceWithCopy(const std::string& nativeSource, const std::string& nativeTarget) {

@@ -35,6 +35,13 @@ bool IsTrustedProgram(const std::string& suiteFolder, const std::string& nativeF
 // the same name elsewhere are left alone.
 void EndProgramsRunningFrom(const std::string& nativeFile);
 
+// The local copy of a file of the suite folder as the server names it: a
+// program "X.exe" that lies here only as "X" is that "X".
+std::string LocalCopyOf(const std::string& suitePath);
+// A program file newly written from the server ("*.exe") can be started
+// like the one it stands for; files that were there keep their mode.
+void MakeNewProgramRunnable(const std::string& suitePath);
+
 // Replaces the file with a copy of the source through a temporary file in
 // the same folder and a rename, creating missing folders; the old file
 // stays whole when anything fails.  True when the target now holds it.

@@ -85,7 +85,7 @@ bool UpdateClient::UpdateIfIsPossible(const std::string& Empresa, const std::str
   // A name from the server's list that would write outside the suite
   // folder is never asked for.
   if (!updates::IsSafeRelativeName(FileName)) return false;
-  const std::string local = SuiteFile(FileName);
+  const std::string local = updates::LocalCopyOf(SuiteFile(FileName));
   const std::string version = ForceDownload ? "0" : AddsShell::File_GetVersion(local);
   const std::string url = updates::GetFileUrl(Server(), Empresa, Group, PCName, FileName, version);
   agentui::SetTag(ctx_.LabelAvance, FileName);
@@ -107,8 +107,10 @@ bool UpdateClient::UpdateIfIsPossible(const std::string& Empresa, const std::str
     updates::EndProgramsRunningFrom(native);
     AddsDateTime::DateTime_PausaTimer(2);
   }
+  const bool isNew = !osfile::Exists(local);
   bool saved = false;
   AddsFile::File_SaveBinary(local, answer.body, saved);
+  if (saved && isNew) updates::MakeNewProgramRunnable(local);
   return saved;
 }
 

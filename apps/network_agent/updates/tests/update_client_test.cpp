@@ -10,6 +10,7 @@
 #include "apps/network_agent/updates/agent_files.h"
 #include "apps/network_agent/updates/tests/update_test_support.h"
 #include "ui_helpers/message_box.h"
+#include "ui_helpers/ui_process.h"
 #include "ui_helpers/ui_text.h"
 
 namespace {
@@ -122,6 +123,38 @@ TEST_F(UpdateClientTest, ProgramUpdateEndsOnlyWhatRunsFromThatFile) {
   ::kill(other, SIGKILL);
   ::waitpid(other, &status, 0);
   EXPECT_EQ(ReadFile(SuiteNative("prog.exe")), kNewCopy);
+}
+
+TEST_F(UpdateClientTest, ProgramIsUpdatedWhereItLiesAndANewOneCanRun) {
+  // "Prog.exe" of the server is the program "Prog" of this suite folder.
+  WriteFile(SuiteNative("Prog"), "#!/bin/sh\nexit 3\n");
+  ::chmod(SuiteNative("Prog").c_str(), 0750);
+  WriteFile(SuiteNative("Datos"), "no es un programa");
+  const std::string script = "#!/bin/sh\nexit 7\n";
+  setup_.files["Prog.exe"] = Offer("p", script);
+  setup_.files["Nuevo.exe"] = Offer("n", script);
+  setup_.files["Datos.ini"] = Offer("d", script);
+  Serve();
+  EXPECT_TRUE(Update("Prog.exe"));
+  EXPECT_EQ(ReadFile(SuiteNative("Prog")), script);
+  EXPECT_FALSE(fs::exists(SuiteNative("Prog.exe")));
+  struct stat st {};
+  ASSERT_EQ(::stat(SuiteNative("Prog").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0750u);
+  // Its local version was asked from the program that is here.
+  EXPECT_NE(Requests()[0].find("&version=0%2E0%2E0%2E" + std::to_string(17)), std::string::npos)
+      << Requests()[0];
+
+  // A program new to this folder starts as any other.
+  EXPECT_TRUE(Update("Nuevo.exe"));
+  ASSERT_EQ(::stat(SuiteNative("Nuevo.exe").c_str(), &st), 0);
+  EXPECT_NE(st.st_mode & S_IXUSR, 0u);
+  EXPECT_FALSE(ui::ResolveProgram(SuiteText("Nuevo.exe")).empty());
+  // Other files stay plain files.
+  EXPECT_TRUE(Update("Datos.ini"));
+  ASSERT_EQ(::stat(SuiteNative("Datos.ini").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0111, 0u);
+  EXPECT_EQ(ReadFile(SuiteNative("Datos")), "no es un programa");
 }
 
 TEST_F(UpdateClientTest, FileListAndUpload) {
