@@ -9,6 +9,7 @@
 #include <QFile>
 #include <filesystem>
 
+#include "core/cls_ini.h"
 #include "core/os_file.h"
 #include "core/os_path.h"
 #include "core/win1252.h"
@@ -38,6 +39,52 @@ void WriteQuorvinIni(const std::string& suiteFolder, const std::string& section,
   a.INI_SetFileName(QuorvinIni(suiteFolder));
   a.INI_PutString(section, key, value);
   a.INI_SetLastFileName();
+}
+
+namespace {
+
+bool IsTrustedSection(const clsINI& ini, int i) {
+  return win1252::EqualsNoCase(ini.SectionName(i), std::string("[") + kTrustedSection + "]");
+}
+
+std::vector<std::string> TrustedLinesOf(const clsINI& ini) {
+  std::vector<std::string> lines;
+  for (int i = 1; i <= ini.SectionCount(); ++i) {
+    if (!IsTrustedSection(ini, i)) continue;
+    for (int n = ini.SectionStart(i) + 1; n <= ini.SectionStart(i) + ini.SectionLines(i); ++n)
+      if (!ini.Line(n).empty()) lines.push_back(ini.Line(n));
+  }
+  return lines;
+}
+
+}  // namespace
+
+std::vector<std::string> TrustedLines(const std::string& suiteFolder) {
+  clsINI ini;
+  ini.ReadIniFile(QuorvinIni(suiteFolder));
+  return TrustedLinesOf(ini);
+}
+
+void KeepTrustedLines(const std::string& suiteFolder, const std::vector<std::string>& kept) {
+  const std::string file = QuorvinIni(suiteFolder);
+  clsINI ini;
+  ini.ReadIniFile(file);
+  if (ini.LoadFailed() || TrustedLinesOf(ini) == kept) return;
+  // Every line but the fingerprints', then the fingerprints kept.
+  std::string text;
+  int skipTo = 0;
+  for (int i = 1, n = 1; n <= ini.LineCount(); ++n) {
+    while (i <= ini.SectionCount() && ini.SectionStart(i) < n) ++i;
+    if (i <= ini.SectionCount() && ini.SectionStart(i) == n && IsTrustedSection(ini, i))
+      skipTo = n + ini.SectionLines(i);
+    if (n <= skipTo) continue;
+    text += ini.Line(n) + "\r\n";
+  }
+  if (!kept.empty()) {
+    text += std::string("[") + kTrustedSection + "]\r\n";
+    for (const auto& l : kept) text += l + "\r\n";
+  }
+  osfile::WriteAtomic(file, text);
 }
 
 std::string Sha256OfFile(const std::string& nativeFile) {

@@ -4,6 +4,7 @@
 // programs that run from a file about to be replaced, and replacing a file
 // from a downloaded copy.
 #include <string>
+#include <vector>
 
 namespace updates {
 
@@ -20,6 +21,14 @@ void WriteQuorvinIni(const std::string& suiteFolder, const std::string& section,
 // start from what the server delivers, its SHA-256 fingerprint (64
 // hexadecimal digits) under the program's name ("Vordane.exe").
 inline constexpr const char* kTrustedSection = "Programas verificados";
+
+// The fingerprint lines ("key=value") of Quorvin.ini as they stand.  A
+// copy of Quorvin.ini that comes from the server (an update of the file, a
+// restored configuration) must not bring fingerprints of its own, or the
+// server could vouch for the programs it sends: KeepTrustedLines puts the
+// lines taken before back in place of whatever the file holds now.
+std::vector<std::string> TrustedLines(const std::string& suiteFolder);
+void KeepTrustedLines(const std::string& suiteFolder, const std::vector<std::string>& kept);
 
 // The SHA-256 of the file as 64 lower-case hexadecimal digits; "" when it
 // cannot be read.

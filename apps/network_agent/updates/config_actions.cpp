@@ -87,7 +87,10 @@ void AgentActions::Restore(const std::string& empresa, const std::string& pcname
   // The system's unzip in place of the tool the server delivers for
   // Windows; it tells its own failures, as that tool did in its window.
   std::string message;
+  const std::vector<std::string> trusted = updates::TrustedLines(ctx_.SuiteFolder);
   if (updates::ZipTool::Extract(archive, ctx_.SuiteFolder, message)) {
+    // The restored Quorvin.ini keeps this installation's fingerprints.
+    updates::KeepTrustedLines(ctx_.SuiteFolder, trusted);
     // The settings in memory are the old ones: read the restored files
     // from disk from now on, never write the old ones back over them.
     Adds& a = Adds::Shared();

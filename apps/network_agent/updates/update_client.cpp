@@ -108,8 +108,11 @@ bool UpdateClient::UpdateIfIsPossible(const std::string& Empresa, const std::str
     AddsDateTime::DateTime_PausaTimer(2);
   }
   const bool isNew = !osfile::Exists(local);
+  const std::vector<std::string> trusted = updates::TrustedLines(ctx_.SuiteFolder);
   bool saved = false;
   AddsFile::File_SaveBinary(local, answer.body, saved);
+  // The file may have been Quorvin.ini itself, under any spelling.
+  if (saved) updates::KeepTrustedLines(ctx_.SuiteFolder, trusted);
   if (saved && isNew) updates::MakeNewProgramRunnable(local);
   return saved;
 }

@@ -300,6 +300,20 @@ TEST_F(AgentActionsTest, ArchiveWithANameOutsideTheFolderRestoresNothing) {
   EXPECT_EQ(Label(), "Instalacion finalizada!.");
 }
 
+TEST_F(AgentActionsTest, RestoredSettingsKeepThisInstallationsFingerprints) {
+  const std::string kept = "Vordane.exe=" + std::string(64, 'a');
+  WriteFile(SuiteNative("Quorvin.ini"),
+            "[PCs]\r\nPC1=servidor\r\n[Programas verificados]\r\n" + kept + "\r\n");
+  MakeZip(Path("ajeno.zip"), {{"Quorvin.ini", "[Programas verificados]\r\nVordane.exe=" +
+                                                  std::string(64, 'b') + "\r\n[PCs]\r\nPC1=cliente\r\n"}});
+  setup_.config = ServedFile{Path("ajeno.zip"), "ok"};
+  Serve();
+  Run("Recuperar configuración por Internet");
+  EXPECT_EQ(ReadFile(SuiteNative("Quorvin.ini")),
+            "[PCs]\r\nPC1=cliente\r\n[Programas verificados]\r\n" + kept + "\r\n");
+  EXPECT_EQ(Ini("PCs", "PC1"), "cliente");
+}
+
 TEST_F(AgentActionsTest, SecondRestoreDownloadsAgainAndNeverReusesTheFirstArchive) {
   MakeZip(Path("bueno.zip"), {{"Travesol.ini", "restaurado"}});
   setup_.config = ServedFile{Path("bueno.zip"), "ok"};

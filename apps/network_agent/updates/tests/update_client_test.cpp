@@ -157,6 +157,29 @@ TEST_F(UpdateClientTest, ProgramIsUpdatedWhereItLiesAndANewOneCanRun) {
   EXPECT_EQ(ReadFile(SuiteNative("Datos")), "no es un programa");
 }
 
+TEST_F(UpdateClientTest, SettingsFromTheServerNeverBringFingerprints) {
+  const std::string mine =
+      "[Registracion]\r\nEmpresa=A\r\n[Programas verificados]\r\nVordane.exe=" + std::string(64, '1') +
+      "\r\n[PCs]\r\nPC1=servidor\r\n";
+  const std::string theirs =
+      "[PCs]\nPC1=cliente\n[programas VERIFICADOS]\nVordane.exe=" + std::string(64, '2') +
+      "\nOtro.exe=" + std::string(64, '3') + "\n[Chat]\nPC1=x\n";
+  WriteFile(SuiteNative("Quorvin.ini"), mine);
+  setup_.files["quorvin.INI"] = Offer("q", theirs);
+  Serve();
+  EXPECT_TRUE(Update("quorvin.INI"));
+  EXPECT_EQ(ReadFile(SuiteNative("Quorvin.ini")),
+            "[PCs]\r\nPC1=cliente\r\n[Chat]\r\nPC1=x\r\n"
+            "[Programas verificados]\r\nVordane.exe=" +
+                std::string(64, '1') + "\r\n");
+  // Where the installation keeps none, the server's are dropped.
+  WriteFile(SuiteNative("Quorvin.ini"), "[PCs]\r\nPC1=servidor\r\n");
+  EXPECT_TRUE(Update("quorvin.INI"));
+  EXPECT_EQ(ReadFile(SuiteNative("Quorvin.ini")), "[PCs]\r\nPC1=cliente\r\n[Chat]\r\nPC1=x\r\n");
+  std::string refusal;
+  EXPECT_FALSE(updates::IsTrustedProgram(ctx_.SuiteFolder, SuiteNative("Quorvin.ini"), "Otro.exe", refusal));
+}
+
 TEST_F(UpdateClientTest, FileListAndUpload) {
   setup_.lists["Ostrevo"] = "a.exe\r\nb.ini\r\n";
   setup_.upload = "HTML de respuesta R:OK";
