@@ -71,6 +71,13 @@ class AgentActionsTest : public UpdateTest {
     actions_.cmdAccion_Click();
   }
   std::string Label() { return agentui::Caption(&avance_); }
+  // The one box and the label of a backup that did not reach the server.
+  void ExpectFailedBackup(const ui::MessageScript& boxes) {
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text,
+              W("No pudo subirse el backup al server en Internet. Reintente la operación."));
+    EXPECT_EQ(Label(), "Backup fallido.");
+  }
   std::string Ini(const std::string& section, const std::string& key) {
     return updates::ReadQuorvinIni(ctx_.SuiteFolder, section, key, "-");
   }
@@ -265,10 +272,7 @@ TEST_F(AgentActionsTest, FailedUploadSaysSo) {
   Serve();
   ui::MessageScript boxes({ui::MsgResult::Ok});
   Run("Guardar configuración por Internet");
-  ASSERT_EQ(boxes.shown().size(), 1u);
-  EXPECT_EQ(boxes.shown()[0].text,
-            W("No pudo subirse el backup al server en Internet. Reintente la operación."));
-  EXPECT_EQ(Label(), "Backup fallido.");
+  ExpectFailedBackup(boxes);
 }
 
 TEST_F(AgentActionsTest, BackupThatCouldNotBeMadeIsNeverSent) {
@@ -278,10 +282,7 @@ TEST_F(AgentActionsTest, BackupThatCouldNotBeMadeIsNeverSent) {
   WriteFile(setup_.uploaded, "copia buena");
   ui::MessageScript boxes({ui::MsgResult::Ok});
   Run("Guardar configuración por Internet");
-  ASSERT_EQ(boxes.shown().size(), 1u);
-  EXPECT_EQ(boxes.shown()[0].text,
-            W("No pudo subirse el backup al server en Internet. Reintente la operación."));
-  EXPECT_EQ(Label(), "Backup fallido.");
+  ExpectFailedBackup(boxes);
   for (const auto& r : Requests()) EXPECT_EQ(r.find("uploadconfiguration.cgi"), std::string::npos) << r;
   EXPECT_EQ(ReadFile(setup_.uploaded), "copia buena");
 }
