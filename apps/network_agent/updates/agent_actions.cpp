@@ -52,20 +52,33 @@ void AgentActions::cmdAccion_Click() {
                                  ? ui::S(ctx_.Accion_Combo->currentText())
                                  : "";
 
-  if (action == T("Actualizar sistema por Internet"))
-    Update(empresa, pcname);
-  else if (action == T("Guardar configuración por Internet"))
-    Backup(empresa, pcname);
-  else if (action == T("Recuperar configuración por Internet"))
-    Restore(empresa, pcname);
-  else if (action == "Crear accesos directos")
-    Shortcuts();
+  // A step that fails ends the action, never the agent's timers: the
+  // common end runs whatever happened.
+  try {
+    if (action == T("Actualizar sistema por Internet"))
+      Update(empresa, pcname);
+    else if (action == T("Guardar configuración por Internet"))
+      Backup(empresa, pcname);
+    else if (action == T("Recuperar configuración por Internet"))
+      Restore(empresa, pcname);
+    else if (action == "Crear accesos directos")
+      Shortcuts();
+  } catch (...) {
+  }
 
   if (ctx_.IsServerPC && ctx_.IsServerPC() && ctx_.StartTimers) ctx_.StartTimers();
 }
 
 void AgentActions::Update(const std::string& empresa, const std::string& pcname) {
   const bool automatic = Automatic();
+  // Cleared at the end however the update ends, or every later action
+  // would stay silent.
+  struct ClearAutomatic {
+    AgentContext& ctx;
+    ~ClearAutomatic() {
+      if (ctx.set_actualizacion_automatica) ctx.set_actualizacion_automatica(false);
+    }
+  } clearAutomatic{ctx_};
   if (!automatic)
     ui::MessageBox(
         ctx_.window,
@@ -116,7 +129,6 @@ void AgentActions::Update(const std::string& empresa, const std::string& pcname)
                    T("El proceso de actualización/instalación ha finalizado.") + "\r\n" +
                        T("Ya puede volver a abrir las aplicaciones de Ostrevo que tenia en uso, gracias."),
                    ui::MsgButtons::Ok, ui::MsgIcon::Information);
-  if (ctx_.set_actualizacion_automatica) ctx_.set_actualizacion_automatica(false);
 }
 
 void AgentActions::StartFileReplacer(bool automatic) {

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <stdexcept>
+
 #include "apps/network_agent/special_folders/special_folders.h"
 #include "apps/network_agent/updates/agent_files.h"
 #include "apps/network_agent/updates/tests/update_test_support.h"
@@ -174,6 +176,26 @@ TEST_F(AgentActionsTest, UnattendedUpdateShowsNothingAndClearsItsFlag) {
   EXPECT_EQ(ReadFile(SuiteNative("a.ini")), "nuevo a");
   EXPECT_NE(Requests()[0].find("&group=Ostrevo"), std::string::npos);
   EXPECT_EQ(Ini("Actualizacion", "Ultima vez").size(), 14u);
+}
+
+TEST_F(AgentActionsTest, AFailingStepStillEndsTheActionAndTheUnattendedMode) {
+  // Manual: the group question fails.
+  ctx_.InputBox = [](const std::string&, const std::string&,
+                     const std::string&) -> std::optional<std::string> { throw std::runtime_error("input"); };
+  {
+    ui::MessageScript boxes({ui::MsgResult::Ok});
+    Run("Actualizar sistema por Internet");
+  }
+  EXPECT_EQ(timers_, "stop;start;");
+  // Unattended: the server's address cannot be had.
+  timers_.clear();
+  ctx_.RemoteServerReg = []() -> std::string { throw std::runtime_error("server"); };
+  automatic_ = true;
+  ui::MessageScript boxes;
+  Run("Actualizar sistema por Internet");
+  EXPECT_FALSE(automatic_);
+  EXPECT_EQ(timers_, "stop;start;");
+  EXPECT_TRUE(boxes.shown().empty());
 }
 
 TEST_F(AgentActionsTest, UnreachableServerEndsTheUpdateNormally) {
