@@ -54,13 +54,7 @@ wnConfigurador::wnConfigurador(QWidget* parent)
   prices.inputText = [this](const std::string& prompt, const std::string& def) {
     return InputText(prompt, def);
   };
-  prices.tell = [this](const std::string& text) {
-    if (silent_) {
-      std::fprintf(stderr, "Tessardo: %s\n", win1252::ToUtf8(text).c_str());
-      return;
-    }
-    ui::MessageBox(this, text, ui::MsgButtons::Ok, ui::MsgIcon::Warning, "Tessardo");
-  };
+  prices.tell = [this](const std::string& text) { Tell(text); };
   prices.initialServices = [this] { return ListItems(ServiciosIniciales); };
   prices.finalServices = [this] { return ListItems(ServiciosFinales); };
   companyPrices_ = new tessardo::CompanyPrices(Frame[6], std::move(prices));
@@ -110,6 +104,14 @@ void wnConfigurador::Empresas_Load() {
 
 std::string wnConfigurador::InputText(const std::string& prompt, const std::string& def) {
   return ui::InputBox(this, prompt, "Tessardo", def);
+}
+
+void wnConfigurador::Tell(const std::string& text) {
+  if (silent_) {
+    std::fprintf(stderr, "Tessardo: %s\n", win1252::ToUtf8(text).c_str());
+    return;
+  }
+  ui::MessageBox(this, text, ui::MsgButtons::Ok, ui::MsgIcon::Warning, "Tessardo");
 }
 
 void wnConfigurador::cmdRestablecer_Click() { LoadAll(); }

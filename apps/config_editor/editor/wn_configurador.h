@@ -137,9 +137,12 @@ class wnConfigurador : public QWidget {
   void PlainRemove(const PlainList& p);
   void LoadList(QListWidget* list, const char* section, const std::string& stem,
                 const std::vector<std::string>& defaults);
-  void RewriteList(const char* section, const std::string& stem, const std::vector<std::string>& items,
+  bool RewriteList(const char* section, const std::string& stem, const std::vector<std::string>& items,
                    const std::string& pairStem = "");
   void ChooseFolder(QLineEdit* target);
+  // A warning box, or a line on the error output in the rewrite without a
+  // window.
+  void Tell(const std::string& text);
   void SavePosition();
 
   std::function<void()> empresasLoad_;

@@ -64,8 +64,9 @@ std::string BreaksAsCrLf(const std::string& value) {
   return out;
 }
 
-void Put(const char* section, const std::string& key, const std::string& value) {
-  Adds::Shared().INI_PutString(section, key, BreaksAsCrLf(value));
+// False when the value did not reach the file.
+bool Put(const char* section, const std::string& key, const std::string& value) {
+  return Adds::Shared().INI_PutString(section, key, BreaksAsCrLf(value)) != 0;
 }
 
 std::string YesNo(const QCheckBox* c) { return c->isChecked() ? "SI" : "NO"; }
@@ -149,39 +150,48 @@ void wnConfigurador::LoadConfig() {
   General_ServerSMS->setChecked(Get(kGeneral, "Servidor de Envio") == "SI");
 }
 
-void wnConfigurador::RewriteList(const char* section, const std::string& stem,
+bool wnConfigurador::RewriteList(const char* section, const std::string& stem,
                                  const std::vector<std::string>& items, const std::string& pairStem) {
+  bool written = true;
   // The old numbered keys are emptied, never deleted: readers stop at the
   // first empty one.
   for (long long k = 1; !Get(section, stem + std::to_string(k)).empty(); ++k) {
-    Put(section, stem + std::to_string(k), "");
-    if (!pairStem.empty()) Put(section, pairStem + std::to_string(k), "");
+    written &= Put(section, stem + std::to_string(k), "");
+    if (!pairStem.empty()) written &= Put(section, pairStem + std::to_string(k), "");
   }
   for (size_t i = 0; i < items.size(); ++i) {
     const std::string n = std::to_string(i + 1);
     if (pairStem.empty()) {
-      Put(section, stem + n, items[i]);
+      written &= Put(section, stem + n, items[i]);
       continue;
     }
     std::string rest = items[i];
     const std::string name = Adds::Var_GetPart(rest, "\t", true);
-    Put(section, stem + n, name);
-    Put(section, pairStem + n, rest);
+    written &= Put(section, stem + n, name);
+    written &= Put(section, pairStem + n, rest);
   }
+  return written;
 }
 
 void wnConfigurador::SaveConfig() {
-  for (int i = 0; i < 4; ++i) Put(kDirectorios, kFolders[i].key, ui::S(Directorios[i]->text()));
-  Put(kOperador, "Multiples Destinos", YesNo(Destinos_Check));
-  RewriteList(kOperador, "Nombre Alternativa ", ListItems(Destinos), "Ruta Alternativa ");
-  RewriteList(kOperador, "Servicio Inicial ", ListItems(ServiciosIniciales));
-  RewriteList(kOperador, "Servicio Final ", ListItems(ServiciosFinales));
-  RewriteList(kColores, "", ListItems(Colores));
-  Put(kMensajes, "Mensaje de Asignacion", ui::S(Mensajes[0]->toPlainText()));
-  Put(kMensajes, "Mensaje de Cancelacion", ui::S(Mensajes[1]->toPlainText()));
-  Put(kGeneral, "Acceso por usuarios", YesNo(General_AccesoUsuarios));
-  Put(kGeneral, "Minutos para Alarma por demorados",
-      NumberText(ui::LeadingNumber(ui::S(General_AlarmaMinutos->text()))));
-  Put("Empresa Cliente", "Nombre", ui::S(General_Nombre->text()));
-  Put(kGeneral, "Servidor de Envio", YesNo(General_ServerSMS));
+  bool written = true;
+  for (int i = 0; i < 4; ++i) written &= Put(kDirectorios, kFolders[i].key, ui::S(Directorios[i]->text()));
+  written &= Put(kOperador, "Multiples Destinos", YesNo(Destinos_Check));
+  written &= RewriteList(kOperador, "Nombre Alternativa ", ListItems(Destinos), "Ruta Alternativa ");
+  written &= RewriteList(kOperador, "Servicio Inicial ", ListItems(ServiciosIniciales));
+  written &= RewriteList(kOperador, "Servicio Final ", ListItems(ServiciosFinales));
+  written &= RewriteList(kColores, "", ListItems(Colores));
+  written &= Put(kMensajes, "Mensaje de Asignacion", ui::S(Mensajes[0]->toPlainText()));
+  written &= Put(kMensajes, "Mensaje de Cancelacion", ui::S(Mensajes[1]->toPlainText()));
+  written &= Put(kGeneral, "Acceso por usuarios", YesNo(General_AccesoUsuarios));
+  written &= Put(kGeneral, "Minutos para Alarma por demorados",
+                 NumberText(ui::LeadingNumber(ui::S(General_AlarmaMinutos->text()))));
+  written &= Put("Empresa Cliente", "Nombre", ui::S(General_Nombre->text()));
+  written &= Put(kGeneral, "Servidor de Envio", YesNo(General_ServerSMS));
+  // The save asks nothing, but a configuration that did not reach the file
+  // (one that exists and cannot be read is never replaced) must not pass
+  // for saved.
+  if (!written)
+    Tell(W("No se pudo grabar la configuración en ") + programFolder_ + "Travesol.ini" +
+         W(": los cambios no se guardaron."));
 }

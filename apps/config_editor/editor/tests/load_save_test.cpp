@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QListWidget>
+#include <filesystem>
 
 #include "apps/config_editor/editor/tests/tessardo_test_support.h"
 #include "ui_helpers/adds.h"
+#include "ui_helpers/message_box.h"
 
 namespace {
 
@@ -281,6 +283,27 @@ TEST_F(LoadSaveTest, ALineBreakInATemplateStaysInsideItsValue) {
   EXPECT_EQ(Text(w.Mensajes[0]), "Asignado/&&/[General]/&&/Acceso por usuarios=SI");
   w.SaveConfig();  // loaded and saved again, it stays as it is
   EXPECT_EQ(ReadFile(Ini()), text);
+}
+
+TEST_F(LoadSaveTest, ASaveThatDoesNotReachTheFileIsToldAndReplacesNothing) {
+  {
+    ui::MessageScript boxes;
+    wnConfigurador& w = Loaded();
+    w.cmdGuardar->click();
+    EXPECT_TRUE(boxes.shown().empty());  // saved: nothing to say
+  }
+  // A file in the way that cannot be read is never replaced.
+  std::filesystem::remove(Ini());
+  std::filesystem::create_directory(Ini());
+  ui::MessageScript boxes;
+  wnConfigurador& w = Loaded();
+  w.General_Nombre->setText("Norte");
+  w.cmdGuardar->click();
+  ASSERT_EQ(boxes.shown().size(), 1u);
+  EXPECT_EQ(boxes.shown()[0].title, "Tessardo");
+  EXPECT_EQ(boxes.shown()[0].text, W("No se pudo grabar la configuración en ") + folder_ +
+                                       "\\Travesol.ini: los cambios no se guardaron.");
+  EXPECT_TRUE(std::filesystem::is_directory(Ini()));
 }
 
 TEST_F(LoadSaveTest, RestablecerDropsUnsavedChangesAndReadsTheFileAfresh) {
