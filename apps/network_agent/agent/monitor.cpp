@@ -89,6 +89,9 @@ void wnPrincipal::TimerScan_Timer() {
   int32_t overall = kStatusOnLine;
   bool soundDue = false;
   for (size_t i = 0; i < DynIPList.size(); ++i) {
+    // A check's wait lets the tray menu end the program: nothing more is
+    // sent once it has.
+    if (ended_) return;
     DynIPServer& e = DynIPList[i];
     e.PreviousStatus = e.Status;
     if (e.NextCheck < DateTime::Now()) RunStep([&] { CheckEntry(e, static_cast<int>(i)); });
@@ -98,6 +101,7 @@ void wnPrincipal::TimerScan_Timer() {
     }
   }
 
+  if (ended_) return;
   RunStep([&] { update(); });
   const StateTexts& texts = TextsOf(overall);
   int phase = 0;
@@ -161,6 +165,7 @@ void wnPrincipal::UploadDelays() {
   const std::string text = Adds::File_ReadBinary(folder_ + "\\OstrevoDemoras.txt", true, false);
   if (text == LastDelaysText) return;
   for (const DynIPServer& e : DynIPList) {
+    if (ended_) return;
     if (e.Version == "V2") {
       RunStep([&] {
         pump::ProcessEvents();

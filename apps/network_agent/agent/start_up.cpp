@@ -27,12 +27,18 @@ std::string U(const char* utf8) { return win1252::FromUtf8(utf8); }
 
 bool wnPrincipal::Form_Load() {
   Adds& adds = Adds::Shared();
+  // The tray menu works from step 9 on, and the questions, the downloads
+  // and the automatic update let it run: once "Cerrar el programa" has
+  // ended the program, no further step runs.
+  auto step = [this](const std::function<void()>& f) {
+    if (!ended_) RunStep(f);
+  };
   // 1. Shown minimised.
-  RunStep([&] { showMinimized(); });
+  step([&] { showMinimized(); });
 
   // 2. Another copy already running.
   bool endNow = false;
-  RunStep([&] {
+  step([&] {
     if (!services_.OtherCopyRunning()) return;
     const ui::MsgResult r =
         ui::MessageBox(this,
@@ -53,40 +59,40 @@ bool wnPrincipal::Form_Load() {
 
   // 3. The program's folders.
   for (const char* sub : {"resources", "cias", "instalables", "eventos", "soporte"})
-    RunStep([&] { Adds::Disk_CrearRutaDirectorios(folder_ + "\\" + sub); });
+    step([&] { Adds::Disk_CrearRutaDirectorios(folder_ + "\\" + sub); });
 
   // 4. The download control.
-  RunStep([&] {
+  step([&] {
     if (actions_.CreateFileTransfer) actions_.CreateFileTransfer();
   });
 
   // 5. The action list.
-  RunStep([&] { FillActionList(); });
+  step([&] { FillActionList(); });
 
   // 6. The update server: the command line as given, else the built-in one.
-  RunStep([&] { RemoteServerReg = !CommandLine.empty() ? CommandLine : DefaultUpdateServer(); });
+  step([&] { RemoteServerReg = !CommandLine.empty() ? CommandLine : DefaultUpdateServer(); });
 
   // 7. No Close item; the about lines.
-  RunStep([&] {
+  step([&] {
     Adds::Form_RemoveMenu(this, 6);
     Adds::Zentarro_AgregarAboutEnMenu(this, "Ostrevo");
   });
 
   // 8. The version in the caption, copied into the tag.
-  RunStep([&] {
+  step([&] {
     const std::string caption = VersionCaption();
     setWindowTitle(ui::Q(caption));
     setProperty("Tag", ui::Q(caption));
   });
 
   // 9. The tray icon, owned by picture 0.
-  RunStep([&] {
+  step([&] {
     adds.Win_SysTrayOwnerControl(Pics[0]);
     adds.Win_SysTrayAdd();
   });
 
   // 10. Quorvin.ini, and an empty server list.
-  RunStep([&] {
+  step([&] {
     adds.INI_SetFileName(IniFile());
     DynIPList.clear();
     ListaDestinos->clear();
@@ -95,7 +101,7 @@ bool wnPrincipal::Form_Load() {
   // 11. The role, asked on the first start.
   const std::string machine = Machine();
   std::string role;
-  RunStep([&] {
+  step([&] {
     role = adds.INI_GetString("PCs", machine, kMissing);
     if (role != kMissing) return;
     const ui::MsgResult r =
@@ -111,7 +117,7 @@ bool wnPrincipal::Form_Load() {
 
   // 12. Server: the box checked (which stores the role again).  Client: the
   // chat alias, asked once.
-  RunStep([&] {
+  step([&] {
     if (role == "servidor") {
       CheckModoPC->setChecked(true);
       CheckModoPC_Click();
@@ -121,23 +127,23 @@ bool wnPrincipal::Form_Load() {
   });
 
   // 13. sources.cfg into section "DynIP".
-  RunStep([&] { UpdateSources(); });
+  step([&] { UpdateSources(); });
 
   // 14. The chat component's registration; only a library named by an
   // absolute path would be loaded, and none is.
-  RunStep([&] { Adds::Win_ActiveXRegistrar("jabbercom.dll", true); });
+  step([&] { Adds::Win_ActiveXRegistrar("jabbercom.dll", true); });
 
   // 15. The watched company servers.
-  RunStep([&] { LoadServerList(); });
+  step([&] { LoadServerList(); });
 
   // 16. The tray icon's first picture.
-  RunStep([&] {
+  step([&] {
     adds.Win_SysTrayIcon(QIcon(Pics[0]->pixmap()));
     trayPicture_ = 0;
   });
 
   // 17. The automatic update, when the last one is more than 10 days old.
-  RunStep([&] {
+  step([&] {
     adds.INI_SetFileName(IniFile());
     const std::string last = adds.INI_GetString("Actualizacion", "Ultima vez", "");
     DateTime when;
@@ -157,13 +163,13 @@ bool wnPrincipal::Form_Load() {
   });
 
   // 18. The monitor, every second from now on.
-  RunStep([&] {
+  step([&] {
     if (!TimerScan->isActive()) TimerScan->start();
   });
 
   // 19. The delay pop-up interval.
   std::string minutes = "20";
-  RunStep([&] {
+  step([&] {
     adds.INI_SetFileName(IniFile());
     if (adds.INI_GetString("Ostrevo", kDelayKey, kMissing) == kMissing)
       adds.INI_PutString("Ostrevo", kDelayKey, "20");
@@ -171,13 +177,13 @@ bool wnPrincipal::Form_Load() {
   });
 
   // 20. Server PC: the delay board.
-  RunStep([&] {
+  step([&] {
     if (!IsServerPC()) return;
     if (board_.Load) board_.Load();
     if (board_.QueryEvery) board_.QueryEvery(minutes);
     if (!adds.Win_InDevelopment() && board_.StartTimer) board_.StartTimer();
   });
-  return true;
+  return !ended_;
 }
 
 std::string wnPrincipal::DefaultUpdateServer() const {

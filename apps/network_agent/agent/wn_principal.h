@@ -86,8 +86,9 @@ class wnPrincipal : public QWidget {
   ActionsLink& actions() { return actions_; }
 
   // --- Start-up, role and shut-down ---------------------------------------
-  // The start-up sequence; false when this copy ended at once (another
-  // copy was running and the user chose to close this one).
+  // The start-up sequence; false when this copy ended during it (another
+  // copy was running and the user chose to close this one, or the program
+  // was closed from the tray menu while start-up waited).
   bool Form_Load();
   // The shut-down sequence (the window's unload, "Cerrar el programa").
   void Form_Unload();

@@ -301,4 +301,21 @@ TEST_F(MonitorTest, CompanyExchangeIsStartedAgainWhenItsWindowIsGone) {
   EXPECT_EQ(Lines(ReadFile(Path("exchange.log"))).size(), 1u);
 }
 
+TEST_F(MonitorTest, ClosedFromTheTrayDuringARunNothingMoreIsSent) {
+  auto peer =
+      StartHttp("127.0.0.1", 0, R"({"/DynIP": {"body": "R:OK OSTREVO-DYNIPOK", "delay": 1}})", "end.log");
+  ASSERT_GT(peer->port(), 0);
+  const std::string port = std::to_string(peer->port());
+  wnPrincipal& w = Start({"Acme/prov01/127.0.0.1:" + port + "/V1", "Sur/prov02/127.0.0.1:" + port + "/V1"});
+  WriteFile(Path("OstrevoDemoras.txt"), "Mecanica\t00:15\t\r\n");
+  // "Cerrar el programa" while the first keepalive waits for its answer.
+  QTimer::singleShot(200, &w, [&] { w.mnuEmergente_Click(10); });
+  w.TimerScan_Timer();
+  EXPECT_EQ(quits_, 1);
+  EXPECT_FALSE(w.ScanBusy);
+  EXPECT_EQ(Lines(ReadFile(Path("end.log"))).size(), 1u);
+  EXPECT_EQ(w.DynIPList[1].Status, 0);
+  EXPECT_TRUE(w.LastDelaysText.empty());
+}
+
 }  // namespace

@@ -261,4 +261,42 @@ TEST_F(AgentWindowTest, ShutDownEndsTheExchangeProgramAndEveryCopy) {
   EXPECT_TRUE(w.Ended());
 }
 
+TEST_F(AgentWindowTest, ClosedFromTheTrayWhileStartUpWaitsNoFurtherStepRuns) {
+  FastClock fast;
+  // A client PC is asked its alias; a server PC runs its automatic update
+  // ("Ultima vez" is missing).  Either wait lets the tray menu end it.
+  for (const std::string role : {"cliente", "servidor"}) {
+    SCOPED_TRACE(role);
+    killed_.clear();
+    quits_ = 0;
+    WriteIni("[PCs]\r\n" + Machine() + "=" + role + "\r\n");
+    wnPrincipal& w = NewWindow();
+    int fetched = 0, updates = 0, boardLoads = 0;
+    w.actions().UpdateIfIsPossible = [&](const std::string&, const std::string&, const std::string&,
+                                         const std::string&, bool) {
+      ++fetched;
+      return false;
+    };
+    w.actions().cmdAccion_Click = [&] {
+      ++updates;
+      w.mnuEmergente_Click(10);
+    };
+    w.services().InputBox = [&](const std::string&, const std::string&, const std::string&) {
+      w.mnuEmergente_Click(10);
+      return std::optional<std::string>("");
+    };
+    w.delayBoard().Load = [&] { ++boardLoads; };
+
+    EXPECT_FALSE(w.Form_Load());
+    EXPECT_TRUE(w.Ended());
+    EXPECT_EQ(quits_, 1);
+    EXPECT_EQ(killed_, (std::vector<std::string>{"OstrevoExchange.exe", "Quorvin.exe"}));
+    EXPECT_EQ(fetched, role == "servidor" ? 1 : 0);
+    EXPECT_EQ(updates, role == "servidor" ? 1 : 0);
+    EXPECT_EQ(boardLoads, 0);
+    EXPECT_FALSE(w.TimerScan->isActive());
+    EXPECT_EQ(Ini().find("[Ostrevo]"), std::string::npos) << Ini();
+  }
+}
+
 }  // namespace
