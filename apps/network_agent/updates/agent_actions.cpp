@@ -4,7 +4,7 @@
 #include <QComboBox>
 #include <QLabel>
 
-#include "apps/network_agent/special_folders/special_folders.h"
+#include "apps/network_agent/shell_folders/shell_folders.h"
 #include "apps/network_agent/updates/agent_files.h"
 #include "core/os_path.h"
 #include "core/win1252.h"

@@ -8,7 +8,7 @@
 #include <QTemporaryFile>
 #include <QUrl>
 
-#include "apps/network_agent/special_folders/folder_map.h"
+#include "apps/network_agent/shell_folders/folder_map.h"
 #include "core/win1252.h"
 
 struct CSAsyncTransfer::Transfer {
@@ -43,7 +43,7 @@ bool CSAsyncTransfer::StartTransfer(const std::string& strFileKey, const std::st
   t->data = strData;
   t->type = lngFileType;
   const QString pattern =
-      QString::fromStdString(specialdirs::TempFolder()) + QStringLiteral("/ostrevo-descarga-XXXXXX");
+      QString::fromStdString(shelldirs::TempFolder()) + QStringLiteral("/ostrevo-descarga-XXXXXX");
   t->file = std::make_unique<QTemporaryFile>(pattern);
   t->file->setAutoRemove(false);
   if (!t->file->open()) return false;

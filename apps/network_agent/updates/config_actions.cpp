@@ -2,7 +2,7 @@
 // shortcuts of the suite's programs.
 #include <filesystem>
 
-#include "apps/network_agent/special_folders/special_folders.h"
+#include "apps/network_agent/shell_folders/shell_folders.h"
 #include "apps/network_agent/updates/agent_actions.h"
 #include "apps/network_agent/updates/agent_files.h"
 #include "apps/network_agent/updates/update_protocol.h"

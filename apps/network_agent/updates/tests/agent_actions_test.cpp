@@ -8,7 +8,7 @@
 
 #include <stdexcept>
 
-#include "apps/network_agent/special_folders/special_folders.h"
+#include "apps/network_agent/shell_folders/shell_folders.h"
 #include "apps/network_agent/updates/agent_files.h"
 #include "apps/network_agent/updates/tests/update_test_support.h"
 #include "apps/network_agent/updates/zip_tool.h"

@@ -1,5 +1,5 @@
 #pragma once
-// SpecialFolders: the desktop's special folders of this user and of all
+// SpecialFolders: the desktop's shell folders of this user and of all
 // users, looked up once when the object is made, and the two ways of making
 // a shortcut.  Folders follow the freedesktop layout: the user's own
 // folders (xdg-user-dirs), $HOME, $XDG_* and the temporary folder; the

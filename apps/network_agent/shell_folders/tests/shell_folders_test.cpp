@@ -1,10 +1,10 @@
-#include "apps/network_agent/special_folders/special_folders.h"
+#include "apps/network_agent/shell_folders/shell_folders.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "apps/network_agent/special_folders/tests/desktop_test_support.h"
+#include "apps/network_agent/shell_folders/tests/desktop_test_support.h"
 #include "core/os_path.h"
 
 namespace {

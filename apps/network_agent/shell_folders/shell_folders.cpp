@@ -1,11 +1,11 @@
 // SpecialFolders: the folder lookups made when the object is created, the
 // lookup by number and its error reports.
-#include "apps/network_agent/special_folders/special_folders.h"
+#include "apps/network_agent/shell_folders/shell_folders.h"
 
 #include <cerrno>
 #include <cstring>
 
-#include "apps/network_agent/special_folders/folder_map.h"
+#include "apps/network_agent/shell_folders/folder_map.h"
 #include "core/os_path.h"
 #include "ui_helpers/adds_ui.h"
 
@@ -43,11 +43,11 @@ SpecialFolders::SpecialFolders() {
   // The system's own folders have no number of their own in the lookups
   // above; they always exist here.
   std::string native;
-  specialdirs::NativeFolder(36, native);
+  shelldirs::NativeFolder(36, native);
   windows_ = Suite(native);
-  specialdirs::NativeFolder(37, native);
+  shelldirs::NativeFolder(37, native);
   windowsSystem_ = Suite(native);
-  windowsTemporary_ = Suite(specialdirs::TempFolder());
+  windowsTemporary_ = Suite(shelldirs::TempFolder());
 }
 
 SpecialFolders& SpecialFolders::Shared() {
@@ -57,13 +57,13 @@ SpecialFolders& SpecialFolders::Shared() {
 
 std::string SpecialFolders::GetFolderLocation(int32_t lFolder) {
   std::string native;
-  switch (specialdirs::NativeFolder(lFolder, native)) {
-    case specialdirs::Lookup::Found:
+  switch (shelldirs::NativeFolder(lFolder, native)) {
+    case shelldirs::Lookup::Found:
       return Suite(native);
-    case specialdirs::Lookup::Virtual:
+    case shelldirs::Lookup::Virtual:
       RaiseError(kNoFolderPath, "Failed to retrieve folder location.", "SpecialFolders.GetFolderLocation");
       return "";
-    case specialdirs::Lookup::Unknown:
+    case shelldirs::Lookup::Unknown:
       break;
   }
   RaiseError(EINVAL, LastErrorText(EINVAL), "SpecialFolders.GetFolderLocation");

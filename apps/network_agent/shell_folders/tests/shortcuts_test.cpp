@@ -3,9 +3,9 @@
 
 #include <QWidget>
 
-#include "apps/network_agent/special_folders/desktop_entry.h"
-#include "apps/network_agent/special_folders/special_folders.h"
-#include "apps/network_agent/special_folders/tests/desktop_test_support.h"
+#include "apps/network_agent/shell_folders/desktop_entry.h"
+#include "apps/network_agent/shell_folders/shell_folders.h"
+#include "apps/network_agent/shell_folders/tests/desktop_test_support.h"
 #include "core/os_path.h"
 #include "core/win1252.h"
 

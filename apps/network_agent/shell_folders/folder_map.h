@@ -1,10 +1,10 @@
 #pragma once
-// Where the shell's special folders lie on a freedesktop system.  Every
+// Where the shell's own folders lie on a freedesktop system.  Every
 // path is native (UTF-8) and read from the environment at each call, so a
 // test can point $HOME and $XDG_* elsewhere.
 #include <string>
 
-namespace specialdirs {
+namespace shelldirs {
 
 enum class Lookup {
   Found,    // the folder has a place in the file system
@@ -28,4 +28,4 @@ std::string UserDir(const std::string& key, const std::string& fallback);
 // $TMPDIR or /tmp, without a final "/".
 std::string TempFolder();
 
-}  // namespace specialdirs
+}  // namespace shelldirs

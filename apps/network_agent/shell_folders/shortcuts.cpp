@@ -6,9 +6,9 @@
 #include <QWidget>
 #include <filesystem>
 
-#include "apps/network_agent/special_folders/desktop_entry.h"
-#include "apps/network_agent/special_folders/folder_map.h"
-#include "apps/network_agent/special_folders/special_folders.h"
+#include "apps/network_agent/shell_folders/desktop_entry.h"
+#include "apps/network_agent/shell_folders/folder_map.h"
+#include "apps/network_agent/shell_folders/shell_folders.h"
 #include "core/adds_file.h"
 #include "core/event_pump.h"
 #include "core/os_file.h"
@@ -42,10 +42,10 @@ std::string GroupFolder(const std::string& group, bool programs, bool allUsers) 
   const std::string rel = GroupRelative(group);
   std::string base;
   if (IsStartupGroup(rel, programs)) {
-    specialdirs::NativeFolder(allUsers ? 24 : 7, base);
+    shelldirs::NativeFolder(allUsers ? 24 : 7, base);
     return base;
   }
-  specialdirs::NativeFolder(programs ? (allUsers ? 23 : 2) : (allUsers ? 22 : 11), base);
+  shelldirs::NativeFolder(programs ? (allUsers ? 23 : 2) : (allUsers ? 22 : 11), base);
   return rel.empty() ? base : base + "/" + win1252::ToUtf8(rel);
 }
 
@@ -82,16 +82,14 @@ bool WriteGroupMenu(const std::string& rel, bool allUsers) {
   const std::string id = win1252::Lower(category);
   const std::string name = win1252::ToUtf8(rel);
   const std::string menus =
-      (allUsers ? specialdirs::SystemConfig() : specialdirs::ConfigHome()) + "/menus/applications-merged";
+      (allUsers ? shelldirs::SystemConfig() : shelldirs::ConfigHome()) + "/menus/applications-merged";
   const std::string dirs =
-      (allUsers ? specialdirs::SystemData() : specialdirs::DataHome()) + "/desktop-directories";
+      (allUsers ? shelldirs::SystemData() : shelldirs::DataHome()) + "/desktop-directories";
   std::error_code ec;
   fs::create_directories(menus, ec);
   fs::create_directories(dirs, ec);
   const std::string directory = "[Desktop Entry]\nType=Directory\nName=" + name + "\n";
   const std::string menu =
-      "<!DOCTYPE Menu PUBLIC \"-//freedesktop//DTD Menu 1.0//EN\"\n"
-      " \"http://www.freedesktop.org/standards/menu-spec/1.0/menu.dtd\">\n"
       "<Menu>\n  <Name>Applications</Name>\n  <Menu>\n    <Name>" +
       XmlText(name) + "</Name>\n    <Directory>" + id +
       ".directory</Directory>\n    <Include>\n      <Category>" + category +

@@ -1,5 +1,5 @@
 // The shell's folder numbers mapped onto the freedesktop folders.
-#include "apps/network_agent/special_folders/folder_map.h"
+#include "apps/network_agent/shell_folders/folder_map.h"
 
 #include <pwd.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 
-namespace specialdirs {
+namespace shelldirs {
 namespace {
 
 std::string Env(const char* name) {
@@ -166,4 +166,4 @@ Lookup NativeFolder(int csidl, std::string& native) {
   return Lookup::Found;
 }
 
-}  // namespace specialdirs
+}  // namespace shelldirs
