@@ -13,38 +13,13 @@
 #include "core/os_file.h"
 #include "core/tests/test_support.h"
 #include "ui_helpers/adds.h"
+#include "ui_helpers/testing/folder_dialog_answer.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// Answers the folder dialog once it is up: records where it opened, then
-// picks `choose` (or cancels when empty).
-struct DialogAnswer {
-  QString openedAt;
-  QString title;
-  bool seen = false;
-  void Arm(const QString& choose) {
-    QTimer::singleShot(0, [this, choose] { Answer(choose, 0); });
-  }
-  void Answer(const QString& choose, int tries) {
-    auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-    if (!d) {
-      if (tries < 200) QTimer::singleShot(10, [this, choose, tries] { Answer(choose, tries + 1); });
-      return;
-    }
-    seen = true;
-    openedAt = d->directory().absolutePath();
-    title = d->windowTitle();
-    if (choose.isEmpty()) {
-      d->reject();
-    } else {
-      d->setDirectory(choose);
-      d->selectFile(choose);
-      QMetaObject::invokeMethod(d, "accept", Qt::DirectConnection);
-    }
-  }
-};
+using DialogAnswer = testing_support::FolderDialogAnswer;
 
 }  // namespace
 

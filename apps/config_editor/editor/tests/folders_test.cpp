@@ -7,37 +7,13 @@
 #include <QTimer>
 
 #include "apps/config_editor/editor/tests/tessardo_test_support.h"
+#include "ui_helpers/testing/folder_dialog_answer.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// Answers the next folder dialog: records where it opened, then confirms
-// `choose` (cancels when empty).
-struct DialogAnswer {
-  QString title, selected;
-  bool seen = false;
-  explicit DialogAnswer(const std::string& choose) {
-    QTimer::singleShot(0, [this, choose] { Answer(QString::fromStdString(choose), 0); });
-  }
-  void Answer(const QString& choose, int tries) {
-    auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-    if (!d) {
-      if (tries < 300) QTimer::singleShot(10, [=, this] { Answer(choose, tries + 1); });
-      return;
-    }
-    seen = true;
-    title = d->windowTitle();
-    selected = d->selectedFiles().value(0);
-    if (choose.isEmpty()) {
-      d->reject();
-      return;
-    }
-    d->setDirectory(choose);
-    d->selectFile(choose);
-    QMetaObject::invokeMethod(d, "accept", Qt::DirectConnection);
-  }
-};
+using DialogAnswer = testing_support::FolderDialogAnswer;
 
 // This machine shares <scratch>/compartido as "Ostrevo" and has the share
 // "\\SRV2\Datos" mounted, mapped as drive Z.

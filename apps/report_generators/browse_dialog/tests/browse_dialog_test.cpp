@@ -10,43 +10,13 @@
 #include <filesystem>
 
 #include "core/tests/test_support.h"
+#include "ui_helpers/testing/folder_dialog_answer.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// Answers the dialog once it is up: records how it opened, then confirms
-// `choose` (cancels when empty).
-struct DialogAnswer {
-  QString openedAt, selected, title, status;
-  bool seen = false, modal = false;
-  void Arm(const QString& choose, bool showStatus = false) {
-    QTimer::singleShot(0, [=, this] { Answer(choose, showStatus, 0); });
-  }
-  void Answer(const QString& choose, bool showStatus, int tries) {
-    auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-    if (!d) {
-      if (tries < 300) QTimer::singleShot(10, [=, this] { Answer(choose, showStatus, tries + 1); });
-      return;
-    }
-    seen = true;
-    modal = d->isModal();
-    openedAt = d->directory().absolutePath();
-    selected = d->selectedFiles().value(0);
-    title = d->windowTitle();
-    if (choose.isEmpty()) {
-      d->reject();
-      return;
-    }
-    d->setDirectory(choose);
-    d->selectFile(choose);
-    if (showStatus) {
-      emit d->currentChanged(choose);
-      if (auto* l = d->findChild<QLabel*>("BrowseDialogStatus")) status = l->text();
-    }
-    QMetaObject::invokeMethod(d, "accept", Qt::DirectConnection);
-  }
-};
+using DialogAnswer = testing_support::FolderDialogAnswer;
 
 class BrowseDialogTest : public TempDirTest {};
 
@@ -93,11 +63,11 @@ TEST_F(BrowseDialogTest, RootKeepsItsSeparator) {
 TEST_F(BrowseDialogTest, StatusLineOnlyWhenAskedFor) {
   fs::create_directories(Path("Uno"));
   DialogAnswer a;
-  a.Arm(QString::fromStdString(Path("Uno")), true);
+  a.Arm(QString::fromStdString(Path("Uno")), "BrowseDialogStatus");
   EXPECT_EQ(BrowseDialog::BrowseForFolder(nullptr, "x", "", BrowseDialog::kStatusText), Path("Uno"));
   EXPECT_EQ(a.status, QString::fromStdString(Path("Uno")));
   DialogAnswer b;
-  b.Arm(QString::fromStdString(Path("Uno")), true);
+  b.Arm(QString::fromStdString(Path("Uno")), "BrowseDialogStatus");
   EXPECT_EQ(BrowseDialog::BrowseForFolder(nullptr, "x", ""), Path("Uno"));
   EXPECT_EQ(b.status, "");
   EXPECT_EQ(BrowseDialog::FarProc(1234), 1234);

@@ -22,6 +22,7 @@
 #include "core/os_path.h"
 #include "core/tests/test_support.h"
 #include "suite_data/service_line.h"
+#include "ui_helpers/testing/folder_dialog_answer.h"
 
 inline int RunReportWindowTests(int argc, char** argv, AddsIni::ProgramKind kind, const char* name) {
   ::testing::InitGoogleTest(&argc, argv);
@@ -96,34 +97,6 @@ inline std::string SummaryList(const std::vector<ServiceRecord>& services) {
                                      DateTime::FromParts(2005, 5, 11, 23, 59, 59), "", "", "", lines);
 }
 
-// Answers the folder dialog once it is up: records where it opened and its
-// title, then picks `choose` (or cancels when empty).
-struct FolderDialogAnswer {
-  QString openedAt;
-  QString title;
-  bool seen = false;
-  void Arm(const QString& choose) {
-    QTimer::singleShot(0, [this, choose] { Answer(choose, 0); });
-  }
-  void Answer(const QString& choose, int tries) {
-    auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-    if (!d) {
-      if (tries < 300) QTimer::singleShot(10, [this, choose, tries] { Answer(choose, tries + 1); });
-      return;
-    }
-    seen = true;
-    openedAt = d->directory().absolutePath();
-    title = d->windowTitle();
-    if (choose.isEmpty()) {
-      d->reject();
-    } else {
-      d->setDirectory(choose);
-      d->selectFile(choose);
-      QMetaObject::invokeMethod(d, "accept", Qt::DirectConnection);
-    }
-  }
-};
-
 // Notes the window's caption at the moment it is first shown.
 class ShownCaption : public QObject {
  public:
@@ -136,3 +109,5 @@ class ShownCaption : public QObject {
     return false;
   }
 };
+
+using testing_support::FolderDialogAnswer;
