@@ -159,9 +159,7 @@ bool ZipTool::Extract(const std::string& archive, const std::string& folder, std
          !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
       if (!it->is_regular_file(ec) || it->is_symlink(ec)) continue;
       const std::string rel = fs::relative(it->path(), aside, ec).string();
-      std::string suiteRel = ospath::FromNative(rel);
-      for (char& c : suiteRel)
-        if (c == '/') c = '\\';
+      const std::string suiteRel = ospath::SuiteForm(rel);
       const std::string target = ospath::Native(ospath::SuiteForm(dir) + "\\" + suiteRel);
       if (target.empty()) continue;
       fs::create_directories(fs::path(target).parent_path(), ec);
