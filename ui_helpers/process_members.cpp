@@ -48,29 +48,6 @@ void WaitBlocking(pid_t pid, long long limitMs) {
   }
 }
 
-std::vector<int> ProcessIds() {
-  std::vector<int> ids;
-  std::error_code ec;
-  for (const auto& e : std::filesystem::directory_iterator("/proc", ec)) {
-    const std::string n = e.path().filename().string();
-    if (!n.empty() && std::all_of(n.begin(), n.end(), [](char c) { return c >= '0' && c <= '9'; }))
-      ids.push_back(std::stoi(n));
-  }
-  std::sort(ids.begin(), ids.end());
-  return ids;
-}
-
-std::string ExePath(int pid) {
-  std::error_code ec;
-  auto p = std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec);
-  if (ec) return "";
-  std::string s = p.string();
-  const std::string deleted = " (deleted)";
-  if (s.size() > deleted.size() && s.compare(s.size() - deleted.size(), deleted.size(), deleted) == 0)
-    s.resize(s.size() - deleted.size());
-  return s;
-}
-
 // The file-backed mappings of a process, in address order, each once.
 std::vector<std::string> Modules(int pid) {
   std::vector<std::string> out;
@@ -96,6 +73,33 @@ uid_t ProcessUid(int pid) {
 
 }  // namespace
 
+namespace ui {
+
+std::vector<int> ProcessIds() {
+  std::vector<int> ids;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator("/proc", ec)) {
+    const std::string n = e.path().filename().string();
+    if (!n.empty() && std::all_of(n.begin(), n.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      ids.push_back(std::stoi(n));
+  }
+  std::sort(ids.begin(), ids.end());
+  return ids;
+}
+
+std::string ExePath(int pid) {
+  std::error_code ec;
+  auto p = std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec);
+  if (ec) return "";
+  std::string s = p.string();
+  const std::string deleted = " (deleted)";
+  if (s.size() > deleted.size() && s.compare(s.size() - deleted.size(), deleted.size(), deleted) == 0)
+    s.resize(s.size() - deleted.size());
+  return s;
+}
+
+}  // namespace ui
+
 bool AddsUi::Win_RunAppAndWait(const std::string& AppExeAndPath, int WinStyle) {
   std::string none;
   return Win_RunAppAndWait(AppExeAndPath, WinStyle, none);
@@ -114,8 +118,8 @@ bool AddsUi::Win_RunAppAndWait(const std::string& AppExeAndPath, int /*WinStyle*
 bool AddsUi::Win_ProcessList(QWidget* DestListBox, bool WithModules, const std::string& TextFilter) {
   ui::ListOps list(DestListBox);
   list.Clear();
-  for (int pid : ProcessIds()) {
-    const std::string exe = ExePath(pid);
+  for (int pid : ui::ProcessIds()) {
+    const std::string exe = ui::ExePath(pid);
     if (exe.empty()) continue;  // not ours to inspect
     const std::string name = ospath::FromNative(exe);
     if (!TextFilter.empty() && name.find(TextFilter) == std::string::npos) continue;
@@ -199,9 +203,9 @@ void AddsUi::App_Kill(const std::string& EjecutableAplicacion, std::string& Util
     bare.resize(bare.size() - 4);
   const uid_t me = ::getuid();
   const pid_t self = ::getpid();
-  for (int pid : ProcessIds()) {
+  for (int pid : ui::ProcessIds()) {
     if (pid == self || ProcessUid(pid) != me) continue;
-    const std::string exe = ExePath(pid);
+    const std::string exe = ui::ExePath(pid);
     if (exe.empty()) continue;
     const std::string base = ospath::FromNative(std::filesystem::path(exe).filename().string());
     if (win1252::EqualsNoCase(base, wanted) || win1252::EqualsNoCase(base, bare)) ::kill(pid, SIGTERM);

@@ -1,5 +1,6 @@
 #pragma once
-// Starting programs with an argument list, never through a shell.
+// Starting programs with an argument list, never through a shell, and
+// finding the running ones.
 #include <sys/types.h>
 
 #include <string>
@@ -32,6 +33,14 @@ pid_t Spawn(const std::string& nativeProgram, const std::vector<std::string>& ar
 // Collects the process's exit in the background, so that a program we no
 // longer wait for leaves no zombie.
 void ReapLater(pid_t pid);
+
+// The ids of the running processes, in ascending order.
+std::vector<int> ProcessIds();
+
+// The native path of the process's executable, without the " (deleted)"
+// the system adds once the file is replaced; "" when it cannot be read
+// (another user's process, one that has ended).
+std::string ExePath(int pid);
 
 // The numeric value of the leading number of a text ("2.5 s" gives 2.5,
 // "x" gives 0), as the platform's Val reads it.

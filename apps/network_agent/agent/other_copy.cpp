@@ -4,9 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <filesystem>
 #include <string>
+
+#include "ui_helpers/ui_process.h"
 
 namespace {
 
@@ -23,14 +24,12 @@ bool OtherCopyOfThisProgram() {
   if (self.empty()) return false;
   const pid_t me = ::getpid();
   const uid_t uid = ::getuid();
-  std::error_code ec;
-  for (const auto& e : std::filesystem::directory_iterator("/proc", ec)) {
-    const std::string name = e.path().filename().string();
-    if (name.empty() || !std::isdigit(static_cast<unsigned char>(name[0]))) continue;
-    if (std::stol(name) == me) continue;
+  for (const int pid : ui::ProcessIds()) {
+    if (pid == me) continue;
+    const std::string dir = "/proc/" + std::to_string(pid);
     struct stat st {};
-    if (::stat(e.path().c_str(), &st) != 0 || st.st_uid != uid) continue;
-    if (ExeOf(e.path().string()) == self) return true;
+    if (::stat(dir.c_str(), &st) != 0 || st.st_uid != uid) continue;
+    if (ExeOf(dir) == self) return true;
   }
   return false;
 }

@@ -14,6 +14,7 @@
 #include "core/os_path.h"
 #include "core/win1252.h"
 #include "ui_helpers/adds.h"
+#include "ui_helpers/ui_process.h"
 
 namespace updates {
 namespace fs = std::filesystem;
@@ -112,37 +113,28 @@ bool IsTrustedProgram(const std::string& suiteFolder, const std::string& nativeF
   return false;
 }
 
+namespace {
+bool NamesProgram(const std::string& path) {
+  return path.size() > 4 && win1252::EqualsNoCase(path.substr(path.size() - 4), ".exe");
+}
+}  // namespace
+
 void EndProgramsRunningFrom(const std::string& nativeFile) {
   std::error_code ec;
   std::vector<fs::path> wanted;
   const fs::path file = fs::weakly_canonical(fs::absolute(nativeFile, ec), ec);
   wanted.push_back(file);
   const std::string s = file.string();
-  if (s.size() > 4 && win1252::EqualsNoCase(s.substr(s.size() - 4), ".exe"))
-    wanted.push_back(fs::path(s.substr(0, s.size() - 4)));
+  if (NamesProgram(s)) wanted.push_back(fs::path(s.substr(0, s.size() - 4)));
   const pid_t self = ::getpid();
-  for (const auto& e : fs::directory_iterator("/proc", ec)) {
-    const std::string n = e.path().filename().string();
-    if (n.empty() || n.find_first_not_of("0123456789") != std::string::npos) continue;
-    const pid_t pid = static_cast<pid_t>(std::stol(n));
+  for (const int pid : ui::ProcessIds()) {
     if (pid == self) continue;
-    std::error_code lec;
-    fs::path exe = fs::read_symlink(e.path() / "exe", lec);  // only this user's are readable
-    if (lec) continue;
-    std::string x = exe.string();
-    const std::string deleted = " (deleted)";
-    if (x.size() > deleted.size() && x.compare(x.size() - deleted.size(), deleted.size(), deleted) == 0)
-      x.resize(x.size() - deleted.size());
+    const std::string exe = ui::ExePath(pid);  // only this user's are readable
+    if (exe.empty()) continue;
     for (const auto& w : wanted)
-      if (fs::path(x) == w) ::kill(pid, SIGTERM);
+      if (fs::path(exe) == w) ::kill(pid, SIGTERM);
   }
 }
-
-namespace {
-bool NamesProgram(const std::string& path) {
-  return path.size() > 4 && win1252::EqualsNoCase(path.substr(path.size() - 4), ".exe");
-}
-}  // namespace
 
 std::string LocalCopyOf(const std::string& suitePath) {
   if (!NamesProgram(suitePath) || osfile::Exists(suitePath)) return suitePath;
