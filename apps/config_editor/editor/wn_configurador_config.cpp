@@ -115,10 +115,8 @@ void wnConfigurador::LoadList(QListWidget* list, const char* section, const std:
 }
 
 void wnConfigurador::LoadConfig() {
-  // The program folder as the platform gives it: its final "\" would
-  // double the one the defaults start with.
-  std::string base = ProgramFolderText();
-  if (!base.empty() && base.back() == '\\') base.pop_back();
+  // The program folder without its final "\": the defaults start with one.
+  const std::string base = programFolder_.substr(0, programFolder_.size() - 1);
   for (int i = 0; i < 4; ++i) {
     Directorios[i]->setText(ui::Q(Get(kDirectorios, kFolders[i].key, base + kFolders[i].under)));
     const std::string unc = Adds::NET_GetUncName(ui::S(Directorios[i]->text()));
