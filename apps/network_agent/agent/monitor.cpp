@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 
 #include "apps/network_agent/agent/wn_principal.h"
+#include "apps/network_agent/delay_board/logic/delays_file.h"
 #include "core/event_pump.h"
 #include "core/os_file.h"
 #include "core/os_path.h"
@@ -162,7 +163,7 @@ void wnPrincipal::CheckEntry(DynIPServer& e, int row) {
 }
 
 void wnPrincipal::UploadDelays() {
-  const std::string text = Adds::File_ReadBinary(folder_ + "\\OstrevoDemoras.txt", true, false);
+  const std::string text = Adds::File_ReadBinary(demoras::DelaysFilePath(folder_), true, false);
   if (text == LastDelaysText) return;
   for (const DynIPServer& e : DynIPList) {
     if (ended_) return;
