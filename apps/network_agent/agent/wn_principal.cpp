@@ -18,6 +18,7 @@
 #include "apps/network_agent/agent/other_copy.h"
 #include "apps/network_agent/agent/tray_pictures.h"
 #include "apps/network_agent/net/net.h"
+#include "apps/network_agent/updates/agent_files.h"
 #include "core/os_path.h"
 #include "ui_helpers/adds.h"
 #include "ui_helpers/input_box.h"
@@ -169,7 +170,7 @@ void wnPrincipal::FillActionList() {
   for (const char* r : rows) Accion_Combo->addItem(Q(r ? win1252::FromUtf8(r) : SeparatorRow()));
 }
 
-std::string wnPrincipal::IniFile() const { return folder_ + "\\Quorvin.ini"; }
+std::string wnPrincipal::IniFile() const { return updates::QuorvinIni(folder_); }
 
 std::string wnPrincipal::Machine() const { return Adds::NET_CurrentMachineName(); }
 
