@@ -18,6 +18,7 @@
 #include "apps/network_agent/agent/other_copy.h"
 #include "apps/network_agent/agent/tray_pictures.h"
 #include "apps/network_agent/net/net.h"
+#include "apps/network_agent/updates/agent_actions.h"
 #include "apps/network_agent/updates/agent_files.h"
 #include "core/os_path.h"
 #include "ui_helpers/adds.h"
@@ -61,11 +62,6 @@ wnPrincipal::Services DefaultServices(QWidget* owner) {
 }
 
 }  // namespace
-
-const std::string& wnPrincipal::SeparatorRow() {
-  static const std::string row(43, '_');
-  return row;
-}
 
 wnPrincipal::wnPrincipal(std::string programFolder, QWidget* parent)
     : QWidget(parent), folder_(programFolder.empty() ? RunningProgramFolder() : std::move(programFolder)) {
@@ -156,18 +152,9 @@ void wnPrincipal::BuildControls() {
 }
 
 void wnPrincipal::FillActionList() {
-  static const char* const rows[] = {"Actualizar sistema por Internet",
-                                     nullptr,
-                                     "Guardar configuración por Internet",
-                                     "Guardar histórico de casos por Internet",
-                                     nullptr,
-                                     "Recuperar configuración por Internet",
-                                     "Recuperar histórico de casos por Internet",
-                                     nullptr,
-                                     "Crear accesos directos",
-                                     nullptr};
+  // The same rows the action button reads back.
   Accion_Combo->clear();
-  for (const char* r : rows) Accion_Combo->addItem(Q(r ? win1252::FromUtf8(r) : SeparatorRow()));
+  for (const std::string& row : AgentActions::ActionRows()) Accion_Combo->addItem(Q(row));
 }
 
 std::string wnPrincipal::IniFile() const { return updates::QuorvinIni(folder_); }

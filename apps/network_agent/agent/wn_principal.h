@@ -160,8 +160,6 @@ class wnPrincipal : public QWidget {
   std::string DefaultUpdateServer() const;
   // The text every company server writes into its keepalive answer.
   static constexpr const char* kKeepAliveSignature = "OSTREVO-DYNIPOK";
-  // The separator rows of the action list.
-  static const std::string& SeparatorRow();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
