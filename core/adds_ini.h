@@ -9,6 +9,9 @@
 #include <vector>
 
 class clsINI;
+namespace iniprofile {
+class Profile;
+}
 
 class AddsIni {
  public:
@@ -45,7 +48,8 @@ class AddsIni {
   // Sets the key and saves at once unless NotSaveNow.  Changes kept back
   // with NotSaveNow are saved by the next save, the next switch of file,
   // or when the instance (or, for the shared one, the program) ends.
-  // Returns 0; in the configuration editor, non-zero when written.
+  // Returns 0; in the configuration editor, non-zero when written (with
+  // NotSaveNow, when kept for the next save).
   int INI_PutString(std::string pstrAppName, std::string pstrKeyName, std::string pstrValue,
                     bool NotSaveNow = false);
   // Each section name in lower case followed by a TAB (the editor: in the
@@ -100,7 +104,13 @@ class AddsIni {
   // Editor form (profile services and cache).
   bool EditorForm() const { return kind_ == ProgramKind::Tessardo; }
   std::string EditorGetString(const std::string& section, const std::string& key, const std::string& def);
-  int EditorPutString(const std::string& section, const std::string& key, const std::string& value);
+  int EditorPutString(const std::string& section, const std::string& key, const std::string& value,
+                      bool NotSaveNow);
+  // The file the editor form reads and writes becomes INI_FileName; writes
+  // kept back for the previous one are saved first.
+  void EditorChoose();
+  // Saves the writes kept back; false when they did not reach the file.
+  bool EditorSave();
   std::string EditorListAppName();
   void EditorDeleteAppName(const std::string& name);
 
@@ -115,6 +125,7 @@ class AddsIni {
   std::string INI_CurrentFile;
   std::string INI_LastFile;
   std::vector<CacheEntry> cache_;
+  std::unique_ptr<iniprofile::Profile> profile_;  // the editor form's file
   std::unique_ptr<clsINI> Var_Variable_INI;
   std::vector<PendingSetting> pending_;
 };

@@ -5,6 +5,7 @@
 
 #include "core/adds_ini.h"
 #include "core/cls_ini.h"
+#include "core/ini_profile.h"
 
 namespace {
 
@@ -66,6 +67,7 @@ clsINI& AddsIni::IniObject() {
 
 void AddsIni::SaveBuffer() {
   if (INI_Object) INI_Object->WriteIniFile();
+  if (profile_) EditorSave();
 }
 
 void AddsIni::INI_PurgeBuffer() {
@@ -78,12 +80,12 @@ void AddsIni::INI_PurgeBuffer() {
 
 void AddsIni::SwitchTo(const std::string& name) {
   INI_CurrentFile = name;
-  if (name.size() < 3) {
-    INI_FileName.clear();
-    return;
+  INI_FileName = name.size() < 3 ? std::string() : name;
+  if (EditorForm()) {
+    EditorChoose();
+  } else if (!INI_FileName.empty()) {
+    IniObject().ReadIniFile(name);
   }
-  INI_FileName = name;
-  if (!EditorForm()) IniObject().ReadIniFile(name);
 }
 
 void AddsIni::INI_SetFileName(std::string pstrFileName) {
@@ -120,7 +122,7 @@ int AddsIni::INI_PutString(std::string pstrAppName, std::string pstrKeyName, std
       ini::TrimSpaces(pstrAppName).empty()) {
     return 0;
   }
-  if (EditorForm()) return EditorPutString(pstrAppName, pstrKeyName, pstrValue);
+  if (EditorForm()) return EditorPutString(pstrAppName, pstrKeyName, pstrValue, NotSaveNow);
   clsINI& ini = IniObject();
   ini.WriteTo(pstrAppName, pstrKeyName, pstrValue);
   if (!NotSaveNow) ini.WriteIniFile();

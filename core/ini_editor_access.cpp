@@ -1,6 +1,8 @@
 // AddsIni in the configuration editor: reads and writes go to the file
 // through the profile services, and the values read are kept in a cache
-// until the instance is pointed at a file again.
+// until the instance is pointed at a file again.  The file is read once
+// for all the reads that miss the cache (again only when it changed on
+// disk), and writes kept back with NotSaveNow reach it in one write.
 #include "core/adds_ini.h"
 #include "core/cls_ini.h"
 #include "core/ini_profile.h"
@@ -36,7 +38,8 @@ std::string AddsIni::INI_BufferFind(const std::string& section, const std::strin
 long AddsIni::INI_BufferRead(const std::string& section, const std::string& key, const std::string& def,
                              std::string& value) {
   std::string read;
-  size_t n = iniprofile::GetString(section, key, def, read, INI_FileName);
+  if (!profile_ || profile_->File() != INI_FileName) EditorChoose();
+  size_t n = profile_->Get(section, key, def, read);
   value = ini::TrimSpaces(INI_TrimNull(read));
   cache_.push_back({CacheName(section), CacheName(key), value});
   return static_cast<long>(n);
@@ -49,14 +52,25 @@ std::string AddsIni::EditorGetString(const std::string& section, const std::stri
   return INI_TrimNull(result);
 }
 
-int AddsIni::EditorPutString(const std::string& section, const std::string& key, const std::string& value) {
+void AddsIni::EditorChoose() {
+  if (profile_ && profile_->Pending()) profile_->Save();
+  profile_ = std::make_unique<iniprofile::Profile>(INI_FileName);
+}
+
+bool AddsIni::EditorSave() { return !profile_ || profile_->Save(); }
+
+int AddsIni::EditorPutString(const std::string& section, const std::string& key, const std::string& value,
+                             bool NotSaveNow) {
   if (INI_FileName.empty()) return 0;
-  return iniprofile::WriteString(section, key, value, INI_FileName) ? 1 : 0;
+  if (!profile_ || profile_->File() != INI_FileName) EditorChoose();
+  if (!profile_->Set(section, key, value)) return 0;
+  return NotSaveNow || profile_->Save() ? 1 : 0;
 }
 
 std::string AddsIni::EditorListAppName() {
   std::string text;
   if (INI_FileName.empty()) return {};
+  EditorSave();
   osfile::ReadAll(INI_FileName, text);
   std::string out;
   size_t p = 0;
@@ -72,6 +86,7 @@ std::string AddsIni::EditorListAppName() {
 
 void AddsIni::EditorDeleteAppName(const std::string& name) {
   if (!INI_FileName.empty()) {
+    EditorSave();
     std::string text;
     if (osfile::ReadAll(INI_FileName, text) == osfile::ReadStatus::Ok) {
       const std::string header = "[" + name + "]";
@@ -83,5 +98,6 @@ void AddsIni::EditorDeleteAppName(const std::string& name) {
       }
     }
   }
+  if (profile_) profile_->Forget();
   cache_.clear();
 }

@@ -6,6 +6,7 @@
 #include "core/adds_ini.h"
 #include "core/ini_profile.h"
 #include "core/win1252.h"
+#include "file_events_support.h"
 #include "ini_test_support.h"
 #include "test_support.h"
 
@@ -148,4 +149,85 @@ TEST_F(EditorIniTest, ListingAndDeletingSectionsWorkOnTheFileText) {
   EXPECT_EQ(Slurp(ini_), "[General]\r\na=1\r\n[Fin]\r\nc=3\r\n");
   a.INI_DeleteAppName("Fin");
   EXPECT_EQ(Slurp(ini_), "[General]\r\na=1\r\n");
+}
+
+TEST_F(EditorIniTest, ReadsShareOneReadOfTheFileAndKeptWritesReachItInOneWrite) {
+  const std::string text =
+      "  [Operador]\n Multiples Destinos = si \nServicio Inicial 1=Remolque\nNombre Alternativa 1=\n\n"
+      "[General]\nLista=" +
+      std::string(100000, 'x') + "\n[Colores]\n1=Rojo";
+  Spit(ini_, text);
+  FileEvents events(dir_.string());
+  ASSERT_TRUE(events.Watching());
+  AddsIni a;
+  a.INI_SetFileName(ini_);
+  struct Read {
+    const char *section, *key, *def, *value;
+  } reads[] = {{"Operador", "Multiples Destinos", "", "si"},
+               {"Operador", "Servicio Inicial 1", "", "Remolque"},
+               {"Operador", "Servicio Inicial 2", "", ""},
+               {"Operador", "Nombre Alternativa 1", "", ""},
+               {"Colores", "1", "", "Rojo"},
+               {"Colores", "2", "", ""},
+               {"General", "Falta", "60", "60"},
+               {"Mensajes", "Mensaje", "", ""}};
+  for (int round = 0; round < 3; ++round)
+    for (const Read& r : reads) EXPECT_EQ(a.INI_GetString(r.section, r.key, r.def), r.value) << r.key;
+  EXPECT_EQ(a.INI_GetString("General", "Lista", "").size(), 100000u);
+  EXPECT_EQ(events.Opens("Travesol.ini"), 1);
+
+  // Kept back, the writes leave the file alone and are read as they will
+  // stand; the next write saved at once takes them all along.
+  struct Write {
+    const char *section, *key, *value;
+  } writes[] = {{"Operador", "Multiples Destinos", "SI"},
+                {"Operador", "Nombre Alternativa 1", "Taller"},
+                {"Operador", "Ruta Alternativa 1", "C:\\T\\"},
+                {"Colores", "2", "Azul"},
+                {"Mensajes", "Mensaje", "uno\r\ndos"},
+                {"Colores", "1", "Rojo"},
+                {"General", "Lista", "corta"}};
+  events.Reset();
+  for (const Write& w : writes) EXPECT_NE(a.INI_PutString(w.section, w.key, w.value, true), 0) << w.key;
+  EXPECT_EQ(Slurp(ini_), text);
+  events.Reset();                                                                // the test's own read
+  EXPECT_EQ(a.INI_GetString("Operador", "Nombre Alternativa 1", ""), "Taller");  // empty before: not cached
+  EXPECT_EQ(a.INI_GetString("Mensajes", "Mensaje", ""), "uno/&&/dos");
+  EXPECT_EQ(events.Opens("Travesol.ini") + events.Replaced("Travesol.ini"), 0);
+  EXPECT_NE(a.INI_PutString("General", "Nuevo", "1"), 0);
+  EXPECT_EQ(events.Opens("Travesol.ini"), 1);
+  EXPECT_EQ(events.Replaced("Travesol.ini"), 1);
+
+  // Byte for byte what one write per key makes of the same file.
+  const std::string copy = Path("copia.ini");
+  Spit(copy, text);
+  for (const Write& w : writes) ASSERT_TRUE(iniprofile::WriteString(w.section, w.key, w.value, copy));
+  ASSERT_TRUE(iniprofile::WriteString("General", "Nuevo", "1", copy));
+  EXPECT_EQ(Slurp(ini_), Slurp(copy));
+
+  // A change another program makes is seen by the reads that go to the file.
+  Spit(ini_, "[Colores]\r\n3=Verde\r\n");
+  EXPECT_EQ(a.INI_GetString("Colores", "3", ""), "Verde");
+  EXPECT_EQ(a.INI_GetString("Colores", "1", ""), "Rojo");  // cached
+}
+
+TEST_F(EditorIniTest, KeptWritesAreSavedAtTheNextChoiceOfAFileAndAtTheEnd) {
+  Spit(ini_, "[S]\r\na=1\r\n");
+  {
+    AddsIni a;
+    a.INI_SetFileName(ini_);
+    EXPECT_NE(a.INI_PutString("S", "b", "2", true), 0);
+    a.INI_SetFileName(Path("otro.ini"));
+    EXPECT_EQ(Slurp(ini_), "[S]\r\na=1\r\nb=2\r\n");
+    EXPECT_NE(a.INI_PutString("T", "c", "3", true), 0);
+    EXPECT_FALSE(fs::exists(Path("otro.ini")));
+  }
+  EXPECT_EQ(Slurp(Path("otro.ini")), "[T]\r\nc=3\r\n");
+  // A file that cannot be read takes no kept write, and the save says so.
+  fs::create_symlink("loop.ini", Path("loop.ini"));
+  AddsIni b;
+  b.INI_SetFileName(Path("loop.ini"));
+  EXPECT_NE(b.INI_PutString("S", "k", "v", true), 0);
+  EXPECT_EQ(b.INI_PutString("S", "k2", "v"), 0);
+  EXPECT_TRUE(fs::is_symlink(Path("loop.ini")));
 }

@@ -137,8 +137,6 @@ class wnConfigurador : public QWidget {
   void PlainRemove(const PlainList& p);
   void LoadList(QListWidget* list, const char* section, const std::string& stem,
                 const std::vector<std::string>& defaults);
-  bool RewriteList(const char* section, const std::string& stem, const std::vector<std::string>& items,
-                   const std::string& pairStem = "");
   void ChooseFolder(QLineEdit* target);
   // A warning box, or a line on the error output in the rewrite without a
   // window.

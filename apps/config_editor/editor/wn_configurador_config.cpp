@@ -64,12 +64,48 @@ std::string BreaksAsCrLf(const std::string& value) {
   return out;
 }
 
-// False when the value did not reach the file.
-bool Put(const char* section, const std::string& key, const std::string& value) {
-  return Adds::Shared().INI_PutString(section, key, BreaksAsCrLf(value)) != 0;
+// One write of SaveConfig, in the order the save makes it.
+struct Write {
+  const char* section;
+  std::string key, value;
+};
+
+// The writes reach the file together, in one write of it: a large file is
+// not rewritten once per key.  False when they did not reach it.
+bool PutAll(const std::vector<Write>& writes) {
+  AddsIni& ini = Adds::Shared();
+  bool written = true;
+  for (size_t i = 0; i < writes.size(); ++i) {
+    const bool last = i + 1 == writes.size();
+    written &= ini.INI_PutString(writes[i].section, writes[i].key, BreaksAsCrLf(writes[i].value), !last) != 0;
+  }
+  return written;
 }
 
 std::string YesNo(const QCheckBox* c) { return c->isChecked() ? "SI" : "NO"; }
+
+// The old numbered keys are emptied, never deleted: readers stop at the
+// first empty one.
+void RewriteList(std::vector<Write>& out, const char* section, const std::string& stem,
+                 const std::vector<std::string>& items, const std::string& pairStem = "") {
+  for (long long k = 1;; ++k) {
+    const std::string n = std::to_string(k);
+    if (Get(section, stem + n).empty()) break;
+    out.push_back({section, stem + n, ""});
+    if (!pairStem.empty()) out.push_back({section, pairStem + n, ""});
+  }
+  for (size_t i = 0; i < items.size(); ++i) {
+    const std::string n = std::to_string(i + 1);
+    if (pairStem.empty()) {
+      out.push_back({section, stem + n, items[i]});
+      continue;
+    }
+    std::string rest = items[i];
+    const std::string name = Adds::Var_GetPart(rest, "\t", true);
+    out.push_back({section, stem + n, name});
+    out.push_back({section, pairStem + n, rest});
+  }
+}
 
 // The plain decimal text of a number, as the platform writes one: up to 15
 // significant digits, the user's decimal separator, an exponent only for
@@ -148,48 +184,25 @@ void wnConfigurador::LoadConfig() {
   General_ServerSMS->setChecked(Get(kGeneral, "Servidor de Envio") == "SI");
 }
 
-bool wnConfigurador::RewriteList(const char* section, const std::string& stem,
-                                 const std::vector<std::string>& items, const std::string& pairStem) {
-  bool written = true;
-  // The old numbered keys are emptied, never deleted: readers stop at the
-  // first empty one.
-  for (long long k = 1; !Get(section, stem + std::to_string(k)).empty(); ++k) {
-    written &= Put(section, stem + std::to_string(k), "");
-    if (!pairStem.empty()) written &= Put(section, pairStem + std::to_string(k), "");
-  }
-  for (size_t i = 0; i < items.size(); ++i) {
-    const std::string n = std::to_string(i + 1);
-    if (pairStem.empty()) {
-      written &= Put(section, stem + n, items[i]);
-      continue;
-    }
-    std::string rest = items[i];
-    const std::string name = Adds::Var_GetPart(rest, "\t", true);
-    written &= Put(section, stem + n, name);
-    written &= Put(section, pairStem + n, rest);
-  }
-  return written;
-}
-
 void wnConfigurador::SaveConfig() {
-  bool written = true;
-  for (int i = 0; i < 4; ++i) written &= Put(kDirectorios, kFolders[i].key, ui::S(Directorios[i]->text()));
-  written &= Put(kOperador, "Multiples Destinos", YesNo(Destinos_Check));
-  written &= RewriteList(kOperador, "Nombre Alternativa ", ListItems(Destinos), "Ruta Alternativa ");
-  written &= RewriteList(kOperador, "Servicio Inicial ", ListItems(ServiciosIniciales));
-  written &= RewriteList(kOperador, "Servicio Final ", ListItems(ServiciosFinales));
-  written &= RewriteList(kColores, "", ListItems(Colores));
-  written &= Put(kMensajes, "Mensaje de Asignacion", ui::S(Mensajes[0]->toPlainText()));
-  written &= Put(kMensajes, "Mensaje de Cancelacion", ui::S(Mensajes[1]->toPlainText()));
-  written &= Put(kGeneral, "Acceso por usuarios", YesNo(General_AccesoUsuarios));
-  written &= Put(kGeneral, "Minutos para Alarma por demorados",
-                 NumberText(ui::LeadingNumber(ui::S(General_AlarmaMinutos->text()))));
-  written &= Put("Empresa Cliente", "Nombre", ui::S(General_Nombre->text()));
-  written &= Put(kGeneral, "Servidor de Envio", YesNo(General_ServerSMS));
+  std::vector<Write> w;
+  for (int i = 0; i < 4; ++i) w.push_back({kDirectorios, kFolders[i].key, ui::S(Directorios[i]->text())});
+  w.push_back({kOperador, "Multiples Destinos", YesNo(Destinos_Check)});
+  RewriteList(w, kOperador, "Nombre Alternativa ", ListItems(Destinos), "Ruta Alternativa ");
+  RewriteList(w, kOperador, "Servicio Inicial ", ListItems(ServiciosIniciales));
+  RewriteList(w, kOperador, "Servicio Final ", ListItems(ServiciosFinales));
+  RewriteList(w, kColores, "", ListItems(Colores));
+  w.push_back({kMensajes, "Mensaje de Asignacion", ui::S(Mensajes[0]->toPlainText())});
+  w.push_back({kMensajes, "Mensaje de Cancelacion", ui::S(Mensajes[1]->toPlainText())});
+  w.push_back({kGeneral, "Acceso por usuarios", YesNo(General_AccesoUsuarios)});
+  w.push_back({kGeneral, "Minutos para Alarma por demorados",
+               NumberText(ui::LeadingNumber(ui::S(General_AlarmaMinutos->text())))});
+  w.push_back({"Empresa Cliente", "Nombre", ui::S(General_Nombre->text())});
+  w.push_back({kGeneral, "Servidor de Envio", YesNo(General_ServerSMS)});
   // The save asks nothing, but a configuration that did not reach the file
   // (one that exists and cannot be read is never replaced) must not pass
   // for saved.
-  if (!written)
+  if (!PutAll(w))
     Tell(W("No se pudo grabar la configuración en ") + programFolder_ + "Travesol.ini" +
          W(": los cambios no se guardaron."));
 }

@@ -110,7 +110,9 @@ bool PriceTableFile::Save(const std::string& programFolder, const std::string& c
     writes.push_back({s.inside, c.priceKey, AmountText(table.inside[i])});
     writes.push_back({s.outside, c.priceKey, AmountText(table.outside[i])});
   }
-  for (const Written& w : writes) ini.INI_PutString(w.section, w.key, w.value);
+  // One write of the file for the whole table.
+  for (size_t i = 0; i < writes.size(); ++i)
+    ini.INI_PutString(writes[i].section, writes[i].key, writes[i].value, i + 1 < writes.size());
   // The writes report nothing in every form of the INI access, so the file
   // is read back: a table that did not reach the disk is told to the user.
   clsINI check;

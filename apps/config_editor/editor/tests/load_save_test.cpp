@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "apps/config_editor/editor/tests/tessardo_test_support.h"
+#include "core/tests/file_events_support.h"
 #include "ui_helpers/adds.h"
 #include "ui_helpers/message_box.h"
 
@@ -184,6 +185,23 @@ TEST_F(LoadSaveTest, SaveRewritesOnlyTheEditorsKeysInPlace) {
   // Loaded and saved again, the file stays as it is.
   Loaded().SaveConfig();
   EXPECT_EQ(ReadFile(Ini()), expected);
+}
+
+TEST_F(LoadSaveTest, TheLoadReadsTheFileOnceAndTheSaveWritesItOnce) {
+  WriteFile(Ini(), SampleFile());
+  FileEvents events(dir_.string());
+  ASSERT_TRUE(events.Watching());
+  wnConfigurador& w = Loaded();
+  EXPECT_EQ(events.Opens("Travesol.ini"), 1);
+  events.Reset();
+  w.SaveConfig();  // every key, the lists renumbered
+  EXPECT_EQ(events.Opens("Travesol.ini"), 1);
+  EXPECT_EQ(events.Replaced("Travesol.ini"), 1);
+  const std::string once = ReadFile(Ini());
+  events.Reset();
+  w.SaveConfig();  // nothing changed: nothing written
+  EXPECT_EQ(events.Replaced("Travesol.ini"), 0);
+  EXPECT_EQ(ReadFile(Ini()), once);
 }
 
 TEST_F(LoadSaveTest, ShrunkAndEmptiedListsLeaveEmptyKeysBehind) {
