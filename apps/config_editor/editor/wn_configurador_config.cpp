@@ -82,15 +82,22 @@ bool PutAll(const std::vector<Write>& writes) {
   return written;
 }
 
+// A yes/no key is on for "SI" in any letter case, as the suite's programs
+// read it.
+bool IsYes(const std::string& value) { return win1252::Upper(value) == "SI"; }
+
 std::string YesNo(const QCheckBox* c) { return c->isChecked() ? "SI" : "NO"; }
 
 // The old numbered keys are emptied, never deleted: readers stop at the
-// first empty one.
+// first empty one.  With a pair stem (the destinations), the pairs emptied
+// are the ones a load shows, up to the first with an empty half; pairs
+// after it are nobody's to blank.
 void RewriteList(std::vector<Write>& out, const char* section, const std::string& stem,
                  const std::vector<std::string>& items, const std::string& pairStem = "") {
   for (long long k = 1;; ++k) {
     const std::string n = std::to_string(k);
     if (Get(section, stem + n).empty()) break;
+    if (!pairStem.empty() && Get(section, pairStem + n).empty()) break;
     out.push_back({section, stem + n, ""});
     if (!pairStem.empty()) out.push_back({section, pairStem + n, ""});
   }
@@ -106,6 +113,10 @@ void RewriteList(std::vector<Write>& out, const char* section, const std::string
     out.push_back({section, pairStem + n, rest});
   }
 }
+
+// A template's line breaks are stored as the suite's "/&&/"; the box shows
+// them as breaks again.
+std::string TemplateShown(const std::string& stored) { return Adds::Var_Translate(stored, "/&&/", "\n"); }
 
 // The plain decimal text of a number, as the platform writes one: up to 15
 // significant digits, the user's decimal separator, an exponent only for
@@ -159,10 +170,12 @@ void wnConfigurador::LoadConfig() {
     if (!unc.empty()) Directorios[i]->setText(ui::Q(unc));
   }
 
-  Destinos_Check->setChecked(Get(kOperador, "Multiples Destinos") == "SI");
+  Destinos_Check->setChecked(IsYes(Get(kOperador, "Multiples Destinos")));
 
+  // Every pair up to the first incomplete one, as the suite's programs read
+  // them: a pair the window did not show would be lost at the next save.
   Destinos->clear();
-  for (int n = 1; n <= 10; ++n) {
+  for (long long n = 1;; ++n) {
     const std::string name = Get(kOperador, "Nombre Alternativa " + std::to_string(n));
     const std::string path = Get(kOperador, "Ruta Alternativa " + std::to_string(n));
     if (name.empty() || path.empty()) break;  // the read trims both
@@ -174,14 +187,14 @@ void wnConfigurador::LoadConfig() {
   LoadList(Colores, kColores, "", kColoresDefault);
 
   const std::string asignacion = Get(kMensajes, "Mensaje de Asignacion");
-  Mensajes[0]->setPlainText(ui::Q(asignacion.empty() ? AsignacionDefault() : asignacion));
+  Mensajes[0]->setPlainText(ui::Q(TemplateShown(asignacion.empty() ? AsignacionDefault() : asignacion)));
   const std::string cancelacion = Get(kMensajes, "Mensaje de Cancelacion");
-  Mensajes[1]->setPlainText(ui::Q(cancelacion.empty() ? CancelacionDefault() : cancelacion));
+  Mensajes[1]->setPlainText(ui::Q(TemplateShown(cancelacion.empty() ? CancelacionDefault() : cancelacion)));
 
-  General_AccesoUsuarios->setChecked(Get(kGeneral, "Acceso por usuarios") == "SI");
+  General_AccesoUsuarios->setChecked(IsYes(Get(kGeneral, "Acceso por usuarios")));
   General_AlarmaMinutos->setText(ui::Q(Get(kGeneral, "Minutos para Alarma por demorados", "60")));
   General_Nombre->setText(ui::Q(Get("Empresa Cliente", "Nombre")));
-  General_ServerSMS->setChecked(Get(kGeneral, "Servidor de Envio") == "SI");
+  General_ServerSMS->setChecked(IsYes(Get(kGeneral, "Servidor de Envio")));
 }
 
 void wnConfigurador::SaveConfig() {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QListWidget>
+#include <cstdio>
 #include <filesystem>
 
 #include "apps/config_editor/editor/tests/tessardo_test_support.h"
@@ -129,7 +130,7 @@ TEST_F(LoadSaveTest, PresentEmptyAndAbsentKeysEachGetTheirValue) {
   EXPECT_EQ(Text(w.Mensajes[0]), Asignacion());
   EXPECT_EQ(Text(w.Mensajes[1]), W("Cancelado «Numero»"));
   EXPECT_TRUE(w.General_AccesoUsuarios->isChecked());
-  EXPECT_FALSE(w.General_ServerSMS->isChecked());  // "si" is not "SI"
+  EXPECT_TRUE(w.General_ServerSMS->isChecked());  // "si" is on, as the suite reads it
   EXPECT_EQ(Text(w.General_AlarmaMinutos), "");
   EXPECT_EQ(Text(w.General_Nombre), W("Grúas Sur"));
   EXPECT_EQ(ReadFile(Ini()), SampleFile());
@@ -147,7 +148,7 @@ TEST_F(LoadSaveTest, SaveRewritesOnlyTheEditorsKeysInPlace) {
                                       "[General]",
                                       "Lista 1=uno",
                                       "Acceso por usuarios=SI",
-                                      "Servidor de Envio=NO",
+                                      "Servidor de Envio=SI",
                                       "Minutos para Alarma por demorados=0",
                                       "[Operador]",
                                       "Multiples Destinos=SI",
@@ -227,21 +228,58 @@ TEST_F(LoadSaveTest, ShrunkAndEmptiedListsLeaveEmptyKeysBehind) {
   EXPECT_EQ(Items(w.Colores), (std::vector<std::string>{"B", "C", "D"}));
 }
 
-TEST_F(LoadSaveTest, ElevenDestinationsAreWrittenButTenAreReadBack) {
-  wnConfigurador& w = Loaded();
-  for (char c = 'K'; c >= 'A'; --c)  // added in reverse, shown sorted
-    wnConfigurador::AddSorted(w.Destinos, std::string("Destino ") + c + "\tC:\\" + c + "\\");
-  w.SaveConfig();
-  EXPECT_NE(ReadFile(Ini()).find("Nombre Alternativa 11=Destino K\r\nRuta Alternativa 11=C:\\K\\\r\n"),
-            std::string::npos);
-  w.LoadAll();
-  ASSERT_EQ(w.Destinos->count(), 10);
-  EXPECT_EQ(Text(w.Destinos_Nombre), "");
-  EXPECT_EQ(ui::S(w.Destinos->item(9)->text()), "Destino J\tC:\\J\\");
-  w.SaveConfig();  // all eleven pairs are blanked, ten written
-  const std::string text = ReadFile(Ini());
-  EXPECT_NE(text.find("Nombre Alternativa 10=Destino J\r\n"), std::string::npos);
-  EXPECT_NE(text.find("Nombre Alternativa 11=\r\nRuta Alternativa 11=\r\n"), std::string::npos);
+// Destination pair number n, named after `label` ("Destino 07", "C:\07\");
+// an empty label gives an empty pair.
+std::string Two(int n) {
+  char nn[8];
+  std::snprintf(nn, sizeof nn, "%02d", n);
+  return nn;
+}
+std::string Pair(int n, int label) {
+  const std::string nn = Two(label);
+  const std::string number = std::to_string(n);
+  if (label == 0) return Lines({"Nombre Alternativa " + number + "=", "Ruta Alternativa " + number + "="});
+  return Lines({"Nombre Alternativa " + number + "=Destino " + nn,
+                "Ruta Alternativa " + number + "=C:\\" + nn + "\\"});
+}
+// Pairs 1, 2, ... with these labels.
+std::string Pairs(std::initializer_list<int> labels) {
+  std::string out;
+  int n = 0;
+  for (int label : labels) out += Pair(++n, label);
+  return out;
+}
+
+TEST_F(LoadSaveTest, EveryDestinationIsShownAndNoPairIsLostAtTheSave) {
+  const std::string twelve = Pairs({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
+  // Pairs after one with an empty half are read by no program: the save
+  // leaves them as they are.
+  const std::string half = Lines({"Nombre Alternativa 3=Solo nombre", "Ruta Alternativa 3="});
+  const std::string gap = Pairs({1, 2}) + half + Pair(4, 4) + Pair(5, 5);
+  struct Case {
+    const char* name;
+    std::string pairs;
+    int shown;
+    int removed;  // row taken out of the list before the save, -1 none
+    std::string saved;
+  } cases[] = {
+      {"twelve, saved as they are", twelve, 12, -1, twelve},
+      {"twelve, one removed", twelve, 12, 0, Pairs({2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 0})},
+      {"a gap, one removed", gap, 2, 1, Pairs({1, 0}) + half + Pair(4, 4) + Pair(5, 5)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string head = Lines({"[Operador]", "Multiples Destinos=SI"});
+    WriteFile(Ini(), head + c.pairs);
+    wnConfigurador& w = Loaded();
+    ASSERT_EQ(w.Destinos->count(), c.shown);
+    EXPECT_EQ(ui::S(w.Destinos->item(c.shown - 1)->text()),
+              "Destino " + Two(c.shown) + "\tC:\\" + Two(c.shown) + "\\");
+    if (c.removed >= 0) delete w.Destinos->takeItem(c.removed);
+    w.SaveConfig();
+    const std::string text = ReadFile(Ini());
+    EXPECT_EQ(text.substr(0, head.size() + c.saved.size()), head + c.saved) << text;
+  }
 }
 
 TEST_F(LoadSaveTest, YesNoKeysAndTheAlarmMinutesAsTheyAreWritten) {
@@ -253,7 +291,7 @@ TEST_F(LoadSaveTest, YesNoKeysAndTheAlarmMinutesAsTheyAreWritten) {
                {"-5", "-5"}, {"1.5", "1" + sep + "5"}, {"1e3", "1000"},  {"1,5", "1"}, {"007", "7"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
-    WriteFile(Ini(), Lines({"[General]", "Acceso por usuarios=Si", "Servidor de Envio=SI"}));
+    WriteFile(Ini(), Lines({"[General]", "Acceso por usuarios=No", "Servidor de Envio=SI"}));
     wnConfigurador& w = Loaded();
     EXPECT_FALSE(w.General_AccesoUsuarios->isChecked());
     EXPECT_TRUE(w.General_ServerSMS->isChecked());
@@ -266,6 +304,29 @@ TEST_F(LoadSaveTest, YesNoKeysAndTheAlarmMinutesAsTheyAreWritten) {
     EXPECT_NE(text.find("Acceso por usuarios=NO\r\n"), std::string::npos);
     EXPECT_NE(text.find("Servidor de Envio=NO\r\n"), std::string::npos);
     EXPECT_NE(text.find("Multiples Destinos=SI\r\n"), std::string::npos);
+  }
+}
+
+TEST_F(LoadSaveTest, YesNoKeysAreOnForSiInAnyCase) {
+  struct Case {
+    const char* value;
+    bool on;
+  } cases[] = {{"SI", true},  {"si", true}, {"Si", true}, {"sI", true},   {"  si  ", true},
+               {"NO", false}, {"", false},  {"S", false}, {"SI.", false}, {"Sí", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    const std::string v = W(c.value);
+    WriteFile(Ini(), Lines({"[Operador]", "Multiples Destinos=" + v, "[General]", "Acceso por usuarios=" + v,
+                            "Servidor de Envio=" + v}));
+    wnConfigurador& w = Loaded();
+    EXPECT_EQ(w.Destinos_Check->isChecked(), c.on);
+    EXPECT_EQ(w.General_AccesoUsuarios->isChecked(), c.on);
+    EXPECT_EQ(w.General_ServerSMS->isChecked(), c.on);
+    w.SaveConfig();
+    const std::string yes = c.on ? "SI" : "NO";
+    const std::string text = ReadFile(Ini());
+    for (const char* key : {"Multiples Destinos=", "Acceso por usuarios=", "Servidor de Envio="})
+      EXPECT_NE(text.find(key + yes + "\r\n"), std::string::npos) << key << "\n" << text;
   }
 }
 
@@ -282,7 +343,7 @@ TEST_F(LoadSaveTest, AnEmptiedTemplateIsWrittenEmptyAndLoadsAsTheDefault) {
   EXPECT_EQ(Text(w.Mensajes[1]), W("Sin marcas, o con «Inventado»"));
 }
 
-TEST_F(LoadSaveTest, ALineBreakInATemplateStaysInsideItsValue) {
+TEST_F(LoadSaveTest, ALineBreakInATemplateStaysInsideItsValueAndComesBackAsABreak) {
   wnConfigurador& w = Loaded();
   // Typed lines that look like a section and a key of the file.
   w.Mensajes[0]->setPlainText("Asignado\n[General]\nAcceso por usuarios=SI");
@@ -298,9 +359,18 @@ TEST_F(LoadSaveTest, ALineBreakInATemplateStaysInsideItsValue) {
   EXPECT_EQ(sections, 6);
   w.LoadAll();
   EXPECT_FALSE(w.General_AccesoUsuarios->isChecked());
-  EXPECT_EQ(Text(w.Mensajes[0]), "Asignado/&&/[General]/&&/Acceso por usuarios=SI");
+  EXPECT_EQ(Text(w.Mensajes[0]), "Asignado\n[General]\nAcceso por usuarios=SI");
+  EXPECT_EQ(Text(w.Mensajes[1]), "uno\ndos\ntres");
   w.SaveConfig();  // loaded and saved again, it stays as it is
   EXPECT_EQ(ReadFile(Ini()), text);
+  // A break stored by another program reads the same way.
+  WriteFile(Ini(), Lines({"[Mensajes]", "Mensaje de Cancelacion=/&&/Cancelado/&&//&&/fin/&&/"}));
+  w.LoadAll();
+  EXPECT_EQ(Text(w.Mensajes[1]), "\nCancelado\n\nfin\n");
+  w.SaveConfig();
+  EXPECT_EQ(
+      ReadFile(Ini()).rfind(Lines({"[Mensajes]", "Mensaje de Cancelacion=/&&/Cancelado/&&//&&/fin/&&/"}), 0),
+      0u);
 }
 
 TEST_F(LoadSaveTest, ASaveThatDoesNotReachTheFileIsToldAndReplacesNothing) {

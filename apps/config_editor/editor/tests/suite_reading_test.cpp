@@ -87,4 +87,29 @@ TEST_F(SuiteReadingTest, TheSuitesLoaderReadsWhatTheEditorSaved) {
   EXPECT_FALSE(ModOstrevo::SendingServer);
 }
 
+TEST_F(SuiteReadingTest, WhatTheLoaderReadsOnSurvivesTheEditorsRewrite) {
+  // Yes/no keys in any case and more destinations than fit a short list.
+  std::string file = "[Operador]\r\nMultiples Destinos=si\r\n";
+  Strings names, paths;
+  for (int n = 1; n <= 12; ++n) {
+    names.push_back("Destino " + std::string(n < 10 ? "0" : "") + std::to_string(n));
+    paths.push_back("C:\\D" + std::to_string(n) + "\\");
+    file += "Nombre Alternativa " + std::to_string(n) + "=" + names.back() + "\r\n";
+    file += "Ruta Alternativa " + std::to_string(n) + "=" + paths.back() + "\r\n";
+  }
+  file += "[General]\r\nServidor de Envio=Si\r\n";
+  WriteFile(Ini(), file);
+  std::string root = folder_;
+  ModOstrevo::LoadConfig(root);
+  ASSERT_EQ(ModOstrevo::AlternativeNames, names);
+  ASSERT_TRUE(ModOstrevo::SendingServer);
+
+  Loaded().SaveConfig();
+  Reset();
+  ModOstrevo::LoadConfig(root);
+  EXPECT_EQ(ModOstrevo::AlternativeNames, names);
+  EXPECT_EQ(ModOstrevo::AlternativePaths, paths);
+  EXPECT_TRUE(ModOstrevo::SendingServer);
+}
+
 }  // namespace

@@ -147,7 +147,7 @@ TEST_F(WindowTest, AnyArgumentRewritesTheFileAndEndsWithoutShowingTheWindow) {
   EXPECT_FALSE(w.isVisible());
   EXPECT_TRUE(w.Ended());
   const std::string text = ReadFile(Ini());
-  EXPECT_EQ(text.rfind("[Operador]\r\nMultiples Destinos=NO\r\nServicio Inicial 1=Remolque\r\n", 0), 0u)
+  EXPECT_EQ(text.rfind("[Operador]\r\nMultiples Destinos=SI\r\nServicio Inicial 1=Remolque\r\n", 0), 0u)
       << text;
   EXPECT_NE(text.find("[Abonados]\r\nNombre 1=Uno\r\n"), std::string::npos);
   for (const char* key : {"Pendientes=", "Server de Paging=", "12=Violeta",
