@@ -22,7 +22,9 @@ int main(int argc, char** argv) {
   Adds::InstallShared();
   ui::UseFormFont();
   wnConfigurador window;
-  // Any argument: the configuration is written back and the program ends.
-  if (!window.Start(ui::S(QCoreApplication::arguments().mid(1).join(QLatin1Char(' '))))) return 0;
+  // Any argument: the configuration is written back and the program ends,
+  // with a non-zero status when a file was not written.
+  if (!window.Start(ui::S(QCoreApplication::arguments().mid(1).join(QLatin1Char(' ')))))
+    return window.ExitCode();
   return app.exec();
 }

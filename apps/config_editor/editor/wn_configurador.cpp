@@ -108,6 +108,8 @@ std::string wnConfigurador::InputText(const std::string& prompt, const std::stri
 
 void wnConfigurador::Tell(const std::string& text) {
   if (silent_) {
+    // Every message of the rewrite tells of a file not read or not written.
+    rewriteFailed_ = true;
     std::fprintf(stderr, "Tessardo: %s\n", win1252::ToUtf8(text).c_str());
     return;
   }

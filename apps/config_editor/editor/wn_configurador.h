@@ -67,6 +67,10 @@ class wnConfigurador : public QWidget {
   void cmdSalir_Click();
   // True once cmdSalir ended the program.
   bool Ended() const { return ended_; }
+  // The program's exit status after the command-line rewrite: non-zero
+  // when something it had to read or write was not (the reason went to
+  // the error output).
+  int ExitCode() const { return rewriteFailed_ ? 1 : 0; }
 
   // The list editors and the folder choice.
   void Colores_Agregar_Click();
@@ -149,6 +153,7 @@ class wnConfigurador : public QWidget {
   bool ended_ = false;
   // The command-line rewrite shows no window: nobody could answer a box.
   bool silent_ = false;
+  bool rewriteFailed_ = false;
   bool positionSaved_ = false;
   bool dragging_ = false;  // a placeholder is being dragged
 };

@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QProcess>
 #include <QTimer>
+#include <functional>
 
 #include "apps/config_editor/editor/tests/tessardo_test_support.h"
 #include "ui_helpers/adds.h"
@@ -16,7 +17,30 @@
 
 namespace {
 
-class WindowTest : public EditorTest {};
+class WindowTest : public EditorTest {
+ protected:
+  struct Run {
+    int exitCode = -1;
+    std::string errors;  // the standard error output, UTF-8
+  };
+  // The program file copied into the scratch folder, which is then its
+  // program folder, run with one argument and no display at all (the
+  // rewrite needs none).
+  Run RunProgram(const QString& argument) {
+    if (!std::filesystem::exists(Path("Tessardo")))
+      std::filesystem::copy_file(TESSARDO_PROGRAM, Path("Tessardo"));
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* v : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) env.remove(v);
+    p.setProcessEnvironment(env);
+    p.start(QString::fromStdString(Path("Tessardo")), {argument});
+    Run r;
+    if (!p.waitForFinished(120000)) return r;
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.errors = p.readAllStandardError().toStdString();
+    return r;
+  }
+};
 
 // Left, top, width and height of a control in twips, to the pixel.
 void ExpectPlace(QWidget* w, double l, double t, double wd, double h) {
@@ -178,18 +202,10 @@ TEST_F(WindowTest, TheArgumentRewriteShowsNoBoxWhenTheCompanyFileCannotBeRead) {
 }
 
 TEST_F(WindowTest, TheProgramWithAnArgumentRewritesTheFileInItsOwnFolder) {
-  // The program file copied into the scratch folder, which is then its
-  // program folder.
-  std::filesystem::copy_file(TESSARDO_PROGRAM, Path("Tessardo"));
   WriteFile(Ini(), "[Colores]\r\n1=Rojo\r\n");
-  QProcess p;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  // No display at all: the rewrite needs none.
-  for (const char* v : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) env.remove(v);
-  p.setProcessEnvironment(env);
-  p.start(QString::fromStdString(Path("Tessardo")), {"actualizar"});
-  ASSERT_TRUE(p.waitForFinished(120000));
-  EXPECT_EQ(p.exitCode(), 0);
+  const Run run = RunProgram("actualizar");
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.errors.find("Tessardo:"), std::string::npos) << run.errors;
   const std::string text = ReadFile(Ini());
   EXPECT_EQ(
       text.rfind(
@@ -197,6 +213,50 @@ TEST_F(WindowTest, TheProgramWithAnArgumentRewritesTheFileInItsOwnFolder) {
       0u)
       << text;
   EXPECT_NE(text.find("[Empresa Cliente]\r\nNombre=\r\n"), std::string::npos);
+}
+
+TEST_F(WindowTest, TheProgramsRewriteEndsWithAnErrorWhenAFileWasNotWritten) {
+  // Bytes of no INI form at all, NUL and lone line ends included.
+  std::string noise;
+  unsigned state = 12345;
+  for (int i = 0; i < 4000; ++i) {
+    state = state * 1103515245u + 12345u;
+    noise.push_back(static_cast<char>(state >> 16));
+  }
+  struct Case {
+    const char* name;
+    std::function<void()> prepare;
+    bool fails;
+    const char* told;      // on the error output, when it fails
+    std::string inTheWay;  // the file that could not be read, left as it is
+  } cases[] = {
+      {"Travesol.ini is a folder", [&] { std::filesystem::create_directory(Ini()); }, true,
+       "No se pudo grabar la configuración en ", Ini()},
+      {"Travesol.ini cannot be read", [&] { std::filesystem::create_symlink("Travesol.ini", Ini()); }, true,
+       "No se pudo grabar la configuración en ", Ini()},
+      {"Empresas.dbs is a folder", [&] { std::filesystem::create_directory(Path("Empresas.dbs")); }, true,
+       "No se pudo leer el archivo de empresas ", Path("Empresas.dbs")},
+      {"empty Travesol.ini", [&] { WriteFile(Ini(), ""); }, false, "", ""},
+      {"truncated Travesol.ini", [&] { WriteFile(Ini(), "[Operador]\r\nServicio Inicial 1=Rem"); }, false, "",
+       ""},
+      {"Travesol.ini of random bytes", [&] { WriteFile(Ini(), noise); }, false, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const std::string& f : {Ini(), Path("Empresas.dbs")}) std::filesystem::remove_all(f);
+    c.prepare();
+    const Run run = RunProgram("x");
+    if (c.fails) {
+      EXPECT_NE(run.exitCode, 0);
+      EXPECT_NE(run.errors.find(std::string("Tessardo: ") + c.told), std::string::npos) << run.errors;
+      EXPECT_NE(std::filesystem::symlink_status(c.inTheWay).type(), std::filesystem::file_type::regular);
+    } else {
+      EXPECT_EQ(run.exitCode, 0) << run.errors;
+      EXPECT_EQ(run.errors.find("Tessardo:"), std::string::npos) << run.errors;
+      EXPECT_NE(ReadFile(Ini()).find("Minutos para Alarma por demorados=60"), std::string::npos);
+      EXPECT_EQ(ReadFile(Path("Empresas.dbs")), "000\xF4Particular\xF4\xF5");
+    }
+  }
 }
 
 TEST_F(WindowTest, SalirEndsWithoutSavingAnythingAndCloseSavesThePosition) {
