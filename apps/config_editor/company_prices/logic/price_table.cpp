@@ -1,7 +1,15 @@
 #include "apps/config_editor/company_prices/logic/price_table.h"
 
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
 #include "core/adds_core.h"
 #include "core/cls_ini.h"
+#include "core/os_file.h"
+#include "core/os_path.h"
+#include "core/shell_fs.h"
+#include "core/win1252.h"
 #include "suite_data/service_view.h"
 
 namespace tessardo {
@@ -61,6 +69,43 @@ std::string PriceTablePath(const std::string& programFolder, const std::string& 
   for (char c : company)
     if (static_cast<unsigned char>(c) < 32) return {};
   return ModOstrevo::PriceFileName(company, programFolder);
+}
+
+bool SamePriceTable(const std::string& programFolder, const std::string& a, const std::string& b) {
+  return win1252::Upper(PriceTablePath(programFolder, a)) == win1252::Upper(PriceTablePath(programFolder, b));
+}
+
+TableRename RenamePriceTable(const std::string& programFolder, const std::string& from, const std::string& to,
+                             bool keepOld) {
+  const std::string oldFile = PriceTablePath(programFolder, from);
+  if (oldFile.empty() || !osfile::Exists(oldFile) || osfile::IsDir(oldFile)) return TableRename::Unchanged;
+  const std::string newFile = PriceTablePath(programFolder, to);
+  const std::string oldNative = ospath::Native(oldFile);
+  // A name that does not stand in the folder as written is matched without
+  // regard to case, so a change of case alone finds the same file.
+  const std::string newNative = newFile.empty() ? std::string() : ospath::Native(newFile);
+  if (oldNative.empty() || newNative.empty()) return TableRename::Failed;
+  std::error_code ec;
+  if (std::filesystem::exists(newNative, ec)) {
+    return std::filesystem::equivalent(oldNative, newNative, ec) ? TableRename::Unchanged
+                                                                 : TableRename::TargetExists;
+  }
+  if (keepOld)
+    return shellfs::CopyFile(oldNative, newNative, false) ? TableRename::Copied : TableRename::Failed;
+  if (shellfs::RenameNoReplace(oldNative, newNative)) return TableRename::Moved;
+  return errno == EEXIST ? TableRename::TargetExists : TableRename::Failed;
+}
+
+void UndoRenamePriceTable(const std::string& programFolder, const std::string& from, const std::string& to,
+                          TableRename done) {
+  const std::string newNative = ospath::Native(PriceTablePath(programFolder, to));
+  if (done == TableRename::Moved) {
+    const std::string oldFile = PriceTablePath(programFolder, from);
+    shellfs::RenameNoReplace(newNative, ospath::Native(oldFile));
+  } else if (done == TableRename::Copied) {
+    std::error_code ec;
+    std::filesystem::remove(newNative, ec);
+  }
 }
 
 PriceTableFile::PriceTableFile() = default;

@@ -252,6 +252,126 @@ TEST_F(CompanyPricesTest, ChangeKeepsThePlaceUntilTheNextLoad) {
   EXPECT_EQ(Read("Empresas.dbs"), Rec("000", "Beta") + Rec("001", "Zeta"));
 }
 
+TEST_F(CompanyPricesTest, AChangedNameTakesThePriceTableAlongAndNeverReplacesOne) {
+  const std::string alfa = "[Valido]\r\nMovida Urbana=1\r\n";
+  const std::string zeta = "[Valido]\r\nPeajes=1\r\n";
+  struct Case {
+    const char* name;
+    Strings companies;  // in the file; the first one is renamed
+    std::vector<std::pair<std::string, std::string>> tables;
+    const char* answer;
+    Strings listed;                                          // after the change
+    std::vector<std::pair<std::string, std::string>> after;  // files and contents ("" gone)
+    const char* told;
+  } cases[] = {
+      {"moved",
+       {"Alfa", "Beta"},
+       {{"Alfa.def", alfa}},
+       "Zeta",
+       {"Zeta", "Beta"},
+       {{"Zeta.def", alfa}, {"Alfa.def", ""}},
+       ""},
+      {"a table of the new name is kept",
+       {"Alfa"},
+       {{"Alfa.def", alfa}, {"Zeta.def", zeta}},
+       "Zeta",
+       {"Alfa"},
+       {{"Alfa.def", alfa}, {"Zeta.def", zeta}},
+       "Ya existe la tabla de precios {f}Zeta.def: el nombre de la empresa no se cambió, para no "
+       "reemplazarla."},
+      {"no table of its own takes the one of the new name",
+       {"Alfa"},
+       {{"Zeta.def", zeta}},
+       "Zeta",
+       {"Zeta"},
+       {{"Zeta.def", zeta}, {"Alfa.def", ""}},
+       ""},
+      {"a second company of the old name keeps the table",
+       {"Alfa", "Alfa"},
+       {{"Alfa.def", alfa}},
+       "Zeta",
+       {"Zeta", "Alfa"},
+       {{"Zeta.def", alfa}, {"Alfa.def", alfa}},
+       ""},
+      {"the general table stays",
+       {"GenPrecios"},
+       {{"GenPrecios.def", alfa}},
+       "General",
+       {"General"},
+       {{"General.def", alfa}, {"GenPrecios.def", alfa}},
+       ""},
+      {"a change of case keeps the one file",
+       {"alfa"},
+       {{"alfa.def", alfa}},
+       "ALFA",
+       {"ALFA"},
+       {{"alfa.def", alfa}},
+       ""},
+      {"the rule's characters",
+       {"A/B"},
+       {{"A_B.def", alfa}},
+       "C:D",
+       {"C:D"},
+       {{"C_D.def", alfa}, {"A_B.def", ""}},
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& e : fs::directory_iterator(dir_)) fs::remove_all(e.path());
+    delete frame_;  // a fresh frame: its controls and the panel go with it
+    frame_ = new QGroupBox(window_.get());
+    frame_->setObjectName("Frame_6");
+    std::string file;
+    for (size_t i = 0; i < c.companies.size(); ++i) file += Rec(CompanyCode(i), c.companies[i]);
+    Put("Empresas.dbs", file);
+    for (const auto& [name, text] : c.tables) Put(name, text);
+    CompanyPrices& p = Make();
+    p.Empresas_Load();
+    List()->setCurrentRow(0);
+    ASSERT_EQ(S(List()->currentItem()->text()), c.companies[0]);
+    answers_ = {c.answer};
+    ui::MessageScript script;
+    Click("Empresas_Modificar");
+    std::string told = W(c.told);
+    if (told.find("{f}") != std::string::npos) told.replace(told.find("{f}"), 3, folder_);
+    if (told.empty()) {
+      EXPECT_TRUE(script.shown().empty());
+    } else {
+      ASSERT_EQ(script.shown().size(), 1u);
+      EXPECT_EQ(script.shown()[0].text, told);
+    }
+    Strings listed = Items(List());
+    EXPECT_EQ(listed, c.listed);
+    std::string saved;
+    for (size_t i = 0; i < listed.size(); ++i) saved += Rec(CompanyCode(i), listed[i]);
+    EXPECT_EQ(Read("Empresas.dbs"), saved);
+    for (const auto& [name, text] : c.after) {
+      if (text.empty()) {
+        EXPECT_FALSE(fs::exists(Path(name))) << name;
+      } else {
+        EXPECT_EQ(Read(name), text) << name;
+      }
+    }
+  }
+}
+
+TEST_F(CompanyPricesTest, ANameChangeThatCannotBeSavedLeavesTheTableWhereItWas) {
+  Put("Empresas.dbs", Rec("000", "Alfa"));
+  Put("Alfa.def", "[Valido]\r\nPeajes=1\r\n");
+  CompanyPrices& p = Make();
+  p.Empresas_Load();
+  fs::remove(Path("Empresas.dbs"));
+  fs::create_directories(Path("Empresas.dbs/x"));  // cannot be replaced
+  Pick("Alfa");
+  answers_ = {"Zeta"};
+  ui::MessageScript script;
+  Click("Empresas_Modificar");
+  ASSERT_EQ(script.shown().size(), 1u);
+  EXPECT_EQ(Items(List()), Strings{"Alfa"});
+  EXPECT_EQ(Read("Alfa.def"), "[Valido]\r\nPeajes=1\r\n");
+  EXPECT_FALSE(fs::exists(Path("Zeta.def")));
+}
+
 TEST_F(CompanyPricesTest, CancelledQuestionsAndNoWriteNothing) {
   // A record with a third field: any save would drop it.
   const std::string file =
