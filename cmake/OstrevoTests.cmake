@@ -3,7 +3,8 @@
 # program and registers its cases with CTest.  LOCALES runs every case once
 # under es_ES.UTF-8 and once under en_US.UTF-8; otherwise under es_ES.
 # OWN_MAIN: the tests bring their own main (Qt tests create the application).
-add_library(ostrevo_test_defaults OBJECT ${CMAKE_CURRENT_LIST_DIR}/sanitizer_defaults.cpp)
+add_library(ostrevo_test_defaults OBJECT ${CMAKE_CURRENT_LIST_DIR}/sanitizer_defaults.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/scratch_home.cpp)
 
 function(ostrevo_add_tests name)
   cmake_parse_arguments(T "LOCALES;OWN_MAIN" "" "LIBS;SOURCES" ${ARGN})

@@ -5,6 +5,8 @@
 #include "apps/reports_admin/wn_principal_list.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QComboBox>
@@ -29,6 +31,7 @@
 #include "suite_data/service_view.h"
 #include "suite_data/suite_config.h"
 #include "ui_helpers/message_box.h"
+#include "ui_helpers/ui_forms.h"
 #include "ui_helpers/ui_text.h"
 
 namespace {
@@ -166,6 +169,24 @@ TEST_F(PellamarWindowTest, ExitAsksAndRemovesTheListFile) {
   std::string cfg;
   ASSERT_EQ(osfile::ReadAll(Path("registro.cfg"), cfg), osfile::ReadStatus::Ok);
   EXPECT_NE(cfg.find("DefUser"), std::string::npos);
+}
+
+// The window's position goes to the per-user store, which a test run keeps
+// in a scratch folder of its own: the user's home is never written.
+TEST_F(PellamarWindowTest, SavedPositionStaysOutOfTheUsersHome) {
+  const passwd* pw = ::getpwuid(::getuid());
+  ASSERT_NE(pw, nullptr);
+  const std::filesystem::path realHome = std::filesystem::weakly_canonical(pw->pw_dir);
+  ui::MessageScript script;
+  ASSERT_TRUE(Window().Start());
+  window_.reset();  // the unload saves the position
+  const std::filesystem::path store =
+      std::filesystem::weakly_canonical(ui::S(ui::UserSettings("Zentarro")->fileName()));
+  EXPECT_TRUE(std::filesystem::exists(store)) << store;
+  const std::string home = getenv("HOME") ? getenv("HOME") : "";
+  EXPECT_NE(std::filesystem::weakly_canonical(home), realHome);
+  EXPECT_EQ(store.string().rfind(std::filesystem::weakly_canonical(home).string() + "/", 0), 0u) << store;
+  EXPECT_NE(store.string().rfind(realHome.string() + "/", 0), 0u) << store;
 }
 
 TEST_F(PellamarWindowTest, SearchShowsServicesAndTheFileOfTheSelectedOne) {
