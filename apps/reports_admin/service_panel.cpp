@@ -73,10 +73,10 @@ ServicePanel::ServicePanel(wnPrincipalList* main) : QObject(main), main_(main) {
   // The word search and the comments window.
   if (auto* b = main->findChild<QPushButton*>("cmdBuscarDentro"))
     connect(b, &QPushButton::clicked, this, [this] { SearchWindow()->show(); });
-  if (auto* b = main->findChild<QPushButton*>("cmdBuscar"))
-    connect(b, &QPushButton::clicked, this, [this] {
-      if (search_) search_->Restart();
-    });
+  // A new list: the word search starts again from its first line.
+  connect(main, &wnPrincipalList::searchStarted, this, [this] {
+    if (search_) search_->Restart();
+  });
   if (auto* b = main->findChild<QPushButton*>("cmdCambia")) {
     b->setEnabled(true);
     connect(b, &QPushButton::clicked, this, [this] {

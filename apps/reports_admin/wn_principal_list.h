@@ -66,6 +66,10 @@ class wnPrincipalList : public QWidget {
   // The message of the last search's failures ("" when none).
   const std::string& LastSearchError() const { return lastSearchError_; }
 
+ signals:
+  // The found lists are being filled anew, whatever started the search.
+  void searchStarted();
+
  protected:
   void closeEvent(QCloseEvent* e) override;
   bool eventFilter(QObject* o, QEvent* e) override;

@@ -62,6 +62,7 @@ void wnPrincipalList::ScanServicios(std::optional<std::string> slSeekEmpresa,
   listPreServicio_->clear();
   ListServicio.clear();
   lastSearchError_.clear();
+  emit searchStarted();
   pellamar::SearchFilters f;
   f.first = Civil(seekFechaIni_->date());
   f.last = Civil(seekFechaFin_->date());

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPrinter>
@@ -14,6 +16,7 @@
 #include <QRadioButton>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "apps/reports_admin/wn_comentario.h"
 #include "apps/reports_admin/wn_listing.h"
@@ -189,11 +192,31 @@ TEST_F(ServicePanelTest, WordSearchRestartsWithEveryNewSearch) {
     EXPECT_EQ(ok.shown()[0].text, "No hay mas coincidencias");
   }
   EXPECT_EQ(list_->currentRow(), 1);
-  window_->findChild<QPushButton*>("cmdBuscar")->click();
-  EXPECT_EQ(s->LastHit(), -1);
-  s->findChild<QLineEdit*>("TextoABuscar")->setText("Torvesa 002");
-  s->cmdBuscarSiguiente_Click();
-  EXPECT_EQ(list_->currentRow(), 0);
+  // Every way of starting a new search starts the word search afresh.
+  const struct {
+    const char* how;
+    std::function<void()> search;
+  } starts[] = {
+      {"the button", [&] { window_->findChild<QPushButton*>("cmdBuscar")->click(); }},
+      {"Enter in SeekMovil",
+       [&] {
+         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+         QApplication::sendEvent(window_->findChild<QComboBox*>("SeekMovil")->lineEdit(), &enter);
+       }},
+      {"a direct scan", [&] { window_->ScanServicios(); }},
+  };
+  for (const auto& start : starts) {
+    s->findChild<QLineEdit*>("TextoABuscar")->setText("xyz987");
+    s->cmdBuscar_Click();
+    s->cmdBuscarSiguiente_Click();
+    ASSERT_EQ(s->LastHit(), 1) << start.how;
+    start.search();
+    EXPECT_EQ(s->LastHit(), -1) << start.how;
+    ASSERT_EQ(list_->count(), 2) << start.how;
+    s->findChild<QLineEdit*>("TextoABuscar")->setText("Torvesa 002");
+    s->cmdBuscarSiguiente_Click();
+    EXPECT_EQ(list_->currentRow(), 0) << start.how;
+  }
   EXPECT_FALSE(s->close());  // closing only hides it
 }
 
