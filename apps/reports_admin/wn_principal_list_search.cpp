@@ -215,7 +215,12 @@ bool wnPrincipalList::WriteSummaryList() {
 
 void wnPrincipalList::cmdDisketteCia_Click() {
   try {
-    WriteSummaryList();
+    // A company program would read an empty or stale list: say so and stop.
+    if (!WriteSummaryList()) {
+      ui::MessageBox(this, "No se pudo grabar el resumen de reportes " + SummaryListPath() + ".",
+                     ui::MsgButtons::Ok, ui::MsgIcon::Critical);
+      return;
+    }
     Adds::DateTime_PausaTimer(1);
     auto* dialog = new wnDisketteCia(this, TmpFileUnique);
     if (!dialog->Load()) {

@@ -277,6 +277,36 @@ TEST_F(PellamarWindowTest, CompanyWindowWithoutProgramsTellsAndCloses) {
   EXPECT_TRUE(d.PicFormTag().empty());
 }
 
+// A summary list that cannot be written is told, and no company window
+// opens on an empty or stale list.
+TEST_F(PellamarWindowTest, UnwritableSummaryListOpensNoCompanyWindow) {
+  WriteHistory();
+  ui::MessageScript script({ui::MsgResult::Ok, ui::MsgResult::Ok});
+  wnPrincipalList& w = Window();
+  ASSERT_TRUE(w.Start());
+  w.cmdBuscar_Click();
+  // A folder where the list file should be: no file can take its name.
+  std::filesystem::remove(Cias() + "/" + w.TmpFileUnique);
+  std::filesystem::create_directory(Cias() + "/" + w.TmpFileUnique);
+  std::ofstream(Cias() + "/ToCalvaro.exe") << "x";
+  // A company window that opens all the same is seen and closed.
+  int opened = 0;
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    if (auto* d = qobject_cast<wnDisketteCia*>(QApplication::activeModalWidget())) {
+      ++opened;
+      d->cmdSalir_Click();
+    }
+  });
+  closer.start(20);
+  w.cmdDisketteCia_Click();
+  closer.stop();
+  EXPECT_EQ(opened, 0);
+  ASSERT_EQ(script.shown().size(), 1u);
+  EXPECT_EQ(script.shown()[0].text, "No se pudo grabar el resumen de reportes " + w.SummaryListPath() + ".");
+  EXPECT_EQ(script.shown()[0].icon, ui::MsgIcon::Critical);
+}
+
 // User access: the login dialog answered as a user would, on a timer.
 class PellamarAccessTest : public PellamarWindowTest {
  protected:
