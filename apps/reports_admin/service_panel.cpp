@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "apps/reports_admin/locked_box.h"
 #include "apps/reports_admin/logic/display_line.h"
 #include "apps/reports_admin/logic/price_assignment.h"
 #include "apps/reports_admin/logic/service_editing.h"
@@ -110,12 +111,9 @@ bool ServicePanel::InEditMode() const { return modificar_ && S(modificar_->text(
 void ServicePanel::SetEditMode(bool edit) {
   if (modificar_) modificar_->setText(edit ? "&Cancelar" : "&Modificar");
   if (grabar_) grabar_->setVisible(edit);
-  for (const char* n : kEditBoxes)
-    if (auto* e = main_->findChild<QLineEdit*>(n)) e->setReadOnly(!edit);
-  for (const char* n : kEditTexts)
-    if (auto* e = main_->findChild<QPlainTextEdit*>(n)) e->setReadOnly(!edit);
-  for (const char* n : kEditLists)
-    if (auto* c = main_->findChild<QComboBox*>(n)) c->setEnabled(edit);
+  for (const char* n : kEditBoxes) SetBoxLocked(main_->findChild<QLineEdit*>(n), !edit);
+  for (const char* n : kEditTexts) SetBoxLocked(main_->findChild<QPlainTextEdit*>(n), !edit);
+  for (const char* n : kEditLists) SetBoxLocked(main_->findChild<QComboBox*>(n), !edit);
   for (const char* n : kPriceBoxes)
     if (auto* e = main_->findChild<QLineEdit*>(n)) e->setEnabled(!edit);
   if (auto* e = main_->findChild<QLineEdit*>("PrecioTotal")) e->setEnabled(!edit);

@@ -14,6 +14,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "apps/reports_admin/locked_box.h"
 #include "apps/reports_admin/wn_principal_list.h"
 #include "core/win1252.h"
 #include "ui_helpers/ui_text.h"
@@ -39,19 +40,20 @@ QLabel* Caption(QWidget* parent, const std::string& text, const char* name = nul
 
 QLineEdit* Locked(QWidget* parent, const char* name) {
   auto* e = Named<QLineEdit>(parent, name);
-  e->setReadOnly(true);
+  SetBoxLocked(e, true);
   return e;
 }
 
 QPlainTextEdit* LockedText(QWidget* parent, const char* name) {
   auto* e = Named<QPlainTextEdit>(parent, name);
-  e->setReadOnly(true);
+  SetBoxLocked(e, true);
   e->setMaximumHeight(48);
   return e;
 }
 
 QComboBox* SortedList(QWidget* parent, const char* name) {
   auto* c = Named<QComboBox>(parent, name);
+  SetBoxLocked(c, true);  // changed only in edit mode
   // The list keeps itself in order as items come in.
   QObject::connect(c->model(), &QAbstractItemModel::rowsInserted, c, [c] { c->model()->sort(0); });
   return c;
@@ -244,7 +246,10 @@ void wnPrincipalList::BuildLayout() {
   observaciones->hide();
   auto* modificar = Button(frameEvento, "cmdModificarServicio", "&Modificar");
   svc->addWidget(modificar, 7, c + 2);
-  Button(frameEvento, "cmdGrabar", "&Grabar")->hide();
+  // Beside "&Modificar", shown only while editing.
+  auto* grabar = Button(frameEvento, "cmdGrabar", "&Grabar");
+  svc->addWidget(grabar, 6, c + 2);
+  grabar->hide();
   outer->addWidget(frameEvento);
   connect(comments, &QListWidget::currentRowChanged, this, [comments] {
     if (comments->currentItem()) comments->setToolTip(comments->currentItem()->text());

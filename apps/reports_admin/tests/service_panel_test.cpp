@@ -9,14 +9,17 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 
 #include "apps/reports_admin/wn_comentario.h"
 #include "apps/reports_admin/wn_listing.h"
@@ -115,6 +118,60 @@ TEST_F(ServicePanelTest, EditSaveKeepsThePasser) {
   }
   EXPECT_EQ(File("A.tti"), file);
   EXPECT_EQ(BoxText("Patente"), "NEW111");
+}
+
+// What edit mode unlocks is locked in view mode from the first display on,
+// and a locked box looks unlike an editable one.
+TEST_F(ServicePanelTest, ServiceBoxesAreLockedOutsideEditMode) {
+  const char* lists[] = {"TipoServicioInicial", "TipoServicioFinal", "Movil", "Chofer"};
+  const char* boxes[] = {"Empresa",         "Telefono", "Denunciante", "Ubicacion", "Localidad", "Destino",
+                         "CodAutorizacion", "Vehiculo", "Patente",     "Color",     "Titular"};
+  auto changeable = [&](const char* name) -> bool {
+    if (auto* c = window_->findChild<QComboBox*>(name)) return c->isEnabled();
+    if (auto* e = window_->findChild<QLineEdit*>(name)) return e->isEnabled() && !e->isReadOnly();
+    if (auto* t = window_->findChild<QPlainTextEdit*>(name)) return t->isEnabled() && !t->isReadOnly();
+    ADD_FAILURE() << "no control " << name;
+    return true;
+  };
+  auto ground = [&](const char* name) {
+    auto* w = window_->findChild<QWidget*>(name);
+    return w->palette().color(w->backgroundRole());
+  };
+  auto look = [&](const char* name) { return window_->findChild<QWidget*>(name)->grab().toImage(); };
+  list_->setCurrentRow(0);  // the first display, before any editing
+  std::vector<std::string> all(std::begin(lists), std::end(lists));
+  all.insert(all.end(), std::begin(boxes), std::end(boxes));
+  all.insert(all.end(), {"Desperfecto", "Historico"});
+  std::map<std::string, QImage> locked;
+  std::map<std::string, QColor> lockedGround;
+  for (const std::string& n : all) {
+    EXPECT_FALSE(changeable(n.c_str())) << n << " in view mode";
+    locked[n] = look(n.c_str());
+    lockedGround[n] = ground(n.c_str());
+  }
+  panel_->cmdModificarServicio_Click();
+  ASSERT_TRUE(panel_->InEditMode());
+  for (const std::string& n : all) {
+    EXPECT_TRUE(changeable(n.c_str())) << n << " in edit mode";
+    EXPECT_TRUE(look(n.c_str()) != locked[n]) << n << " looks the same locked and editable";
+  }
+  for (const char* n : boxes) EXPECT_TRUE(ground(n) != lockedGround[n]) << n;
+  for (const char* n : {"NombreCargo", "HoraInicio", "Pasador"}) EXPECT_FALSE(changeable(n)) << n;
+  // "&Grabar" takes its place in the group, not over its caption.
+  auto* frame = window_->findChild<QWidget*>("FrameEvento");
+  EXPECT_GE(frame->layout()->indexOf(window_->findChild<QPushButton*>("cmdGrabar")), 0);
+  // Another line selected, and the save: locked again.
+  list_->setCurrentRow(1);
+  for (const std::string& n : all) EXPECT_FALSE(changeable(n.c_str())) << n << " after another line";
+  panel_->cmdModificarServicio_Click();
+  {
+    ui::MessageScript yes({ui::MsgResult::Yes});
+    window_->findChild<QPushButton*>("cmdGrabar")->click();
+  }
+  for (const std::string& n : all) {
+    EXPECT_FALSE(changeable(n.c_str())) << n << " after a save";
+    EXPECT_TRUE(ground(n.c_str()) == lockedGround[n]) << n;
+  }
 }
 
 TEST_F(ServicePanelTest, LookupTotalAndAssignment) {
