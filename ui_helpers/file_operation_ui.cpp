@@ -79,8 +79,8 @@ FileOperationUi FileOperationWindow(QWidget* owner, int pFuncion) {
     const char* title = q == FileOperationQuestion::ReplaceFile    ? "Confirmar reemplazo de archivo"
                         : q == FileOperationQuestion::CreateFolder ? "Confirmar creación de carpeta"
                                                                    : "Confirmar eliminación";
-    switch (
-        MessageBox(st->owner, text, MsgButtons::YesNoCancel, MsgIcon::Question, win1252::FromUtf8(title))) {
+    switch (MessageBox(st->owner, text, MsgButtons::YesNoCancel, MsgIcon::Question, win1252::FromUtf8(title),
+                       MsgResult::Yes)) {
       case MsgResult::Yes:
         return FileOperationAnswer::Yes;
       case MsgResult::No:

@@ -61,6 +61,23 @@ QMessageBox::Icon QtIcon(MsgIcon i) {
   return QMessageBox::NoIcon;
 }
 
+// The button that Enter presses when the caller names none: the first.
+MsgResult FirstButton(MsgButtons b) {
+  switch (b) {
+    case MsgButtons::Ok:
+    case MsgButtons::OkCancel:
+      return MsgResult::Ok;
+    case MsgButtons::YesNo:
+    case MsgButtons::YesNoCancel:
+      return MsgResult::Yes;
+    case MsgButtons::RetryCancel:
+      return MsgResult::Retry;
+    case MsgButtons::AbortRetryIgnore:
+      return MsgResult::Abort;
+  }
+  return MsgResult::Ok;
+}
+
 MsgResult FromQt(int button, MsgButtons b) {
   switch (button) {
     case QMessageBox::Ok:
@@ -118,6 +135,10 @@ MessageScript::MessageScript(std::vector<MsgResult> answers) : answers_(std::mov
 
 MessageScript::~MessageScript() { ActiveScript() = previous_; }
 
+RealMessageBoxes::RealMessageBoxes() : suspended_(ActiveScript()) { ActiveScript() = nullptr; }
+
+RealMessageBoxes::~RealMessageBoxes() { ActiveScript() = suspended_; }
+
 MsgResult MessageScript::Answer(const std::string& text, const std::string& title, MsgButtons buttons,
                                 MsgIcon icon, std::optional<MsgResult> defaultButton) {
   MsgResult r;
@@ -146,7 +167,9 @@ MsgResult MessageBox(QWidget* parent, const std::string& text, MsgButtons button
   if (auto* b = box.button(QMessageBox::Retry)) b->setText(QStringLiteral("&Reintentar"));
   if (auto* b = box.button(QMessageBox::Abort)) b->setText(QStringLiteral("&Anular"));
   if (auto* b = box.button(QMessageBox::Ignore)) b->setText(QStringLiteral("&Omitir"));
-  if (defaultButton && box.button(ToQt(*defaultButton))) box.setDefaultButton(ToQt(*defaultButton));
+  const MsgResult enter =
+      defaultButton && box.button(ToQt(*defaultButton)) ? *defaultButton : FirstButton(buttons);
+  box.setDefaultButton(ToQt(enter));
   return FromQt(box.exec(), buttons);
 }
 

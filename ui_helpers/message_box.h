@@ -17,7 +17,9 @@ enum class MsgResult { Ok, Cancel, Yes, No, Retry, Abort, Ignore };
 
 // Shows a modal box and returns the button pressed.  An empty title is the
 // program's name.  Texts are Windows-1252.  `defaultButton` is the button
-// that Enter presses (the platform's choice when none is given).
+// that Enter presses; every question names its own, since a stray Enter
+// must not quit or write what the user did not mean.  A box that names none
+// gets its first button, as the platform's message box does.
 MsgResult MessageBox(QWidget* parent, const std::string& text, MsgButtons buttons = MsgButtons::Ok,
                      MsgIcon icon = MsgIcon::None, const std::string& title = "",
                      std::optional<MsgResult> defaultButton = std::nullopt);
@@ -57,6 +59,19 @@ class MessageScript {
   std::vector<ShownMessage> shown_;
   int unanswered_ = 0;
   MessageScript* previous_ = nullptr;
+};
+
+// While alive, boxes are shown for real although a script is active, so
+// that a test can answer them from the keyboard.
+class RealMessageBoxes {
+ public:
+  RealMessageBoxes();
+  ~RealMessageBoxes();
+  RealMessageBoxes(const RealMessageBoxes&) = delete;
+  RealMessageBoxes& operator=(const RealMessageBoxes&) = delete;
+
+ private:
+  MessageScript* suspended_;
 };
 
 }  // namespace ui

@@ -280,8 +280,9 @@ void UserAdminDialog::DeleteUser() {
                    ui::MsgIcon::Warning);
     return;
   }
+  // A user is gone for good: a stray Enter keeps him.
   if (ui::MessageBox(this, W("¿Eliminar el usuario ") + login + "?", ui::MsgButtons::YesNo,
-                     ui::MsgIcon::Question) != ui::MsgResult::Yes)
+                     ui::MsgIcon::Question, "", ui::MsgResult::No) != ui::MsgResult::Yes)
     return;
   if (!db_.RemoveUser(login))
     ui::MessageBox(this, W("No se pudo eliminar el usuario."), ui::MsgButtons::Ok, ui::MsgIcon::Warning);

@@ -148,8 +148,8 @@ void ServicePanel::cmdGrabar_Click() {
   const int k = SelectedLine();
   if (Text("PathServicio").empty() || Text("FileServicio").empty() || k < 0) return;
   if (ui::MessageBox(main_, W("¿Desea Actualizar la presente información al Servicio seleccionado?"),
-                     ui::MsgButtons::YesNo, ui::MsgIcon::Information,
-                     "Modificar Servicio") != ui::MsgResult::Yes) {
+                     ui::MsgButtons::YesNo, ui::MsgIcon::Information, "Modificar Servicio",
+                     ui::MsgResult::Yes) != ui::MsgResult::Yes) {
     main_->ListPreServicio_Click();
     return;
   }
@@ -253,8 +253,8 @@ void ServicePanel::cmdAsignar_Click() {
         return;
       }
     if (ui::MessageBox(main_, W("¿Desea asignar la presente información al Servicio seleccionado?"),
-                       ui::MsgButtons::YesNo, ui::MsgIcon::Information,
-                       "Asignar Precios") != ui::MsgResult::Yes)
+                       ui::MsgButtons::YesNo, ui::MsgIcon::Information, "Asignar Precios",
+                       ui::MsgResult::No) != ui::MsgResult::Yes)
       return;
     pellamar::PriceAssignment a;
     a.boxes = {Text("PrecioMovidaUrbana"),   Text("KmsAdicionales"),          Text("PrecioKmAdicional"),

@@ -101,7 +101,7 @@ bool ListadoEventos::GuardarListadoRTF() {
 bool ListadoEventos::ImprimirListado() {
   GenerarListadoEventos();
   if (ui::MessageBox(main_, W("¿Confirma la impresión del listado?"), ui::MsgButtons::OkCancel,
-                     ui::MsgIcon::None, W("Impresión")) != ui::MsgResult::Ok)
+                     ui::MsgIcon::None, W("Impresión"), ui::MsgResult::Ok) != ui::MsgResult::Ok)
     return false;
   // The rows are 176 characters wide: the page lies on its side.
   printer_->setPageOrientation(QPageLayout::Landscape);

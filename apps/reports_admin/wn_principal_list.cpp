@@ -219,7 +219,7 @@ void wnPrincipalList::cmdAdministrarUsuarios_Click() {
 
 void wnPrincipalList::cmdSalir_Click() {
   if (ui::MessageBox(this, W("¿Esta seguro de querer salir de esta aplicación?"), ui::MsgButtons::YesNo,
-                     ui::MsgIcon::Question, "Salir de Pellamar") != ui::MsgResult::Yes)
+                     ui::MsgIcon::Question, "Salir de Pellamar", ui::MsgResult::No) != ui::MsgResult::Yes)
     return;
   try {
     Adds::Shared().Var_VariableSet("DefUser", Acceso().CurrentUser());

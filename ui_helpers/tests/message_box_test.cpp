@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QWidget>
+
 #include "core/win1252.h"
+#include "ui_helpers/testing/message_box_keys.h"
 
 using ui::MsgButtons;
 using ui::MsgIcon;
@@ -46,4 +49,38 @@ TEST(MessageBox, InnerScriptGivesWayToTheOuterOne) {
   }
   EXPECT_EQ(ui::MessageBox(nullptr, "b", MsgButtons::RetryCancel), MsgResult::Retry);
   EXPECT_EQ(outer.shown().size(), 1u);
+}
+
+// A real box on the platform: Enter presses the default button that the
+// caller names, and without one the first button, as the control room's
+// message boxes do.
+TEST(MessageBox, EnterPressesTheNamedDefaultButton) {
+  const struct {
+    MsgButtons buttons;
+    std::optional<MsgResult> given;
+    MsgResult enter;
+  } cases[] = {
+      {MsgButtons::YesNo, MsgResult::No, MsgResult::No},
+      {MsgButtons::YesNo, MsgResult::Yes, MsgResult::Yes},
+      {MsgButtons::YesNo, std::nullopt, MsgResult::Yes},
+      {MsgButtons::YesNoCancel, MsgResult::Cancel, MsgResult::Cancel},
+      {MsgButtons::YesNoCancel, MsgResult::No, MsgResult::No},
+      {MsgButtons::YesNoCancel, std::nullopt, MsgResult::Yes},
+      {MsgButtons::OkCancel, MsgResult::Cancel, MsgResult::Cancel},
+      {MsgButtons::OkCancel, std::nullopt, MsgResult::Ok},
+      {MsgButtons::RetryCancel, std::nullopt, MsgResult::Retry},
+      {MsgButtons::AbortRetryIgnore, MsgResult::Ignore, MsgResult::Ignore},
+      {MsgButtons::AbortRetryIgnore, std::nullopt, MsgResult::Abort},
+      {MsgButtons::Ok, std::nullopt, MsgResult::Ok},
+  };
+  QWidget owner;
+  owner.show();
+  for (const auto& c : cases) {
+    testing_support::KeyOnMessageBoxes enter;
+    const MsgResult r = ui::MessageBox(&owner, W("¿Seguro?"), c.buttons, MsgIcon::Question, "", c.given);
+    ASSERT_EQ(enter.boxes().size(), 1u);
+    EXPECT_EQ(enter.boxes()[0].text, W("¿Seguro?"));
+    EXPECT_EQ(enter.boxes()[0].pressed, c.enter) << static_cast<int>(c.buttons);
+    EXPECT_EQ(r, c.enter) << static_cast<int>(c.buttons);
+  }
 }

@@ -52,6 +52,7 @@ TEST_F(FileOperationWindowTest, QuestionsComeAsBoxesOfTheOwner) {
     ASSERT_EQ(script.shown().size(), 1u);
     EXPECT_EQ(script.shown()[0].buttons, ui::MsgButtons::YesNoCancel);
     EXPECT_EQ(script.shown()[0].title, "Confirmar reemplazo de archivo");
+    EXPECT_EQ(script.shown()[0].defaultButton, ui::MsgResult::Yes);
   }
 }
 

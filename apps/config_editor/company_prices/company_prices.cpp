@@ -46,8 +46,8 @@ void CompanyPrices::Tell(const std::string& text) {
 
 bool CompanyPrices::Ask(const std::string& question) {
   if (context_.confirm) return context_.confirm(question);
-  return ui::MessageBox(frame_->window(), question, ui::MsgButtons::YesNo, ui::MsgIcon::Question) ==
-         ui::MsgResult::Yes;
+  return ui::MessageBox(frame_->window(), question, ui::MsgButtons::YesNo, ui::MsgIcon::Question, "",
+                        ui::MsgResult::Yes) == ui::MsgResult::Yes;
 }
 
 std::vector<std::string> CompanyPrices::ServiceItems(bool initial) {

@@ -28,8 +28,8 @@ void SelectNone(QListWidget* list) {
 bool Blank(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
 
 bool AskRemove(QWidget* owner, const std::string& question) {
-  return ui::MessageBox(owner, question, ui::MsgButtons::YesNo, ui::MsgIcon::Question, "Tessardo") ==
-         ui::MsgResult::Yes;
+  return ui::MessageBox(owner, question, ui::MsgButtons::YesNo, ui::MsgIcon::Question, "Tessardo",
+                        ui::MsgResult::Yes) == ui::MsgResult::Yes;
 }
 
 }  // namespace

@@ -110,7 +110,7 @@ void AgentActions::Shortcuts() {
           ctx_.window,
           T("Desea que también se creen accesos directos en el Inicio, para que el sistema se ejecute "
             "automáticamente al iniciar la PC?"),
-          ui::MsgButtons::YesNo, ui::MsgIcon::Question) == ui::MsgResult::Yes;
+          ui::MsgButtons::YesNo, ui::MsgIcon::Question, "", ui::MsgResult::Yes) == ui::MsgResult::Yes;
   auto make = [&](const ShortcutRow& row) {
     const std::string file = client_.SuiteFile(row.file);
     if (!InSuiteFolder(file)) return;

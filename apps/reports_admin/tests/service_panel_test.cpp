@@ -21,6 +21,8 @@
 #include <functional>
 #include <map>
 
+#include "apps/reports_admin/access_dialogs.h"
+#include "apps/reports_admin/logic/user_database.h"
 #include "apps/reports_admin/wn_comentario.h"
 #include "apps/reports_admin/wn_listing.h"
 #include "apps/reports_admin/wn_principal_list.h"
@@ -33,6 +35,7 @@
 #include "suite_data/service_line.h"
 #include "suite_data/suite_config.h"
 #include "ui_helpers/message_box.h"
+#include "ui_helpers/testing/message_box_keys.h"
 #include "ui_helpers/ui_text.h"
 
 namespace {
@@ -373,6 +376,73 @@ TEST_F(ServicePanelTest, NoServiceFoundExportsNothing) {
   EXPECT_EQ(asked, 0);
   listing->GenerarListadoEventos();
   EXPECT_EQ(listing->Text(), "");
+}
+
+}  // namespace
+
+namespace {
+
+// Every question of the program on a real box: Enter presses the button
+// that the question makes its default, and only that answer's effect
+// follows.
+TEST_F(ServicePanelTest, EnterOnEachQuestionGivesItsDefaultAnswer) {
+  const std::string notPriced = File("B.tti");
+  auto* listing = window_->findChild<ListadoEventos*>();
+  ASSERT_NE(listing, nullptr);
+  listing->Printer().setOutputFormat(QPrinter::PdfFormat);
+  listing->Printer().setOutputFileName(ui::Q(Path("listado.pdf")));
+  userdb::UserDatabase db;
+  ASSERT_TRUE(db.Open(Path("OstrevoUsuarios.db")));
+  ASSERT_TRUE(db.AddUser("jefe", "Jefe", "x", {"admin"}));
+  ASSERT_TRUE(db.AddUser("ana", "Ana", "x", {"operadores"}));
+  UserAdminDialog users(window_.get(), db, "jefe");
+  auto* userList = users.findChild<QListWidget*>("lstUsuarios");
+  ASSERT_NE(userList, nullptr);
+
+  const struct {
+    std::string title;
+    std::function<void()> ask;
+    ui::MsgResult enter;
+    std::function<void()> check;
+  } questions[] = {
+      {"Salir de Pellamar", [&] { window_->cmdSalir_Click(); }, ui::MsgResult::No,
+       [&] { EXPECT_TRUE(std::filesystem::exists(Path("Cias/" + window_->TmpFileUnique))); }},
+      {"Modificar Servicio",
+       [&] {
+         list_->setCurrentRow(0);
+         panel_->cmdModificarServicio_Click();
+         Type("Patente", "ENTER1");
+         window_->findChild<QPushButton*>("cmdGrabar")->click();
+       },
+       ui::MsgResult::Yes, [&] { EXPECT_NE(File("A.tti").find("Patente=ENTER1\r\n"), std::string::npos); }},
+      {"Asignar Precios",
+       [&] {
+         list_->setCurrentRow(1);
+         window_->findChildren<QRadioButton*>("OpcionMovidaUrbana")[0]->click();
+         panel_->cmdAsignar_Click();
+       },
+       ui::MsgResult::No,
+       [&] {
+         EXPECT_EQ(File("B.tti"), notPriced);
+         EXPECT_EQ(list_->count(), 2);
+       }},
+      {W("Impresión"), [&] { listing->ImprimirListado(); }, ui::MsgResult::Ok,
+       [&] { EXPECT_TRUE(std::filesystem::exists(Path("listado.pdf"))); }},
+      {"Pellamar",
+       [&] {
+         for (int i = 0; i < userList->count(); ++i)
+           if (userList->item(i)->data(Qt::UserRole).toString() == "ana") userList->setCurrentRow(i);
+         users.DeleteUser();
+       },
+       ui::MsgResult::No, [&] { EXPECT_NE(db.FindUser("ana"), nullptr); }},
+  };
+  for (const auto& q : questions) {
+    const auto boxes = testing_support::KeyOnBoxesOf(q.ask);
+    ASSERT_EQ(boxes.size(), 1u) << q.title;
+    EXPECT_EQ(boxes[0].title, q.title);
+    EXPECT_EQ(boxes[0].pressed, q.enter) << q.title;
+    q.check();
+  }
 }
 
 }  // namespace

@@ -3,9 +3,14 @@
 // from scripts.
 #include <gtest/gtest.h>
 
+#include <QGroupBox>
+#include <QPushButton>
+#include <functional>
+
 #include "apps/config_editor/editor/tests/tessardo_test_support.h"
 #include "ui_helpers/input_box.h"
 #include "ui_helpers/message_box.h"
+#include "ui_helpers/testing/message_box_keys.h"
 
 namespace {
 
@@ -114,6 +119,70 @@ TEST_F(ListEditorsTest, RemoveAsksAndOnlyYesRemoves) {
     EXPECT_EQ(boxes.shown()[1].buttons, ui::MsgButtons::YesNo);
     EXPECT_EQ(boxes.shown()[1].icon, ui::MsgIcon::Question);
   }
+}
+
+// The editor's removal questions on real boxes: Enter gives the answer
+// that each makes its default, and each names it.
+TEST_F(ListEditorsTest, EnterOnEachRemovalGivesItsDefaultAnswer) {
+  WriteFile(Ini(), "[Operador]\r\nNombre Alternativa 1=Taller\r\nRuta Alternativa 1=C:\\Taller\\\r\n");
+  WriteFile(Path("Empresas.dbs"), "000\xF4Particular\xF4\xF5\x30\x30\x31\xF4Norte\xF4\xF5");
+  wnConfigurador& w = Loaded();
+  auto* companies = w.Frame[6]->findChild<QListWidget*>("Empresas");
+  ASSERT_NE(companies, nullptr);
+  auto count = [](QListWidget* l) { return [l] { return l->count(); }; };
+  const struct {
+    std::string text;
+    std::function<void()> ask;
+    std::function<int()> items;
+    MsgResult enter;
+  } questions[] = {
+      {"Está seguro de eliminar el color Rojo?",
+       [&] {
+         Select(w.Colores, "Rojo");
+         w.Colores_Quitar_Click();
+       },
+       count(w.Colores), MsgResult::Yes},
+      {"Está seguro de eliminar el Servicio Inicial Traslado?",
+       [&] {
+         Select(w.ServiciosIniciales, "Traslado");
+         w.ServiciosIniciales_Quitar_Click();
+       },
+       count(w.ServiciosIniciales), MsgResult::Yes},
+      {"Está seguro de eliminar el Servicio Final UML no reparo?",
+       [&] {
+         Select(w.ServiciosFinales, "UML no reparo");
+         w.ServiciosFinales_Quitar_Click();
+       },
+       count(w.ServiciosFinales), MsgResult::Yes},
+      {"Está seguro de eliminar el Destino Alternativo Taller\tC:\\Taller\\?",
+       [&] {
+         Select(w.Destinos, "Taller\tC:\\Taller\\");
+         w.Destinos_Quitar_Click();
+       },
+       count(w.Destinos), MsgResult::Yes},
+      {"Está seguro de eliminar la Empresa Norte?",
+       [&] {
+         Select(companies, "Norte");
+         w.Frame[6]->findChild<QPushButton*>("Empresas_Quitar")->click();
+       },
+       count(companies), MsgResult::Yes},
+  };
+  for (const auto& q : questions) {
+    const int before = q.items();
+    const auto boxes = testing_support::KeyOnBoxesOf(q.ask);
+    ASSERT_EQ(boxes.size(), 1u) << q.text;
+    EXPECT_EQ(boxes[0].text, W(q.text));
+    EXPECT_EQ(boxes[0].pressed, q.enter) << q.text;
+    EXPECT_EQ(q.items(), q.enter == MsgResult::Yes ? before - 1 : before) << q.text;
+  }
+  // Each names its default rather than leaving it to the platform.
+  ui::MessageScript script({MsgResult::No, MsgResult::No});
+  Select(w.Colores, "Azul");
+  w.Colores_Quitar_Click();
+  Select(companies, "Particular");
+  w.Frame[6]->findChild<QPushButton*>("Empresas_Quitar")->click();
+  ASSERT_EQ(script.shown().size(), 2u);
+  for (const auto& box : script.shown()) EXPECT_EQ(box.defaultButton, MsgResult::Yes) << box.text;
 }
 
 TEST_F(ListEditorsTest, DestinationsAreEditedThroughTheirNameAndPathBoxes) {

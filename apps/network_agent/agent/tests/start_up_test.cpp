@@ -10,12 +10,14 @@
 #include <QPushButton>
 #include <QTimer>
 #include <filesystem>
+#include <functional>
 
 #include "apps/network_agent/agent/tests/agent_test_support.h"
 #include "core/adds_datetime.h"
 #include "ui_helpers/adds.h"
 #include "ui_helpers/input_box.h"
 #include "ui_helpers/message_box.h"
+#include "ui_helpers/testing/message_box_keys.h"
 #include "ui_helpers/ui_text.h"
 
 namespace {
@@ -297,6 +299,41 @@ TEST_F(AgentWindowTest, ClosedFromTheTrayWhileStartUpWaitsNoFurtherStepRuns) {
     EXPECT_FALSE(w.TimerScan->isActive());
     EXPECT_EQ(Ini().find("[Ostrevo]"), std::string::npos) << Ini();
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The start-up questions on real boxes: Enter gives the answer that each
+// makes its default.
+TEST_F(AgentWindowTest, EnterOnEachStartUpQuestionGivesItsDefaultAnswer) {
+  using testing_support::KeyOnBoxesOf;
+  // Another copy runs: Enter leaves it alone and this one ends.
+  otherCopy_ = true;
+  auto boxes = KeyOnBoxesOf([&] { EXPECT_FALSE(NewWindow().Form_Load()); });
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text.rfind("Ya hay una copia de Quorvin", 0), 0u);
+  EXPECT_EQ(boxes[0].pressed, MsgResult::No);
+  EXPECT_TRUE(killed_.empty());
+  otherCopy_ = false;
+
+  // No role yet: Enter makes this PC a server.
+  {
+    ui::InputScript inputs({std::nullopt});
+    boxes = KeyOnBoxesOf([&] { EXPECT_TRUE(NewWindow().Form_Load()); });
+  }
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].text.find(W("Aún no ha definido")), std::string::npos);
+  EXPECT_EQ(boxes[0].pressed, MsgResult::Yes);
+  EXPECT_NE(Ini().find(Machine() + "=servidor\r\n"), std::string::npos) << Ini();
+
+  // Leaving the server role: Enter keeps it.
+  boxes = KeyOnBoxesOf([&] { window_->CheckModoPC->click(); });
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text.rfind("Esta seguro de desactivar el modo servidor?", 0), 0u);
+  EXPECT_EQ(boxes[0].pressed, MsgResult::No);
+  EXPECT_TRUE(window_->CheckModoPC->isChecked());
 }
 
 }  // namespace

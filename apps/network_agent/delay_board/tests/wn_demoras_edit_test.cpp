@@ -8,6 +8,7 @@
 #include "apps/network_agent/delay_board/tests/delay_board_test_support.h"
 #include "ui_helpers/input_box.h"
 #include "ui_helpers/message_box.h"
+#include "ui_helpers/testing/message_box_keys.h"
 
 namespace {
 
@@ -218,6 +219,13 @@ TEST_F(DelayEditTest, RemovingAsksAndDropsThePendingEdit) {
   ClickRow(1);
   EXPECT_EQ(Rows(), (RowList{"Norte\t00:30\t\t", "Grua\t23:45\t\t"}));
   EXPECT_EQ(Box(), "23:45");
+  {
+    // Enter on the real question keeps the zone.
+    const auto boxes = testing_support::KeyOnBoxesOf([&] { Board().cmdListRemove->click(); });
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].pressed, ui::MsgResult::No);
+  }
+  EXPECT_EQ(Rows(), (RowList{"Norte\t00:30\t\t", "Grua\t23:45\t\t"}));
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "core/win1252.h"
 #include "ui_helpers/adds.h"
 #include "ui_helpers/message_box.h"
+#include "ui_helpers/testing/message_box_keys.h"
 #include "ui_helpers/ui_text.h"
 
 namespace {
@@ -380,6 +381,7 @@ TEST_F(AgentActionsTest, ShortcutsOfTheFilesPresentAndOnYesTheLogOnOnes) {
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].buttons, ui::MsgButtons::YesNo);
     EXPECT_EQ(boxes.shown()[0].icon, ui::MsgIcon::Question);
+    EXPECT_EQ(boxes.shown()[0].defaultButton, ui::MsgResult::Yes);
   }
   EXPECT_EQ(Label(), "Creacion de iconos finalizada!.");
   std::vector<std::string> made;
@@ -390,8 +392,10 @@ TEST_F(AgentActionsTest, ShortcutsOfTheFilesPresentAndOnYesTheLogOnOnes) {
                                             "Pellamar.desktop", "Quorvin.desktop"}));
   EXPECT_FALSE(fs::exists(Path("etc/xdg/autostart")));
   {
-    ui::MessageScript boxes({ui::MsgResult::Yes});
-    actions.cmdAccion_Click();
+    // Enter on the real question answers Yes.
+    const auto boxes = testing_support::KeyOnBoxesOf([&] { actions.cmdAccion_Click(); });
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].pressed, ui::MsgResult::Yes);
   }
   std::vector<std::string> startup;
   for (const auto& e : fs::directory_iterator(Path("etc/xdg/autostart")))

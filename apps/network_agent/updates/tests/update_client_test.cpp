@@ -10,6 +10,7 @@
 #include "apps/network_agent/updates/agent_files.h"
 #include "apps/network_agent/updates/tests/update_test_support.h"
 #include "ui_helpers/message_box.h"
+#include "ui_helpers/testing/message_box_keys.h"
 #include "ui_helpers/ui_process.h"
 #include "ui_helpers/ui_text.h"
 
@@ -221,6 +222,14 @@ TEST_F(UpdateClientTest, DownloadGoesToInstalablesAndIsReusedUnlessForced) {
     EXPECT_EQ(boxes.shown()[0].text, "Ya existe el fichero en su equipo, desea volver a descargarlo?");
     EXPECT_EQ(boxes.shown()[0].buttons, ui::MsgButtons::YesNo);
     EXPECT_EQ(boxes.shown()[0].defaultButton, ui::MsgResult::No);
+  }
+  EXPECT_EQ(ReadFile(SuiteNative("Instalables/tool.bin")), "kept");
+  {
+    // Enter on the real question keeps it as well.
+    const auto boxes = testing_support::KeyOnBoxesOf(
+        [&] { EXPECT_TRUE(client_.DownloadAndRun("tool.bin", "", "herramientas", false, true, true, "")); });
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].pressed, ui::MsgResult::No);
   }
   EXPECT_EQ(ReadFile(SuiteNative("Instalables/tool.bin")), "kept");
   {

@@ -130,8 +130,8 @@ void Dialog::cmdAgregar_Click() {
 void Dialog::cmdQuitar_Click() {
   const int idx = ComboPerfil->currentIndex();
   if (idx < 0) return;
-  if (ui::MessageBox(this, "Desea eliminar el perfil actual?", ui::MsgButtons::YesNo,
-                     ui::MsgIcon::Question) != ui::MsgResult::Yes)
+  if (ui::MessageBox(this, "Desea eliminar el perfil actual?", ui::MsgButtons::YesNo, ui::MsgIcon::Question,
+                     "", ui::MsgResult::Yes) != ui::MsgResult::Yes)
     return;
   QSignalBlocker block(ComboPerfil);
   ComboPerfil->removeItem(idx);

@@ -14,12 +14,12 @@
 #include "apps/report_generators/browse_dialog/browse_dialog.h"
 #include "apps/report_generators/mirlento/copy_names.h"
 #include "apps/report_generators/mirlento/program/profile_dialog.h"
-#include "suite_data/read_file_lines.h"
 #include "apps/report_generators/mirlento/report_sheet.h"
 #include "apps/report_generators/report_names/report_names.h"
 #include "core/event_pump.h"
 #include "core/os_file.h"
 #include "core/os_path.h"
+#include "suite_data/read_file_lines.h"
 #include "suite_data/suite_config.h"
 #include "ui_helpers/adds.h"
 #include "ui_helpers/message_box.h"
@@ -233,7 +233,7 @@ void wnPrincipal::ComboPerfil_Click() {
   }
   const std::string name = S(ComboPerfil->itemText(idx));
   if (ui::MessageBox(this, "Desea generar el reporte " + name + "?", ui::MsgButtons::YesNo,
-                     ui::MsgIcon::Question) != ui::MsgResult::Yes)
+                     ui::MsgIcon::Question, "", ui::MsgResult::Yes) != ui::MsgResult::Yes)
     return;
   ReportName = GenerateReport();
 }

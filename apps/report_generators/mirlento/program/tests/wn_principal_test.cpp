@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "apps/report_generators/excel_file/tests/xls_reader.h"
 #include "apps/report_generators/mirlento/program/profile_dialog.h"
@@ -20,6 +21,7 @@
 #include "suite_data/service_line.h"
 #include "ui_helpers/adds.h"
 #include "ui_helpers/message_box.h"
+#include "ui_helpers/testing/message_box_keys.h"
 #include "ui_helpers/ui_text.h"
 
 namespace fs = std::filesystem;
@@ -293,6 +295,45 @@ TEST_F(MirlentoWindow, DialogStoresNamesSortedAndRefusesATwentyFirst) {
   ASSERT_EQ(offer.shown().size(), 1u);
   EXPECT_EQ(offer.shown()[0].text, "Desea generar el reporte A?");
   EXPECT_EQ(w.ComboPerfil->count(), 20);
+}
+
+// The program's questions on real boxes: Enter gives the answer that each
+// question makes its default.
+TEST_F(MirlentoWindow, EnterOnEachQuestionGivesItsDefaultAnswer) {
+  WriteList("Master.lst", {Service("A")});
+  StoreProfile("Mensual", 1, {2});
+  StoreProfile("Zeta", 2, {2});
+  Adds::Shared().Var_VariableSet("Tipo Perfil", "0", "Mirlento");
+  wnPrincipal& w = Window();
+  const struct {
+    std::string text;
+    std::function<void()> ask;
+    MsgResult enter;
+    std::function<void()> check;
+  } questions[] = {
+      {"Desea generar el reporte Mensual?", [&] { w.Start(""); }, MsgResult::Yes,
+       [&] { EXPECT_EQ(w.ReportName, kName); }},
+      {"Desea eliminar el perfil actual?",
+       [&] {
+         w.ProfileDialog()->ComboPerfil->setCurrentIndex(1);
+         w.ProfileDialog()->cmdQuitar_Click();
+       },
+       MsgResult::Yes, [&] { EXPECT_EQ(w.ProfileDialog()->ComboPerfil->count(), 1); }},
+  };
+  for (const auto& q : questions) {
+    const auto boxes = testing_support::KeyOnBoxesOf(q.ask);
+    ASSERT_EQ(boxes.size(), 1u) << q.text;
+    EXPECT_EQ(boxes[0].text, q.text);
+    EXPECT_EQ(boxes[0].pressed, q.enter) << q.text;
+    q.check();
+  }
+  // Each names its default rather than leaving it to the platform.
+  ui::MessageScript script({MsgResult::No, MsgResult::No});
+  w.ComboPerfil_Click();
+  w.ProfileDialog()->ComboPerfil->setCurrentIndex(0);
+  w.ProfileDialog()->cmdQuitar_Click();
+  ASSERT_EQ(script.shown().size(), 2u);
+  for (const auto& box : script.shown()) EXPECT_EQ(box.defaultButton, MsgResult::Yes) << box.text;
 }
 
 }  // namespace
