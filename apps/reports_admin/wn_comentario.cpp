@@ -13,6 +13,7 @@
 #include "core/win1252.h"
 #include "ui_helpers/message_box.h"
 #include "ui_helpers/ui_text.h"
+#include "ui_helpers/window_placement.h"
 
 using ui::Q;
 using ui::S;
@@ -56,6 +57,14 @@ wnComentario::wnComentario(wnPrincipalList* main) : QDialog(main), main_(main) {
   tipo_->setCurrentIndex(0);
   TipoNewComentario_Click();
   CargarComentarios();
+}
+
+void wnComentario::showEvent(QShowEvent* e) {
+  ui::CentreOverOwner(this, main_);
+  QDialog::showEvent(e);
+  activateWindow();
+  // The first keys typed go into the text of the chosen kind.
+  (texto_->isHidden() ? valor_ : texto_)->setFocus();
 }
 
 std::string wnComentario::Observaciones() const {

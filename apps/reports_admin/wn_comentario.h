@@ -20,6 +20,9 @@ class wnComentario : public QDialog {
   // False when the last "&Agregar" could not write the service file.
   bool LastSaved() const { return lastSaved_; }
 
+ protected:
+  void showEvent(QShowEvent* e) override;
+
  private:
   void CargarComentarios();
   std::string Observaciones() const;

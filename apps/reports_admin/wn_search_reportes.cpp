@@ -15,6 +15,7 @@
 #include "core/win1252.h"
 #include "ui_helpers/message_box.h"
 #include "ui_helpers/ui_text.h"
+#include "ui_helpers/window_placement.h"
 
 wnSearchReportes::wnSearchReportes(wnPrincipalList* main) : QWidget(main, Qt::Tool), main_(main) {
   setObjectName("wnSearchReportes");
@@ -72,6 +73,21 @@ void wnSearchReportes::BuscarCoincidencia(bool forward) {
   }
   ui::MessageBox(this, "No hay mas coincidencias");
   texto_->setFocus();
+}
+
+void wnSearchReportes::showEvent(QShowEvent* e) {
+  // Opened the first time over the main window; afterwards it comes back
+  // where the user left it.
+  if (!placed_) ui::CentreOverOwner(this, main_);
+  placed_ = true;
+  QWidget::showEvent(e);
+  activateWindow();
+  texto_->setFocus();
+}
+
+void wnSearchReportes::changeEvent(QEvent* e) {
+  if (e->type() == QEvent::ActivationChange && isActiveWindow()) texto_->setFocus();
+  QWidget::changeEvent(e);
 }
 
 void wnSearchReportes::closeEvent(QCloseEvent* e) {

@@ -25,6 +25,8 @@ class wnSearchReportes : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* e) override;
+  void showEvent(QShowEvent* e) override;
+  void changeEvent(QEvent* e) override;
   bool eventFilter(QObject* o, QEvent* e) override;
 
  private:
@@ -34,4 +36,5 @@ class wnSearchReportes : public QWidget {
   pellamar::WordSearch search_;
   QLineEdit* texto_ = nullptr;
   QRadioButton* estilo_[2] = {};
+  bool placed_ = false;
 };

@@ -48,20 +48,11 @@ class TrayHost {
     // display has none, so the test announces one.
     testing_support::RunTool(
         {"xprop", "-root", "-f", "_NET_NUMBER_OF_DESKTOPS", "32c", "-set", "_NET_NUMBER_OF_DESKTOPS", "1"});
-    const char* argv[] = {"tint2", "-c", cfg.c_str(), nullptr};
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-    if (posix_spawnp(&pid_, "tint2", &fa, nullptr, const_cast<char**>(argv), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&fa);
+    pid_ = SpawnQuietly({"tint2", "-c", cfg});
     ready_ = pid_ > 0 && WaitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 5000);
   }
   ~TrayHost() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
+    EndProcess(pid_);
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
   }

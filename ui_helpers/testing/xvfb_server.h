@@ -98,6 +98,29 @@ inline pid_t StartXvfbForTests(int argc, char** argv, bool& noXServer,
   return xvfb;
 }
 
+// Starts a program found on PATH (a tray host, a window manager) with its
+// output thrown away; its pid, or -1.
+inline pid_t SpawnQuietly(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = -1;
+  if (::posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), environ) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&fa);
+  return pid;
+}
+
+// Ends a program that SpawnQuietly started and waits for its end.
+inline void EndProcess(pid_t pid) {
+  if (pid <= 0) return;
+  ::kill(pid, SIGTERM);
+  ::waitpid(pid, nullptr, 0);
+}
+
 // Runs a tool found on PATH (xdotool, xprop) with its arguments and waits
 // for its end; its exit status, or -1 when it could not be started.
 inline int RunTool(std::vector<std::string> args) {

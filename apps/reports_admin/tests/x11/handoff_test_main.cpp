@@ -12,7 +12,7 @@ bool g_noXServer = false;
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
-  const pid_t xvfb = testing_support::StartXvfbForTests(argc, argv, g_noXServer);
+  const pid_t xvfb = testing_support::StartXvfbForTests(argc, argv, g_noXServer, "1920x1200x24");
   int rc = 0;
   {
     QApplication app(argc, argv);

@@ -1,0 +1,52 @@
+#pragma once
+// A real window manager for tests on a private X server: openbox started
+// on $DISPLAY and ended with the object.  ready() once it manages the
+// screen (openbox runs its start-up command only then).
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "ui_helpers/testing/xvfb_server.h"
+
+namespace testing_support {
+
+class WindowManager {
+ public:
+  explicit WindowManager(int waitMs = 10000) {
+    char dir[] = "/tmp/ostrevo-wm-XXXXXX";
+    if (!::mkdtemp(dir)) return;
+    dir_ = dir;
+    const std::string ready = dir_ + "/ready";
+    pid_ = SpawnQuietly({"openbox", "--sm-disable", "--startup", "touch " + ready});
+    for (int waited = 0; pid_ > 0 && waited < waitMs; waited += 20) {
+      if (std::filesystem::exists(ready)) {
+        ready_ = true;
+        break;
+      }
+      if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
+        pid_ = -1;  // it did not stay
+        break;
+      }
+      ::usleep(20000);
+    }
+  }
+  ~WindowManager() {
+    EndProcess(pid_);
+    std::error_code ec;
+    if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
+  }
+  WindowManager(const WindowManager&) = delete;
+  WindowManager& operator=(const WindowManager&) = delete;
+
+  bool ready() const { return ready_; }
+
+ private:
+  std::string dir_;
+  pid_t pid_ = -1;
+  bool ready_ = false;
+};
+
+}  // namespace testing_support
