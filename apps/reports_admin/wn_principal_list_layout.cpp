@@ -1,7 +1,6 @@
 // The controls of the main window, named as the view binding finds them.
 #include <QAbstractItemModel>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -17,6 +16,7 @@
 #include "apps/reports_admin/locked_box.h"
 #include "apps/reports_admin/wn_principal_list.h"
 #include "core/win1252.h"
+#include "ui_helpers/date_picker.h"
 #include "ui_helpers/ui_text.h"
 
 using ui::Q;
@@ -74,12 +74,9 @@ void wnPrincipalList::BuildLayout() {
   // Search.
   auto* frame1 = Named<QGroupBox>(this, "Frame1");
   auto* search = new QGridLayout(frame1);
-  seekFechaIni_ = Named<QDateEdit>(frame1, "SeekFechaIni");
-  seekFechaFin_ = Named<QDateEdit>(frame1, "SeekFechaFin");
+  seekFechaIni_ = Named<ui::DatePicker>(frame1, "SeekFechaIni");
+  seekFechaFin_ = Named<ui::DatePicker>(frame1, "SeekFechaFin");
   for (QDateEdit* d : {seekFechaIni_, seekFechaFin_}) {
-    d->setCalendarPopup(true);
-    d->setDisplayFormat("dddd, d 'de' MMMM 'de' yyyy");
-    d->setLocale(QLocale(QLocale::Spanish, QLocale::Spain));
     d->setDate(QDate::currentDate());
     d->installEventFilter(this);
   }

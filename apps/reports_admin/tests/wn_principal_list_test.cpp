@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <fstream>
 #include <regex>
@@ -219,6 +220,28 @@ TEST_F(PellamarWindowTest, SearchShowsServicesAndTheFileOfTheSelectedOne) {
   EXPECT_EQ(ui::S(w.findChild<QGroupBox*>("FrameEvento")->title()), "Servicio:");
   EXPECT_EQ(Text(&w, "PrecioTotal"), ModOstrevo::MoneyText("0"));
   EXPECT_TRUE(script.shown().empty());
+}
+
+TEST_F(PellamarWindowTest, SearchDatesAreShortDatesTypedAsAnOperatorTypesThem) {
+  WriteHistory();
+  ui::MessageScript script;
+  wnPrincipalList& w = Window();
+  ASSERT_TRUE(w.Start());
+  QApplication::setActiveWindow(&w);
+  auto* from = w.findChild<QDateEdit*>("SeekFechaIni");
+  auto* to = w.findChild<QDateEdit*>("SeekFechaFin");
+  from->setFocus();
+  // The day first, then Enter to the second date, as the search flow goes.
+  QTest::keyClicks(from, "30012024");
+  QTest::keyClick(from, Qt::Key_Return);
+  ASSERT_EQ(QApplication::focusWidget(), to);
+  QTest::keyClicks(to, "2/2/24");
+  QTest::keyClick(to, Qt::Key_Tab);
+  EXPECT_NE(QApplication::focusWidget(), to);
+  EXPECT_EQ(from->text(), "30/01/2024");
+  EXPECT_EQ(to->text(), "02/02/2024");
+  w.cmdBuscar_Click();
+  EXPECT_EQ(ui::S(w.findChild<QGroupBox*>("FrameListado")->title()), "Listado: 2 servicios.");
 }
 
 TEST_F(PellamarWindowTest, SummaryListCarriesTheFiltersOfTheSearchThatFilledIt) {
