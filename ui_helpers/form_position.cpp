@@ -1,10 +1,13 @@
 // Window measures in twips, the per-user settings store, and the saved
 // window positions.
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
@@ -65,6 +68,29 @@ void SetFormWidth(QWidget* w, double twips) {
 }
 void SetFormHeight(QWidget* w, double twips) {
   w->resize(w->width(), std::max(0, Px(twips, TwipsPerPixelY()) - FrameExtra(w).height()));
+}
+
+int PixelsX(double twips) { return Px(twips, TwipsPerPixelX()); }
+int PixelsY(double twips) { return Px(twips, TwipsPerPixelY()); }
+
+void PlaceTwips(QWidget* w, double left, double top, double width, double height) {
+  w->setGeometry(PixelsX(left), PixelsY(top), PixelsX(width), PixelsY(height));
+}
+
+void FixClientSizeTwips(QWidget* w, double width, double height) {
+  w->setFixedSize(PixelsX(width), PixelsY(height));
+}
+
+int TitleBarWidth(const QWidget* window) {
+  QFont f = QApplication::font("QMdiSubWindowTitleBar");
+  f.setBold(true);
+  const QFontMetrics fm(f);
+  // The icon and up to three buttons, each about as wide as the bar is high.
+  return fm.horizontalAdvance(window->windowTitle()) + 4 * (fm.height() + 8);
+}
+
+void FitTitleBar(QWidget* window) {
+  window->setMinimumWidth(std::max(window->minimumWidth(), TitleBarWidth(window)));
 }
 
 int BorderStyle(QWidget* w) {

@@ -56,8 +56,24 @@ bool ParseNumber(const std::string& text, double& out);
 // The programs' forms are laid out in twips for an 8-point sans-serif of
 // narrow metrics; the desktop's default font is wider and larger and cuts
 // their captions.  Makes an 8-point font of those metrics (Liberation Sans,
-// else Arial, else the desktop's sans-serif) the application's font.  Call
-// once the application object exists, before the first window is made.
+// else Arial, else the desktop's sans-serif) the application's font, and
+// draws a frame's border through the middle of its caption, where the
+// forms expect it.  Call once the application object exists, before the
+// first window is made.
 void UseFormFont();
+
+// Twips as whole pixels of the screen, across and down.
+int PixelsX(double twips);
+int PixelsY(double twips);
+// A control's place and size inside its parent, in twips.
+void PlaceTwips(QWidget* w, double left, double top, double width, double height);
+// A window whose client area keeps this size, in twips.
+void FixClientSizeTwips(QWidget* w, double width, double height);
+
+// The width a window's title bar needs to show its whole caption, in a bold
+// title font beside the window's icon and buttons; FitTitleBar makes the
+// window at least that wide.
+int TitleBarWidth(const QWidget* window);
+void FitTitleBar(QWidget* window);
 
 }  // namespace ui

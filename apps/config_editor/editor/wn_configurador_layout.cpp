@@ -132,10 +132,10 @@ void wnConfigurador::BuildLayout() {
   Destinos_Agregar = Button(f2, "Destinos_Agregar", "Agregar", 1920, 180, 690, 270);
   Destinos_Modificar = Button(f2, "Destinos_Modificar", "Modificar", 2625, 180, 720, 270);
   Destinos_Quitar = Button(f2, "Destinos_Quitar", "Quitar", 3360, 180, 645, 270);
-  Label(f2, "Nombre:", 1920, 510, 600, 225);
-  Destinos_Nombre = Make<QLineEdit>(f2, "Destinos_Nombre", 2520, 480, 1485, 285);
-  Label(f2, "Ruta:", 1920, 870, 600, 225);
-  Destinos_Ruta = Make<QLineEdit>(f2, "Destinos_Ruta", 2520, 840, 1185, 285);
+  Label(f2, "Nombre:", 1920, 510, 690, 225);
+  Destinos_Nombre = Make<QLineEdit>(f2, "Destinos_Nombre", 2625, 480, 1380, 285);
+  Label(f2, "Ruta:", 1920, 870, 690, 225);
+  Destinos_Ruta = Make<QLineEdit>(f2, "Destinos_Ruta", 2625, 840, 1080, 285);
   Destinos_Browse = Button(f2, "Destinos_Browse", "", 3720, 840, 285, 285);
   Destinos_Browse->setText(QStringLiteral("..."));
   connect(Destinos, &QListWidget::itemSelectionChanged, this, [this] { Destinos_Click(); });
@@ -174,13 +174,15 @@ void wnConfigurador::BuildLayout() {
 
   // General settings.
   QGroupBox* f8 = Frame[8] = Make<QGroupBox>(this, Indexed("Frame", 8), 0, 5790, 4755, 555);
-  General_ServerSMS = RightCheck(f8, "General_ServerSMS", "Servidor SMS?", 60, 120, 1395, 195);
+  // The check boxes' column as wide as the longer caption and its box, the
+  // labels' as wide as the alarm's caption; the boxes take what is left.
+  General_ServerSMS = RightCheck(f8, "General_ServerSMS", "Servidor SMS?", 60, 120, 1980, 195);
   General_AccesoUsuarios =
-      RightCheck(f8, "General_AccesoUsuarios", "Acceso por Usuarios?", 60, 330, 1395, 195);
-  Label(f8, "Nombre de Cia.:", 1530, 120, 1260, 195);
-  General_Nombre = Make<QLineEdit>(f8, "General_Nombre", 2805, 75, 1890, 240);
-  Label(f8, "Alarma por casos demorados:", 1530, 330, 2310, 195);
-  General_AlarmaMinutos = Make<QLineEdit>(f8, "General_AlarmaMinutos", 3855, 300, 840, 240);
+      RightCheck(f8, "General_AccesoUsuarios", "Acceso por Usuarios?", 60, 330, 1980, 195);
+  Label(f8, "Nombre de Cia.:", 2085, 120, 1260, 195);
+  General_Nombre = Make<QLineEdit>(f8, "General_Nombre", 3360, 75, 1335, 240);
+  Label(f8, "Alarma por casos demorados:", 2085, 330, 2250, 195);
+  General_AlarmaMinutos = Make<QLineEdit>(f8, "General_AlarmaMinutos", 4335, 300, 360, 240);
 
   // Buttons.
   QGroupBox* f7 = Frame[7] = Make<QGroupBox>(this, Indexed("Frame", 7), 4770, 5790, 4035, 555);

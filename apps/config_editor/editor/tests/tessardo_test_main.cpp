@@ -10,6 +10,7 @@
 
 #include "core/adds_ini.h"
 #include "ui_helpers/adds.h"
+#include "ui_helpers/ui_forms.h"
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationVersion("1.0.0");
   QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromStdString(settingsDir));
   Adds::InstallShared();
+  ui::UseFormFont();  // the windows in the programs' own font and frames
   const int rc = RUN_ALL_TESTS();
   std::error_code ec;
   std::filesystem::remove_all(settingsDir, ec);

@@ -1,0 +1,22 @@
+// The editor's window as its users see it: its size, and every caption
+// whole in the programs' own font and frames.
+#include <gtest/gtest.h>
+
+#include "apps/config_editor/editor/tests/tessardo_test_support.h"
+#include "ui_helpers/testing/caption_fit.h"
+#include "ui_helpers/ui_forms.h"
+
+namespace {
+
+using testing_support::CaptionsThatDoNotFit;
+using testing_support::Describe;
+
+TEST_F(EditorTest, TheWindowHasItsSizeAndEveryCaptionFits) {
+  wnConfigurador& w = Loaded();
+  w.show();
+  EXPECT_EQ(w.size(), QSize(ui::PixelsX(8805), ui::PixelsY(6345)));
+  const auto misfits = CaptionsThatDoNotFit(&w);
+  EXPECT_TRUE(misfits.empty()) << Describe(misfits);
+}
+
+}  // namespace
