@@ -33,12 +33,8 @@ CompanyReportWindow::FolderChooser& Chooser() {
   return chooser;
 }
 
-int Px(double twips, bool horizontal) {
-  return static_cast<int>(twips / (horizontal ? ui::TwipsPerPixelX() : ui::TwipsPerPixelY()) + 0.5);
-}
-
 void Place(QWidget* w, double left, double top, double width, double height) {
-  w->setGeometry(Px(left, true), Px(top, false), Px(width, true), Px(height, false));
+  ui::PlaceTwips(w, left, top, width, height);
 }
 
 QGroupBox* Frame(QWidget* parent, const char* name, double l, double t, double w, double h) {
@@ -90,7 +86,7 @@ CompanyReportWindow::CompanyReportWindow(Program program, bool boldName, QWidget
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), program_(std::move(program)) {
   setObjectName(QStringLiteral("wnPrincipal"));
   setWindowTitle(QStringLiteral("Generador de Reportes"));
-  setFixedSize(Px(4140, true), Px(1380, false));
+  ui::FixClientSizeTwips(this, 4140, 1380);
 
   Frame1 = Frame(this, "Frame1", 30, -60, 3165, 465);
   LabelNombreCia = Label(Frame1, "LabelNombreCia", "NombreCIA", 30, 120, 2985, 345);
@@ -99,10 +95,13 @@ CompanyReportWindow::CompanyReportWindow(Program program, bool boldName, QWidget
   nameFont.setPointSizeF(13.5);
   nameFont.setBold(boldName);
   LabelNombreCia->setFont(nameFont);
-  Frame4 = Frame(this, "Frame4", 30, 360, 1935, 345);
-  LabelFechaCreacion = Label(Frame4, "LabelFechaCreacion", "Generado el W", 30, 120, 1860, 195);
-  Frame3 = Frame(this, "Frame3", 2010, 360, 1185, 345);
-  LabelCantidadServicios = Label(Frame3, "LabelCantidadServicios", "Cantidad: X", 30, 120, 1110, 195);
+  // The creation time and the count do not both fit on one row beside the
+  // buttons: each takes a row of its own, the count in the free row above
+  // the period's.
+  Frame4 = Frame(this, "Frame4", 30, 360, 3165, 345);
+  LabelFechaCreacion = Label(Frame4, "LabelFechaCreacion", "Generado el W", 30, 120, 3090, 195);
+  Frame3 = Frame(this, "Frame3", 30, 690, 3165, 345);
+  LabelCantidadServicios = Label(Frame3, "LabelCantidadServicios", "Cantidad: X", 30, 120, 3090, 195);
   Frame2 = Frame(this, "Frame2", 30, 1020, 3165, 345);
   LabelRangoFechas = Label(Frame2, "LabelRangoFechas", "Desde el Y al Z", 30, 120, 3030, 195);
   Frame5 = Frame(this, "Frame5", 3210, -60, 915, 1425);

@@ -9,14 +9,6 @@
 #include "ui_helpers/ui_text.h"
 
 namespace calvaro {
-namespace {
-
-int Px(double twips, bool horizontal) {
-  return static_cast<int>(twips / (horizontal ? ui::TwipsPerPixelX() : ui::TwipsPerPixelY()) + 0.5);
-}
-
-}  // namespace
-
 std::vector<std::string> ListLines(std::string_view text) {
   std::vector<std::string> lines;
   size_t pos = 0;
@@ -37,13 +29,13 @@ wnPrincipal::wnPrincipal(Program program, QWidget* parent)
     : CompanyReportWindow(std::move(program), false, parent) {
   cmdMostrar = new QPushButton(QStringLiteral("&Mostrar"), Frame5);
   cmdMostrar->setObjectName(QStringLiteral("cmdMostrar"));
-  cmdMostrar->setGeometry(Px(60, true), Px(750, false), Px(795, true), Px(315, false));
+  ui::PlaceTwips(cmdMostrar, 60, 750, 795, 315);
   AddReportButton(cmdMostrar);
   connect(cmdMostrar, &QPushButton::clicked, this, [this] { cmdMostrar_Click(); });
 
   ListaGeneral = new QListWidget(this);
   ListaGeneral->setObjectName(QStringLiteral("ListaGeneral"));
-  ListaGeneral->setGeometry(0, Px(2070, false), Px(2715, true), Px(1815, false));
+  ui::PlaceTwips(ListaGeneral, 0, 2070, 2715, 1815);
 }
 
 bool wnPrincipal::Load() {

@@ -22,7 +22,9 @@
 #include "core/os_path.h"
 #include "core/tests/test_support.h"
 #include "suite_data/service_line.h"
+#include "ui_helpers/testing/caption_fit.h"
 #include "ui_helpers/testing/folder_dialog_answer.h"
+#include "ui_helpers/ui_forms.h"
 
 inline int RunReportWindowTests(int argc, char** argv, AddsIni::ProgramKind kind, const char* name) {
   ::testing::InitGoogleTest(&argc, argv);
@@ -33,6 +35,7 @@ inline int RunReportWindowTests(int argc, char** argv, AddsIni::ProgramKind kind
   AddsIni::SetProgramKind(kind);
   AddsIni::SetExecutableName(name);
   QApplication app(argc, argv);
+  ui::UseFormFont();  // the windows in the programs' own font and frames
   QCoreApplication::setApplicationName(QString::fromLatin1(name));
   QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromStdString(settingsDir));
   const int rc = RUN_ALL_TESTS();
@@ -111,3 +114,18 @@ class ShownCaption : public QObject {
 };
 
 using testing_support::FolderDialogAnswer;
+
+// The shown window: 4140 by 1380 twips, every caption whole.
+inline void ExpectSizeAndCaptionsThatFit(const CompanyReportWindow& w) {
+  EXPECT_EQ(w.size(), QSize(ui::PixelsX(4140), ui::PixelsY(1380)));
+  const auto misfits = testing_support::CaptionsThatDoNotFit(&w);
+  EXPECT_TRUE(misfits.empty()) << testing_support::Describe(misfits);
+}
+
+// A summary list whose header counts `count` services, the longest count
+// a list of the suite carries.
+inline std::string WithHeaderCount(std::string list, const std::string& count) {
+  const size_t eol = list.find("\r\n");
+  const size_t tab = list.rfind('\t', eol);
+  return list.replace(tab + 1, eol - tab - 1, count);
+}

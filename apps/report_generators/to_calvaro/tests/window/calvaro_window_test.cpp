@@ -101,6 +101,14 @@ TEST_F(CalvaroWindow, WritesTheFirmsSheetAtStartAndAReaderReadsItBack) {
   EXPECT_TRUE(w.cmdMostrar->isEnabled());
 }
 
+TEST_F(CalvaroWindow, TheWindowHasItsSizeAndEveryCaptionFits) {
+  Write("Master.lst", WithHeaderCount(TwoServices(), "32767"));
+  wnPrincipal w(Prog(""));
+  ASSERT_TRUE(w.Load());
+  EXPECT_EQ(w.LabelCantidadServicios->text(), "Cantidad: 32767");
+  ExpectSizeAndCaptionsThatFit(w);
+}
+
 TEST_F(CalvaroWindow, ListEndingsAsTheProgramCutsThem) {
   struct Case {
     std::string tail;  // after the two services' text

@@ -70,6 +70,14 @@ TEST_F(DunescaWindow, WritesTheInsurersFileAtStartByteForByte) {
   EXPECT_FALSE(w.Ended());
 }
 
+TEST_F(DunescaWindow, TheWindowHasItsSizeAndEveryCaptionFits) {
+  Write("Master.lst", WithHeaderCount(SummaryList(FixtureServices()), "32767"));
+  wnPrincipal w(Prog(""));
+  ASSERT_TRUE(w.Load());
+  EXPECT_EQ(w.LabelCantidadServicios->text(), "Cantidad: 32767");
+  ExpectSizeAndCaptionsThatFit(w);
+}
+
 TEST_F(DunescaWindow, LabelsShowTheHeader) {
   Write("Master.lst", SummaryList(FixtureServices()));
   wnPrincipal w(Prog(""));
