@@ -1,10 +1,9 @@
 #include "apps/report_generators/mirlento/program/wn_principal.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
-#include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <cstdlib>
@@ -48,44 +47,52 @@ wnPrincipal::wnPrincipal(std::string programFolder, QWidget* parent)
   setObjectName("wnPrincipal");
   // Pellamar finds the window by its caption, the program's name.
   setWindowTitle(Q(AddsIni::ExecutableName()));
-  resize(static_cast<int>(4140 / ui::TwipsPerPixelX()), static_cast<int>(1380 / ui::TwipsPerPixelY()));
-
-  auto* perfil = new QGroupBox(Q("Perfil:"), this);
+  // The window's size is fixed; its controls lie at their places in twips,
+  // as the other report programs' windows: the two lists side by side, the
+  // list's header under them, the buttons in a column on the right.
+  ui::FixClientSizeTwips(this, 4140, 1380);
+  auto frame = [this](const char* name, const char* title, double l, double t, double w, double h) {
+    auto* f = new QGroupBox(Q(W(title)), this);
+    f->setObjectName(name);
+    ui::PlaceTwips(f, l, t, w, h);
+    return f;
+  };
+  auto* perfil = frame("FramePerfil", "Perfil:", 30, 0, 1560, 555);
   ComboPerfil = new QComboBox(perfil);
   ComboPerfil->setObjectName("ComboPerfil");
-  (new QHBoxLayout(perfil))->addWidget(ComboPerfil);
-  LabelFechaCreacion = new QLabel(Q("Generado el W"), this);
-  LabelFechaCreacion->setObjectName("LabelFechaCreacion");
-  LabelRangoFechas = new QLabel(Q("Desde el Y al Z"), this);
-  LabelRangoFechas->setObjectName("LabelRangoFechas");
-  LabelCantidadServicios = new QLabel(Q("Cantidad: X"), this);
-  LabelCantidadServicios->setObjectName("LabelCantidadServicios");
-  auto* nombre = new QGroupBox(Q("Nombre de Archivo:"), this);
+  ui::PlaceTwips(ComboPerfil, 60, 195, 1440, 315);
+  auto* nombre = frame("FrameTipoNombre", "Nombre de Archivo:", 1605, 0, 1590, 555);
   ComboTipoNombre = new QComboBox(nombre);
   ComboTipoNombre->setObjectName("ComboTipoNombre");
+  ui::PlaceTwips(ComboTipoNombre, 60, 195, 1470, 315);
   for (const std::string& s : mirlento::NameSchemes()) ComboTipoNombre->addItem(Q(s));
   ComboTipoNombre->setCurrentIndex(-1);
-  (new QHBoxLayout(nombre))->addWidget(ComboTipoNombre);
-  auto button = [this](const char* name, const char* caption) {
-    auto* b = new QPushButton(Q(caption), this);
+  // The box shows the scheme's number; its list shows the schemes whole.
+  ComboTipoNombre->view()->setMinimumWidth(ComboTipoNombre->view()->sizeHintForColumn(0) +
+                                           2 * ComboTipoNombre->view()->frameWidth());
+
+  auto* datos = frame("FrameDatos", "", 30, 555, 3165, 810);
+  auto label = [datos](const char* name, const char* text, double top) {
+    auto* l = new QLabel(Q(text), datos);
+    l->setObjectName(name);
+    ui::PlaceTwips(l, 60, top, 3045, 195);
+    return l;
+  };
+  LabelFechaCreacion = label("LabelFechaCreacion", "Generado el W", 90);
+  LabelRangoFechas = label("LabelRangoFechas", "Desde el Y al Z", 330);
+  LabelCantidadServicios = label("LabelCantidadServicios", "Cantidad: X", 570);
+
+  auto* botones = frame("FrameBotones", "", 3210, -60, 915, 1425);
+  auto button = [botones](const char* name, const char* caption, double top) {
+    auto* b = new QPushButton(Q(caption), botones);
     b->setObjectName(name);
+    ui::PlaceTwips(b, 60, top, 795, 285);
     return b;
   };
-  cmdFichero = button("cmdFichero", "&Fichero");
-  cmdMostrar = button("cmdMostrar", "&Mostrar");
-  cmdSeleccionCampos = button("cmdSeleccionCampos", "&Campos");
-  cmdSalir = button("cmdSalir", "&Salir");
-
-  auto* grid = new QGridLayout(this);
-  grid->addWidget(perfil, 0, 0, 1, 2);
-  grid->addWidget(LabelFechaCreacion, 1, 0, 1, 2);
-  grid->addWidget(LabelRangoFechas, 2, 0, 1, 2);
-  grid->addWidget(LabelCantidadServicios, 3, 0, 1, 2);
-  grid->addWidget(nombre, 0, 2, 2, 2);
-  grid->addWidget(cmdFichero, 2, 2);
-  grid->addWidget(cmdMostrar, 2, 3);
-  grid->addWidget(cmdSeleccionCampos, 3, 2);
-  grid->addWidget(cmdSalir, 3, 3);
+  cmdFichero = button("cmdFichero", "&Fichero", 150);
+  cmdMostrar = button("cmdMostrar", "&Mostrar", 450);
+  cmdSeleccionCampos = button("cmdSeleccionCampos", "&Campos", 750);
+  cmdSalir = button("cmdSalir", "&Salir", 1050);
 
   EndProgram = [] { std::exit(0); };
   AskFolder = [this](const std::string& title, const std::string& start) {

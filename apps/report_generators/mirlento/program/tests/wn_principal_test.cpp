@@ -21,7 +21,9 @@
 #include "suite_data/service_line.h"
 #include "ui_helpers/adds.h"
 #include "ui_helpers/message_box.h"
+#include "ui_helpers/testing/caption_fit.h"
 #include "ui_helpers/testing/message_box_keys.h"
+#include "ui_helpers/ui_forms.h"
 #include "ui_helpers/ui_text.h"
 
 namespace fs = std::filesystem;
@@ -336,6 +338,23 @@ TEST_F(MirlentoWindow, EnterOnEachQuestionGivesItsDefaultAnswer) {
   for (const auto& box : script.shown()) EXPECT_EQ(box.defaultButton, MsgResult::Yes) << box.text;
 }
 
+TEST_F(MirlentoWindow, TheWindowHasItsSizeAndEveryCaptionFits) {
+  WriteList("Master.lst", {Service("A")});
+  ui::MessageScript script;
+  wnPrincipal& w = Window();
+  w.Start("");
+  w.show();
+  EXPECT_EQ(w.size(), QSize(ui::PixelsX(4140), ui::PixelsY(1380)));
+  auto misfits = testing_support::CaptionsThatDoNotFit(&w);
+  EXPECT_TRUE(misfits.empty()) << testing_support::Describe(misfits);
+  // The field dialog's 46 captions too.
+  Dialog* d = w.ProfileDialog();
+  d->show();
+  misfits = testing_support::CaptionsThatDoNotFit(d);
+  EXPECT_TRUE(misfits.empty()) << testing_support::Describe(misfits);
+  d->hide();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -345,6 +364,7 @@ int main(int argc, char** argv) {
   const std::string settingsDir = mkdtemp(tmpl);
   setenv("XDG_CONFIG_HOME", settingsDir.c_str(), 1);
   QApplication app(argc, argv);
+  ui::UseFormFont();  // the windows in the programs' own font and frames
   Adds::InstallShared();
   const int rc = RUN_ALL_TESTS();
   std::error_code ec;
