@@ -1,11 +1,13 @@
 // Window measures in twips, the per-user settings store, and the saved
 // window positions.
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QScrollBar>
 #include <QWidget>
 #include <algorithm>
 #include <clocale>
@@ -82,8 +84,11 @@ void FixClientSizeTwips(QWidget* w, double width, double height) {
 }
 
 int TitleBarWidth(const QWidget* window) {
+  // Window managers draw titles larger than the forms' text, commonly in a
+  // bold sans of up to 10 points.
   QFont f = QApplication::font("QMdiSubWindowTitleBar");
   f.setBold(true);
+  if (f.pointSizeF() > 0 && f.pointSizeF() < 10) f.setPointSizeF(10);
   const QFontMetrics fm(f);
   // The icon and up to three buttons, each about as wide as the bar is high.
   return fm.horizontalAdvance(window->windowTitle()) + 4 * (fm.height() + 8);
@@ -91,6 +96,12 @@ int TitleBarWidth(const QWidget* window) {
 
 void FitTitleBar(QWidget* window) {
   window->setMinimumWidth(std::max(window->minimumWidth(), TitleBarWidth(window)));
+}
+
+void FitWidthToRows(QAbstractItemView* view) {
+  const int rows = view->sizeHintForColumn(0);
+  if (rows <= 0) return;
+  view->setMinimumWidth(rows + 2 * view->frameWidth() + view->verticalScrollBar()->sizeHint().width());
 }
 
 int BorderStyle(QWidget* w) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+class QAbstractItemView;
 class QMenu;
 class QWidget;
 
@@ -75,5 +76,8 @@ void FixClientSizeTwips(QWidget* w, double width, double height);
 // window at least that wide.
 int TitleBarWidth(const QWidget* window);
 void FitTitleBar(QWidget* window);
+
+// A list at least as wide as its widest row, its box and scroll bar.
+void FitWidthToRows(QAbstractItemView* view);
 
 }  // namespace ui

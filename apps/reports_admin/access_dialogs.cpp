@@ -12,6 +12,7 @@
 
 #include "core/win1252.h"
 #include "ui_helpers/message_box.h"
+#include "ui_helpers/ui_forms.h"
 #include "ui_helpers/ui_text.h"
 
 using ui::Q;
@@ -73,6 +74,7 @@ LoginDialog::LoginDialog(QWidget* parent, const std::string& title, const std::s
   message_->setStyleSheet("color: #a00000");
   layout->addWidget(message_);
   AddOkCancel(this, layout);
+  ui::FitTitleBar(this);
   (user.empty() ? user_ : password_)->setFocus();
 }
 
@@ -113,6 +115,7 @@ UserFormDialog::UserFormDialog(QWidget* parent, const std::string& title, const 
   form->addRow(Q(W("Repetir contraseña:")), repeat_);
   layout->addLayout(form);
   AddOkCancel(this, layout);
+  ui::FitTitleBar(this);
 }
 
 std::string UserFormDialog::Login() const { return Trimmed(login_); }
@@ -187,6 +190,7 @@ UserAdminDialog::UserAdminDialog(QWidget* parent, userdb::UserDatabase& db, cons
   db_.Reload();
   FillUsers();
   FillGroups();
+  ui::FitTitleBar(this);
   resize(640, 360);
 }
 
@@ -223,6 +227,8 @@ void UserAdminDialog::FillRights() {
     for (const auto& k : granted) on = on || win1252::EqualsNoCase(k, r.key);
     item->setCheckState(on ? Qt::Checked : Qt::Unchecked);
   }
+  // The rights are read whole, not cut at the list's edge.
+  ui::FitWidthToRows(rights_);
   filling_ = false;
 }
 

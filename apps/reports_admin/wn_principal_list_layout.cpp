@@ -174,8 +174,14 @@ void wnPrincipalList::BuildLayout() {
   for (const auto& b : boxes) {
     QLabel* l = Caption(frame4, b.text, b.label);
     auto* e = Named<QLineEdit>(frame4, b.name);
-    l->hide();
-    e->hide();
+    // The window's size is fixed at start: every concept's row keeps its
+    // room while hidden, so a company that shows more of them fits.
+    for (QWidget* w : {static_cast<QWidget*>(l), static_cast<QWidget*>(e)}) {
+      QSizePolicy p = w->sizePolicy();
+      p.setRetainSizeWhenHidden(true);
+      w->setSizePolicy(p);
+      w->hide();
+    }
     prices->addWidget(l, row, 0);
     prices->addWidget(e, row, 1);
     ++row;
