@@ -29,6 +29,12 @@
 namespace {
 
 using ui::Q;
+
+// The form's places, in pixels at 96 dpi.
+constexpr double kTwips = 15;
+void Place(QWidget* w, int left, int top, int width, int height) {
+  ui::PlaceTwips(w, left * kTwips, top * kTwips, width * kTwips, height * kTwips);
+}
 using ui::S;
 
 std::string RunningProgramFolder() {
@@ -89,41 +95,44 @@ void wnPrincipal::BuildControls() {
   setWindowTitle("Quorvin");
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::MSWindowsFixedSizeDialogHint);
-  setFixedSize(459, 143);
+  // The form measures 459 by 143 pixels at 96 dpi, 15 twips a pixel: its
+  // places go through the screen's dots per inch.
+  ui::FixClientSizeTwips(this, 459 * kTwips, 143 * kTwips);
   setProperty("BorderStyle", 1);
 
   FrameAcciones = new QGroupBox(Q(win1252::FromUtf8("Acciones:")), this);
   FrameAcciones->setObjectName("FrameAcciones");
-  FrameAcciones->setGeometry(0, 0, 229, 143);
+  Place(FrameAcciones, 0, 0, 229, 143);
   Accion_Combo = new QComboBox(FrameAcciones);
   Accion_Combo->setObjectName("Accion_Combo");
   Accion_Combo->setEditable(false);
-  Accion_Combo->setGeometry(8, 24, 213, 24);
+  Place(Accion_Combo, 8, 24, 213, 24);
   cmdAccion = new QPushButton("&Realizar", FrameAcciones);
   cmdAccion->setObjectName("cmdAccion");
-  cmdAccion->setGeometry(8, 56, 213, 28);
+  Place(cmdAccion, 8, 56, 213, 28);
   connect(cmdAccion, &QPushButton::clicked, this, [this] { cmdAccion_Click(); });
   LabelAvance = new QLabel(FrameAcciones);
   LabelAvance->setObjectName("LabelAvance");
-  LabelAvance->setGeometry(8, 92, 213, 44);
+  Place(LabelAvance, 8, 92, 213, 44);
   LabelAvance->setWordWrap(true);
 
   FrameEstado = new QGroupBox("Estado:", this);
   FrameEstado->setObjectName("FrameEstado");
-  FrameEstado->setGeometry(230, 0, 229, 143);
+  Place(FrameEstado, 230, 0, 229, 143);
   CheckModoPC = new QCheckBox("Servidor", FrameEstado);
   CheckModoPC->setObjectName("CheckModoPC");
   CheckModoPC->setLayoutDirection(Qt::RightToLeft);  // its text to the left of the box
-  CheckModoPC->setGeometry(129, 0, 92, 20);
+  // In the frame's upper right corner, under its border.
+  Place(CheckModoPC, 129, 8, 92, 14);
   connect(CheckModoPC, &QCheckBox::clicked, this, [this] { CheckModoPC_Click(); });
   ListaDestinos = new QListWidget(FrameEstado);
   ListaDestinos->setObjectName("ListaDestinos");
-  ListaDestinos->setGeometry(8, 22, 213, 56);
+  Place(ListaDestinos, 8, 22, 213, 56);
   Recomendacion = new QPlainTextEdit(FrameEstado);
   Recomendacion->setObjectName("Recomendacion");
   Recomendacion->setReadOnly(true);
   Recomendacion->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  Recomendacion->setGeometry(8, 82, 213, 54);
+  Place(Recomendacion, 8, 82, 213, 54);
 
   // Outside the visible area: the tray pictures and the hidden status line.
   for (int i = 0; i < 6; ++i) {
@@ -131,7 +140,7 @@ void wnPrincipal::BuildControls() {
     Pics[i]->setObjectName(QString("Pics_%1").arg(i));
     Pics[i]->setProperty("Index", i);
     Pics[i]->setPixmap(DrawTrayPicture(i));
-    Pics[i]->setGeometry(470 + i * 36, 0, 32, 32);
+    Place(Pics[i], 470 + i * 36, 0, 32, 32);
   }
   // The tray messages come as button-less mouse moves over picture 0.
   Pics[0]->setMouseTracking(true);
@@ -139,7 +148,7 @@ void wnPrincipal::BuildControls() {
   setWindowIcon(QIcon(Pics[0]->pixmap()));
   LabelStatus = new QLabel("Label1", this);
   LabelStatus->setObjectName("LabelStatus");
-  LabelStatus->setGeometry(470, 40, 200, 20);
+  Place(LabelStatus, 470, 40, 200, 20);
 
   // Centred on the screen.
   if (const QScreen* screen = QGuiApplication::primaryScreen())

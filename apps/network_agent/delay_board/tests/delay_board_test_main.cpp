@@ -6,6 +6,7 @@
 
 #include "core/adds_ini.h"
 #include "ui_helpers/adds.h"
+#include "ui_helpers/ui_forms.h"
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName("Quorvin");
   AddsIni::SetExecutableName("Quorvin");
   Adds::InstallShared();
+  ui::UseFormFont();  // the windows in the programs' own font and frames
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }
