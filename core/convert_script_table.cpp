@@ -35,16 +35,29 @@ long AddsConvert::Script_SecuenciaProcesa(const std::string& content, const std:
                                           std::string& fieldSep) {
   std::vector<ScriptPair> table(1);
   if (fieldSep.empty()) {
-    std::string probe = content;
-    fieldSep = ChooseFieldSeparator(AddsVar::Var_GetPart(probe, recordSep, true));
+    const size_t at = recordSep.empty() ? std::string::npos : content.find(recordSep);
+    fieldSep = ChooseFieldSeparator(at == std::string::npos ? std::string() : content.substr(0, at));
   }
-  std::string rest = content;
-  for (;;) {
-    std::string record = AddsVar::Var_GetPart(rest, recordSep, true);
-    if (record.empty() && rest.empty()) break;
-    if (record.empty()) {
-      record = rest;
-      rest.clear();
+  // One pass over the text: each record is taken at its place, never cut
+  // off the front of the remaining text, so a long text costs its length.
+  // A record that is empty (two separators in a row, or none left) makes
+  // all the rest one record.
+  const size_t sepLen = recordSep.size();
+  size_t pos = 0;
+  while (pos < content.size()) {
+    size_t at = recordSep.empty() ? pos : content.find(recordSep, pos);
+    if (at == pos) {
+      pos += sepLen;
+      if (pos >= content.size()) break;
+      at = std::string::npos;
+    }
+    std::string record;
+    if (at == std::string::npos) {
+      record = content.substr(pos);
+      pos = content.size();
+    } else {
+      record = content.substr(pos, at - pos);
+      pos = at + sepLen;
     }
     std::string name = AddsVar::Var_GetPart(record, fieldSep, true);
     if (name.empty()) name = AddsVar::Var_GetPart(record, " ", true);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "core/adds_convert.h"
+#include "core/adds_var.h"
 #include "core/win1252.h"
 
 using A = AddsConvert;
@@ -79,4 +82,78 @@ TEST(ScriptTable, RecordsAndSeparators) {
   std::string sep;
   EXPECT_EQ(a.Script_SecuenciaProcesa("n=1\r\nm=2\r\n", "\r\n", sep), 2);
   EXPECT_EQ(a.Script_RetornaContenidoVariable("m"), "2");
+}
+
+namespace {
+
+// The table as the records were first read: each record cut off the front
+// of the remaining text.  The reader must give exactly this.
+std::vector<ScriptPair> TableCutFromTheFront(const std::string& content, const std::string& recordSep,
+                                             const std::string& fieldSep) {
+  std::vector<ScriptPair> table(1);
+  std::string rest = content;
+  for (;;) {
+    std::string record = AddsVar::Var_GetPart(rest, recordSep, true);
+    if (record.empty() && rest.empty()) break;
+    if (record.empty()) {
+      record = rest;
+      rest.clear();
+    }
+    std::string name = AddsVar::Var_GetPart(record, fieldSep, true);
+    if (name.empty()) name = AddsVar::Var_GetPart(record, " ", true);
+    if (name.empty()) name = record;
+    const size_t b = record.find_first_not_of(' ');
+    table.push_back(ScriptPair{
+        name, b == std::string::npos ? "" : record.substr(b, record.find_last_not_of(' ') - b + 1)});
+  }
+  return table;
+}
+
+void ExpectSameTable(const std::string& content, const std::string& recordSep, const std::string& fieldSep) {
+  AddsConvert a;
+  std::string sep = fieldSep;
+  const long n = a.Script_SecuenciaProcesa(content, recordSep, sep);
+  const std::vector<ScriptPair> want = TableCutFromTheFront(content, recordSep, sep);
+  ASSERT_EQ(n, static_cast<long>(want.size()) - 1);
+  for (size_t i = 0; i < want.size(); ++i) {
+    EXPECT_EQ(a.Script_Lista[i].Variable, want[i].Variable) << i;
+    EXPECT_EQ(a.Script_Lista[i].Contenido, want[i].Contenido) << i;
+  }
+}
+
+}  // namespace
+
+TEST(ScriptTable, OnePassReadGivesTheTableOfCuttingFromTheFront) {
+  const char* const seps[] = {"\r\n", "\n", "=", "", "ab", "\r\n\r\n"};
+  const char* const fields[] = {"\t", "=", ": ", " ", ""};
+  const char* const texts[] = {"",
+                               "\r\n",
+                               "\r\n\r\n",
+                               "a=1\r\n\r\nb=2\r\nc=3",
+                               "\r\na\tb\r\n",
+                               "Norte\t00:12\t\r\nSur 01:05\r\n \t x \r\n",
+                               "HTTP/1.0 200 OK\r\nContent-Length: 6\r\nX: a: b",
+                               "abab",
+                               "ab",
+                               "a",
+                               "\t\t\r\n  \r\n=\r\n"};
+  for (const char* t : texts)
+    for (const char* r : seps)
+      for (const char* f : fields) {
+        SCOPED_TRACE(testing::Message() << "[" << t << "] [" << r << "] [" << f << "]");
+        ExpectSameTable(t, r, f);
+      }
+
+  // Texts of the characters that matter, drawn at random (the same draw
+  // every run).
+  std::mt19937 draw(17);
+  const std::string alphabet = "ab= \t\r\n:";
+  for (int i = 0; i < 3000; ++i) {
+    std::string t(draw() % 40, ' ');
+    for (char& c : t) c = alphabet[draw() % alphabet.size()];
+    const char* r = seps[draw() % std::size(seps)];
+    const char* f = fields[draw() % std::size(fields)];
+    SCOPED_TRACE(testing::Message() << "[" << t << "] [" << r << "] [" << f << "]");
+    ExpectSameTable(t, r, f);
+  }
 }

@@ -44,12 +44,15 @@ ServerAnswer ReadAnswer(const std::string& raw) {
 }
 
 std::vector<std::string> ReadFileList(const std::string& body) {
-  std::string rest = AddsVar::Var_Translate(body, "\r", "");
+  const std::string text = AddsVar::Var_Translate(body, "\r", "");
   std::vector<std::string> names;
-  while (true) {
-    std::string name = AddsVar::Var_GetPart(rest, "\n", true);
-    if (name.empty()) break;
-    names.push_back(name);
+  // One pass: each name is taken at its place, never cut off the front of
+  // the rest, so a long list costs its length.
+  for (size_t pos = 0;;) {
+    const size_t lf = text.find('\n', pos);
+    if (lf == std::string::npos || lf == pos) break;
+    names.push_back(text.substr(pos, lf - pos));
+    pos = lf + 1;
   }
   return names;
 }

@@ -20,11 +20,18 @@ const std::string kCrLf = "\r\n";
 // A blank line would make the table reader take the whole rest of the text
 // as one record, and the zones after it would be lost at the next save;
 // the board never writes one, but a hand-edited file may hold it.
-std::string WithoutBlankLines(std::string text) {
-  while (text.rfind(kCrLf, 0) == 0) text.erase(0, kCrLf.size());
-  size_t at;
-  while ((at = text.find(kCrLf + kCrLf)) != std::string::npos) text.erase(at, kCrLf.size());
-  return text;
+// One pass: a CR LF is dropped at the start and after another CR LF.
+std::string WithoutBlankLines(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    if (text.compare(i, kCrLf.size(), kCrLf) == 0 && (out.empty() || out.ends_with(kCrLf))) {
+      i += kCrLf.size();
+      continue;
+    }
+    out += text[i++];
+  }
+  return out;
 }
 
 long long SecondsOf(DateTime d) { return std::llround(d.serial * 86400.0); }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
+#include "core/adds_var.h"
 #include "core/win1252.h"
 
 namespace {
@@ -36,6 +39,23 @@ TEST(UpdateProtocol, FileListEndsAtAnEmptyLineOrAnUnendedLast) {
       {"Error: (5) x", {}},
   };
   for (const auto& [body, names] : cases) EXPECT_EQ(ReadFileList(body), names) << body;
+}
+
+TEST(UpdateProtocol, FileListReadInOnePassGivesTheNamesOfCuttingFromTheFront) {
+  // The names as they were first read: each cut off the front of the rest.
+  auto cutFromTheFront = [](const std::string& body) {
+    std::string rest = AddsVar::Var_Translate(body, "\r", "");
+    std::vector<std::string> names;
+    for (std::string n; !(n = AddsVar::Var_GetPart(rest, "\n", true)).empty();) names.push_back(n);
+    return names;
+  };
+  std::mt19937 draw(9);
+  const std::string alphabet = "ab\r\n\\.";
+  for (int i = 0; i < 3000; ++i) {
+    std::string body(draw() % 30, ' ');
+    for (char& c : body) c = alphabet[draw() % alphabet.size()];
+    EXPECT_EQ(ReadFileList(body), cutFromTheFront(body)) << body;
+  }
 }
 
 TEST(UpdateProtocol, RequestAddressesEncodeEachValue) {

@@ -8,6 +8,7 @@
 #include <utime.h>
 
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include "core/os_path.h"
@@ -96,6 +97,27 @@ TEST(DelayRows, OddLinesOfAHandEditedFile) {
     }
     EXPECT_EQ(got, c.zonesAndDelays) << c.text;
   }
+}
+
+TEST(DelayRows, BlankLinesAreDroppedAsWhenTheyWereCutOneByOne) {
+  // Blank lines as they were first taken out: one CR LF of the first pair
+  // of them at a time, after those at the start.
+  auto cutOneByOne = [](std::string text) {
+    while (text.rfind("\r\n", 0) == 0) text.erase(0, 2);
+    size_t at;
+    while ((at = text.find("\r\n\r\n")) != std::string::npos) text.erase(at, 2);
+    return text;
+  };
+  std::vector<std::string> texts = {"\r\n\r\nNorte\t00:10\t\r\n\r\n\r\nSur\t00:20\t\r\n\r\n",
+                                    "\r\r\n\r\n\nGrua\t00:45\r\n", "\r\n", "a\r\n\r\r\n\n\r\nb"};
+  std::mt19937 draw(8);
+  const std::string alphabet = "\r\n\ta ";
+  for (int i = 0; i < 2000; ++i) {
+    std::string t(draw() % 30, ' ');
+    for (char& c : t) c = alphabet[draw() % alphabet.size()];
+    texts.push_back(t);
+  }
+  for (const auto& t : texts) EXPECT_EQ(demoras::RowsFromText(t), demoras::RowsFromText(cutOneByOne(t))) << t;
 }
 
 TEST(DelayRows, TextHasOneLinePerRowWithTabsAndCrLf) {
