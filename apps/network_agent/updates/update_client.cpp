@@ -94,10 +94,11 @@ bool UpdateClient::UpdateIfIsPossible(const std::string& Empresa, const std::str
   // No connection, or nothing at all came: not an answer.
   if (!raw || raw->empty()) return false;
   const updates::ServerAnswer answer = updates::ReadAnswer(*raw);
+  // Only an answer the server gave as a success says anything about the
+  // file: an error page, however short, is no "up to date".
+  if (!StatusIsSuccess(answer.headers)) return false;
   if (answer.body.size() <= 5) return true;  // the local copy is up to date
-  if (static_cast<long long>(answer.body.size()) != answer.HeaderNumber("content-length") ||
-      !StatusIsSuccess(answer.headers))
-    return false;
+  if (static_cast<long long>(answer.body.size()) != answer.HeaderNumber("content-length")) return false;
 
   // The copy on disk is replaced whole by a rename, never deleted first, so
   // a write that fails leaves the old file.

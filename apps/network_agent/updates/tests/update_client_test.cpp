@@ -87,6 +87,24 @@ TEST_F(UpdateClientTest, CutFailedOrUnfitAnswersLeaveTheOldFile) {
   EXPECT_EQ(ReadFile(SuiteNative("Pellamar.exe")), "good program");
 }
 
+TEST_F(UpdateClientTest, OnlyASuccessfulAnswerCanSayUpToDate) {
+  struct Case {
+    std::string body, mode;
+    bool upToDate;
+  } cases[] = {
+      {"", "503", false}, {"Error", "500", false}, {"OK", "404", false},
+      {"", "ok", true},   {"OK", "ok", true},      {"12345", "204", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode + " [" + c.body + "]");
+    WriteFile(SuiteNative("Travesol.ini"), "mine");
+    setup_.files["Travesol.ini"] = Offer("t", c.body, c.mode);
+    Serve();
+    EXPECT_EQ(Update("Travesol.ini"), c.upToDate);
+    EXPECT_EQ(ReadFile(SuiteNative("Travesol.ini")), "mine");
+  }
+}
+
 TEST_F(UpdateClientTest, NameOutsideTheSuiteFolderIsNeverAskedForNorWritten) {
   setup_.files["..\\x"] = Offer("x", kNewCopy);
   Serve();
