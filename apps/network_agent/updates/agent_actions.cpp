@@ -100,8 +100,28 @@ void AgentActions::Update(const std::string& empresa, const std::string& pcname)
     if (answer && !answer->empty()) group = *answer;
   }
 
-  std::vector<std::string> failed;
-  for (const auto& name : client_.UpdateListFiles(empresa, pcname, group)) {
+  std::vector<std::string> names, failed;
+  std::string failure;
+  if (!client_.UpdateListFiles(empresa, pcname, group, names, failure)) {
+    // Without a list nothing was updated: no end is reported, the time of
+    // the last update stays as it was (so the unattended update tries
+    // again at the next start) and the replacing program is not started.
+    const std::string server = ctx_.RemoteServerReg ? ctx_.RemoteServerReg() : "";
+    updates::AgentLog(ctx_.SuiteFolder, "Actualizar sistema por Internet",
+                      T("No pudo obtenerse la lista de ficheros del grupo ") + group +
+                          " del servidor de actualizaciones " + server + ": " + failure);
+    Label(T("Actualización fallida."));
+    if (!automatic)
+      ui::MessageBox(
+          ctx_.window,
+          T("No pudo obtenerse la lista de ficheros a actualizar del servidor de actualizaciones ") + server +
+              ":\r\n" + failure + "\r\n\r\n" +
+              T("No se ha actualizado ningún fichero. Compruebe la conexión a Internet y reintente "
+                "la operación de actualización."),
+          ui::MsgButtons::Ok, ui::MsgIcon::Critical);
+    return;
+  }
+  for (const auto& name : names) {
     Label("Chequeando " + name);
     if (!client_.UpdateIfIsPossible(empresa, pcname, group, name, false)) failed.push_back(name);
   }

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <filesystem>
 
+#include "core/adds_datetime.h"
+#include "core/adds_system.h"
 #include "core/cls_ini.h"
 #include "core/os_file.h"
 #include "core/os_path.h"
@@ -19,11 +21,17 @@
 namespace updates {
 namespace fs = std::filesystem;
 
-std::string QuorvinIni(const std::string& suiteFolder) {
-  std::string f = suiteFolder;
+namespace {
+
+std::string InFolder(const std::string& folder, const std::string& relative) {
+  std::string f = folder;
   if (!f.empty() && f.back() != '\\' && f.back() != '/') f += '\\';
-  return f + "Quorvin.ini";
+  return f + relative;
 }
+
+}  // namespace
+
+std::string QuorvinIni(const std::string& suiteFolder) { return InFolder(suiteFolder, "Quorvin.ini"); }
 
 std::string ReadQuorvinIni(const std::string& suiteFolder, const std::string& section, const std::string& key,
                            const std::string& def) {
@@ -40,6 +48,13 @@ void WriteQuorvinIni(const std::string& suiteFolder, const std::string& section,
   a.INI_SetFileName(QuorvinIni(suiteFolder));
   a.INI_PutString(section, key, value);
   a.INI_SetLastFileName();
+}
+
+void AgentLog(const std::string& suiteFolder, const std::string& operation, const std::string& description) {
+  const std::string stamp = AddsDateTime::Var_DateToString(DateTime::Now());  // yyyymmddhhnnss
+  AddsSystem::App_Log(operation, description,
+                      InFolder(suiteFolder, "Log\\" + stamp.substr(0, 4) + "-" + stamp.substr(4, 2) + "\\" +
+                                                stamp.substr(6, 2) + ".log"));
 }
 
 namespace {

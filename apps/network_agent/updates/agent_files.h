@@ -17,6 +17,11 @@ std::string ReadQuorvinIni(const std::string& suiteFolder, const std::string& se
 void WriteQuorvinIni(const std::string& suiteFolder, const std::string& section, const std::string& key,
                      const std::string& value);
 
+// Appends a line to the agent's log, "Log\\yyyy-mm\\dd.log" in the suite
+// folder (the program's folder, where the suite's programs keep theirs):
+// what failed where nobody may be there to see a message.
+void AgentLog(const std::string& suiteFolder, const std::string& operation, const std::string& description);
+
 // The section of Quorvin.ini that keeps, for each program the agent may
 // start from what the server delivers, its SHA-256 fingerprint (64
 // hexadecimal digits) under the program's name ("Vordane.exe").

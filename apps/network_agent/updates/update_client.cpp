@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <algorithm>
 #include <filesystem>
 
 #include "apps/network_agent/updates/agent_files.h"
@@ -11,6 +12,7 @@
 #include "core/event_pump.h"
 #include "core/os_file.h"
 #include "core/os_path.h"
+#include "core/win1252.h"
 #include "ui_helpers/adds.h"
 #include "ui_helpers/message_box.h"
 
@@ -167,10 +169,25 @@ bool UpdateClient::DownloadAndRun(const std::string& FileName, const std::string
   return FileTransfer_Success;
 }
 
-std::vector<std::string> UpdateClient::UpdateListFiles(const std::string& Empresa, const std::string& PCName,
-                                                       const std::string& Group) {
+bool UpdateClient::UpdateListFiles(const std::string& Empresa, const std::string& PCName,
+                                   const std::string& Group, std::vector<std::string>& names,
+                                   std::string& failure) {
+  names.clear();
+  failure.clear();
   const auto raw = Get(updates::FileListUrl(Server(), Empresa, PCName, Group), 0, ctx_.LabelStatus, false);
-  return updates::ReadFileList(updates::ReadAnswer(raw.value_or("")).body);
+  if (!raw || raw->empty()) {
+    failure = win1252::FromUtf8("sin respuesta (no se pudo llegar al servidor o no está en marcha)");
+    return false;
+  }
+  const updates::ServerAnswer answer = updates::ReadAnswer(*raw);
+  if (!StatusIsSuccess(answer.headers)) {
+    // The client's error text, or the status line of the answer.
+    const std::string& shown = answer.headers.empty() ? *raw : answer.headers;
+    failure = shown.substr(0, std::min(shown.find("\r\n"), size_t{200}));
+    return false;
+  }
+  names = updates::ReadFileList(answer.body);
+  return true;
 }
 
 bool UpdateClient::UploadConfiguration(const std::string& Empresa, const std::string& PCName,

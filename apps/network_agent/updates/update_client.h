@@ -34,9 +34,11 @@ class UpdateClient {
                       const std::string& PathInServer, bool ForceOverwrite, bool ForceDownload, bool NoRun,
                       const std::string& FileNameToSave);
 
-  // The names of an update group (the file-list request).
-  std::vector<std::string> UpdateListFiles(const std::string& Empresa, const std::string& PCName,
-                                           const std::string& Group);
+  // The names of an update group (the file-list request).  False when no
+  // list came (no answer, the HTTP client's error text, an answer that is
+  // not a success); `failure` then says what came instead.
+  bool UpdateListFiles(const std::string& Empresa, const std::string& PCName, const std::string& Group,
+                       std::vector<std::string>& names, std::string& failure);
   // Sends the archive's bytes; true when the server answers "R:OK".
   bool UploadConfiguration(const std::string& Empresa, const std::string& PCName, const std::string& content);
 

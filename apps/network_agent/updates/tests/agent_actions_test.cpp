@@ -199,15 +199,81 @@ TEST_F(AgentActionsTest, AFailingStepStillEndsTheActionAndTheUnattendedMode) {
   EXPECT_TRUE(boxes.shown().empty());
 }
 
-TEST_F(AgentActionsTest, UnreachableServerEndsTheUpdateNormally) {
-  server_ = "127.0.0.1:" + std::to_string(DeadPort());
-  input_ = std::nullopt;  // cancelled: the general group
+TEST_F(AgentActionsTest, UpdateWithoutAListIsShownLoggedAndNotReportedAsDone) {
+  Replacer(true);
+  struct Case {
+    std::string why;
+    bool dead;
+    std::string mode;
+    bool automatic;
+    std::string shown;  // in the box and the log
+  } cases[] = {
+      {"nothing listens", true, "", false, "sin respuesta"},
+      {"the server fails", false, "503", false, "HTTP/1.0 503"},
+      {"nobody there to see it", true, "", true, "sin respuesta"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    fs::remove_all(SuiteNative("Log"));
+    server_ = "127.0.0.1:" + std::to_string(c.dead ? DeadPort() : peer_->port());
+    setup_.lists["Ostrevo"] = "a.ini\r\n";
+    setup_.files["a.ini"] = Offer("a", "nuevo a");
+    setup_.listModes["Ostrevo"] = c.mode;
+    Serve();
+    automatic_ = c.automatic;
+    input_ = std::nullopt;  // cancelled: the general group
+    ui::MessageScript boxes({ui::MsgResult::Ok, ui::MsgResult::Ok, ui::MsgResult::Ok});
+    Run("Actualizar sistema por Internet");
+
+    EXPECT_EQ(Label(), W("Actualización fallida."));
+    EXPECT_EQ(Ini("Actualizacion", "Ultima vez"), "-");
+    EXPECT_FALSE(Exists("a.ini"));
+    EXPECT_FALSE(automatic_);
+    EXPECT_EQ(timers_, "stop;start;");
+    timers_.clear();
+    if (c.automatic) {
+      EXPECT_TRUE(boxes.shown().empty());
+    } else {
+      ASSERT_EQ(boxes.shown().size(), 2u);
+      EXPECT_EQ(boxes.shown()[0].text, kNotice);
+      const std::string& text = boxes.shown()[1].text;
+      EXPECT_EQ(boxes.shown()[1].icon, ui::MsgIcon::Critical);
+      EXPECT_EQ(text.rfind(W("No pudo obtenerse la lista de ficheros a actualizar del servidor de "
+                             "actualizaciones ") +
+                               server_ + ":\r\n" + c.shown,
+                           0),
+                0u)
+          << text;
+      EXPECT_NE(text.find(W("No se ha actualizado ningún fichero.")), std::string::npos) << text;
+    }
+    // Written down, for the unattended update as well.
+    std::string log;
+    for (const auto& e : fs::recursive_directory_iterator(SuiteNative("Log")))
+      if (e.is_regular_file()) log += ReadFile(e.path().string());
+    EXPECT_NE(log.find("\tActualizar sistema por Internet\t" +
+                       W("No pudo obtenerse la lista de ficheros del grupo Ostrevo del servidor de "
+                         "actualizaciones ") +
+                       server_ + ": " + c.shown),
+              std::string::npos)
+        << log;
+  }
+  // Nothing was updated, so the replacing program never ran.
+  ::usleep(200000);
+  EXPECT_FALSE(fs::exists(Path("replaced")));
+
+  // A server that answers with an empty list ends the update normally.
+  server_ = "127.0.0.1:" + std::to_string(peer_->port());
+  setup_.lists["Ostrevo"] = "";
+  setup_.listModes.clear();
+  Serve();
+  automatic_ = false;
   ui::MessageScript boxes({ui::MsgResult::Ok, ui::MsgResult::Ok});
   Run("Actualizar sistema por Internet");
   ASSERT_EQ(boxes.shown().size(), 2u);
   EXPECT_EQ(boxes.shown()[1].text, kDone);
   EXPECT_EQ(Label(), W("Actualización finalizada!"));
   EXPECT_EQ(Ini("Actualizacion", "Ultima vez").size(), 14u);
+  EXPECT_TRUE(Replaced());
 }
 
 TEST_F(AgentActionsTest, ReplacingProgramStartsOnlyOutsideDevelopmentAndWhenTrusted) {

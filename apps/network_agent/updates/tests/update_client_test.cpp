@@ -203,7 +203,11 @@ TEST_F(UpdateClientTest, FileListAndUpload) {
   setup_.lists["Ostrevo"] = "a.exe\r\nb.ini\r\n";
   setup_.upload = "HTML de respuesta R:OK";
   Serve();
-  EXPECT_EQ(client_.UpdateListFiles("E", "PC1", "Ostrevo"), (std::vector<std::string>{"a.exe", "b.ini"}));
+  std::vector<std::string> names;
+  std::string failure;
+  EXPECT_TRUE(client_.UpdateListFiles("E", "PC1", "Ostrevo", names, failure));
+  EXPECT_EQ(names, (std::vector<std::string>{"a.exe", "b.ini"}));
+  EXPECT_EQ(failure, "");
   const std::string archive("PK\x03\x04\0\xFF+%&= z", 13);
   EXPECT_TRUE(client_.UploadConfiguration("E", "PC1", archive));
   EXPECT_EQ(ReadFile(setup_.uploaded), archive);

@@ -24,10 +24,11 @@ struct ServedFile {
 
 // What the server answers; written as its configuration before each use.
 struct ServerSetup {
-  std::map<std::string, std::string> lists;   // group -> file-list body
-  std::map<std::string, ServedFile> files;    // name -> its copy
-  std::map<std::string, ServedFile> statics;  // url path -> file
-  std::optional<ServedFile> config;           // the saved archive
+  std::map<std::string, std::string> lists;      // group -> file-list body
+  std::map<std::string, std::string> listModes;  // group -> mode of its answer
+  std::map<std::string, ServedFile> files;       // name -> its copy
+  std::map<std::string, ServedFile> statics;     // url path -> file
+  std::optional<ServedFile> config;              // the saved archive
   std::string upload = "R:OK";
   std::string uploaded;  // where the upload is kept
 };
@@ -51,6 +52,12 @@ inline std::string JsonText(const std::string& s) {
 
 inline std::string JsonFile(const ServedFile& f) {
   return "{\"path\":" + JsonText(f.path) + ",\"mode\":" + JsonText(f.mode) + "}";
+}
+
+inline std::string JsonTexts(const std::map<std::string, std::string>& m) {
+  std::string r = "{";
+  for (const auto& [k, v] : m) r += (r.size() > 1 ? "," : "") + JsonText(k) + ":" + JsonText(v);
+  return r + "}";
 }
 
 inline std::string JsonFiles(const std::map<std::string, ServedFile>& m) {
@@ -89,13 +96,8 @@ class UpdateTest : public TempDirTest {
 
   // Writes the server's configuration from setup_.
   void Serve() {
-    std::string j = "{\"lists\":{";
-    bool first = true;
-    for (const auto& [k, v] : setup_.lists) {
-      j += (first ? "" : ",") + JsonText(k) + ":" + JsonText(v);
-      first = false;
-    }
-    j += "},\"files\":" + JsonFiles(setup_.files) + ",\"static\":" + JsonFiles(setup_.statics);
+    std::string j = "{\"lists\":" + JsonTexts(setup_.lists) + ",\"listmodes\":" + JsonTexts(setup_.listModes);
+    j += ",\"files\":" + JsonFiles(setup_.files) + ",\"static\":" + JsonFiles(setup_.statics);
     if (setup_.config) j += ",\"config\":" + JsonFile(*setup_.config);
     j += ",\"upload\":" + JsonText(setup_.upload) + ",\"uploaded\":" + JsonText(setup_.uploaded) + "}";
     WriteFile(Path("server.json"), j);
