@@ -45,6 +45,10 @@ bool AgentActions::Automatic() const {
 void AgentActions::Label(const std::string& text) { agentui::SetCaption(ctx_.LabelAvance, text); }
 
 void AgentActions::cmdAccion_Click() {
+  // Off for the whole action, not only during each transfer: the waits
+  // let clicks through, and a second action would share the transfer
+  // flags of the first.
+  const agentui::ButtonOff off(ctx_.cmdAccion);
   if (ctx_.StopTimers) ctx_.StopTimers();
   const std::string empresa = updates::ReadQuorvinIni(ctx_.SuiteFolder, "Registracion", "Empresa", "");
   const std::string pcname = AddsNet::NET_CurrentMachineName();

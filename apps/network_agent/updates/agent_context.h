@@ -51,6 +51,20 @@ void SetCaption(QLabel* label, const std::string& text);
 std::string Tag(const QLabel* label);
 void SetTag(QLabel* label, const std::string& tag);
 
+// Disables the button while it lives, then gives it back the state it
+// had: a transfer inside an action leaves it off until the action ends.
+class ButtonOff {
+ public:
+  explicit ButtonOff(QAbstractButton* button);
+  ~ButtonOff();
+  ButtonOff(const ButtonOff&) = delete;
+  ButtonOff& operator=(const ButtonOff&) = delete;
+
+ private:
+  QPointer<QAbstractButton> button_;
+  bool wasEnabled_;
+};
+
 // A label as the HTTP client's progress label; `changed` runs after every
 // change of its caption.
 class LabelProgress : public ProgressLabel {

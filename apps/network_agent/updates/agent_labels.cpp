@@ -1,3 +1,4 @@
+#include <QAbstractButton>
 #include <QLabel>
 #include <QVariant>
 
@@ -10,6 +11,14 @@ std::string Caption(const QLabel* label) { return label ? ui::S(label->text()) :
 
 void SetCaption(QLabel* label, const std::string& text) {
   if (label) label->setText(ui::Q(text));
+}
+
+ButtonOff::ButtonOff(QAbstractButton* button) : button_(button), wasEnabled_(button && button->isEnabled()) {
+  if (button_) button_->setEnabled(false);
+}
+
+ButtonOff::~ButtonOff() {
+  if (button_) button_->setEnabled(wasEnabled_);
 }
 
 std::string Tag(const QLabel* label) {

@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <QAbstractButton>
 #include <QLabel>
 #include <algorithm>
 #include <filesystem>
@@ -26,20 +25,6 @@ bool StatusIsSuccess(const std::string& headers) {
   const size_t sp = headers.find(' ');
   return sp != std::string::npos && sp + 1 < headers.size() && headers[sp + 1] == '2';
 }
-
-// Disables the action button for the length of one transfer operation.
-class ButtonOff {
- public:
-  explicit ButtonOff(QAbstractButton* b) : b_(b) {
-    if (b_) b_->setEnabled(false);
-  }
-  ~ButtonOff() {
-    if (b_) b_->setEnabled(true);
-  }
-
- private:
-  QAbstractButton* b_;
-};
 
 }  // namespace
 
@@ -83,7 +68,7 @@ std::optional<std::string> UpdateClient::Get(const std::string& url, int timeOut
 bool UpdateClient::UpdateIfIsPossible(const std::string& Empresa, const std::string& PCName,
                                       const std::string& Group, const std::string& FileName,
                                       bool ForceDownload) {
-  ButtonOff off(ctx_.cmdAccion);
+  agentui::ButtonOff off(ctx_.cmdAccion);
   // A name from the server's list that would write outside the suite
   // folder is never asked for.
   if (!updates::IsSafeRelativeName(FileName)) return false;
@@ -123,7 +108,7 @@ bool UpdateClient::UpdateIfIsPossible(const std::string& Empresa, const std::str
 bool UpdateClient::DownloadAndRun(const std::string& FileName, const std::string& CommandLine,
                                   const std::string& PathInServer, bool ForceOverwrite, bool ForceDownload,
                                   bool NoRun, const std::string& FileNameToSave) {
-  ButtonOff off(ctx_.cmdAccion);
+  agentui::ButtonOff off(ctx_.cmdAccion);
   if (FileNameToSave.empty() && !updates::IsSafeRelativeName(FileName)) return FileTransfer_Success = false;
   const std::string target = FileNameToSave.empty() ? SuiteFile("Instalables\\" + FileName) : FileNameToSave;
 

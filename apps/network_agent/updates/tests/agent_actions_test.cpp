@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <QTimer>
+#include <algorithm>
 #include <stdexcept>
 
 #include "apps/network_agent/shell_folders/shell_folders.h"
@@ -162,6 +164,40 @@ TEST_F(AgentActionsTest, TypedGroupIsAskedFor) {
   ASSERT_EQ(Requests().size(), 1u);
   EXPECT_EQ(Requests()[0].rfind("/ostrevo/updatelistfiles.cgi?empresa=Gr%FAas+Sur&pcname=", 0), 0u);
   EXPECT_NE(Requests()[0].find("&group=MODULO1"), std::string::npos);
+}
+
+TEST_F(AgentActionsTest, ButtonStaysOffForTheWholeActionSoASecondClickStartsNothing) {
+  setup_.lists["Ostrevo"] = "a.ini\r\nb.ini\r\n";
+  setup_.files["a.ini"] = Offer("a", "nuevo a");
+  setup_.files["b.ini"] = Offer("b", "nuevo b");
+  Serve();
+  QObject::connect(&button_, &QPushButton::clicked, [this] { actions_.cmdAccion_Click(); });
+  // Clicks keep coming while the action waits for the server.
+  int clicks = 0;
+  std::vector<bool> enabled;
+  QTimer clicker;
+  clicker.setInterval(1);
+  QObject::connect(&clicker, &QTimer::timeout, [&] {
+    if (clicks++ >= 50) return clicker.stop();
+    enabled.push_back(button_.isEnabled());
+    button_.click();
+  });
+  clicker.start();
+  automatic_ = true;
+  ui::MessageScript boxes;
+  Run("Actualizar sistema por Internet");
+  clicker.stop();
+
+  ASSERT_FALSE(enabled.empty());
+  EXPECT_EQ(std::count(enabled.begin(), enabled.end(), true), 0);
+  EXPECT_TRUE(button_.isEnabled());
+  const auto r = Requests();
+  EXPECT_EQ(
+      std::count_if(r.begin(), r.end(),
+                    [](const std::string& l) { return l.find("updatelistfiles.cgi") != std::string::npos; }),
+      1);
+  EXPECT_EQ(r.size(), 3u);
+  EXPECT_EQ(timers_, "stop;start;");
 }
 
 TEST_F(AgentActionsTest, UnattendedUpdateShowsNothingAndClearsItsFlag) {
