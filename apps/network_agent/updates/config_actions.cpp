@@ -47,6 +47,13 @@ constexpr ShortcutRow kSuite[] = {
 
 std::string T(const char* utf8) { return win1252::FromUtf8(utf8); }
 
+// What a configuration backup holds and a restore writes back: the suite
+// folder's settings and record files.
+const std::vector<std::string> kConfigurationFiles = {"*.ini", "*.dbs"};
+
+// The names a restore left out, at most this many shown.
+constexpr size_t kRefusedShown = 40;
+
 // A program "X.exe" of the suite folder may lie here as "X".
 bool InSuiteFolder(const std::string& suitePath) {
   if (osfile::Exists(suitePath)) return true;
@@ -64,7 +71,7 @@ void AgentActions::Backup(const std::string& empresa, const std::string& pcname)
   AddsFile::Disk_CrearRutaDirectorios(client_.SuiteFile("Instalables"));
   // The system's zip in place of the tool the server delivers for Windows:
   // every "*.ini" and "*.dbs" file of the suite folder.
-  const bool made = updates::ZipTool::Add(archive, ctx_.SuiteFolder, {"*.ini", "*.dbs"});
+  const bool made = updates::ZipTool::Add(archive, ctx_.SuiteFolder, kConfigurationFiles);
 
   // An archive that was not made whole (no files, zip failed or ran past
   // its time) is never sent: the server would keep it in place of the last
@@ -87,8 +94,9 @@ void AgentActions::Restore(const std::string& empresa, const std::string& pcname
   // The system's unzip in place of the tool the server delivers for
   // Windows; it tells its own failures, as that tool did in its window.
   std::string message;
+  std::vector<std::string> refused;
   const std::vector<std::string> trusted = updates::TrustedLines(ctx_.SuiteFolder);
-  if (updates::ZipTool::Extract(archive, ctx_.SuiteFolder, message)) {
+  if (updates::ZipTool::Extract(archive, ctx_.SuiteFolder, kConfigurationFiles, message, refused)) {
     // The restored Quorvin.ini keeps this installation's fingerprints.
     updates::KeepTrustedLines(ctx_.SuiteFolder, trusted);
     // The settings in memory are the old ones: read the restored files
@@ -96,6 +104,17 @@ void AgentActions::Restore(const std::string& empresa, const std::string& pcname
     Adds& a = Adds::Shared();
     a.INI_SetFileName(updates::QuorvinIni(ctx_.SuiteFolder));
     a.INI_SetLastFileName();
+    // A configuration holds no programs nor folders: whatever else the
+    // archive brought stays out, and the user is told what.
+    if (!refused.empty()) {
+      std::string text = T("Solo se restauran los ficheros de configuración (*.ini y *.dbs) que están en la "
+                           "raíz del archivo; no se ha restaurado:") +
+                         "\r\n\r\n";
+      for (size_t i = 0; i < refused.size() && i < kRefusedShown; ++i) text += refused[i] + "\r\n";
+      if (refused.size() > kRefusedShown)
+        text += T("... y ") + std::to_string(refused.size() - kRefusedShown) + T(" más.") + "\r\n";
+      ui::MessageBox(ctx_.window, text, ui::MsgButtons::Ok, ui::MsgIcon::Warning);
+    }
   } else if (!message.empty()) {
     ui::MessageBox(ctx_.window, message, ui::MsgButtons::Ok, ui::MsgIcon::Critical);
   }

@@ -3,9 +3,11 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 
@@ -86,6 +88,19 @@ int Run(const std::string& program, const std::vector<std::string>& args, const 
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// unzip reads the names it is given as patterns: each "*", "?" and "["
+// stands for itself inside brackets.
+std::string LiteralPattern(const std::string& name) {
+  std::string p;
+  for (const char c : name) {
+    if (c == '*' || c == '?' || c == '[')
+      p += std::string("[") + c + "]";
+    else
+      p += c;
+  }
+  return p;
+}
+
 std::string FolderNative(const std::string& folder) {
   std::string n = ospath::Native(folder);
   while (n.size() > 1 && n.back() == '/') n.pop_back();
@@ -116,8 +131,10 @@ bool ZipTool::Add(const std::string& archive, const std::string& folder,
   return Run(zip, args, dir, limitSeconds, nullptr) == 0;
 }
 
-bool ZipTool::Extract(const std::string& archive, const std::string& folder, std::string& message,
-                      int limitSeconds) {
+bool ZipTool::Extract(const std::string& archive, const std::string& folder,
+                      const std::vector<std::string>& masks, std::string& message,
+                      std::vector<std::string>& refused, int limitSeconds) {
+  refused.clear();
   const std::string unzip = SystemTool("unzip");
   const std::string dir = FolderNative(folder);
   const std::string source = ospath::Native(archive);
@@ -131,41 +148,59 @@ bool ZipTool::Extract(const std::string& archive, const std::string& folder, std
   if (unzip.empty() || dir.empty() || source.empty() || !fs::is_regular_file(source, ec)) return unreadable();
   const std::string abs = win1252::FromUtf8(fs::absolute(source).string());
 
-  // Every name first: one that would land outside the folder refuses all.
+  // Every name first (as unzip prints them, native): one that would land
+  // outside the folder refuses all.
   std::string names;
   if (Run(unzip, {"-Z1", abs}, dir, limitSeconds, &names) != 0) return unreadable();
+  std::vector<std::string> wanted;
   size_t pos = 0;
   while (pos < names.size()) {
     size_t nl = names.find('\n', pos);
     if (nl == std::string::npos) nl = names.size();
-    const std::string name = names.substr(pos, nl - pos);
+    const std::string native = names.substr(pos, nl - pos);
     pos = nl + 1;
-    if (name.empty()) continue;
+    if (native.empty()) continue;
+    const std::string name = win1252::FromUtf8(native);
     if (!IsSafeRelativeName(name)) {
       message =
-          win1252::FromUtf8("El archivo " + win1252::ToUtf8(shown) + " contiene el nombre \"" + name +
+          win1252::FromUtf8("El archivo " + win1252::ToUtf8(shown) + " contiene el nombre \"" + native +
                             "\", que quedaría fuera de la carpeta del sistema. No se ha restaurado nada.");
+      refused.clear();
       return false;
     }
+    const bool top = name.find_first_of("/\\") == std::string::npos;
+    const bool matches = std::any_of(masks.begin(), masks.end(),
+                                     [&](const std::string& m) { return ospath::MaskMatch(m, name); });
+    if (top && matches)
+      wanted.push_back(name);
+    else
+      refused.push_back(name);
   }
+  if (wanted.empty()) return true;
 
-  // Unpacked aside, then each file renamed into place.
+  // Only those names are unpacked, aside, then each one renamed into place.
   std::string aside = dir + "/.restaurar-XXXXXX";
   if (!::mkdtemp(aside.data())) return unreadable();
-  const int code = Run(unzip, {"-o", "-qq", abs, "-d", win1252::FromUtf8(aside)}, dir, limitSeconds, nullptr);
+  std::vector<std::string> args = {"-o", "-qq", abs};
+  for (const auto& n : wanted) args.push_back(LiteralPattern(n));
+  args.insert(args.end(), {"-d", win1252::FromUtf8(aside)});
+  const int code = Run(unzip, args, dir, limitSeconds, nullptr);
   bool ok = code == 0 || code == 1;  // 1: warnings only
-  if (ok) {
-    for (auto it = fs::recursive_directory_iterator(aside, ec);
-         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-      if (!it->is_regular_file(ec) || it->is_symlink(ec)) continue;
-      const std::string rel = fs::relative(it->path(), aside, ec).string();
-      const std::string suiteRel = ospath::SuiteForm(rel);
-      const std::string target = ospath::Native(ospath::SuiteForm(dir) + "\\" + suiteRel);
-      if (target.empty()) continue;
-      fs::create_directories(fs::path(target).parent_path(), ec);
-      if (::rename(it->path().c_str(), target.c_str()) != 0 && !ReplaceWithCopy(it->path().string(), target))
-        ok = false;
+  for (size_t i = 0; ok && i < wanted.size(); ++i) {
+    const std::string& name = wanted[i];
+    const fs::path unpacked = fs::path(aside) / win1252::ToUtf8(name);
+    // A link or anything else that is no ordinary file stays out.
+    if (!fs::is_regular_file(fs::symlink_status(unpacked, ec))) {
+      if (std::find(refused.begin(), refused.end(), name) == refused.end()) refused.push_back(name);
+      continue;
     }
+    const std::string target = ospath::Native(ospath::SuiteForm(dir) + "\\" + name);
+    if (target.empty() || ::chmod(unpacked.c_str(), 0644) != 0) {
+      ok = false;
+      break;
+    }
+    if (::rename(unpacked.c_str(), target.c_str()) != 0 && !ReplaceWithCopy(unpacked.string(), target))
+      ok = false;
   }
   fs::remove_all(aside, ec);
   if (!ok) return unreadable();

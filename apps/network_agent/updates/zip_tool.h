@@ -18,14 +18,17 @@ class ZipTool {
   static bool Add(const std::string& archive, const std::string& folder,
                   const std::vector<std::string>& masks, int limitSeconds = 120);
 
-  // Every file of the archive over `folder`, existing files replaced, each
-  // one whole (written beside it and renamed over it).  An archive holding
-  // a name that would land outside the folder (absolute, a drive, "..") is
-  // refused before anything is written; links in it are not followed.
-  // False with a Spanish `message` when the archive is refused or cannot
-  // be read.
-  static bool Extract(const std::string& archive, const std::string& folder, std::string& message,
-                      int limitSeconds = 120);
+  // The files of the archive that lie at its top and whose names match one
+  // of the masks (without regard to case), over `folder`, each one whole
+  // (written beside it and renamed over it) as an ordinary file (0644).
+  // Every other entry (a sub-folder, a file inside one, a link, another
+  // kind of file) is left out and named in `refused`.  An
+  // archive holding a name that would land outside the folder (absolute, a
+  // drive, "..") is refused before anything is written.  False with a
+  // Spanish `message` when the archive is refused or cannot be read.
+  static bool Extract(const std::string& archive, const std::string& folder,
+                      const std::vector<std::string>& masks, std::string& message,
+                      std::vector<std::string>& refused, int limitSeconds = 120);
 };
 
 }  // namespace updates

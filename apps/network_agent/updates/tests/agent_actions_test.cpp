@@ -35,17 +35,27 @@ const std::string kDone =
     W("El proceso de actualización/instalación ha finalizado.\r\nYa puede volver a abrir las aplicaciones de "
       "Ostrevo que tenia en uso, gracias.");
 
-// Runs python3's zipfile to write an archive holding exactly these names.
-void MakeZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& members) {
-  std::string code = "import zipfile,sys\nz=zipfile.ZipFile(sys.argv[1],'w')\n";
-  for (size_t i = 0; i < members.size(); ++i)
-    code += "z.writestr(sys.argv[" + std::to_string(2 + 2 * i) + "],sys.argv[" + std::to_string(3 + 2 * i) +
-            "])\n";
-  code += "z.close()\n";
+// One entry of an archive: its name, its bytes and its Unix mode (file
+// type included; 0 leaves the mode out, as Windows tools write it).
+struct ZipMember {
+  std::string name, content;
+  unsigned mode = 0;
+};
+
+// Runs python3's zipfile to write an archive holding exactly these entries.
+void MakeZip(const std::string& path, const std::vector<ZipMember>& members) {
+  std::string code =
+      "import os,zipfile,sys\nz=zipfile.ZipFile(sys.argv[1],'w')\na=sys.argv[2:]\n"
+      "for i in range(0,len(a),3):\n"
+      "  info=zipfile.ZipInfo(a[i])\n"
+      "  if int(a[i+2]): info.external_attr=int(a[i+2])<<16\n"
+      "  z.writestr(info,os.fsencode(a[i+1]))\n"
+      "z.close()\n";
   std::vector<std::string> args = {"python3", "-c", code, path};
-  for (const auto& [n, c] : members) {
-    args.push_back(n);
-    args.push_back(c);
+  for (const auto& m : members) {
+    args.push_back(m.name);
+    args.push_back(m.content);
+    args.push_back(std::to_string(m.mode));
   }
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
@@ -359,8 +369,10 @@ TEST_F(AgentActionsTest, BackupAndRestoreRoundTripThroughZipAndUnzip) {
   // Exactly the settings and record files of the suite folder went.
   fs::create_directories(Path("check"));
   std::string message;
+  std::vector<std::string> refused;
   ASSERT_TRUE(updates::ZipTool::Extract(ospath::SuiteForm(setup_.uploaded), ospath::SuiteForm(Path("check")),
-                                        message));
+                                        {"*"}, message, refused));
+  EXPECT_TRUE(refused.empty());
   std::vector<std::string> names;
   for (const auto& e : fs::directory_iterator(Path("check"))) names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
@@ -424,6 +436,53 @@ TEST_F(AgentActionsTest, ArchiveWithANameOutsideTheFolderRestoresNothing) {
   EXPECT_EQ(ReadFile(SuiteNative("Travesol.ini")), "mio");
   EXPECT_FALSE(fs::exists(Path("fuera.ini")));
   EXPECT_EQ(Label(), "Instalacion finalizada!.");
+}
+
+TEST_F(AgentActionsTest, RestoreWritesOnlyTheSettingsFilesAtTheTopAsOrdinaryFiles) {
+  WriteFile(SuiteNative("Travesol.ini"), "mio");
+  WriteFile(SuiteNative("notas.txt"), "mias");
+  const unsigned file = 0100000, dir = 0040000, link = 0120000;
+  MakeZip(Path("mixto.zip"), {{"Travesol.ini", "suyo", file | 0755},
+                              {"OstrevoExchange", "#!/bin/sh\ntouch hecho\n", file | 0755},
+                              {"Empresas.DBS",
+                               "000\xF4"
+                               "GRUAS",
+                               0},
+                              {"sub/", "", dir | 0755},
+                              {"sub/Hondo.ini", "x", file | 0644},
+                              {"notas.txt", "suyas", file | 0644},
+                              {"OstrevoExchange.exe", "MZ", file | 0644},
+                              {"enlace.ini", "/etc/passwd", link | 0777},
+                              {"[a]*.ini", "raro", file | 04755}});
+  setup_.config = ServedFile{Path("mixto.zip"), "ok"};
+  Serve();
+  ui::MessageScript boxes({ui::MsgResult::Ok});
+  Run("Recuperar configuración por Internet");
+  EXPECT_EQ(Label(), "Instalacion finalizada!.");
+
+  struct stat st {};
+  for (const auto& [name, content] : std::vector<std::pair<std::string, std::string>>{
+           {"Travesol.ini", "suyo"}, {"Empresas.DBS", "000\xF4GRUAS"}, {"[a]*.ini", "raro"}}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(ReadFile(SuiteNative(name)), content);
+    ASSERT_EQ(::lstat(SuiteNative(name).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+  }
+  for (const char* absent : {"OstrevoExchange", "OstrevoExchange.exe", "sub", "enlace.ini"})
+    EXPECT_FALSE(fs::exists(fs::symlink_status(SuiteNative(absent)))) << absent;
+  EXPECT_EQ(ReadFile(SuiteNative("notas.txt")), "mias");
+  // Nothing of the archive is left beside the suite's files.
+  for (const auto& e : fs::directory_iterator(suite_))
+    EXPECT_EQ(e.path().filename().string().find(".restaurar"), std::string::npos);
+
+  ASSERT_EQ(boxes.shown().size(), 1u);
+  EXPECT_EQ(boxes.shown()[0].icon, ui::MsgIcon::Warning);
+  EXPECT_EQ(boxes.shown()[0].text,
+            W("Solo se restauran los ficheros de configuración (*.ini y *.dbs) que están en la raíz del "
+              "archivo; no se ha restaurado:\r\n\r\n") +
+                "OstrevoExchange\r\nsub/\r\nsub/Hondo.ini\r\nnotas.txt\r\nOstrevoExchange.exe\r\n"
+                "enlace.ini\r\n");
 }
 
 TEST_F(AgentActionsTest, RestoredSettingsKeepThisInstallationsFingerprints) {
