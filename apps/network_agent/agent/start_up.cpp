@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "apps/network_agent/agent/wn_principal.h"
+#include "apps/network_agent/updates/update_protocol.h"
 #include "core/adds_error.h"
 #include "ui_helpers/adds.h"
 #include "ui_helpers/message_box.h"
@@ -69,8 +70,25 @@ bool wnPrincipal::Form_Load() {
   // 5. The action list.
   step([&] { FillActionList(); });
 
-  // 6. The update server: the command line as given, else the built-in one.
-  step([&] { RemoteServerReg = !CommandLine.empty() ? CommandLine : DefaultUpdateServer(); });
+  // 6. The update server: the command line as given, else the built-in
+  // one.  A command line that is no host and port would change what every
+  // request asks for: it is refused, and the built-in server stays.
+  step([&] {
+    RemoteServerReg = DefaultUpdateServer();
+    if (CommandLine.empty()) return;
+    if (updates::IsServerAddress(CommandLine)) {
+      RemoteServerReg = CommandLine;
+      return;
+    }
+    ui::MessageBox(
+        this,
+        U("La dirección del servidor de actualizaciones dada al iniciar Quorvin no es válida: \"") +
+            CommandLine + "\"." + kCrLf +
+            U("Debe ser un nombre de equipo o una dirección IP, con un puerto opcional de 1 a 65535 "
+              "(por ejemplo 10.0.0.5:9740). Se usará ") +
+            RemoteServerReg + ".",
+        ui::MsgButtons::Ok, ui::MsgIcon::Warning);
+  });
 
   // 7. No Close item; the about lines.
   step([&] {

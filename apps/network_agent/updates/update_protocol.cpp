@@ -102,6 +102,47 @@ std::string ProgramToEnd(const std::string& fileName) {
   return name;
 }
 
+namespace {
+
+bool AllDigits(const std::string& s) {
+  return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos;
+}
+
+bool IsHostLabel(const std::string& label) {
+  if (label.empty() || label.size() > 63 || label.front() == '-' || label.back() == '-') return false;
+  return std::all_of(label.begin(), label.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+  });
+}
+
+}  // namespace
+
+bool IsServerAddress(const std::string& hostPort) {
+  const size_t colon = hostPort.find(':');
+  const std::string host = hostPort.substr(0, colon);
+  if (colon != std::string::npos) {
+    const std::string port = hostPort.substr(colon + 1);
+    if (!AllDigits(port) || port.size() > 5) return false;
+    const long n = std::stol(port);
+    if (n < 1 || n > 65535) return false;
+  }
+  if (host.empty() || host.size() > 253) return false;
+  std::vector<std::string> labels(1);
+  for (const char c : host) {
+    if (c == '.')
+      labels.emplace_back();
+    else
+      labels.back() += c;
+  }
+  // Only digits and dots: an IPv4 address, four numbers up to 255.
+  if (std::all_of(labels.begin(), labels.end(),
+                  [](const std::string& l) { return l.empty() || AllDigits(l); }))
+    return labels.size() == 4 && std::all_of(labels.begin(), labels.end(), [](const std::string& l) {
+             return AllDigits(l) && l.size() <= 3 && std::stoi(l) <= 255;
+           });
+  return std::all_of(labels.begin(), labels.end(), IsHostLabel);
+}
+
 bool IsSafeRelativeName(const std::string& name) {
   if (name.empty() || name[0] == '\\' || name[0] == '/') return false;
   std::string part;

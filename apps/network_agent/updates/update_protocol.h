@@ -42,6 +42,12 @@ std::string ServerPath(const std::string& pathInServer);
 // name without ".exe".
 std::string ProgramToEnd(const std::string& fileName);
 
+// An update server as the agent is given it: a host name (letters,
+// digits, "-" and "_" in dot-separated labels) or a dotted IPv4 address,
+// with an optional ":" and port from 1 to 65535.  Nothing that could
+// change the request's path, query or user.
+bool IsServerAddress(const std::string& hostPort);
+
 // A name that the server may have us write: relative, inside the suite
 // folder (no root, drive, share, ".." part or control character).
 bool IsSafeRelativeName(const std::string& name);

@@ -166,6 +166,33 @@ TEST_F(AgentWindowTest, ActionListCaptionFoldersAndServerAddress) {
   EXPECT_EQ(s.RemoteServerReg, "127.0.0.8:9740");
 }
 
+TEST_F(AgentWindowTest, CommandLineThatIsNoServerAddressIsRefusedAndTheSettingKept) {
+  WriteRole("cliente", "[Actualizacion]\r\nServidor de actualizaciones=127.0.0.8\r\n");
+  for (const std::string bad : {"127.0.0.5:97400", "127.0.0.5:9740/otra?x=", "usuario@127.0.0.5", "a b"}) {
+    SCOPED_TRACE(bad);
+    wnPrincipal& w = NewWindow();
+    w.CommandLine = bad;
+    ui::MessageScript boxes({MsgResult::Ok});
+    w.Form_Load();
+    EXPECT_EQ(w.RemoteServerReg, "127.0.0.8:9740");
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].icon, ui::MsgIcon::Warning);
+    EXPECT_EQ(
+        boxes.shown()[0].text,
+        W("La dirección del servidor de actualizaciones dada al iniciar Quorvin no es válida: \"") + bad +
+            "\".\r\n" +
+            W("Debe ser un nombre de equipo o una dirección IP, con un puerto opcional de 1 a 65535 (por "
+              "ejemplo 10.0.0.5:9740). Se usará 127.0.0.8:9740."));
+  }
+  // A host alone is an address too, taken as it is.
+  wnPrincipal& w = NewWindow();
+  w.CommandLine = "127.0.0.9";
+  ui::MessageScript none;
+  w.Form_Load();
+  EXPECT_EQ(w.RemoteServerReg, "127.0.0.9");
+  EXPECT_TRUE(none.shown().empty());
+}
+
 TEST_F(AgentWindowTest, AnotherCopyRunning) {
   otherCopy_ = true;
   {

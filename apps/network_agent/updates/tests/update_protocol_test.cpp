@@ -85,6 +85,49 @@ TEST(UpdateProtocol, ProgramEndedBeforeAnUpdate) {
   for (const auto& [name, program] : cases) EXPECT_EQ(ProgramToEnd(name), program) << name;
 }
 
+TEST(UpdateProtocol, ServerAddressIsAHostOrAddressWithAnOptionalPort) {
+  for (const char* ok : {"10.0.0.5:9740", "10.0.0.5", "127.0.0.1:1", "actualizaciones.ostrevo.example:65535",
+                         "PC_1", "servidor-central:09740", "a.b-c.d", "0.0.0.0:80"})
+    EXPECT_TRUE(IsServerAddress(ok)) << ok;
+  const std::string longLabel(64, 'a');
+  std::string longHost;
+  for (int i = 0; i < 50; ++i) longHost += "abcd.";
+  longHost += "ef";  // 252 characters
+  EXPECT_TRUE(IsServerAddress(longHost));
+  for (const std::string& bad : std::vector<std::string>{"",
+                                                         "h:0",
+                                                         "h:65536",
+                                                         "h:99999999999999999999",
+                                                         "h:",
+                                                         ":9740",
+                                                         "h:97a",
+                                                         "h:+80",
+                                                         "h:9740/x",
+                                                         "evil/path",
+                                                         "h?x=1",
+                                                         "h#x",
+                                                         "user@h",
+                                                         "h:1:2",
+                                                         "a..b",
+                                                         ".a",
+                                                         "a.",
+                                                         "-a.b",
+                                                         "a-.b",
+                                                         "300.1.1.1",
+                                                         "1.2.3",
+                                                         "1.2.3.4.5",
+                                                         "1.2.3.0400",
+                                                         "h 9740",
+                                                         " h",
+                                                         "[::1]:9740",
+                                                         "h%2Fx",
+                                                         "h\\x",
+                                                         "h\r\nX: y",
+                                                         longLabel + ".b",
+                                                         longHost + "x.y"})
+    EXPECT_FALSE(IsServerAddress(bad)) << bad;
+}
+
 TEST(UpdateProtocol, NamesThatWouldLeaveTheSuiteFolderAreRefused) {
   for (const char* ok : {"Quorvin.exe", "sub\\prog.exe", "a/b/c.ini", "..x", "x..", "Cias\\Mirlento.exe"})
     EXPECT_TRUE(IsSafeRelativeName(ok)) << ok;
