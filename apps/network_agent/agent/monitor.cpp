@@ -9,6 +9,7 @@
 
 #include "apps/network_agent/agent/wn_principal.h"
 #include "apps/network_agent/delay_board/logic/delays_file.h"
+#include "apps/network_agent/updates/agent_files.h"
 #include "core/event_pump.h"
 #include "core/os_file.h"
 #include "core/os_path.h"
@@ -130,13 +131,30 @@ void wnPrincipal::TimerScan_Timer() {
   RunStep([&] { setWindowTitle(property("Tag").toString()); });
 }
 
+bool wnPrincipal::ExchangeIsTrusted(const std::string& native) {
+  // An update may deliver this program: it runs only as the installation
+  // vouches for it, as every program started from what the server sends.
+  std::string refusal;
+  if (updates::IsTrustedProgram(folder_, native, "OstrevoExchange.exe", refusal)) {
+    exchangeRefusal_.clear();
+    return true;
+  }
+  // Written once, not at every run of the monitor.
+  if (refusal != exchangeRefusal_) updates::AgentLog(folder_, "OstrevoExchange", refusal);
+  exchangeRefusal_ = refusal;
+  return false;
+}
+
 void wnPrincipal::KeepExchangeRunning() {
   const std::string exe = folder_ + "\\OstrevoExchange.exe";
-  if (ui::ResolveProgram(exe).empty() || services_.IsRunning("OstrevoExchange")) return;
+  const std::string found = ui::ResolveProgram(exe);
+  if (found.empty() || services_.IsRunning("OstrevoExchange")) return;
+  if (!ExchangeIsTrusted(found)) return;
   Adds::DateTime_PausaTimer(3);
   if (ended_ || services_.IsRunning("OstrevoExchange")) return;
+  // Checked again: the file may have changed during the wait.
   const std::string native = ui::ResolveProgram(exe);
-  if (native.empty()) return;
+  if (native.empty() || !ExchangeIsTrusted(native)) return;
   ui::SpawnOptions opt;
   opt.workDir = ospath::Native(folder_);
   const pid_t pid = ui::Spawn(native, {exe}, opt);

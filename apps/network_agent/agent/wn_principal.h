@@ -174,6 +174,7 @@ class wnPrincipal : public QWidget {
   void RunStep(const std::function<void()>& step);
   void ToggleVisible(bool restoreNormal);
   void KeepExchangeRunning();
+  bool ExchangeIsTrusted(const std::string& native);
   void CheckEntry(DynIPServer& entry, int row);
   void UploadDelays();
   std::string Machine() const;
@@ -185,4 +186,6 @@ class wnPrincipal : public QWidget {
   bool automaticUpdate_ = false;
   bool ended_ = false;
   int trayPicture_ = 0;
+  // Why the company-exchange program was last refused ("" when it was not).
+  std::string exchangeRefusal_;
 };

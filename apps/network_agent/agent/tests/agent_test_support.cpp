@@ -1,5 +1,6 @@
 #include "apps/network_agent/agent/tests/agent_test_support.h"
 
+#include "apps/network_agent/updates/agent_files.h"
 #include "comms/adds_net.h"
 
 void AgentWindowTest::SetUp() {
@@ -36,6 +37,11 @@ void AgentWindowTest::WriteRole(const std::string& role, const std::string& more
 }
 
 std::string AgentWindowTest::Machine() const { return AddsNet::NET_CurrentMachineName(); }
+
+std::string AgentWindowTest::Vouched(const std::string& name) const {
+  return std::string("[") + updates::kTrustedSection + "]\r\n" + name + "=" +
+         updates::Sha256OfFile(Path(name)) + "\r\n";
+}
 
 std::unique_ptr<Peer> AgentWindowTest::StartHttp(const std::string& bind, int port,
                                                  const std::string& routesJson, const std::string& log) {

@@ -46,6 +46,9 @@ class AgentWindowTest : public TempDirTest {
   // Quorvin.ini with this PC's role (and a chat alias for a client).
   void WriteRole(const std::string& role, const std::string& more = "");
   std::string Machine() const;
+  // The lines of Quorvin.ini that vouch for the folder's program `name`
+  // ("OstrevoExchange.exe") as it is now.
+  std::string Vouched(const std::string& name) const;
   // An HTTP peer on `bind` serving the routes (JSON); its request log.
   std::unique_ptr<Peer> StartHttp(const std::string& bind, int port, const std::string& routesJson,
                                   const std::string& log);

@@ -42,12 +42,13 @@ class MonitorTest : public AgentWindowTest {
 
   // A started server PC (or client) watching the given "DynIP Server n"
   // values; the timer is stopped so that the test runs the monitor itself.
-  wnPrincipal& Start(const std::vector<std::string>& entries, const std::string& role = "servidor") {
+  wnPrincipal& Start(const std::vector<std::string>& entries, const std::string& role = "servidor",
+                     const std::string& more = "") {
     std::string dynip = "[Actualizacion]\r\nUltima vez=" + AddsDateTime::Var_DateToString(DateTime::Now()) +
                         "\r\n[DynIP]\r\n";
     for (size_t i = 0; i < entries.size(); ++i)
       dynip += "DynIP Server " + std::to_string(i + 1) + "=" + entries[i] + "\r\n";
-    WriteRole(role, dynip);
+    WriteRole(role, dynip + more);
     wnPrincipal& w = NewWindow();
     w.Form_Load();
     w.TimerScan->stop();
@@ -273,7 +274,7 @@ TEST_F(MonitorTest, CompanyExchangeIsStartedAgainWhenItsWindowIsGone) {
   FastClock fast;
   WriteFile(Path("OstrevoExchange.exe"), "#!/bin/sh\necho started >> exchange.log\n");
   std::filesystem::permissions(Path("OstrevoExchange.exe"), std::filesystem::perms::owner_all);
-  wnPrincipal& w = Start({});
+  wnPrincipal& w = Start({}, "servidor", Vouched("OstrevoExchange.exe"));
 
   std::vector<bool> answers = {true};  // running
   int asked = 0;
@@ -298,6 +299,57 @@ TEST_F(MonitorTest, CompanyExchangeIsStartedAgainWhenItsWindowIsGone) {
   asked = 0;
   w.TimerScan_Timer();
   EXPECT_EQ(asked, 0);
+  EXPECT_EQ(Lines(ReadFile(Path("exchange.log"))).size(), 1u);
+}
+
+TEST_F(MonitorTest, CompanyExchangeRunsOnlyWhenItsFingerprintIsTheOneKept) {
+  FastClock fast;
+  const std::string script = "#!/bin/sh\necho started >> exchange.log\n";
+  WriteFile(Path("OstrevoExchange.exe"), script);
+  std::filesystem::permissions(Path("OstrevoExchange.exe"), std::filesystem::perms::owner_all);
+  const std::string vouched = Vouched("OstrevoExchange.exe");
+  auto log = [this] {
+    std::string text;
+    if (std::filesystem::exists(Path("Log")))
+      for (const auto& e : std::filesystem::recursive_directory_iterator(Path("Log")))
+        if (e.is_regular_file()) text += ReadFile(e.path().string());
+    return Lines(text);
+  };
+  struct Case {
+    std::string why, kept, logged;
+  } cases[] = {
+      {"nothing kept for it", "", "no tiene registrada su huella"},
+      {"another program's fingerprint",
+       "[Programas verificados]\r\nOstrevoExchange.exe=" + std::string(64, 'a') + "\r\n",
+       "no coincide con la huella"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::filesystem::remove_all(Path("Log"));
+    wnPrincipal& w = Start({}, "servidor", c.kept);
+    int asked = 0;
+    w.services().IsRunning = [&](const std::string&) {
+      ++asked;
+      return false;
+    };
+    for (int i = 0; i < 3; ++i) w.TimerScan_Timer();
+    EXPECT_EQ(asked, 3);  // no wait for a program that will not be started
+    const auto lines = log();
+    ASSERT_EQ(lines.size(), 1u);  // told once, not at every run
+    EXPECT_NE(lines[0].find("\tOstrevoExchange\t"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find(c.logged), std::string::npos) << lines[0];
+  }
+  ::usleep(300000);
+  EXPECT_FALSE(std::filesystem::exists(Path("exchange.log")));
+
+  // Vouched for, it starts; changed after that, it no longer does.
+  wnPrincipal& w = Start({}, "servidor", vouched);
+  w.services().IsRunning = [](const std::string&) { return false; };
+  w.TimerScan_Timer();
+  EXPECT_EQ(WaitForLines(Path("exchange.log"), 1).size(), 1u);
+  WriteFile(Path("OstrevoExchange.exe"), script + "echo otra >> exchange.log\n");
+  w.TimerScan_Timer();
+  ::usleep(300000);
   EXPECT_EQ(Lines(ReadFile(Path("exchange.log"))).size(), 1u);
 }
 

@@ -32,8 +32,8 @@ class AgentX11Test : public AgentWindowTest {
   }
   // A server PC with no company servers and a recent update.
   wnPrincipal& StartServer() {
-    WriteRole("servidor",
-              "[Actualizacion]\r\nUltima vez=" + AddsDateTime::Var_DateToString(DateTime::Now()) + "\r\n");
+    WriteRole("servidor", "[Actualizacion]\r\nUltima vez=" + AddsDateTime::Var_DateToString(DateTime::Now()) +
+                              "\r\n" + Vouched("OstrevoExchange.exe"));
     wnPrincipal& w = NewWindow();
     w.services().IsRunning = [](const std::string& title) { return Adds::App_IsRunningForNT(title); };
     w.Form_Load();
