@@ -148,6 +148,7 @@ class AddsDateTime {
 
   // Minutes as "HH:MM" (hours cut toward zero, each part below 10 with a
   // leading "0"; 6,000 minutes and more give three or more hour digits).
+  // A negative span is "-" and the text of its size ("-00:05").
   static std::string DateTime_MinuteToTime(double minutes);
   // A text is read as a number in the user's locale; no number gives "00:00".
   static std::string DateTime_MinuteToTime(const std::string& minutes);

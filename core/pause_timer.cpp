@@ -49,6 +49,9 @@ void AddsDateTime::DateTime_Pausa(long lAmtOfDelay) {
 
 std::string AddsDateTime::DateTime_MinuteToTime(double minutes) {
   if (!std::isfinite(minutes)) return "00:00";
+  // A time before its start (an arrival noted before the service began, or
+  // none at all) reads as the span with a minus in front.
+  if (minutes < 0) return "-" + DateTime_MinuteToTime(-minutes);
   double hours = std::trunc(minutes / 60.0);
   double rest = minutes - 60.0 * hours;
   std::string h = datetime_detail::FormatNumber(hours == 0 ? 0.0 : hours);

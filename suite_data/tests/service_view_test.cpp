@@ -217,6 +217,8 @@ TEST_F(ServiceViewTest, TimesAndSpans) {
       {At(2011, 12, 25, 10, 30, 59), At(2011, 12, 25, 10, 31, 0), "25" + Sep() + "12 10:30", "00:01"},
       {At(2011, 12, 25, 10, 0), At(2011, 12, 26, 12, 0), "25" + Sep() + "12 10:00", "26:00"},
       {DateTime(10.5 / 24), DateTime(), "30" + Sep() + "12 10:30", "13:30"},
+      // A start and no arrival: the span back to the zero date, with its minus.
+      {At(2011, 12, 25, 10, 30), DateTime(), "25" + Sep() + "12 10:30", "-981634:30"},
   };
   for (const auto& c : cases) {
     ServiceRecord r;
