@@ -3,6 +3,7 @@
 // that begins with \deflang, and every paragraph ends with a line break
 // followed by \par.
 #include <cctype>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -46,12 +47,26 @@ std::string Hex2(int v) {
   return std::string{d[(v >> 4) & 15], d[v & 15]};
 }
 
-// Up to three digits right after pos.
+// Up to three digits right after pos; a value beyond a colour's range is
+// taken as its top, 255.
 int ReadColourValue(const std::string& s, size_t pos) {
   int v = 0;
   for (size_t k = 0; k < 3 && pos + k < s.size() && std::isdigit(static_cast<unsigned char>(s[pos + k])); ++k)
     v = v * 10 + (s[pos + k] - '0');
-  return v;
+  return v > 255 ? 255 : v;
+}
+
+// The number of a control word's digits.  A number too large for a long is
+// taken as the largest long: no table has an entry that far, and the size
+// words stop at their top size.
+long WordNumber(const std::string& digits) {
+  long n = 0;
+  for (char c : digits) {
+    const int d = c - '0';
+    if (n > (std::numeric_limits<long>::max() - d) / 10) return std::numeric_limits<long>::max();
+    n = n * 10 + d;
+  }
+  return n;
 }
 
 std::vector<std::string> ColourTable(const std::string& rtf) {
@@ -198,7 +213,7 @@ class Converter {
       if (it != chars.end()) return Output(it->second), after;
     }
     if (!plainWord && !digits.empty() && digits[0] != '-') {
-      long n = std::stol(digits);
+      long n = WordNumber(digits);
       if (word == "cf") {
         if (n >= 0 && n < static_cast<long>(colours_.size())) {
           colour_ = "#" + colours_[static_cast<size_t>(n)];

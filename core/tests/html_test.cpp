@@ -48,6 +48,30 @@ TEST(RtfToHtml, FontsColoursAndSizes) {
             "<FONT COLOR=\"#FF0000\" SIZE = \"1\">x</FONT>");
 }
 
+// A number too large for its word is taken at the word's limit: no colour
+// or font that far, the top size, and the words the converter skips are
+// skipped as usual.
+TEST(RtfToHtml, NumbersOutOfRangeAreClamped) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"\\cf99999999999999999999 x", "x"},
+      {"\\cf1\\cf99999999999999999999 x", "<FONT COLOR=\"#FF0000\">x</FONT>"},
+      {"\\f99999999999999999999 x", "x"},
+      {"\\cf1\\fs99999999999999999999 x", "<FONT COLOR=\"#FF0000\" SIZE = \"8\">x</FONT>"},
+      {"\\li99999999999999999999 x", "x"},
+      {"\\cf1\\fs-99999999999999999999 x", "<FONT COLOR=\"#FF0000\">x</FONT>"},
+  };
+  for (const auto& [body, html] : cases) {
+    std::string out;
+    EXPECT_NO_THROW(out = H::Var_RTF2HTML(Rtf(body), "")) << body;
+    EXPECT_EQ(out, html) << body;
+  }
+  // A colour component beyond 255 is full intensity.
+  std::string rtf = Rtf("\\cf0 x");
+  const std::string black = "\\red0\\green0\\blue0";
+  rtf.replace(rtf.find(black), black.size(), "\\red999\\green0\\blue256");
+  EXPECT_EQ(H::Var_RTF2HTML(rtf, ""), "<FONT COLOR=\"#FF00FF\">x</FONT>");
+}
+
 TEST(RtfToHtml, SymbolsEscapesAndLists) {
   EXPECT_EQ(H::Var_RTF2HTML(Rtf("\\ldblquote Hi\\rdblquote  \\lquote x\\rquote "), ""), W("“Hi” ‘x’"));
   EXPECT_EQ(H::Var_RTF2HTML(Rtf("\\bullet \\emdash \\tab x\\~y\\{\\}\\\\"), ""), W("•—&#9;x y{}\\"));
