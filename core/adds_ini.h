@@ -73,7 +73,8 @@ class AddsIni {
                               std::string_view GroupFamily = {});
   // Stores the setting and saves registro.cfg.  The save re-reads the file
   // under a lock and merges, so settings other programs stored since this
-  // instance loaded it are kept.  Returns true.
+  // instance loaded it are kept.  Returns true, or false for a name holding
+  // "=", which is refused (it could never be read back) and stores nothing.
   bool Var_VariableSet(std::string& NameVariable, const std::string& NewContent, std::string& GlobalFamily,
                        std::string& GroupFamily);
   bool Var_VariableSet(std::string_view NameVariable, std::string_view NewContent,

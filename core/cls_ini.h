@@ -48,8 +48,10 @@ class clsINI {
   std::string ReadFrom(std::string section, std::string& key, const std::string& def);
   // Sets key to value (trimmed).  The same line already stored changes
   // nothing; a new key goes after the section's last line, before a blank
-  // line that closes it; a missing section is appended.
-  void WriteTo(std::string section, std::string& key, const std::string& value);
+  // line that closes it; a missing section is appended.  A key holding "="
+  // is refused (it could never be found again): false, nothing written,
+  // the reason in LastError().
+  bool WriteTo(std::string section, std::string& key, const std::string& value);
 
   void ReadIniFile(const std::string& fileName);
   void WriteIniFile();

@@ -1,4 +1,6 @@
 // clsINI: reading, writing and deleting keys and sections in the buffer.
+#include <cerrno>
+
 #include "core/cls_ini.h"
 #include "core/win1252.h"
 
@@ -13,10 +15,19 @@ std::string clsINI::ReadFrom(std::string section, std::string& key, const std::s
   return ini::TrimSpaces(line.substr(line.find('=') + 1));
 }
 
-void clsINI::WriteTo(std::string section, std::string& key, const std::string& value) {
+bool clsINI::WriteTo(std::string section, std::string& key, const std::string& value) {
   BracketSection(section);
-  int s = FindSection(section);
   if (KeysTrimmed()) key = ini::TrimSpaces(key);
+  if (key.find('=') != std::string::npos) {
+    // The key of a line is the text before its first "=": such a key could
+    // never be found again, and every later write would add another line.
+    lastError_ = "Error " + std::to_string(EINVAL) +
+                 " (the key holds \"=\") occurred while writing a value to the data structure containing " +
+                 fileName_ + ".\r\nIni Section Name = " + section + ", Item Key = " + key;
+    RaiseError(lastError_, "WriteTo");
+    return false;
+  }
+  int s = FindSection(section);
   const std::string line = key + "=" + ini::TrimSpaces(ini::OneLineValue(value));
 
   if (s < 0) {
@@ -24,15 +35,15 @@ void clsINI::WriteTo(std::string section, std::string& key, const std::string& v
     lines_.push_back(line);
     sections_.back().lines = 1;
     changed_ = true;
-    return;
+    return true;
   }
   int n = FindKey(s, key);
   if (n > 0) {
     std::string& old = lines_[static_cast<size_t>(n - 1)];
-    if (old == line) return;
+    if (old == line) return true;
     old = line;
     changed_ = true;
-    return;
+    return true;
   }
   Section& sec = sections_[static_cast<size_t>(s - 1)];
   int at = sec.start + sec.lines + 1;
@@ -42,6 +53,7 @@ void clsINI::WriteTo(std::string section, std::string& key, const std::string& v
   ++sec.lines;
   for (size_t i = static_cast<size_t>(s); i < sections_.size(); ++i) ++sections_[i].start;
   changed_ = true;
+  return true;
 }
 
 void clsINI::AddSection(std::string& section) {

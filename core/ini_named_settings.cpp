@@ -82,7 +82,7 @@ bool AddsIni::Var_VariableSet(std::string& NameVariable, const std::string& NewC
   clsINI& ini = SettingsFile();
   if (GroupFamily.empty()) GroupFamily = "Global";
   const std::string section = GlobalFamily + " - " + GroupFamily;
-  ini.WriteTo(section, NameVariable, NewContent);
+  if (!ini.WriteTo(section, NameVariable, NewContent)) return false;  // a name holding "="
   // Remember the write until a save has put it on disk.
   const std::string value = ini.ReadFrom(section, NameVariable, "");
   bool replaced = false;

@@ -137,6 +137,8 @@ size_t Profile::Get(const std::string& section, const std::string& key, const st
 
 bool Profile::Set(const std::string& section, const std::string& key, const std::string& value) {
   if (file_.empty() || ini::TrimSpaces(section).empty() || ini::TrimSpaces(key).empty()) return false;
+  // A key holding "=" could never be found again: each write would add a line.
+  if (key.find('=') != std::string::npos) return false;
   pending_.push_back({section, key, value});
   if (reader_) {
     std::string k = key;

@@ -32,8 +32,8 @@ class Profile {
   // the file, the section or the key is missing.  Returns the value's length.
   size_t Get(const std::string& section, const std::string& key, const std::string& def, std::string& value);
 
-  // Keeps the write for the next Save.  False when refused: no file, or an
-  // empty section or key.
+  // Keeps the write for the next Save.  False when refused: no file, an
+  // empty section or key, or a key holding "=".
   bool Set(const std::string& section, const std::string& key, const std::string& value);
 
   // Puts the kept writes into the file, in the order they were made, with
@@ -73,8 +73,9 @@ size_t GetString(const std::string& section, const std::string& key, const std::
                  std::string& value, const std::string& file);
 
 // Sets key to value at once, creating the section or the file when missing.
-// False when nothing was written: an empty section or key, or a file that
-// exists but could not be read (never replaced by a guess), or a failed write.
+// False when nothing was written: an empty section or key, a key holding
+// "=", a file that exists but could not be read (never replaced by a
+// guess), or a failed write.
 bool WriteString(const std::string& section, const std::string& key, const std::string& value,
                  const std::string& file);
 

@@ -154,6 +154,30 @@ TEST_F(ClsIniTest, KeyWrittenWithItsStoredValueSavesNothing) {
                            "Base=C:\\Ostrevo\\\r\n"));
 }
 
+// A key holding "=" could never be found again (the key of a line ends at
+// its first "="), so every write would add a line: each engine refuses it.
+TEST_F(ClsIniTest, KeyHoldingAnEqualsSignIsRefused) {
+  for (clsINI::Form form : {clsINI::Form::Current, clsINI::Form::Older, clsINI::Form::OlderKeysAsGiven}) {
+    SCOPED_TRACE(static_cast<int>(form));
+    fs::remove(Path("eq.ini"));
+    Spit(Path("eq.ini"), "[General]\r\nk=1\r\n");
+    clsINI ini(form);
+    ini.ReadIniFile(Path("eq.ini"));
+    for (const char* key : {"a=b", "=", "Perfil x=y - 3", " a = b "}) {
+      std::string k = key;
+      EXPECT_FALSE(ini.WriteTo("General", k, "v")) << key;
+      EXPECT_FALSE(ini.WriteTo("Nueva", k, "v")) << key;
+      EXPECT_NE(ini.LastError().find("Item Key = "), std::string::npos);
+    }
+    EXPECT_FALSE(ini.Changed());
+    ini.WriteIniFile();
+    EXPECT_EQ(Slurp(Path("eq.ini")), "[General]\r\nk=1\r\n");
+    std::string k = "k";
+    EXPECT_TRUE(ini.WriteTo("General", k, "a=b"));  // a value may hold "="
+    EXPECT_EQ(Read(ini, "General", "k"), "a=b");
+  }
+}
+
 TEST_F(ClsIniTest, AccentedSectionAndKeyNamesMatchWithoutRegardToCase) {
   std::string path = Copy("accents.ini");
   clsINI ini;

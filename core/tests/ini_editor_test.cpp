@@ -117,6 +117,10 @@ TEST_F(EditorIniTest, WriteChangesOnlyTheLineOfItsKey) {
   }
   EXPECT_TRUE(iniprofile::WriteString("S", "k", "v", Path("nuevo.ini")));
   EXPECT_EQ(Slurp(Path("nuevo.ini")), "[S]\r\nk=v\r\n");
+  // A key holding "=" would never be found again: refused, the file untouched.
+  Spit(ini_, text);
+  EXPECT_FALSE(iniprofile::WriteString("Directorios", "a=b", "1", ini_));
+  EXPECT_EQ(Slurp(ini_), text);
   fs::create_symlink("loop.ini", Path("loop.ini"));  // exists, cannot be read
   EXPECT_FALSE(iniprofile::WriteString("S", "k", "v", Path("loop.ini")));
   EXPECT_TRUE(fs::is_symlink(Path("loop.ini")));

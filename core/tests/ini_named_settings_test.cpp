@@ -62,6 +62,21 @@ TEST_F(NamedSettingsTest, StoringTheSameValueDoesNotRewriteTheFile) {
   EXPECT_NE(Inode("registro.cfg"), inode);
 }
 
+TEST_F(NamedSettingsTest, NameHoldingAnEqualsSignIsRefusedAndTheFileDoesNotGrow) {
+  AddsIni a;
+  ASSERT_TRUE(a.Var_VariableSet("DefUser", "ana"));
+  const std::string before = Slurp("registro.cfg");
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(a.Var_VariableSet("Perfil a=b - 1", "TRUE", "Mirlento"));
+  EXPECT_EQ(Slurp("registro.cfg"), before);
+  EXPECT_EQ(a.Var_VariableGet("Perfil a=b - 1", "Mirlento"), "");
+  AddsIni b;  // a later instance does not find it either
+  EXPECT_EQ(b.Var_VariableGet("Perfil a=b - 1", "Mirlento"), "");
+  EXPECT_TRUE(a.Var_VariableSet("Perfil 1", "a=b", "Mirlento"));  // a value may hold "="
+  EXPECT_EQ(b.Var_VariableGet("DefUser"), "ana");
+  AddsIni c;
+  EXPECT_EQ(c.Var_VariableGet("Perfil 1", "Mirlento"), "a=b");
+}
+
 TEST_F(NamedSettingsTest, SavingKeepsWhatOtherInstancesStoredMeanwhile) {
   AddsIni pellamar, mirlento;
   EXPECT_EQ(pellamar.Var_VariableGet("DefUser"), "");  // loads the file now

@@ -124,6 +124,13 @@ void Dialog::cmdAgregar_Click() {
   }
   std::string name;
   if (!AskName(name) || name.empty()) return;
+  if (name.find('=') != std::string::npos) {
+    // The name becomes part of the keys of the profile's fields in
+    // registro.cfg, where an "=" would end the key.
+    ui::MessageBox(this, W("El nombre del perfil no puede contener el signo \"=\"."), ui::MsgButtons::Ok,
+                   ui::MsgIcon::Information);
+    return;
+  }
   AddSorted(name);
 }
 

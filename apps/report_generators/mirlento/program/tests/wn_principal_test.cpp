@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 
 #include "apps/report_generators/excel_file/tests/xls_reader.h"
 #include "apps/report_generators/mirlento/program/profile_dialog.h"
@@ -67,6 +68,19 @@ class MirlentoWindow : public TempDirTest {
       Adds::Shared().Var_VariableSet(
           "Perfil " + name + " - " + std::to_string(f),
           std::find(fields.begin(), fields.end(), f) != fields.end() ? "TRUE" : "FALSE", "Mirlento");
+  }
+  static void ClearProfiles() {
+    for (int i = 1; i <= 20; ++i)
+      Adds::Shared().Var_VariableSet("Perfil " + std::to_string(i), "", "Mirlento");
+  }
+  // The dialog's name box answers these names in turn.
+  static void AnswerNames(Dialog* d, std::vector<std::string> names) {
+    auto left = std::make_shared<std::vector<std::string>>(std::move(names));
+    d->AskName = [left](std::string& name) {
+      name = left->front();
+      left->erase(left->begin());
+      return true;
+    };
   }
   wnPrincipal& Window() {
     window_ = std::make_unique<wnPrincipal>(Cias().substr(0, Cias().size() - 1));
@@ -233,18 +247,13 @@ TEST_F(MirlentoWindow, ShowUsesTheViewerOnACopyOrTheDesktop) {
 
 TEST_F(MirlentoWindow, DialogStoresNamesSortedAndRefusesATwentyFirst) {
   WriteList("Master.lst", {Service("A")});
-  for (int i = 1; i <= 20; ++i) Adds::Shared().Var_VariableSet("Perfil " + std::to_string(i), "", "Mirlento");
+  ClearProfiles();
   Adds::Shared().Var_VariableSet("Tipo Perfil", "0", "Mirlento");
   ui::MessageScript script;
   wnPrincipal& w = Window();
   w.Start("");
   Dialog* d = w.ProfileDialog();
-  std::vector<std::string> answers = {"B", "A"};
-  d->AskName = [&](std::string& name) {
-    name = answers.front();
-    answers.erase(answers.begin());
-    return true;
-  };
+  AnswerNames(d, {"B", "A"});
   QTimer::singleShot(0, [d] {
     d->cmdAgregar->click();
     d->cmdAgregar->click();
@@ -353,6 +362,34 @@ TEST_F(MirlentoWindow, TheWindowHasItsSizeAndEveryCaptionFits) {
   misfits = testing_support::CaptionsThatDoNotFit(d);
   EXPECT_TRUE(misfits.empty()) << testing_support::Describe(misfits);
   d->hide();
+}
+
+TEST_F(MirlentoWindow, DialogRefusesAProfileNameHoldingAnEqualsSign) {
+  WriteList("Master.lst", {Service("A")});
+  ClearProfiles();
+  ui::MessageScript script({MsgResult::Ok, MsgResult::No});
+  wnPrincipal& w = Window();
+  w.Start("");
+  Dialog* d = w.ProfileDialog();
+  AnswerNames(d, {"a=b", "Mensual"});
+  QTimer::singleShot(0, [d] {
+    d->cmdAgregar->click();
+    EXPECT_EQ(d->ComboPerfil->count(), 0);  // refused when it is added
+    d->cmdAgregar->click();
+    d->ComboPerfil->setCurrentIndex(0);
+    d->CheckField[0]->setChecked(true);
+    d->cmdGrabar->click();
+    d->CancelButton->click();
+  });
+  w.cmdSeleccionCampos->click();
+  ASSERT_EQ(script.shown().size(), 2u);
+  EXPECT_EQ(script.shown()[0].text, W("El nombre del perfil no puede contener el signo \"=\"."));
+  EXPECT_EQ(script.shown()[1].text, "Desea generar el reporte Mensual?");
+  // The rest of the session is kept.
+  EXPECT_EQ(Adds::Shared().Var_VariableGet("Perfil 1", "Mirlento"), "Mensual");
+  EXPECT_EQ(Adds::Shared().Var_VariableGet("Perfil 2", "Mirlento"), "");
+  EXPECT_EQ(Adds::Shared().Var_VariableGet("Perfil Mensual - 1", "Mirlento"), "TRUE");
+  EXPECT_EQ(w.ComboPerfil->count(), 1);
 }
 
 }  // namespace
