@@ -1,5 +1,6 @@
 #include "core/os_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -7,6 +8,8 @@
 
 #include <cerrno>
 #include <random>
+#include <utility>
+#include <vector>
 
 #include "core/os_path.h"
 
@@ -26,12 +29,84 @@ bool WriteFd(int fd, std::string_view data) {
   return true;
 }
 
+// The folder part (with its final "/", or empty) and the name of a path.
+std::pair<std::string, std::string> SplitPath(const std::string& native) {
+  auto slash = native.rfind('/');
+  if (slash == std::string::npos) return {"", native};
+  return {native.substr(0, slash + 1), native.substr(slash + 1)};
+}
+
+// A save writes "." + name + ".tmp" + digits beside the file.
+std::string TempPrefix(const std::string& base) { return "." + base + ".tmp"; }
+
 std::string TempName(const std::string& native) {
   static std::mt19937_64 rng{std::random_device{}()};
-  auto slash = native.rfind('/');
-  std::string dir = slash == std::string::npos ? "" : native.substr(0, slash + 1);
-  std::string base = slash == std::string::npos ? native : native.substr(slash + 1);
-  return dir + "." + base + ".tmp" + std::to_string(rng() % 1000000000ULL);
+  auto [dir, base] = SplitPath(native);
+  return dir + TempPrefix(base) + std::to_string(rng() % 1000000000ULL);
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// A save holds a lock on its temporary file from its creation until it has
+// been renamed, so a temporary file that is not locked was left by a save
+// that never finished (killed, or the machine went down).
+bool LockTemp(int fd) {
+  while (::flock(fd, LOCK_EX) != 0) {
+    if (errno != EINTR) return false;
+  }
+  return true;
+}
+
+// Removes the temporary files that earlier saves of this file left behind.
+// Only names of our own form for this very file are looked at, and one
+// that a running save still holds is left alone.
+void RemoveLeftoverTemps(const std::string& native) {
+  auto [dir, base] = SplitPath(native);
+  const std::string prefix = TempPrefix(base);
+  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (!d) return;
+  std::vector<std::string> found;
+  while (struct dirent* e = ::readdir(d)) {
+    const std::string name = e->d_name;
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+    if (name.find_first_not_of("0123456789", prefix.size()) != std::string::npos) continue;
+    found.push_back(name);
+  }
+  ::closedir(d);
+  for (const std::string& name : found) {
+    const std::string path = dir + name;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) continue;
+    struct stat held, now;
+    if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        ::lstat(path.c_str(), &now) == 0 && SameFile(held, now))
+      ::unlink(path.c_str());
+    ::close(fd);
+  }
+}
+
+// Creates and locks a new temporary file for the save; -1 when none could
+// be made.
+int CreateTemp(const std::string& native, std::string& tmp) {
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    tmp = TempName(native);
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return -1;
+    }
+    // Where the file system has no locks the save goes on unlocked; the
+    // clean-up then cannot lock leftovers either and removes none.
+    if (!LockTemp(fd)) return fd;
+    // Another save's clean-up may have taken the new file for a leftover
+    // between its creation and the lock.
+    struct stat held, now;
+    if (::fstat(fd, &held) == 0 && ::lstat(tmp.c_str(), &now) == 0 && SameFile(held, now)) return fd;
+    ::close(fd);
+  }
+  return -1;
 }
 
 }  // namespace
@@ -71,15 +146,18 @@ bool WriteAtomic(std::string_view suitePath, std::string_view content) {
   struct stat st;
   bool existed = ::stat(native.c_str(), &st) == 0;
   if (existed && S_ISDIR(st.st_mode)) return false;
-  std::string tmp = TempName(native);
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  RemoveLeftoverTemps(native);
+  std::string tmp;
+  int fd = CreateTemp(native, tmp);
   if (fd < 0) return false;
   bool ok = WriteFd(fd, content);
   if (ok && existed) ::fchmod(fd, st.st_mode & 07777);
   if (ok && ::fsync(fd) != 0) ok = false;
-  if (::close(fd) != 0) ok = false;
+  // The lock is held until the rename, so no clean-up takes the finished
+  // temporary file for a leftover.
   if (ok && ::rename(tmp.c_str(), native.c_str()) != 0) ok = false;
   if (!ok) ::unlink(tmp.c_str());
+  ::close(fd);  // what it could report was told by fsync already
   return ok;
 }
 

@@ -17,6 +17,9 @@ ReadStatus ReadAll(std::string_view suitePath, std::string& content);
 // Replaces the file with the bytes through a temporary file in the same
 // folder and a rename, so a crash or a full disk never leaves half a file.
 // The file's permission bits are kept.  False when nothing was replaced.
+// The temporary files that earlier saves of the same file left behind
+// (killed before their rename) are removed first; one that a save still
+// running holds is not.
 bool WriteAtomic(std::string_view suitePath, std::string_view content);
 
 // Appends the bytes, creating the file when missing.

@@ -1,11 +1,16 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "core/adds_core.h"
 #include "core/os_path.h"
@@ -148,4 +153,112 @@ TEST_F(FileWholeTest, SaveUnderAnExistingFolderWrittenInOtherCase) {
   AddsCore::File_SaveBinary("C:\\OSTREVO\\cias\\Master.lst", "l");
   EXPECT_EQ(Slurp(Path("Ostrevo/Cias/Master.lst")), "l");
   EXPECT_FALSE(fs::exists(Path("OSTREVO")));
+}
+
+namespace {
+
+// The temporary files of saves of f.txt lying in the folder.
+std::vector<std::string> TempsOf(const fs::path& dir, const std::string& name) {
+  std::vector<std::string> out;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    const std::string n = e.path().filename().string();
+    if (n.rfind("." + name + ".tmp", 0) == 0) out.push_back(n);
+  }
+  return out;
+}
+
+}  // namespace
+
+// A save killed before its rename leaves its temporary file; the next save
+// of the same file removes it.  Only our own temporary names for that file
+// are touched, and not one that a running save still holds.
+TEST_F(FileWholeTest, NextSaveRemovesTheLeftoversOfEarlierSavesOfTheFile) {
+  const struct {
+    const char* name;
+    bool removed;
+  } cases[] = {
+      {".f.txt.tmp123", true}, {".f.txt.tmp9", true},       {".f.txt.tmp", false},
+      {".f.txt.tmpx1", false}, {".f.txt.tmp12.bak", false}, {"f.txt.tmp12", false},
+      {".g.txt.tmp12", false}, {".f.txt.tmp5.tmp1", false}, {"..f.txt.tmp1", false},
+      {".F.TXT.tmp1", false},  {".xf.txt.tmp1", false},     {".f.txt.tmp 1", false},
+  };
+  for (const auto& c : cases) Touch(c.name);
+  fs::create_directory(Path(".f.txt.tmp77"));  // a folder of that name is no leftover
+  fs::create_symlink("f.txt", Path(".f.txt.tmp78"));
+  // A save still running holds its temporary file.
+  Touch(".f.txt.tmp555");
+  int held = ::open(Path(".f.txt.tmp555").c_str(), O_RDONLY);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+  bool saved = false;
+  AddsCore::File_SaveBinary(Path("f.txt"), "nuevo", saved);
+  EXPECT_TRUE(saved);
+  EXPECT_EQ(Slurp(Path("f.txt")), "nuevo");
+  for (const auto& c : cases) EXPECT_EQ(fs::exists(Path(c.name)), !c.removed) << c.name;
+  EXPECT_TRUE(fs::is_directory(Path(".f.txt.tmp77")));
+  EXPECT_TRUE(fs::is_symlink(Path(".f.txt.tmp78")));
+  EXPECT_TRUE(fs::exists(Path(".f.txt.tmp555")));
+
+  ::close(held);  // that save is gone now
+  AddsCore::File_SaveBinary(Path("f.txt"), "otro", saved);
+  EXPECT_FALSE(fs::exists(Path(".f.txt.tmp555")));
+  EXPECT_EQ(Slurp(Path("f.txt")), "otro");
+}
+
+// Real saves killed at random points: whatever the kills leave, at most one
+// temporary file lies beside the file, and the next save leaves none.
+TEST_F(FileWholeTest, SavesKilledHalfWayLeaveAtMostOneTemporaryFile) {
+  const std::string f = Path("big.dat");
+  const std::string padding(1 << 20, 'x');
+  for (int round = 0; round < 20; ++round) {
+    const std::string mark = "ronda " + std::to_string(round) + "\n";
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      for (;;) AddsCore::File_SaveBinary(f, mark + padding);
+    }
+    // Once this child has finished one save, it has also cleared what the
+    // ones before it left; then it is killed somewhere in a later save.
+    for (int i = 0; i < 20000 && Slurp(f).rfind(mark, 0) != 0; ++i) ::usleep(500);
+    ::usleep(static_cast<useconds_t>(round * 97 % 3000));
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_EQ(Slurp(f).rfind(mark, 0), 0u) << "the child never saved";
+    EXPECT_LE(TempsOf(dir_, "big.dat").size(), 1u) << round;
+    EXPECT_EQ(fs::file_size(f), mark.size() + padding.size());  // never half a file
+  }
+  AddsCore::File_SaveBinary(f, "fin");
+  EXPECT_TRUE(TempsOf(dir_, "big.dat").empty());
+  EXPECT_EQ(Slurp(f), "fin");
+}
+
+// Two programs saving one file at the same time: the clean-up of one never
+// takes the other's save in progress for a leftover, so every save lands.
+TEST_F(FileWholeTest, ConcurrentSavesOfOneFileAllSucceed) {
+  const std::string f = Path("shared.ini");
+  pid_t kids[2];
+  for (int k = 0; k < 2; ++k) {
+    kids[k] = ::fork();
+    ASSERT_GE(kids[k], 0);
+    if (kids[k] == 0) {
+      int failed = 0;
+      const std::string content(64 * 1024, static_cast<char>('a' + k));
+      for (int i = 0; i < 150; ++i) {
+        bool saved = false;
+        AddsCore::File_SaveBinary(f, content, saved);
+        if (!saved) ++failed;
+      }
+      ::_exit(failed > 100 ? 100 : failed);
+    }
+  }
+  for (pid_t pid : kids) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "saves that failed";
+  }
+  EXPECT_TRUE(TempsOf(dir_, "shared.ini").empty());
+  EXPECT_EQ(fs::file_size(f), 64u * 1024);
 }
