@@ -34,6 +34,11 @@ class AddsFile {
                                 bool ExitIfNotExist = false);
   static bool File_AppendBinary(const std::string& FileName, const std::string& Content, bool ExitIfNotExist,
                                 bool& saved);
+  // As File_AppendBinary, for a file of records that each end in
+  // `terminator`: whatever follows its last terminator (a record torn by
+  // an append that never finished) is cut off before `Content` goes on.
+  static bool File_AppendRecord(const std::string& FileName, const std::string& Content, char terminator,
+                                bool& saved);
 
   // Creates every level of the folder path below its root ("C:\",
   // "\\server\share\", "/") and answers the number of levels; a level that

@@ -55,9 +55,12 @@ class AddsFileDB {
   // Reads a record file.  No value when the file is missing, empty or
   // cannot be read; `status`, when given, tells those apart (a caller that
   // writes the table back must not do so over an unreadable file).  A file
-  // without any record terminator gives a table without rows.
-  static std::optional<FileDBTable> FileDB_Leer(std::string_view slFile,
-                                                osfile::ReadStatus* status = nullptr);
+  // without any record terminator gives a table without rows.  Bytes after
+  // the last record terminator (a record torn by an append that never
+  // finished) are left out; `tornTail`, when given, tells whether there
+  // were any.
+  static std::optional<FileDBTable> FileDB_Leer(std::string_view slFile, osfile::ReadStatus* status = nullptr,
+                                                bool* tornTail = nullptr);
 
   // Replaces the file with records of cells (row, 0) and (row, 1), from row
   // 0 up to the first row whose two cells are both empty.  Missing folders
@@ -65,7 +68,9 @@ class AddsFileDB {
   static bool FileDB_Grabar(std::string_view slFile, const FileDBTable& slArray);
 
   // Appends one record of two fields, creating the file and its folders.
-  // False when nothing was appended.
+  // A torn record at the end of the file (an append killed half-way) is
+  // cut off first, so the new record never glues onto it.  False when
+  // nothing was appended.
   static bool FileDB_Agregar(std::string_view slFile, std::string_view slContenidoA,
                              std::string_view slContenidoB);
 
@@ -82,15 +87,17 @@ class AddsFileDB {
   // As FileDB_Grabar.
   static bool ARRAY_Save(std::string_view FileName, const FileDBTable& slArray);
 
-  // Appends as FileDB_Agregar.  Answers an empty text when FileName holds
+  // Appends as FileDB_Agregar, torn tail cut off alike.  Answers an empty text when FileName holds
   // "\" and the file was not there before the append, no value otherwise.
   // `appended`, when given, tells whether the record reached the file.
   static std::optional<std::string> ARRAY_Append(std::string_view FileName, std::string_view slContenidoA,
                                                  std::string_view slContenidoB, bool* appended = nullptr);
 
   // The format itself, for callers that hold the bytes already.
-  // `onRecord` is called after each record with its index.
-  static FileDBTable FileDB_Parse(std::string_view content, const std::function<void(size_t)>& onRecord = {});
+  // `onRecord` is called after each record with its index; `tornTail` as
+  // for FileDB_Leer.
+  static FileDBTable FileDB_Parse(std::string_view content, const std::function<void(size_t)>& onRecord = {},
+                                  bool* tornTail = nullptr);
   static std::string FileDB_Format(const FileDBTable& table);
   static std::string FileDB_Record(std::string_view a, std::string_view b);
 };

@@ -49,3 +49,10 @@ bool AddsFile::File_AppendBinary(const std::string& FileName, const std::string&
   saved = osfile::Append(FileName, Content);
   return true;
 }
+
+bool AddsFile::File_AppendRecord(const std::string& FileName, const std::string& Content, char terminator,
+                                 bool& saved) {
+  CreateFolderOf(FileName);
+  saved = osfile::AppendRecord(FileName, Content, terminator);
+  return true;
+}

@@ -22,20 +22,25 @@ bool Save(std::string_view file, const FileDBTable& table) {
   return saved;
 }
 
+// A record of an append killed half-way is cut off first, so the new
+// record does not glue onto it (losing both).
 bool Append(std::string_view file, std::string_view a, std::string_view b) {
   bool saved = false;
-  AddsFile::File_AppendBinary(std::string(file), AddsFileDB::FileDB_Record(a, b), false, saved);
+  AddsFile::File_AppendRecord(std::string(file), AddsFileDB::FileDB_Record(a, b), AddsFileDB::kRecordEnd,
+                              saved);
   return saved;
 }
 
 }  // namespace
 
-std::optional<FileDBTable> AddsFileDB::FileDB_Leer(std::string_view slFile, osfile::ReadStatus* status) {
+std::optional<FileDBTable> AddsFileDB::FileDB_Leer(std::string_view slFile, osfile::ReadStatus* status,
+                                                   bool* tornTail) {
+  if (tornTail) *tornTail = false;
   osfile::ReadStatus st;
   std::string content = AddsFile::File_ReadBinary(std::string(slFile), st);
   if (status) *status = st;
   if (st != osfile::ReadStatus::Ok || content.empty()) return std::nullopt;
-  return FileDB_Parse(content);
+  return FileDB_Parse(content, {}, tornTail);
 }
 
 bool AddsFileDB::FileDB_Grabar(std::string_view slFile, const FileDBTable& slArray) {

@@ -29,7 +29,9 @@ size_t FileDBTable::AddRow() {
   return rows_.size() - 1;
 }
 
-FileDBTable AddsFileDB::FileDB_Parse(std::string_view content, const std::function<void(size_t)>& onRecord) {
+FileDBTable AddsFileDB::FileDB_Parse(std::string_view content, const std::function<void(size_t)>& onRecord,
+                                     bool* tornTail) {
+  if (tornTail) *tornTail = !content.empty() && content.back() != kRecordEnd;
   FileDBTable table;
   size_t pos = 0;
   for (;;) {

@@ -49,10 +49,12 @@ bool SameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// A save holds a lock on its temporary file from its creation until it has
-// been renamed, so a temporary file that is not locked was left by a save
-// that never finished (killed, or the machine went down).
-bool LockTemp(int fd) {
+// Waits for an exclusive lock on the open file; false where the file
+// system has none.  A save holds one on its temporary file from its
+// creation until it has been renamed, so a temporary file that is not
+// locked was left by a save that never finished (killed, or the machine
+// went down).
+bool LockFd(int fd) {
   while (::flock(fd, LOCK_EX) != 0) {
     if (errno != EINTR) return false;
   }
@@ -99,7 +101,7 @@ int CreateTemp(const std::string& native, std::string& tmp) {
     }
     // Where the file system has no locks the save goes on unlocked; the
     // clean-up then cannot lock leftovers either and removes none.
-    if (!LockTemp(fd)) return fd;
+    if (!LockFd(fd)) return fd;
     // Another save's clean-up may have taken the new file for a leftover
     // between its creation and the lock.
     struct stat held, now;
@@ -167,6 +169,54 @@ bool Append(std::string_view suitePath, std::string_view content) {
   int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
   if (fd < 0) return false;
   bool ok = WriteFd(fd, content);
+  if (::close(fd) != 0) ok = false;
+  return ok;
+}
+
+namespace {
+
+// The length of the file up to and including its last terminator (0 when it
+// holds none); -1 on a read error.
+off_t EndOfLastRecord(int fd, off_t size, char terminator) {
+  char chunk[65536];
+  off_t end = size;
+  while (end > 0) {
+    const off_t start = end > static_cast<off_t>(sizeof chunk) ? end - static_cast<off_t>(sizeof chunk) : 0;
+    const size_t want = static_cast<size_t>(end - start);
+    size_t got = 0;
+    while (got < want) {
+      ssize_t n = ::pread(fd, chunk + got, want - got, start + static_cast<off_t>(got));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return -1;
+      got += static_cast<size_t>(n);
+    }
+    for (size_t i = want; i > 0; --i)
+      if (chunk[i - 1] == terminator) return start + static_cast<off_t>(i);
+    end = start;
+  }
+  return 0;
+}
+
+}  // namespace
+
+bool AppendRecord(std::string_view suitePath, std::string_view record, char terminator) {
+  std::string native = ospath::Native(suitePath);
+  if (native.empty()) return false;
+  int fd = ::open(native.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+  if (fd < 0) return errno == EACCES && Append(suitePath, record);  // may be written, not read
+  // Without locks on this file system the tail is still checked.
+  LockFd(fd);
+  struct stat st;
+  bool ok = ::fstat(fd, &st) == 0;
+  if (ok && st.st_size > 0) {
+    const off_t keep = EndOfLastRecord(fd, st.st_size, terminator);
+    if (keep < 0) {
+      ok = false;
+    } else if (keep < st.st_size) {
+      ok = ::ftruncate(fd, keep) == 0;
+    }
+  }
+  if (ok) ok = WriteFd(fd, record);
   if (::close(fd) != 0) ok = false;
   return ok;
 }

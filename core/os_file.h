@@ -25,6 +25,13 @@ bool WriteAtomic(std::string_view suitePath, std::string_view content);
 // Appends the bytes, creating the file when missing.
 bool Append(std::string_view suitePath, std::string_view content);
 
+// Appends one record of a file of records that each end in `terminator`.
+// Whatever follows the file's last terminator (a record that an append
+// killed half-way left torn) is cut off first, so the new record never
+// glues onto it.  The check and the append hold a lock on the file, so
+// appenders never cut each other's record.
+bool AppendRecord(std::string_view suitePath, std::string_view record, char terminator);
+
 // True when the suite path names an existing file or folder.
 bool Exists(std::string_view suitePath);
 bool IsDir(std::string_view suitePath);

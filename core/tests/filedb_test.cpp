@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -63,6 +66,26 @@ TEST(FileDBParse, CutsRecordsAndFields) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Shape(AddsFileDB::FileDB_Parse(c.bytes)), c.shape) << c.bytes;
+  }
+}
+
+TEST(FileDBParse, TellsATornLastRecord) {
+  const struct {
+    std::string bytes;
+    bool torn;
+  } cases[] = {
+      {"001" + F + "A" + F + R, false},
+      {"001" + F + "A" + F + R + "002" + F + "B", true},
+      {"001" + F + "A" + F + R + "002" + F + "B" + F, true},
+      {"a" + F + "b" + F, true},  // no record terminator at all
+      {"x", true},
+      {"", false},
+      {R, false},
+  };
+  for (const auto& c : cases) {
+    bool torn = !c.torn;
+    AddsFileDB::FileDB_Parse(c.bytes, {}, &torn);
+    EXPECT_EQ(torn, c.torn) << c.bytes;
   }
 }
 
@@ -228,4 +251,84 @@ TEST_F(FileDBFiles, ArrayAppendTellsANewFileByItsFolderCheck) {
   EXPECT_TRUE(ok);
   EXPECT_EQ(Shape(AddsFileDB::ARRAY_Load("C:\\DB\\hist.dbs")), "t1|m1;t2|m2;");
   EXPECT_EQ(Slurp(Path("local.dbs")), "a" + F + "b" + F + R);
+}
+
+// An append killed half-way leaves a record without its end mark.  The next
+// append cuts it off instead of gluing its own record onto it (which lost
+// both), and a reader leaves it out and says so.
+TEST_F(FileDBFiles, AppendCutsATornLastRecordOff) {
+  const std::string good = "001" + F + "A" + F + R;
+  const struct {
+    std::string before;
+    std::string shapeBefore;
+  } cases[] = {
+      {good + "002" + F + "B part", "001|A;"},
+      {good + "002" + F + "B" + F, "001|A;"},
+      {good + "0", "001|A;"},
+      {"002" + F + "sin fin", ""},  // the file's only record is torn
+      {good, "001|A;"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.before);
+    WriteFile(Path("15.dbs"), c.before);
+    bool torn = false;
+    auto t = AddsFileDB::FileDB_Leer("C:\\15.dbs", nullptr, &torn);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(Shape(*t), c.shapeBefore);
+    EXPECT_EQ(torn, c.before != good);
+    ASSERT_TRUE(AddsFileDB::FileDB_Agregar("C:\\15.dbs", "003", "C"));
+    bool appended = false;
+    AddsFileDB::ARRAY_Append("C:\\15.dbs", "004", "D", &appended);
+    EXPECT_TRUE(appended);
+    t = AddsFileDB::FileDB_Leer("C:\\15.dbs", nullptr, &torn);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(Shape(*t), c.shapeBefore + "003|C;004|D;");
+    EXPECT_FALSE(torn);
+  }
+}
+
+// Real appends of large records killed at random points: after each kill
+// the next append leaves the file holding whole records only.
+TEST_F(FileDBFiles, AppendsKilledHalfWayNeverCostAGoodRecord) {
+  const std::string file = Path("Hist/16.dbs");
+  const std::string body(1 << 20, 'x');
+  size_t appended = 0;  // records the parent appended after a kill
+  for (int round = 0; round < 12; ++round) {
+    size_t before = 0;
+    if (auto t = AddsFileDB::FileDB_Leer(file)) before = t->Rows();
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      for (;;) AddsFileDB::FileDB_Agregar(file, "hijo", body);
+    }
+    // Let the child finish at least one record, then kill it somewhere in
+    // a later one.
+    for (int i = 0; i < 20000; ++i) {
+      std::error_code ec;
+      if (fs::file_size(file, ec) > before * (body.size() + 7) + body.size() + 7 && !ec) break;
+      ::usleep(500);
+    }
+    ::usleep(static_cast<useconds_t>(round * 211 % 4000));
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(AddsFileDB::FileDB_Agregar(file, "padre", std::to_string(round)));
+    ++appended;
+    bool torn = true;
+    auto t = AddsFileDB::FileDB_Leer(file, nullptr, &torn);
+    ASSERT_TRUE(t);
+    EXPECT_FALSE(torn);
+    size_t parents = 0;
+    for (size_t r = 0; r < t->Rows(); ++r) {
+      ASSERT_EQ(t->Fields(r), 2u) << "record " << r << " of round " << round;
+      if (t->Text(r, 0) == "padre") {
+        ++parents;
+      } else {
+        ASSERT_EQ(t->Text(r, 0), "hijo") << r;
+        ASSERT_EQ(t->Text(r, 1).size(), body.size()) << r;
+      }
+    }
+    EXPECT_EQ(parents, appended);
+    EXPECT_EQ(t->Text(t->Rows() - 1, 1), std::to_string(round));
+  }
 }
