@@ -16,10 +16,6 @@
 namespace pellamar {
 namespace {
 
-// Records of a day file beyond this index are not read, as the record-file
-// table of the control room's programs holds no more.
-constexpr size_t kLastDayRecord = 1500;
-
 std::string TwoDigits(int n) {
   char b[8];
   std::snprintf(b, sizeof b, "%02d", n);
@@ -40,20 +36,30 @@ void Keep(ServiceRecord& r, const std::string& file, const std::string& folder, 
 
 void ScanDayFile(const std::string& path, const SearchFilters& f, SearchResult& out) {
   osfile::ReadStatus status = osfile::ReadStatus::Ok;
-  const auto table = AddsFileDB::FileDB_Leer(path, &status);
+  bool torn = false;
+  const auto table = AddsFileDB::FileDB_Leer(path, &status, &torn);
   if (!table) {
     if (status == osfile::ReadStatus::Unreadable)
       out.problems.push_back({path, "No se pudo leer el archivo"});
     return;  // missing, or a file of no bytes: no service that day
   }
-  for (size_t i = 0; i <= kLastDayRecord && i < table->Rows(); ++i) {
+  // Every record is read; one without a service line (an empty record, or
+  // one torn by an append that never finished) is passed over and the file
+  // is named, so a busy or damaged day is never cut short in silence.
+  size_t skipped = torn ? 1 : 0;
+  for (size_t i = 0; i < table->Rows(); ++i) {
     const std::string& text = table->Text(i, 1);
-    if (text.empty()) break;
+    if (text.empty()) {
+      ++skipped;
+      continue;
+    }
     const bool priced = LineCarriesPrice(text);
     std::string line = text;
     ServiceRecord r = ModOstrevo::LineToService(line, true);
     if (ServicePasses(r, f, true, priced)) Keep(r, "", "", out);
   }
+  if (skipped > 0)
+    out.problems.push_back({path, W("Registros dañados pasados por alto (") + std::to_string(skipped) + ")"});
 }
 
 void ScanDayFolder(const std::string& folder, const SearchFilters& f, SearchResult& out) {

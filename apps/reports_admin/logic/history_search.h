@@ -62,7 +62,8 @@ bool ServicePasses(const ServiceRecord& r, const SearchFilters& f, bool fromDayF
 bool LineCarriesPrice(const std::string& serviceLine);
 
 // Walks the history.  A missing day file or day folder adds nothing; a file
-// that cannot be read is noted in `problems` and the walk goes on.  Reading
+// that cannot be read, or a day file with records that carry no service
+// line, is noted in `problems` and the walk goes on.  Reading
 // a service file may give it its definite number (stored into the file).
 SearchResult ScanHistory(const std::string& historyFolder, const SearchFilters& filters);
 

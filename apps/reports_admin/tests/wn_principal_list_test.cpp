@@ -244,6 +244,24 @@ TEST_F(PellamarWindowTest, SearchDatesAreShortDatesTypedAsAnOperatorTypesThem) {
   EXPECT_EQ(ui::S(w.findChild<QGroupBox*>("FrameListado")->title()), "Listado: 2 servicios.");
 }
 
+TEST_F(PellamarWindowTest, SearchNamesADayFileWithDamagedRecords) {
+  WriteHistory();
+  // An append that never finished left half a record at the end.
+  std::ofstream(history_ + "/2024-01/31.dbs", std::ios::binary | std::ios::app) << "1\xF4"
+                                                                                << "20240131003\tCal";
+  ui::MessageScript script({ui::MsgResult::Ok});
+  wnPrincipalList& w = Window();
+  ASSERT_TRUE(w.Start());
+  w.findChild<QDateEdit*>("SeekFechaIni")->setDate(QDate(2024, 1, 31));
+  w.findChild<QDateEdit*>("SeekFechaFin")->setDate(QDate(2024, 1, 31));
+  w.cmdBuscar_Click();
+  EXPECT_EQ(w.ListServicio.size(), 2u);
+  ASSERT_EQ(script.shown().size(), 1u);
+  const std::string& text = script.shown()[0].text;
+  EXPECT_NE(text.find(W("Registros dañados pasados por alto (1)")), std::string::npos) << text;
+  EXPECT_NE(text.find("2024-01\\31.dbs"), std::string::npos) << text;
+}
+
 TEST_F(PellamarWindowTest, SummaryListCarriesTheFiltersOfTheSearchThatFilledIt) {
   WriteHistory();
   ui::MessageScript script;

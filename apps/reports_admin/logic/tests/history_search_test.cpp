@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <fstream>
 
 #include "apps/reports_admin/logic/display_line.h"
@@ -41,6 +42,8 @@ class HistorySearchTest : public TempDirTest {
     TempDirTest::TearDown();
   }
   std::string MonthDir(int y, int m) const { return history_ + std::to_string(y) + "-" + Two(m) + "/"; }
+  // A day file as the search names it.
+  std::string DayFileName(int y, int m, int d) const { return MonthFolder(history_, y, m) + Two(d) + ".dbs"; }
 
   // A day-file line as the dispatch programs write it; an unpriced one
   // carries nothing in its total field.
@@ -260,9 +263,68 @@ TEST_F(HistorySearchTest, DamagedAndUnreadableFilesAreSkippedAndTheSearchGoesOn)
   ASSERT_GE(numbers.size(), 2u);
   EXPECT_EQ(numbers.front(), "20230131001");
   EXPECT_EQ(numbers.back(), "20230215001");
+  // The file without any record mark is named; so is the unreadable one.
+  ASSERT_EQ(r.problems.size(), rootCanRead ? 1u : 2u);
+  EXPECT_EQ(r.problems[0].file, DayFileName(2023, 2, 1));
   if (!rootCanRead) {
-    ASSERT_EQ(r.problems.size(), 1u);
-    EXPECT_EQ(r.problems[0].file, locked);
+    EXPECT_EQ(r.problems[1].file, DayFileName(2023, 2, 3));
+  }
+}
+
+// A busy day is read whole, and a record that carries no service line (an
+// empty one in the middle, a torn last one) is passed over, the rest of the
+// file read, and the file named.
+TEST_F(HistorySearchTest, EveryRecordOfADayFileIsReadAndBadOnesAreNamed) {
+  std::vector<Svc> busy;
+  for (int i = 1; i <= 1600; ++i) {
+    char n[16];
+    std::snprintf(n, sizeof n, "2023011%04d", i);
+    busy.push_back({n, "Calvaro Asistencia", "P" + std::to_string(i), "", "Movil 1", "", "", "10", true});
+  }
+  DayFile(2023, 1, 10, busy);
+  const std::string F = "\xF4", R = "\xF5";
+  const auto rec = [&](const std::string& numero) {
+    return "0" + F + LineOf({numero, "Dunesca Seguros", "ABC", "", "Movil 2", "", "", "5", true}) + F + R;
+  };
+  std::filesystem::create_directories(MonthDir(2023, 1));
+  const struct {
+    int day;
+    std::string bytes;
+    std::vector<std::string> numbers;
+    std::string problem;
+  } cases[] = {
+      {11,
+       rec("20230111001") + "0" + F + F + R + rec("20230111002"),
+       {"20230111001", "20230111002"},
+       W("Registros dañados pasados por alto (1)")},
+      {12,
+       rec("20230112001") + R + "sin campos" + R + rec("20230112002"),
+       {"20230112001", "20230112002"},
+       W("Registros dañados pasados por alto (2)")},
+      {13,
+       rec("20230113001") + "0" + F + "20230113002\tDunes",
+       {"20230113001"},
+       W("Registros dañados pasados por alto (1)")},
+      {14, rec("20230114001") + rec("20230114002"), {"20230114001", "20230114002"}, ""},
+  };
+  for (const auto& c : cases)
+    std::ofstream(MonthDir(2023, 1) + Two(c.day) + ".dbs", std::ios::binary) << c.bytes;
+
+  SearchResult r = Scan({2023, 1, 10}, {2023, 1, 10});
+  ASSERT_EQ(r.lines.size(), 1600u);
+  EXPECT_EQ(Numbers(r).back(), "20230111600");
+  EXPECT_TRUE(r.problems.empty());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.day);
+    r = Scan({2023, 1, c.day}, {2023, 1, c.day});
+    EXPECT_EQ(Numbers(r), c.numbers);
+    if (c.problem.empty()) {
+      EXPECT_TRUE(r.problems.empty());
+    } else {
+      ASSERT_EQ(r.problems.size(), 1u);
+      EXPECT_EQ(r.problems[0].file, DayFileName(2023, 1, c.day));
+      EXPECT_EQ(r.problems[0].description, c.problem);
+    }
   }
 }
 
