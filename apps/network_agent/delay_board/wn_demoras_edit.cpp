@@ -77,17 +77,17 @@ void wnDemoras::cmdLess_Click() {
   FocusList();
 }
 
-void wnDemoras::EnterKey() {
-  // The box keeps its text and its row: the board hides right after.
-  if (!inputTag_.empty()) Commit();
-  cmdEnviar_Click();
-}
+void wnDemoras::EnterKey() { cmdEnviar_Click(); }
 
 void wnDemoras::FocusList() {
   if (isVisible()) Lista->setFocus(Qt::OtherFocusReason);
 }
 
 void wnDemoras::cmdEnviar_Click() {
+  // The delay in the box is what the operator sees and confirms, whether
+  // Enter or the button sends it; the box keeps its text and its row, as
+  // the board hides right after.
+  if (!inputTag_.empty()) Commit();
   // What the operator confirms may be written over the file, whatever its
   // load gave.
   rowsUnconfirmed_ = false;

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
+#include <functional>
 
 #include "apps/network_agent/delay_board/tests/delay_board_test_support.h"
 #include "ui_helpers/input_box.h"
@@ -109,14 +110,54 @@ TEST_F(DelayEditTest, EnterCommitsSavesAndHides) {
   EXPECT_EQ(ReadDelays(), "Norte\t00:30\t\r\nMecanica\t00:40\t\r\nGrua\t23:45\t\r\n");
 }
 
-TEST_F(DelayEditTest, ActualizarLeavesAPendingStepOut) {
+TEST_F(DelayEditTest, ActualizarSavesThePendingEditAsEnterDoes) {
+  // A delay stepped with the button or the keys, or typed, and then
+  // "A&ctualizar" clicked with the mouse.
+  struct Case {
+    const char* name;
+    std::function<void(wnDemoras&)> edit;
+    const char* box;
+    const char* saved;
+  } cases[] = {
+      {"button", [](wnDemoras& b) { b.cmdMore->click(); }, "00:45",
+       "Norte\t00:45\t\r\nMecanica\t00:10\t\r\nGrua\t23:45\t\r\n"},
+      {"keys",
+       [](wnDemoras& b) {
+         QTest::keyClick(b.Lista, Qt::Key_Right);
+         QTest::keyClick(b.Lista, Qt::Key_Right);
+       },
+       "01:00", "Norte\t01:00\t\r\nMecanica\t00:10\t\r\nGrua\t23:45\t\r\n"},
+      {"typed",
+       [](wnDemoras& b) {
+         b.InputDemora->setFocus();
+         QCoreApplication::processEvents();
+         QTest::keyClicks(b.InputDemora, "2:00");
+       },
+       "2:00", "Norte\t2:00\t\r\nMecanica\t00:10\t\r\nGrua\t23:45\t\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteDelays("Norte\t00:30\t\r\nMecanica\t00:10\t\r\nGrua\t23:45\t\r\n");
+    Reload();
+    ShowBoard();
+    Choose(0);
+    c.edit(Board());
+    QCoreApplication::processEvents();
+    QTest::mouseClick(Board().cmdEnviar, Qt::LeftButton);
+    EXPECT_FALSE(Board().isVisible());
+    EXPECT_EQ(ReadDelays(), c.saved);
+    EXPECT_EQ(Rows()[0], std::string("Norte\t") + c.box + "\t");
+    // As after Enter, the box keeps its text and its row.
+    EXPECT_EQ(Box(), c.box);
+    EXPECT_EQ(Board().InputDemoraTag(), "0");
+  }
+}
+
+TEST_F(DelayEditTest, ActualizarWithoutAChosenRowSavesTheRowsAsTheyAre) {
   ShowBoard();
-  Choose(0);
-  Board().cmdMore->click();
+  Board().cmdMore->click();  // the box belongs to no row
   Board().cmdEnviar->click();
-  EXPECT_FALSE(Board().isVisible());
   EXPECT_EQ(ReadDelays(), "Norte\t00:30\t\r\nMecanica\t00:10\t\r\nGrua\t23:45\t\r\n");
-  EXPECT_EQ(Box(), "00:45");
 }
 
 TEST_F(DelayEditTest, TypedDelayIsStoredAsTyped) {
