@@ -60,7 +60,8 @@ class AddsNet {
   // --- UDP and address check ----------------------------------------------
 
   // Sends ContentToSend as one UDP datagram to pHost:pPort (pHost
-  // "host:port" when pPort is empty); true when no step failed.
+  // "host:port" when pPort is empty); true when no step failed.  A refusal
+  // that came back for the datagram is left in SocketX.DatagramError().
   static bool SocketX_UDP(SocketXCtl& SocketX, const std::string& pHost, const std::string& pPort,
                           const std::string& ContentToSend);
   // True for a dotted IPv4 address; trims IP in the caller's variable.

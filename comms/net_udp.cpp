@@ -45,6 +45,9 @@ bool AddsNet::SocketX_UDP(SocketXCtl& SocketX, const std::string& pHost, const s
   const long long length = static_cast<long long>(ContentToSend.size());
   if (ok) netwait::Until([&] { return SocketX.BytesSent() >= length; }, 10000);
   AddsDateTime::DateTime_PausaTimer(0.5);
+  // Read what came back meanwhile, so that a refusal of the datagram is
+  // known to the caller (DatagramError) once the socket is closed.
+  SocketX.State();
   SocketX.Close();
   return ok;
 }

@@ -50,6 +50,7 @@ bool SocketXCtl::Create() {
   Close();
   lastError_ = 0;
   lastErrorText_.clear();
+  datagramError_ = 0;
   if (SocketType != kStream && SocketType != kDatagram)
     return Fail(EINVAL, win1252::FromUtf8("Tipo de socket no válido"));
   int type = (SocketType == kStream ? SOCK_STREAM : SOCK_DGRAM) | SOCK_NONBLOCK | SOCK_CLOEXEC;
@@ -140,8 +141,10 @@ bool SocketXCtl::Send(const std::string& text) {
   if (state_ != kConnected) return Fail(ENOTCONN, win1252::FromUtf8("El socket no está conectado"));
   if (createdType_ == kDatagram) {
     ssize_t n = ::send(fd_, text.data(), text.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
-    if (n < 0 && errno == ECONNREFUSED)  // an earlier datagram was refused; this one may go
+    if (n < 0 && errno == ECONNREFUSED) {  // an earlier datagram was refused; this one may go
+      datagramError_ = ECONNREFUSED;
       n = ::send(fd_, text.data(), text.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+    }
     if (n < 0) {
       if (errno == EAGAIN || errno == EWOULDBLOCK) {
         outgoing_ = text;  // sent whole by the next pass
@@ -236,7 +239,10 @@ void SocketXCtl::Pump() {
     if (n == 0) break;  // an empty datagram
     if (errno == EINTR) continue;
     if (errno == EAGAIN || errno == EWOULDBLOCK) break;
-    if (createdType_ == kDatagram) break;  // e.g. a refused earlier datagram
+    if (createdType_ == kDatagram) {  // e.g. a refused earlier datagram
+      datagramError_ = errno;
+      break;
+    }
     FailErrno(errno, "Error de recepción");
     state_ = kPeerClosed;
   }

@@ -74,6 +74,12 @@ class SocketXCtl {
 
   int LastError() const { return lastError_; }
   const std::string& LastErrorText() const { return lastErrorText_; }
+  // The error the system reported back for a datagram sent on this socket
+  // (ECONNREFUSED: nothing receives on that port; EHOSTUNREACH and the
+  // like), 0 while none came.  Sending succeeds all the same, so only this
+  // tells a refused datagram from a delivered one.  Kept after Close, until
+  // the next Create.
+  int DatagramError() const { return datagramError_; }
 
  private:
   bool Fail(int code, const std::string& text);
@@ -90,4 +96,5 @@ class SocketXCtl {
   std::string incoming_;
   int lastError_ = 0;
   std::string lastErrorText_;
+  int datagramError_ = 0;
 };

@@ -91,9 +91,10 @@ class Peer {
   int port_ = 0;
 };
 
-// A loopback port on which nothing listens.
-inline int DeadPort() {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+// A loopback port on which nothing listens (type SOCK_DGRAM: nothing
+// receives datagrams).
+inline int DeadPort(int type = SOCK_STREAM) {
+  int fd = ::socket(AF_INET, type, 0);
   sockaddr_in a{};
   a.sin_family = AF_INET;
   a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "comms/adds_net.h"
 #include "comms/tests/net_test_support.h"
 #include "core/win1252.h"
@@ -31,6 +33,16 @@ TEST_F(UdpTest, SendsOneDatagramToHostAndPortGivenEitherWay) {
   // A host name goes to the control as it is, and the control reaches it.
   EXPECT_TRUE(AddsNet::SocketX_UDP(socket_, "localhost", Port(), "por nombre"));
   EXPECT_EQ(Datagram(3), "por nombre");
+}
+
+TEST_F(UdpTest, ARefusedDatagramIsToldFromADeliveredOne) {
+  // Sent either way; only the socket's report tells that nothing received it.
+  EXPECT_TRUE(AddsNet::SocketX_UDP(socket_, "127.0.0.1", std::to_string(DeadPort(SOCK_DGRAM)), "nadie"));
+  EXPECT_EQ(socket_.DatagramError(), ECONNREFUSED);
+  EXPECT_EQ(socket_.State(), SocketXCtl::kClosed);
+  EXPECT_TRUE(AddsNet::SocketX_UDP(socket_, "127.0.0.1", Port(), "recibido"));
+  EXPECT_EQ(Datagram(1), "recibido");
+  EXPECT_EQ(socket_.DatagramError(), 0);
 }
 
 TEST_F(UdpTest, WithoutAPortNothingIsSentAndTheControlIsNotTouched) {

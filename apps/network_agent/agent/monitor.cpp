@@ -170,7 +170,10 @@ void wnPrincipal::CheckEntry(DynIPServer& e, int row) {
     const std::string answer = Adds::NET_HTTPget(SocketXCli, request, "", "", KeepAliveTimeOut).value_or("");
     answered = ContainsNoCase(answer, kKeepAliveSignature) && ContainsNoCase(answer, "R:");
   } else if (e.Version == "V2") {
-    answered = Adds::SocketX_UDP(SocketXCli, e.Host, e.Port, e.Domain);
+    // UDP brings no answer: the server counts as there when its datagram
+    // went out and the system reported no refusal back (nothing listening
+    // on the port, host unreachable); otherwise the ping decides.
+    answered = Adds::SocketX_UDP(SocketXCli, e.Host, e.Port, e.Domain) && SocketXCli.DatagramError() == 0;
   }
   bool reachable = false;
   if (!answered) reachable = services_.Ping(e.Host);

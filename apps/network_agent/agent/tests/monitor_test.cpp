@@ -161,6 +161,28 @@ TEST_F(MonitorTest, V2SendsTheDomainAsOneDatagramAndOtherVersionsNeverAnswer) {
   EXPECT_EQ(WaitForLines(Path("udp.log"), 1), std::vector<std::string>{"prov01"});
 }
 
+TEST_F(MonitorTest, AV2ServerWithNothingListeningIsNotOnLine) {
+  Peer udp({std::string(OSTREVO_FIXTURES) + "/agent_peer.py", "udp", "127.0.0.1", "0", Path("udp.log")},
+           false);
+  ASSERT_GT(udp.port(), 0);
+  const std::string dead = std::to_string(DeadPort(SOCK_DGRAM));
+  for (bool hostAnswersPing : {true, false}) {
+    SCOPED_TRACE(hostAnswersPing);
+    pingAnswers_ = hostAnswersPing;
+    pinged_.clear();
+    wnPrincipal& w = Start({"Acme/prov01/127.0.0.1:" + std::to_string(udp.port()) + "/V2",
+                            "Sur/prov02/127.0.0.1:" + dead + "/V2"});
+    w.TimerScan_Timer();
+    EXPECT_EQ(w.DynIPList[0].Status, 3);
+    // Refused: the ping tells whether the host is still there.
+    EXPECT_EQ(w.DynIPList[1].Status, hostAnswersPing ? 2 : 1);
+    EXPECT_EQ(Row(1), hostAnswersPing ? "Sur\tDNS:Error/NET:OK" : "Sur\tDNS:Error/NET:Error");
+    EXPECT_EQ(pinged_, std::vector<std::string>{"127.0.0.1"});
+    EXPECT_EQ(Tip(), hostAnswersPing ? " Quorvin - Conectividad limitada " : W(" Quorvin - Sin conexión "));
+    EXPECT_EQ(w.TrayPicture(), hostAnswersPing ? 2 : 0);
+  }
+}
+
 TEST_F(MonitorTest, RealPingTellsARefusingServerFromAnUnreachableOne) {
   {
     Net probe;
