@@ -24,6 +24,9 @@ struct DynIPServer {
   int IntervalSeconds = 0;
   // When the server is next due; the zero date means now.
   DateTime NextCheck;
+  // The delays text this server last took (version "V2"); a server that
+  // did not take the current text gets it again at each of its checks.
+  std::string DelaysDelivered;
 };
 
 // Server states.

@@ -10,6 +10,7 @@
 #include "apps/network_agent/agent/wn_principal.h"
 #include "apps/network_agent/delay_board/logic/delays_file.h"
 #include "apps/network_agent/updates/agent_files.h"
+#include "comms/http_text.h"
 #include "core/event_pump.h"
 #include "core/os_file.h"
 #include "core/os_path.h"
@@ -90,13 +91,17 @@ void wnPrincipal::TimerScan_Timer() {
 
   int32_t overall = kStatusOnLine;
   bool soundDue = false;
+  std::vector<bool> checked(DynIPList.size(), false);
   for (size_t i = 0; i < DynIPList.size(); ++i) {
     // A check's wait lets the tray menu end the program: nothing more is
     // sent once it has.
     if (ended_) return;
     DynIPServer& e = DynIPList[i];
     e.PreviousStatus = e.Status;
-    if (e.NextCheck < DateTime::Now()) RunStep([&] { CheckEntry(e, static_cast<int>(i)); });
+    if (e.NextCheck < DateTime::Now()) {
+      checked[i] = true;
+      RunStep([&] { CheckEntry(e, static_cast<int>(i)); });
+    }
     if (e.Status != kStatusOnLine) {
       if (e.Status < overall) overall = e.Status;
       if (e.Status != e.PreviousStatus) soundDue = true;
@@ -127,7 +132,7 @@ void wnPrincipal::TimerScan_Timer() {
     const std::string native = ospath::Native(wav);
     if (!native.empty() && osfile::Exists(native)) Adds::Sonido_PlayWav(wav, 1, true);
   });
-  RunStep([&] { UploadDelays(); });
+  RunStep([&] { UploadDelays(checked); });
   RunStep([&] { setWindowTitle(property("Tag").toString()); });
 }
 
@@ -183,18 +188,26 @@ void wnPrincipal::CheckEntry(DynIPServer& e, int row) {
   e.NextCheck = DateTime(DateTime::Now().serial + e.IntervalSeconds / 86400.0);
 }
 
-void wnPrincipal::UploadDelays() {
+void wnPrincipal::UploadDelays(const std::vector<bool>& checked) {
   const std::string text = Adds::File_ReadBinary(demoras::DelaysFilePath(folder_), true, false);
-  if (text == LastDelaysText) return;
-  for (const DynIPServer& e : DynIPList) {
+  const bool changed = text != LastDelaysText;
+  for (size_t i = 0; i < DynIPList.size(); ++i) {
     if (ended_) return;
-    if (e.Version == "V2") {
+    DynIPServer& e = DynIPList[i];
+    // A new text goes to every server at once; one that did not take it
+    // (no answer, or not a 2xx one) is tried again at each of its checks,
+    // not every second, until it does.
+    const bool due = changed || (i < checked.size() && checked[i]);
+    if (e.Version == "V2" && due && e.DelaysDelivered != text) {
       RunStep([&] {
         pump::ProcessEvents();
         const std::string url = "http://" + e.Host + ":9750/ostrevo/" + RequestPart(win1252::Lower(e.Name)) +
                                 "/demoras.cgi?Prestador=" + RequestPart(e.Domain) +
                                 "&Content=" + Adds::URL_Encode(text);
-        Adds::NET_HTTPget(SocketXCli, url, "", "", KeepAliveTimeOut);
+        const std::optional<std::string> answer =
+            Adds::NET_HTTPget(SocketXCli, url, "", "", KeepAliveTimeOut);
+        const int status = answer ? httptext::StatusCode(*answer) : -1;
+        if (status >= 200 && status <= 299) e.DelaysDelivered = text;
         pump::ProcessEvents();
       });
     }

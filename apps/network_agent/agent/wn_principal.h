@@ -176,7 +176,8 @@ class wnPrincipal : public QWidget {
   void KeepExchangeRunning();
   bool ExchangeIsTrusted(const std::string& native);
   void CheckEntry(DynIPServer& entry, int row);
-  void UploadDelays();
+  // `checked`: the entries checked in this run, by index.
+  void UploadDelays(const std::vector<bool>& checked);
   std::string Machine() const;
 
   std::string folder_;

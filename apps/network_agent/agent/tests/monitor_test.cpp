@@ -248,6 +248,45 @@ TEST_F(MonitorTest, DelaysAreUploadedToEveryV2ServerWhenTheFileChanges) {
   EXPECT_EQ(uploads()[6], "/ostrevo/acme/demoras.cgi?Prestador=prov01&Content=");
 }
 
+TEST_F(MonitorTest, AFailedDelaysUploadIsRetriedAtTheServersNextCheck) {
+  FastClock fast;
+  std::string bind;
+  auto peer = UploadPeer(*this, bind, [this](const std::string& b) {
+    return StartHttp(b, 9750, R"({"/ostrevo/acme/": {"body": "R:OK"}})", "up.log");
+  });
+  if (!peer) GTEST_SKIP() << "no loopback address free on port 9750";
+  const std::string dead = std::to_string(DeadPort(SOCK_DGRAM));
+  // Acme takes the upload; Sur's server answers 404 until the test changes
+  // its answers; nothing listens at Este's address.
+  wnPrincipal& w =
+      Start({"Acme/prov01/" + bind + ":" + dead + "/V2/300", "Sur/prov02/" + bind + ":" + dead + "/V2/300",
+             "Este/prov03/127.0.98.1:" + dead + "/V2/300"});
+  auto uploads = [&] { return Lines(ReadFile(Path("up.log"))); };
+  const std::string acme = "/ostrevo/acme/demoras.cgi?Prestador=prov01&Content=Grua%0901%3A00%09%0D%0A";
+  const std::string sur = "/ostrevo/sur/demoras.cgi?Prestador=prov02&Content=Grua%0901%3A00%09%0D%0A";
+
+  WriteFile(Path("OstrevoDemoras.txt"), "Grua\t01:00\t\r\n");
+  w.TimerScan_Timer();
+  EXPECT_EQ(uploads(), (std::vector<std::string>{acme, sur}));
+  // Not due again for 300 seconds: no retry every second.
+  w.TimerScan_Timer();
+  EXPECT_EQ(uploads().size(), 2u);
+
+  WriteFile(Path("routes.tmp"), R"({"/ostrevo/": {"body": "R:OK"}})");
+  std::filesystem::rename(Path("routes.tmp"), Path("up.log.routes.json"));
+  w.mnuEmergente_Click(1);  // every server due now
+  EXPECT_EQ(uploads(), (std::vector<std::string>{acme, sur, sur}));
+  // Sur has it now; Este is still tried at each of its checks.
+  w.mnuEmergente_Click(1);
+  EXPECT_EQ(uploads().size(), 3u);
+  EXPECT_NE(w.DynIPList[2].NextCheck, DateTime());
+
+  // A new text goes to every server at once, as before.
+  WriteFile(Path("OstrevoDemoras.txt"), "Grua\t00:45\t\r\n");
+  w.TimerScan_Timer();
+  EXPECT_EQ(uploads().size(), 5u);
+}
+
 TEST_F(MonitorTest, ARunDuringARunReturnsAtOnce) {
   auto peer =
       StartHttp("127.0.0.1", 0, R"({"/DynIP": {"body": "R:OK OSTREVO-DYNIPOK", "delay": 1}})", "slow.log");
