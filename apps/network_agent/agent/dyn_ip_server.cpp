@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "core/adds_var.h"
+#include "core/win1252.h"
 #include "ui_helpers/ui_process.h"
 
 namespace {
@@ -72,3 +73,10 @@ std::vector<std::pair<std::string, std::string>> ParseSourcesCfg(std::string tex
 }
 
 bool IsStorableSourcesKey(const std::string& key) { return !key.empty() && key[0] != '[' && key[0] != ';'; }
+
+bool IsDynIPServerKey(const std::string& key) {
+  static const std::string prefix = "dynip server ";
+  const std::string k = win1252::Lower(TrimSpaces(key));
+  if (k.size() <= prefix.size() || k.compare(0, prefix.size(), prefix) != 0) return false;
+  return k.find_first_not_of("0123456789", prefix.size()) == std::string::npos;
+}

@@ -2,13 +2,47 @@
 // section "DynIP" of Quorvin.ini, and the watched servers built from it.
 #include <QListWidget>
 #include <filesystem>
+#include <set>
 
 #include "apps/network_agent/agent/wn_principal.h"
+#include "core/cls_ini.h"
 #include "core/os_file.h"
 #include "core/os_path.h"
 #include "core/win1252.h"
 #include "ui_helpers/adds.h"
 #include "ui_helpers/ui_text.h"
+
+namespace {
+
+// Rewrites the INI file without the company-server keys of section "DynIP"
+// that `kept` (keys, any letter case) does not name; every other line stays
+// as it is.
+void DropWithdrawnServers(const std::string& iniFile, const std::vector<std::string>& kept) {
+  clsINI ini;
+  ini.ReadIniFile(iniFile);
+  if (ini.LoadFailed()) return;
+  std::set<std::string> keep;
+  for (const std::string& k : kept) keep.insert(win1252::Lower(k));
+  std::string text;
+  bool inDynIP = false;
+  bool dropped = false;
+  for (int n = 1; n <= ini.LineCount(); ++n) {
+    const std::string& line = ini.Line(n);
+    if (clsINI::IsSectionLine(line)) {
+      inDynIP = win1252::EqualsNoCase(line, "[DynIP]");
+    } else if (const size_t eq = line.find('='); inDynIP && eq != std::string::npos) {
+      const std::string key = line.substr(0, eq);
+      if (IsDynIPServerKey(key) && !keep.count(win1252::Lower(ini::TrimSpaces(key)))) {
+        dropped = true;
+        continue;
+      }
+    }
+    text += line + "\r\n";
+  }
+  if (dropped) osfile::WriteAtomic(iniFile, text);
+}
+
+}  // namespace
 
 void wnPrincipal::UpdateSources() {
   Adds& adds = Adds::Shared();
@@ -19,23 +53,36 @@ void wnPrincipal::UpdateSources() {
     pcName = Machine();
   });
   const std::string file = folder_ + "\\sources.cfg";
+  bool removed = false;
   RunStep([&] {
     const std::string native = ospath::Native(file);
     if (!native.empty() && osfile::Exists(native)) std::filesystem::remove(native);
+    removed = !native.empty() && !osfile::Exists(native);
   });
+  bool downloaded = false;
   RunStep([&] {
     // The update client's get-file request, whatever the local version.
     if (actions_.UpdateIfIsPossible)
-      actions_.UpdateIfIsPossible(empresa, pcName, "config", "sources.cfg", true);
+      downloaded = actions_.UpdateIfIsPossible(empresa, pcName, "config", "sources.cfg", true);
+    // Only a file this request wrote is the server's current list.
+    downloaded = downloaded && removed && osfile::Exists(file);
   });
   RunStep([&] {
     const std::string text = Adds::File_ReadBinary(file, true, false);
     adds.INI_SetFileName(IniFile());
+    std::vector<std::string> written;
     for (const auto& [key, value] : ParseSourcesCfg(text)) {
       // Only the section's own keys: a key that would read as a section
       // header or a comment is not written.
       if (!IsStorableSourcesKey(key)) continue;
       adds.INI_PutString("DynIP", key, value);
+      written.push_back(key);
+    }
+    // The new list is the whole list: a company server it no longer has is
+    // no longer watched.  A file that gives no key at all is no list.
+    if (downloaded && !written.empty()) {
+      DropWithdrawnServers(IniFile(), written);
+      adds.INI_SetFileName(IniFile());
     }
   });
 }

@@ -76,20 +76,48 @@ TEST_F(ServerListTest, SourcesCfgIsAskedForAndCopiedIntoDynIP) {
   EXPECT_NE(ini.find("DynIP Server 1=Acme/prov01/127.0.0.1:8000/V1/300\r\n"), std::string::npos) << ini;
   EXPECT_NE(ini.find("DynIP Server 3=Sur / prov03 / 127.0.0.3 / V2\r\n"), std::string::npos) << ini;
   EXPECT_NE(ini.find("DynIP Server 11=Once/p11/127.0.0.11/V1\r\n"), std::string::npos) << ini;
-  EXPECT_NE(ini.find("DynIP Server 4=Vieja/p4/127.0.0.4/V1/60\r\n"), std::string::npos) << ini;
   EXPECT_EQ(ini.find("[PCs]="), std::string::npos) << ini;
   EXPECT_EQ(ini.find("DynIP Server 2"), std::string::npos) << ini;
+  // Withdrawn from the new list: no longer kept, nor watched.
+  EXPECT_EQ(ini.find("DynIP Server 4"), std::string::npos) << ini;
 
   // Keys 1 to 10 in order; the malformed one and key 11 are not watched.
-  ASSERT_EQ(w.DynIPList.size(), 3u);
+  ASSERT_EQ(w.DynIPList.size(), 2u);
   EXPECT_EQ(w.DynIPList[0].Name, "Acme");
   EXPECT_EQ(w.DynIPList[0].Port, "8000");
   EXPECT_EQ(w.DynIPList[0].IntervalSeconds, 300);
   EXPECT_EQ(w.DynIPList[1].Name, "Sur ");
   EXPECT_EQ(w.DynIPList[1].Version, " V2");
   EXPECT_EQ(w.DynIPList[1].Port, "9745");
-  EXPECT_EQ(w.DynIPList[2].Name, "Vieja");
-  EXPECT_EQ(Rows(), (std::vector<std::string>{"Acme\t...", "Sur \t...", "Vieja\t..."}));
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"Acme\t...", "Sur \t..."}));
+}
+
+TEST_F(ServerListTest, ANewListDropsOnlyTheServersItNoLongerHas) {
+  const std::string before =
+      "[Registracion]\r\nEmpresa=E1\r\n"
+      "[DynIP]\r\nDynIP Server 1=Acme/prov01/127.0.0.1/V1\r\nDynIP Server 2=Sur/prov02/127.0.0.2/V1\r\n"
+      "Clave propia=se queda\r\nDynIP Server 12=Doce/p12/127.0.0.12/V1\r\nDynIP Server "
+      "3=Este/p3/127.0.0.3/V1\r\n"
+      "[Ostrevo]\r\nDynIP Server 3=otra seccion\r\n";
+  WriteClient(before);
+  // Key 2 in another letter case is the same key; 1 and 12 are gone.
+  wnPrincipal& w =
+      StartAgainst("dynip server 2=Sur/prov02/127.0.0.2/V2\r\nDynIP Server 3=Este/p3/127.0.0.3/V1\r\n");
+  const std::string ini = Ini();
+  const size_t dynip = ini.find("[DynIP]\r\n");
+  ASSERT_NE(dynip, std::string::npos) << ini;
+  EXPECT_EQ(ini.substr(dynip, ini.find("[Ostrevo]") - dynip),
+            "[DynIP]\r\ndynip server 2=Sur/prov02/127.0.0.2/V2\r\nClave propia=se queda\r\n"
+            "DynIP Server 3=Este/p3/127.0.0.3/V1\r\n");
+  EXPECT_NE(ini.find("[Registracion]\r\nEmpresa=E1\r\n"), std::string::npos) << ini;
+  EXPECT_NE(ini.find("[Ostrevo]\r\nDynIP Server 3=otra seccion\r\n"), std::string::npos) << ini;
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"Sur\t...", "Este\t..."}));
+
+  // A file that brings no key at all (lines ended by LF alone) is no list:
+  // nothing is dropped.
+  WriteClient(before);
+  StartAgainst("DynIP Server 3=Este/p3/127.0.0.3/V1\n");
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"Acme\t...", "Sur\t...", "Este\t..."}));
 }
 
 TEST_F(ServerListTest, AFailedDownloadKeepsWhatEarlierStartsWrote) {
