@@ -178,9 +178,10 @@ void wnPrincipal::StopTimers() {
 }
 
 void wnPrincipal::StartTimers() {
-  if (!IsServerPC()) return;
+  // The monitor puts the tray icon back on every PC; the delay board runs
+  // only on a server PC.
   TimerScan->start();
-  if (board_.StartTimer) board_.StartTimer();
+  if (IsServerPC() && board_.StartTimer) board_.StartTimer();
 }
 
 std::string wnPrincipal::VersionCaption() const {

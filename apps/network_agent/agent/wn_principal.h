@@ -129,8 +129,8 @@ class wnPrincipal : public QWidget {
   // The program folder's Quorvin.ini.
   std::string IniFile() const;
   bool IsServerPC() const;
-  // Stops the monitor and the delay board's timer; StartTimers starts both
-  // again on a server PC.
+  // Stops the monitor and the delay board's timer; StartTimers starts the
+  // monitor again, and the board's timer on a server PC.
   void StopTimers();
   void StartTimers();
   // "Quorvin v1.0:27".

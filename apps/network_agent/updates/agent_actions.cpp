@@ -70,7 +70,7 @@ void AgentActions::cmdAccion_Click() {
   } catch (...) {
   }
 
-  if (ctx_.IsServerPC && ctx_.IsServerPC() && ctx_.StartTimers) ctx_.StartTimers();
+  if (ctx_.StartTimers) ctx_.StartTimers();
 }
 
 void AgentActions::Update(const std::string& empresa, const std::string& pcname) {

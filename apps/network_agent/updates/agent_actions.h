@@ -4,7 +4,7 @@
 // update server (also unattended, every 10 days), back the configuration up
 // to it and restore it, and make the suite's shortcuts.  Every action stops
 // the monitor's and the delay board's timers and starts them again at its
-// end only on a server PC.
+// end (the window starts the board's only on a server PC).
 #include <string>
 #include <vector>
 

@@ -32,7 +32,7 @@ struct AgentContext {
   // CheckModoPC ticked.
   std::function<bool()> IsServerPC;
   // Both timers: the monitor's TimerScan and the delay board's (start:
-  // TimerScan and wnDemoras.StartTimer).
+  // TimerScan on every PC, wnDemoras.StartTimer on a server PC).
   std::function<void()> StopTimers;
   std::function<void()> StartTimers;
   // The input box: the answer, or no value when cancelled.  Empty: the

@@ -61,6 +61,14 @@ TEST_F(DelayBoardLinkTest, ClientPcHasNoBoardUntilTheTrayMenuAsks) {
   EXPECT_TRUE(board->LastScan.IsZero());
   EXPECT_FALSE(board->TimerScan->isActive());
   EXPECT_FALSE(board->isVisible());
+
+  // The end of an action: the monitor runs again, the board's timer stays
+  // off on a client PC.
+  w.StopTimers();
+  EXPECT_FALSE(w.TimerScan->isActive());
+  w.StartTimers();
+  EXPECT_TRUE(w.TimerScan->isActive());
+  EXPECT_FALSE(board->TimerScan->isActive());
 }
 
 }  // namespace

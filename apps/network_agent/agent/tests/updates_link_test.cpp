@@ -57,7 +57,7 @@ TEST_F(UpdatesLinkTest, StartUpFetchesTheServerListAndRunsTheDueUpdate) {
   EXPECT_NE(r[2].find("&filename=a%2Eini&"), std::string::npos);
 }
 
-TEST_F(UpdatesLinkTest, ActionButtonRunsTheSelectedActionAndLeavesAClientsTimersStopped) {
+TEST_F(UpdatesLinkTest, ActionButtonRunsTheSelectedActionAndRestartsAClientsMonitor) {
   WriteRole("cliente",
             "[Actualizacion]\r\nUltima vez=" + AddsDateTime::Var_DateToString(DateTime::Now()) + "\r\n");
   wnPrincipal& w = Wired();
@@ -70,7 +70,8 @@ TEST_F(UpdatesLinkTest, ActionButtonRunsTheSelectedActionAndLeavesAClientsTimers
   EXPECT_EQ(ReadFile(Path("uploaded.zip")).substr(0, 2), "PK");
   ASSERT_EQ(boxes.shown().size(), 1u);
   EXPECT_EQ(ui::S(w.LabelAvance->text()), "Backup fallido.");
-  EXPECT_FALSE(w.TimerScan->isActive());
+  // The monitor puts the tray icon back on every PC: it runs again.
+  EXPECT_TRUE(w.TimerScan->isActive());
   EXPECT_TRUE(w.cmdAccion->isEnabled());
 }
 

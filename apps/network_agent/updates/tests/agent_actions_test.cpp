@@ -581,12 +581,12 @@ TEST_F(AgentActionsTest, RowsWithoutAnActionOnlyStopAndRestartTheTimers) {
     EXPECT_EQ(timers_, "stop;start;") << row;
   }
   EXPECT_TRUE(Requests().empty());
-  // On a client PC the timers stay stopped after any action.
+  // On a client PC too: the window starts only the monitor there.
   serverPC_ = false;
   timers_.clear();
   combo_.setCurrentIndex(3);
   actions_.cmdAccion_Click();
-  EXPECT_EQ(timers_, "stop;");
+  EXPECT_EQ(timers_, "stop;start;");
 }
 
 }  // namespace
