@@ -85,6 +85,7 @@ void wnPrincipal::TimerScan_Timer() {
   Adds& adds = Adds::Shared();
 
   RunStep([&] { adds.Win_SysTrayAdd(); });
+  RunStep([&] { CheckTrayHost(); });
   if (!IsServerPC()) return;
 
   RunStep([&] { KeepExchangeRunning(); });
@@ -133,7 +134,7 @@ void wnPrincipal::TimerScan_Timer() {
     if (!native.empty() && osfile::Exists(native)) Adds::Sonido_PlayWav(wav, 1, true);
   });
   RunStep([&] { UploadDelays(checked); });
-  RunStep([&] { setWindowTitle(property("Tag").toString()); });
+  RunStep([&] { setWindowTitle(ui::Q(Caption())); });
 }
 
 bool wnPrincipal::ExchangeIsTrusted(const std::string& native) {

@@ -34,8 +34,14 @@ bool wnPrincipal::Form_Load() {
   auto step = [this](const std::function<void()>& f) {
     if (!ended_) RunStep(f);
   };
-  // 1. Shown minimised.
-  step([&] { showMinimized(); });
+  // 1. Shown minimised; without a notification-area host it is the way in
+  // to the agent, so it is shown as it is (step 9 says why).
+  step([&] {
+    if (TrayHostPresent())
+      showMinimized();
+    else
+      showNormal();
+  });
 
   // 2. Another copy already running.
   bool endNow = false;
@@ -103,11 +109,13 @@ bool wnPrincipal::Form_Load() {
     setProperty("Tag", ui::Q(caption));
   });
 
-  // 9. The tray icon, owned by picture 0.
+  // 9. The tray icon, owned by picture 0.  Without a host for it the
+  // window is shown instead, or nothing would lead to the agent.
   step([&] {
     adds.Win_SysTrayOwnerControl(Pics[0]);
     adds.Win_SysTrayAdd();
   });
+  step([&] { CheckTrayHost(); });
 
   // 10. Quorvin.ini, and an empty server list.
   step([&] {
@@ -173,7 +181,7 @@ bool wnPrincipal::Form_Load() {
     const double days = std::floor(DateTime::Now().serial) - std::floor(when.serial);
     if (days > 10 && !adds.Win_InDevelopment()) {
       actualizacion_automatica(true);
-      setWindowState(windowState() | Qt::WindowMinimized);
+      if (!noTray_) setWindowState(windowState() | Qt::WindowMinimized);
       show();
       Accion_Combo->setCurrentIndex(0);
       cmdAccion_Click();

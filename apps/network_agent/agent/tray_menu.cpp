@@ -82,11 +82,13 @@ void wnPrincipal::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void wnPrincipal::ToggleVisible(bool restoreNormal) {
-  if (isVisible()) {
+  // Without a tray icon a hidden window could not be shown again: it is
+  // brought to the front instead.
+  if (isVisible() && !noTray_) {
     hide();
     return;
   }
-  if (restoreNormal) {
+  if (restoreNormal || noTray_) {
     showNormal();
   } else {
     show();

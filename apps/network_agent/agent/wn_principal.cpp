@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QSystemTrayIcon>
 #include <QTimer>
 #include <filesystem>
 
@@ -64,6 +65,7 @@ wnPrincipal::Services DefaultServices(QWidget* owner) {
     return ui::InputBox(owner, prompt, title, proposed);
   };
   s.Quit = [] { QCoreApplication::exit(0); };
+  s.TrayHost = [] { return wnPrincipal::TrayHostOnDesktop(); };
   return s;
 }
 
@@ -132,6 +134,9 @@ void wnPrincipal::BuildControls() {
   Recomendacion->setObjectName("Recomendacion");
   Recomendacion->setReadOnly(true);
   Recomendacion->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  // A right click anywhere on the window opens the agent's menu, this box
+  // included.
+  Recomendacion->setContextMenuPolicy(Qt::NoContextMenu);
   Place(Recomendacion, 8, 82, 213, 54);
 
   // Outside the visible area: the tray pictures and the hidden status line.
@@ -182,6 +187,32 @@ void wnPrincipal::StartTimers() {
   // only on a server PC.
   TimerScan->start();
   if (IsServerPC() && board_.StartTimer) board_.StartTimer();
+}
+
+bool wnPrincipal::TrayHostOnDesktop() { return QSystemTrayIcon::isSystemTrayAvailable(); }
+
+bool wnPrincipal::TrayHostPresent() const { return !services_.TrayHost || services_.TrayHost(); }
+
+std::string wnPrincipal::Caption() const {
+  return S(property("Tag").toString()) + (noTray_ ? win1252::FromUtf8(kNoTrayNote) : "");
+}
+
+void wnPrincipal::CheckTrayHost() {
+  // Once added, the icon follows its host by itself (a restarted panel
+  // takes it again); without a host it is nowhere.
+  const bool shown = TrayHostPresent();
+  if (shown != noTray_) return;
+  noTray_ = !shown;
+  if (noTray_) {
+    // Mapped afresh as a normal window: without a window manager nothing
+    // else clears the minimised state the start-up gave it.
+    if (isMinimized()) hide();
+    setWindowState(Qt::WindowNoState);
+    show();
+    raise();
+    activateWindow();
+  }
+  setWindowTitle(Q(Caption()));
 }
 
 std::string wnPrincipal::VersionCaption() const {

@@ -54,6 +54,9 @@ class wnPrincipal : public QWidget {
         InputBox;
     // Ends the program's event loop.
     std::function<void()> Quit;
+    // True while a notification-area host is on the desktop (TrayHostOnDesktop
+    // by default).
+    std::function<bool()> TrayHost;
   };
 
   // The delay board as this window drives it.  Empty functions do nothing;
@@ -135,6 +138,15 @@ class wnPrincipal : public QWidget {
   void StartTimers();
   // "Quorvin v1.0:27".
   std::string VersionCaption() const;
+  // The caption: the window's tag, and the note below while the agent has
+  // no tray icon.
+  std::string Caption() const;
+  static constexpr const char* kNoTrayNote = " - sin bandeja: menú con clic derecho";
+  // Whether the desktop has a notification-area host now.
+  static bool TrayHostOnDesktop();
+  // True while no notification-area host shows the tray icon: the window is
+  // then the agent's only way in, so it is shown and not hidden.
+  bool NoTrayHost() const { return noTray_; }
   void cmdAccion_Click();
 
   // Controls.
@@ -172,6 +184,10 @@ class wnPrincipal : public QWidget {
   void FillActionList();
   void AskAlias(const std::string& machine);
   void RunStep(const std::function<void()>& step);
+  // Follows the tray host: the window shows itself when the icon has no
+  // host, and the caption says why.
+  void CheckTrayHost();
+  bool TrayHostPresent() const;
   void ToggleVisible(bool restoreNormal);
   void KeepExchangeRunning();
   bool ExchangeIsTrusted(const std::string& native);
@@ -186,6 +202,7 @@ class wnPrincipal : public QWidget {
   ActionsLink actions_;
   bool automaticUpdate_ = false;
   bool ended_ = false;
+  bool noTray_ = false;
   int trayPicture_ = 0;
   // Why the company-exchange program was last refused ("" when it was not).
   std::string exchangeRefusal_;

@@ -25,6 +25,7 @@ wnPrincipal& AgentWindowTest::NewWindow() {
     return pingAnswers_;
   };
   s.Quit = [this] { ++quits_; };
+  s.TrayHost = [this] { return trayHost_; };
   // No update server unless a test gives one.
   window_->CommandLine = "127.0.0.1:" + std::to_string(DeadPort());
   return *window_;

@@ -59,5 +59,6 @@ class AgentWindowTest : public TempDirTest {
   bool pingAnswers_ = false;
   bool otherCopy_ = false;
   bool exchangeRunning_ = false;
+  bool trayHost_ = true;
   int quits_ = 0;
 };

@@ -4,6 +4,7 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QTimer>
 
 #include "apps/network_agent/agent/tests/agent_test_support.h"
@@ -103,6 +104,49 @@ TEST_F(TrayMenuTest, TheMenuOpensOnTheWindowWithoutATray) {
   w.showNormal();
   QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(10, 10), w.mapToGlobal(QPoint(10, 10)));
   EXPECT_TRUE(MenuOpens([&] { QApplication::sendEvent(&w, &menu); }));
+}
+
+TEST_F(TrayMenuTest, WithoutATrayHostTheWindowIsShownAndStays) {
+  const std::string note = W(wnPrincipal::kNoTrayNote);
+  for (const char* role : {"cliente", "servidor"}) {
+    SCOPED_TRACE(role);
+    trayHost_ = false;
+    WriteRole(role,
+              "[Actualizacion]\r\nUltima vez=" + AddsDateTime::Var_DateToString(DateTime::Now()) + "\r\n");
+    wnPrincipal& w = NewWindow();
+    w.Form_Load();
+    w.TimerScan->stop();
+    EXPECT_TRUE(w.NoTrayHost());
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_FALSE(w.isMinimized());
+    EXPECT_EQ(ui::S(w.windowTitle()), "Quorvin v1.0:27" + note);
+    // The monitor's runs keep the note.
+    w.TimerScan_Timer();
+    EXPECT_EQ(ui::S(w.windowTitle()), "Quorvin v1.0:27" + note);
+    // "Mostrar Ventana/Ocultar Ventana" does not hide it: nothing could show
+    // it again.
+    w.mnuEmergente_Click(9);
+    EXPECT_TRUE(w.isVisible());
+    // The menu opens on the window, the advice box included.
+    for (QWidget* on : {static_cast<QWidget*>(&w), static_cast<QWidget*>(w.Recomendacion->viewport())}) {
+      QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(5, 5), on->mapToGlobal(QPoint(5, 5)));
+      EXPECT_TRUE(MenuOpens([&] { QApplication::sendEvent(on, &menu); })) << on->objectName().toStdString();
+    }
+
+    // A host comes: the caption is the plain one, and hiding works again.
+    trayHost_ = true;
+    w.TimerScan_Timer();
+    EXPECT_FALSE(w.NoTrayHost());
+    EXPECT_EQ(ui::S(w.windowTitle()), "Quorvin v1.0:27");
+    w.mnuEmergente_Click(9);
+    EXPECT_FALSE(w.isVisible());
+    // It goes away again: the hidden window comes back.
+    trayHost_ = false;
+    w.TimerScan_Timer();
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_FALSE(w.isMinimized());
+    EXPECT_EQ(ui::S(w.windowTitle()), "Quorvin v1.0:27" + note);
+  }
 }
 
 TEST_F(TrayMenuTest, ShowOrHideEntryKeepsTheMinimisedState) {

@@ -1,10 +1,13 @@
 // The agent on a real X display: its icon in a real tray (tint2), the
-// menu and the window reached by clicks on the icon, and the company-
-// exchange watchdog finding the program's window by its title.
+// menu and the window reached by clicks on the icon, the window and its
+// menu without a tray (with and without a window manager), and the
+// company-exchange watchdog finding the program's window by its title.
 #include <gtest/gtest.h>
 
+#include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <filesystem>
@@ -12,6 +15,8 @@
 #include "apps/network_agent/agent/tests/agent_test_support.h"
 #include "ui_helpers/adds.h"
 #include "ui_helpers/testing/tray_host.h"
+#include "ui_helpers/testing/window_manager.h"
+#include "ui_helpers/x11_windows.h"
 
 extern bool g_noXServer;
 
@@ -36,6 +41,7 @@ class AgentX11Test : public AgentWindowTest {
                               "\r\n" + Vouched("OstrevoExchange.exe"));
     wnPrincipal& w = NewWindow();
     w.services().IsRunning = [](const std::string& title) { return Adds::App_IsRunningForNT(title); };
+    w.services().TrayHost = [] { return wnPrincipal::TrayHostOnDesktop(); };
     w.Form_Load();
     w.TimerScan->stop();
     return w;
@@ -61,6 +67,22 @@ class AgentX11Test : public AgentWindowTest {
         {"xdotool", "mousemove", std::to_string(c.x()), std::to_string(c.y()), "click", button});
     return true;
   }
+  // Whether the menu opens on a right click at that point of the screen.
+  bool RightClickOpensTheMenu(const QPoint& at) {
+    bool opened = false;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+      if (QWidget* popup = QApplication::activePopupWidget()) {
+        opened = popup == window_->mnuPopUp;
+        popup->close();
+      }
+    });
+    closer.start(50);
+    testing_support::RunTool(
+        {"xdotool", "mousemove", std::to_string(at.x()), std::to_string(at.y()), "click", "3"});
+    WaitFor([&] { return opened; }, 3000);
+    return opened;
+  }
   std::unique_ptr<testing_support::TrayHost> tray_;
 };
 
@@ -75,6 +97,10 @@ TEST_F(AgentX11Test, TheIconShowsTheStateAndItsClicksReachTheAgent) {
   ASSERT_NE(icon, nullptr);
   EXPECT_EQ(icon->toolTip(), " Quorvin - Sistema en linea ");
   EXPECT_FALSE(icon->icon().isNull());
+  // In the tray: the window keeps its plain caption and stays minimised.
+  EXPECT_FALSE(w.NoTrayHost());
+  EXPECT_EQ(x11::Title(static_cast<x11::Window>(w.winId())), "Quorvin v1.0:27");
+  EXPECT_TRUE(w.isMinimized());
 
   if (::access("/usr/bin/xdotool", X_OK) != 0) GTEST_SKIP() << "xdotool is not installed";
   // The left button hides the window and shows it again.
@@ -99,6 +125,59 @@ TEST_F(AgentX11Test, TheIconShowsTheStateAndItsClicksReachTheAgent) {
   ASSERT_TRUE(ClickIcon("3"));
   EXPECT_TRUE(WaitFor([&] { return opened; }, 3000));
   closer.stop();
+}
+
+TEST_F(AgentX11Test, WithoutATrayTheWindowIsShownAndItsRightClickOpensTheMenu) {
+  for (bool underOpenbox : {false, true}) {
+    SCOPED_TRACE(underOpenbox ? "openbox" : "no window manager");
+    std::unique_ptr<testing_support::WindowManager> wm;
+    if (underOpenbox) {
+      if (::access("/usr/bin/openbox", X_OK) != 0) GTEST_SKIP() << "openbox is not installed";
+      wm = std::make_unique<testing_support::WindowManager>();
+      ASSERT_TRUE(wm->ready()) << "openbox did not start";
+    }
+    // No tray: an earlier one is gone.
+    ASSERT_TRUE(WaitFor([] { return !QSystemTrayIcon::isSystemTrayAvailable(); }, 3000));
+    wnPrincipal& w = StartServer();
+    const auto id = static_cast<x11::Window>(w.winId());
+    EXPECT_TRUE(w.NoTrayHost());
+    // On screen, not minimised, and its caption says why.
+    EXPECT_TRUE(WaitFor([&] { return x11::Viewable(id) && !x11::IsMinimized(id); }, 3000));
+    EXPECT_FALSE(w.isMinimized());
+    EXPECT_EQ(x11::Title(id), "Quorvin v1.0:27" + W(wnPrincipal::kNoTrayNote));
+
+    if (::access("/usr/bin/xdotool", X_OK) != 0) GTEST_SKIP() << "xdotool is not installed";
+    // Settled where the window manager put it.
+    QPoint last;
+    int steady = 0;
+    WaitFor(
+        [&] {
+          const QPoint p = w.mapToGlobal(QPoint(0, 0));
+          steady = p == last ? steady + 1 : 0;
+          last = p;
+          return steady >= 10;
+        },
+        3000);
+    // On a frame and on the advice box.
+    for (QWidget* on : {static_cast<QWidget*>(w.FrameEstado), static_cast<QWidget*>(w.Recomendacion)}) {
+      SCOPED_TRACE(on->objectName().toStdString());
+      const QPoint at = on == w.FrameEstado ? on->mapToGlobal(QPoint(on->width() / 3, 10))
+                                            : on->mapToGlobal(on->rect().center());
+      EXPECT_TRUE(RightClickOpensTheMenu(at));
+    }
+
+    // A tray comes: the next run of the monitor puts the icon there and the
+    // caption is the plain one again.
+    if (::access("/usr/bin/tint2", X_OK) != 0) GTEST_SKIP() << "tint2 is not installed";
+    tray_ = std::make_unique<testing_support::TrayHost>();
+    ASSERT_TRUE(tray_->ready()) << "tint2 did not take the tray";
+    w.TimerScan_Timer();
+    EXPECT_TRUE(Adds::Shared().Win_SysTrayEnable());
+    EXPECT_FALSE(w.NoTrayHost());
+    EXPECT_TRUE(WaitFor([&] { return x11::Title(id) == "Quorvin v1.0:27"; }, 3000));
+    window_.reset();
+    tray_.reset();
+  }
 }
 
 TEST_F(AgentX11Test, TheExchangeProgramIsFoundByItsWindowAndStartedWhenGone) {
