@@ -34,6 +34,11 @@ bool wnPrincipal::Form_Load() {
   auto step = [this](const std::function<void()>& f) {
     if (!ended_) RunStep(f);
   };
+  // 7, first half: no Close item.  Done before the window is first shown:
+  // dropping the title bar's close button re-maps a shown window, and a
+  // window manager can lose a window re-mapped right after its first map.
+  step([&] { Adds::Form_RemoveMenu(this, 6); });
+
   // 1. Shown minimised; without a notification-area host it is the way in
   // to the agent, so it is shown as it is (step 9 says why).
   step([&] {
@@ -96,11 +101,8 @@ bool wnPrincipal::Form_Load() {
         ui::MsgButtons::Ok, ui::MsgIcon::Warning);
   });
 
-  // 7. No Close item; the about lines.
-  step([&] {
-    Adds::Form_RemoveMenu(this, 6);
-    Adds::Zentarro_AgregarAboutEnMenu(this, "Ostrevo");
-  });
+  // 7. The about lines (the Close item went before the first show).
+  step([&] { Adds::Zentarro_AgregarAboutEnMenu(this, "Ostrevo"); });
 
   // 8. The version in the caption, copied into the tag.
   step([&] {
