@@ -3,12 +3,14 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <charconv>
 #include <cmath>
 #include <fstream>
 
+#include "core/event_pump.h"
 #include "core/win1252.h"
 #include "ui_helpers/adds_ui.h"
 #include "ui_helpers/ui_lists.h"
@@ -160,7 +162,25 @@ bool AddsUi::EmbedInto(WindowHandle window, QWidget* picEmbed, std::optional<Win
   // destroying it would destroy the window inside).
   embeddedHwnd_ = window;
   Serve();
-  const auto g = x11::Geometry(window);
+  // A window manager holds the window in a frame of its own and, seeing it
+  // taken from there, puts it back on the desktop or moves it as it lets
+  // go: the manager is asked to give it up first, and it is taken once the
+  // manager has let go.  Where the window lies on the desktop is then the
+  // manager's choice, not its program's: it keeps the position its program
+  // asked for, or else takes the corner.
+  std::optional<x11::Rect> asked;
+  if (x11::Managed(window)) {
+    asked = x11::RequestedPosition(window).value_or(x11::Rect{});
+    x11::Withdraw(window);
+    // A busy manager may take a while; taken before it has let go, the
+    // window would be put back on the desktop behind our back.
+    for (int i = 0; i < 500 && x11::Managed(window); ++i) {
+      Serve();
+      pump::Sleep(10);
+    }
+  }
+  auto g = x11::Geometry(window);
+  if (g && asked) g->x = asked->x, g->y = asked->y;
   if (otherParent) {
     const int x = g ? g->x : 0, y = g ? g->y : 0;
     x11::Reparent(window, *otherParent, x, y);
@@ -175,6 +195,16 @@ bool AddsUi::EmbedInto(WindowHandle window, QWidget* picEmbed, std::optional<Win
   container->setProperty("ostrevoForeign", QVariant::fromValue(foreign));
   // It keeps its size and its position, now inside our picture box.
   if (g) container->setGeometry(g->x, g->y, g->width, g->height);
+  // Our container takes the size that the window's own program gives it
+  // later, so that no part of it is cut off.  Only the size: the container
+  // places the window at its own corner.
+  auto* follow = new QTimer(container);
+  QObject::connect(follow, &QTimer::timeout, container, [container, window] {
+    const auto now = x11::Geometry(window);
+    if (now && QSize(now->width, now->height) != container->size())
+      container->resize(now->width, now->height);
+  });
+  follow->start(200);
   container->show();
   embedContainer_ = container;
   Serve();

@@ -307,6 +307,44 @@ void MoveResize(Window w, std::optional<int> x, std::optional<int> y, std::optio
   xcb_flush(C());
 }
 
+Window TransientFor(Window w) {
+  const auto v = Cardinals(w, XCB_ATOM_WM_TRANSIENT_FOR);
+  return v.empty() ? 0 : v[0];
+}
+
+bool Managed(Window w) {
+  if (!C() || !w || !WindowManagerRuns()) return false;
+  const auto st = Cardinals(w, Atom("WM_STATE"));
+  return !st.empty() && st[0] != 0;
+}
+
+std::optional<Rect> RequestedPosition(Window w) {
+  // flags, then the position and size fields that ICCCM keeps for the
+  // program's request.
+  const auto hints = Cardinals(w, XCB_ATOM_WM_NORMAL_HINTS);
+  constexpr std::uint32_t kUSPosition = 1, kPPosition = 4;
+  if (hints.size() < 3 || !(hints[0] & (kUSPosition | kPPosition))) return std::nullopt;
+  Rect r;
+  r.x = static_cast<std::int32_t>(hints[1]);
+  r.y = static_cast<std::int32_t>(hints[2]);
+  return r;
+}
+
+void Withdraw(Window w) {
+  if (!C() || !w) return;
+  xcb_unmap_window(C(), w);
+  // The synthetic UnmapNotify tells the manager even when the window was
+  // not mapped (iconic).
+  xcb_unmap_notify_event_t ev{};
+  ev.response_type = XCB_UNMAP_NOTIFY;
+  ev.event = Root();
+  ev.window = w;
+  ev.from_configure = 0;
+  xcb_send_event(C(), 0, Root(), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                 reinterpret_cast<const char*>(&ev));
+  xcb_flush(C());
+}
+
 bool IsMinimized(Window w) {
   const auto st = Cardinals(w, Atom("WM_STATE"));
   if (!st.empty() && st[0] == 3) return true;

@@ -45,6 +45,22 @@ std::optional<Rect> Geometry(Window w);
 void MoveResize(Window w, std::optional<int> x, std::optional<int> y, std::optional<int> width,
                 std::optional<int> height);
 
+// The window this one is a box or dialog of (WM_TRANSIENT_FOR); 0 when
+// none, as for a program's main window.
+Window TransientFor(Window w);
+
+// True while a window manager looks after the window (shown or iconic
+// under it, ICCCM's WM_STATE).
+bool Managed(Window w);
+// The position the window's program asked for (WM_NORMAL_HINTS, a user's
+// or the program's own position), in root coordinates; none when it left
+// the place to the window manager.
+std::optional<Rect> RequestedPosition(Window w);
+
+// Takes the window back from the window manager (ICCCM's withdrawal: it is
+// unmapped and the manager told), which then lets go of it.
+void Withdraw(Window w);
+
 bool IsMinimized(Window w);
 bool IsMaximized(Window w);
 void Restore(Window w);

@@ -2,10 +2,11 @@
  * known caption and class, one child window, and the close request
  * (WM_DELETE_WINDOW) honoured by exiting.
  *
- *   x11_test_window CAPTION [CLASS] [--iconic] [--leader]
+ *   x11_test_window CAPTION [CLASS] [--iconic] [--leader] [--placed]
  *
  * --leader adds what toolkits add: a client leader window titled like the
- * program, never mapped, above the program's window.
+ * program, never mapped, above the program's window.  --placed asks for the
+ * window's position (50, 60) as a user's position (WM_NORMAL_HINTS).
  *
  * Prints "ready <window id>" once the window exists. */
 #include <stdio.h>
@@ -24,10 +25,11 @@ static xcb_atom_t atom(xcb_connection_t* c, const char* name) {
 int main(int argc, char** argv) {
   const char* caption = argc > 1 ? argv[1] : "Ventana de prueba";
   const char* klass = argc > 2 && strncmp(argv[2], "--", 2) != 0 ? argv[2] : "PruebaClase";
-  int iconic = 0, leader = 0;
+  int iconic = 0, leader = 0, placed = 0;
   for (int i = 1; i < argc; ++i) {
     if (strcmp(argv[i], "--iconic") == 0) iconic = 1;
     if (strcmp(argv[i], "--leader") == 0) leader = 1;
+    if (strcmp(argv[i], "--placed") == 0) placed = 1;
   }
 
   xcb_connection_t* c = xcb_connect(NULL, NULL);
@@ -52,6 +54,13 @@ int main(int argc, char** argv) {
                       strlen(host), host);
   xcb_atom_t del = atom(c, "WM_DELETE_WINDOW");
   xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, atom(c, "WM_PROTOCOLS"), XCB_ATOM_ATOM, 32, 1, &del);
+
+  if (placed) {
+    /* flags USPosition | USSize, then x, y, width, height; the rest unset. */
+    uint32_t hints[18] = {1 | 2, 50, 60, 200, 100};
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32, 18,
+                        hints);
+  }
 
   xcb_window_t child = xcb_generate_id(c);
   xcb_create_window(c, XCB_COPY_FROM_PARENT, child, w, 10, 10, 80, 30, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "ui_helpers/adds.h"
+#include "ui_helpers/testing/window_manager.h"
 #include "ui_helpers/ui_forms.h"
 #include "ui_helpers/x11_windows.h"
 #include "x11_support.h"
@@ -36,6 +37,30 @@ bool Eventually(P pred) {
 bool IsInside(x11::Window w, x11::Window ancestor) {
   for (x11::Window p = x11::Parent(w); p; p = x11::Parent(p))
     if (p == ancestor) return true;
+  return false;
+}
+
+// Our form with a picture box over the whole of it, shown.
+struct EmbedHost {
+  EmbedHost(int width, int height) {
+    form.resize(width, height);
+    pic = new QWidget(&form);
+    pic->setObjectName("picEmbed");
+    pic->setGeometry(0, 0, width, height);
+    form.show();
+  }
+  x11::Window ours() { return static_cast<x11::Window>(form.winId()); }
+  QMainWindow form;
+  QWidget* pic;
+};
+
+// True when a widget of the picture box (our container) lies exactly over
+// the other window, as the X server places it.
+bool PlaceHeld(QWidget* pic, x11::Window w) {
+  const auto g = x11::Geometry(w);
+  if (!g) return false;
+  for (QWidget* c : pic->findChildren<QWidget*>())
+    if (QRect(c->mapToGlobal(QPoint(0, 0)), c->size()) == QRect(g->x, g->y, g->width, g->height)) return true;
   return false;
 }
 
@@ -156,15 +181,11 @@ TEST(OtherWindows, EmbeddedWindowBecomesAChildOfOursAndGoesBack) {
   SKIP_WITHOUT_X();
   TestWindow prog({"ToDunesca"});
   ASSERT_NE(prog.window(), 0u);
-  QMainWindow form;
-  form.resize(600, 400);
-  auto* pic = new QWidget(&form);
-  pic->setObjectName("picEmbed");
-  pic->setGeometry(0, 0, 600, 400);
-  form.show();
+  EmbedHost form(600, 400);
+  QWidget* pic = form.pic;
   // Qt's window container makes the other window a native child of our
   // top-level window, laid over the picture box.
-  const x11::Window ours = static_cast<x11::Window>(form.winId());
+  const x11::Window ours = form.ours();
   Settle(100);
   Adds adds;
   std::string name = "todunesca";
@@ -194,6 +215,73 @@ TEST(OtherWindows, EmbeddedWindowBecomesAChildOfOursAndGoesBack) {
   EXPECT_TRUE(Eventually([&] { return x11::Parent(prog.window()) == host.window(); }));
   EXPECT_TRUE(adds.App_EmbedOtherApp());
   EXPECT_TRUE(Eventually([&] { return x11::Parent(prog.window()) == x11::Root(); }));
+}
+
+// Under a window manager the other window sits in the manager's frame, at
+// a place the manager chose.  Once embedded it stays inside our picture
+// box, shown, over the place our container holds for it: at the position
+// its program asked for, or else at the corner.  The manager, letting it
+// go, neither puts it back on the desktop nor moves it.
+TEST(OtherWindows, EmbeddedWindowStaysInPlaceUnderAWindowManager) {
+  SKIP_WITHOUT_X();
+  testing_support::WindowManager wm;
+  ASSERT_TRUE(wm.ready()) << "openbox did not start";
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    QPoint inPic;
+  };
+  const Case cases[] = {
+      {"a position of its own", {"Mirlento", "Clase", "--placed"}, QPoint(50, 60)},
+      {"the manager's place", {"Mirlento"}, QPoint(0, 0)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestWindow prog(c.args);
+    ASSERT_NE(prog.window(), 0u);
+    ASSERT_TRUE(Eventually([&] { return x11::Managed(prog.window()) && x11::Viewable(prog.window()); }));
+    EmbedHost form(900, 700);
+    QWidget* pic = form.pic;
+    const x11::Window ours = form.ours();
+    ASSERT_TRUE(Eventually([&] { return x11::Viewable(ours); }));
+    Adds adds;
+    std::string name = "Mirlento";
+    ASSERT_TRUE(adds.App_EmbedOtherApp(name, pic));
+    Settle(1000);  // time for the manager to do whatever it does
+    EXPECT_TRUE(IsInside(prog.window(), ours));
+    EXPECT_TRUE(x11::Viewable(prog.window()));
+    const auto g = x11::Geometry(prog.window());
+    ASSERT_TRUE(g.has_value());
+    EXPECT_TRUE(PlaceHeld(pic, prog.window())) << g->x << "," << g->y << " " << g->width << "x" << g->height;
+    EXPECT_EQ(QPoint(g->x, g->y) - pic->mapToGlobal(QPoint(0, 0)), c.inPic);
+    EXPECT_EQ(QSize(g->width, g->height), QSize(200, 100));
+
+    EXPECT_TRUE(adds.App_EmbedOtherApp());
+    EXPECT_TRUE(Eventually([&] { return !IsInside(prog.window(), ours); }));
+    EXPECT_TRUE(x11::Exists(prog.window()));
+  }
+}
+
+// When the embedded window's own program resizes it, our container
+// follows, so that no part of it is cut off.
+TEST(OtherWindows, TheContainerFollowsTheEmbeddedWindow) {
+  SKIP_WITHOUT_X();
+  TestWindow prog({"Crece"});
+  ASSERT_NE(prog.window(), 0u);
+  EmbedHost form(600, 400);
+  QWidget* pic = form.pic;
+  Settle(100);
+  Adds adds;
+  std::string name = "Crece";
+  ASSERT_TRUE(adds.App_EmbedOtherApp(name, pic));
+  const auto held = [&] { return PlaceHeld(pic, prog.window()); };
+  ASSERT_TRUE(Eventually(held));
+  x11::MoveResize(prog.window(), std::nullopt, std::nullopt, 320, 180);
+  EXPECT_TRUE(Eventually([&] {
+    const auto g = x11::Geometry(prog.window());
+    return g && g->width == 320 && g->height == 180 && held();
+  }));
+  EXPECT_TRUE(adds.App_EmbedOtherApp());
 }
 
 TEST(OtherWindows, TaskListAndSingleCopyGuard) {
