@@ -26,11 +26,16 @@ using ui::S;
 
 namespace {
 
-// The started process's own top-level window with that title; a window of
-// another process with the same title is never taken.
+// The started process's own main window with that title; a window of
+// another process with the same title is never taken, nor one of the
+// program's boxes, which carry its name too and go once answered, nor its
+// toolkit's client leader, titled like it but never shown, which has no
+// class (it may be met before it names itself the leader).
 x11::Window WindowOfProcess(const std::string& title, pid_t pid) {
   for (x11::Window w : x11::TopLevels())
-    if (win1252::EqualsNoCase(x11::Title(w), title) && x11::OwnerPid(w) == pid) return w;
+    if (win1252::EqualsNoCase(x11::Title(w), title) && x11::OwnerPid(w) == pid && !x11::TransientFor(w) &&
+        !x11::ClassName(w).empty())
+      return w;
   return 0;
 }
 
@@ -97,6 +102,8 @@ void wnDisketteCia::cmdIniciar_Click() {
                      ui::MsgIcon::Warning);
       return;
     }
+    // Disabled from the start, as the look-up below serves the window.
+    iniciar_->setEnabled(false);
     pump::ProcessEvents();
     x11::Window w = 0;
     if (x11::Available()) {
@@ -114,7 +121,6 @@ void wnDisketteCia::cmdIniciar_Click() {
         shownWindow_ = w;
       }
     }
-    iniciar_->setEnabled(false);
     WaitFor(pid, w);
     if (shownWindow_ == w && w) {
       Adds::Shared().App_EmbedOtherApp();  // the container goes with the window

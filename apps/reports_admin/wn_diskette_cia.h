@@ -29,8 +29,10 @@ class wnDisketteCia : public QDialog {
   // The name of the program shown in PicForm ("" when none).
   std::string PicFormTag() const;
   QFrame* PicForm() const { return picForm_; }
-  // How long "&Iniciar" looks for the started program's window.
-  static inline int windowLookupMs = 5000;
+  // How long "&Iniciar" looks for the started program's window.  Under a
+  // window manager it is listed only once shown, which a report program
+  // may do only after its start-up pause.
+  static inline int windowLookupMs = 10000;
 
  protected:
   void reject() override { cmdSalir_Click(); }

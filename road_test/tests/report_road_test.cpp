@@ -39,6 +39,7 @@
 #include "suite_data/service_line.h"
 #include "suite_data/suite_config.h"
 #include "ui_helpers/message_box.h"
+#include "ui_helpers/testing/window_manager.h"
 #include "ui_helpers/x11_windows.h"
 
 extern bool g_noXServer;
@@ -142,6 +143,8 @@ struct Road {
   long long lastTry = -1;
   std::map<std::string, std::string> reports;  // program -> its report as written
   std::map<std::string, bool> shownInside;     // program -> seen inside PicForm
+  std::set<std::string> faults;                // what the windows must never do, seen while they ran
+  std::string place;                           // where the program's window was last seen
   std::string Stamps() const { return created + "_" + start + "-" + end; }
   // Once every two seconds while a step waits: the user tries again when
   // a window did not answer.
@@ -153,7 +156,7 @@ struct Road {
   }
 };
 
-class ReportRoad : public TempDirTest {
+class ReportRoad : public TempDirTest, public ::testing::WithParamInterface<bool> {
  protected:
   void SetUp() override {
     TempDirTest::SetUp();
@@ -237,10 +240,16 @@ class ReportRoad : public TempDirTest {
       });
     });
     s.Wait(name + " dentro de PicForm", [&road, name] {
+      road.place = name + " not in PicForm's tag";
       if (!road.dialog || road.dialog->PicFormTag() != name) return false;
+      road.place = name + " has no window inside the company window";
       road.window = FindBelow(static_cast<x11::Window>(road.dialog->winId()), name);
       if (!road.window) return false;
       road.pid = x11::OwnerPid(road.window);
+      road.place = name + " not shown inside the company window";
+      // Taken while its program still hides it, it shows once the program
+      // has started.
+      if (!x11::Viewable(road.window)) return false;
       // The X server holds the program's window inside our company window,
       // over the area of PicForm, where a widget of PicForm holds its place.
       QWidget* picForm = road.dialog->PicForm();
@@ -250,11 +259,15 @@ class ReportRoad : public TempDirTest {
       for (QWidget* c : picForm->findChildren<QWidget*>())
         if (QRect(c->mapToGlobal(QPoint(0, 0)), c->size()) == shown) placeHeld = true;
       const QRect area(picForm->mapToGlobal(QPoint(0, 0)), picForm->size());
-      road.shownInside[name] = placeHeld && x11::Viewable(road.window) && area.contains(shown);
-      EXPECT_TRUE(road.shownInside[name])
-          << name << " at " << shown.x() << "," << shown.y() << " " << shown.width() << "x" << shown.height()
-          << ", PicForm at " << area.x() << "," << area.y() << " " << area.width() << "x" << area.height()
-          << (placeHeld ? "" : ", no widget there");
+      road.shownInside[name] = placeHeld && area.contains(shown);
+      // A program that has just resized its window is followed a moment
+      // later.
+      road.place = name + " at " + std::to_string(shown.x()) + "," + std::to_string(shown.y()) + " " +
+                   std::to_string(shown.width()) + "x" + std::to_string(shown.height()) + ", PicForm at " +
+                   std::to_string(area.x()) + "," + std::to_string(area.y()) + " " +
+                   std::to_string(area.width()) + "x" + std::to_string(area.height()) +
+                   (placeHeld ? "" : ", no widget there");
+      if (!road.shownInside[name]) return false;
       EXPECT_GT(road.pid, 0);
       EXPECT_NE(road.pid, ::getpid());
       return true;
@@ -270,9 +283,14 @@ class ReportRoad : public TempDirTest {
   fs::path suite_, cias_, diskette_;
 };
 
-TEST_F(ReportRoad, SearchHandsTheListToEachProgramAndTheirFilesHoldTheServicesFound) {
+TEST_P(ReportRoad, SearchHandsTheListToEachProgramAndTheirFilesHoldTheServicesFound) {
   if (g_noXServer) GTEST_SKIP() << "Xvfb is not installed";
   if (::access("/usr/bin/xdotool", X_OK) != 0) GTEST_SKIP() << "xdotool is not installed";
+  std::unique_ptr<testing_support::WindowManager> wm;
+  if (GetParam()) {
+    wm = std::make_unique<testing_support::WindowManager>();
+    ASSERT_TRUE(wm->ready()) << "openbox did not start";
+  }
 
   // 1. Ten days of closed services of March 2011, in the suite folder
   // C:\Ostrevo, with the three programs in its Cias folder.
@@ -327,6 +345,42 @@ TEST_F(ReportRoad, SearchHandsTheListToEachProgramAndTheirFilesHoldTheServicesFo
   // 3. "»Plugins" and the three programs in turn.
   Road road;
   Scenario s;
+  // While a program runs, asked of the X server: "&Iniciar" stays disabled,
+  // the program's window lies inside PicForm, and every box or dialog it
+  // opens lies inside the company window or on the screen.
+  s.Watch([&] {
+    // A program runs from its start until its window is gone.
+    if (!road.dialog || !Alive(road.pid)) return;
+    const std::vector<x11::Window> shown = ShownWindowsOf(road.pid);
+    if (!x11::Exists(road.window) && shown.empty()) return;
+    const std::string name = win1252::ToUtf8(x11::Title(road.window));
+    if (road.dialog->findChild<QPushButton*>("cmdIniciar")->isEnabled())
+      road.faults.insert("\"&Iniciar\" habilitado mientras corre " + name);
+    const auto rect = [](x11::Window b) {
+      const auto g = x11::Geometry(b);
+      return g ? QRect(g->x, g->y, g->width, g->height) : QRect();
+    };
+    const auto root = x11::Geometry(x11::Root());
+    const QRect screen(0, 0, root ? root->width : 0, root ? root->height : 0);
+    const QRect company = road.dialog->frameGeometry();
+    QWidget* picForm = road.dialog->PicForm();
+    const QRect area(picForm->mapToGlobal(QPoint(0, 0)), picForm->size());
+    const auto where = [](const QRect& r) {
+      return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
+             std::to_string(r.height());
+    };
+    if (x11::Viewable(road.window) && !area.contains(rect(road.window)))
+      road.faults.insert(name + " fuera de PicForm: " + where(rect(road.window)) + " en " + where(area));
+    for (x11::Window b : shown) {
+      const QRect r = rect(b);
+      if (b == road.window) {
+        road.faults.insert(name + " suelto en el escritorio: " + where(r));
+      } else if (!company.contains(r) && !screen.contains(r)) {
+        road.faults.insert("\"" + win1252::ToUtf8(x11::Title(b)) + "\" de " + name +
+                           " fuera de la pantalla: " + where(r));
+      }
+    }
+  });
   s.Wait(
       "la ventana de reportes para compañías",
       [&] {
@@ -435,7 +489,8 @@ TEST_F(ReportRoad, SearchHandsTheListToEachProgramAndTheirFilesHoldTheServicesFo
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
   while (!s.Done() && s.Failure().empty() && std::chrono::steady_clock::now() < until)
     QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-  ASSERT_TRUE(s.Done()) << s.Failure();
+  ASSERT_TRUE(s.Done()) << s.Failure() << "\n" << road.place;
+  for (const std::string& fault : road.faults) ADD_FAILURE() << fault;
   EXPECT_TRUE(pellamarBoxes.shown().empty()) << pellamarBoxes.shown().front().text;
 
   // The summary list that Pellamar handed over: its header and the service
@@ -551,5 +606,8 @@ TEST_F(ReportRoad, SearchHandsTheListToEachProgramAndTheirFilesHoldTheServicesFo
   w.reset();  // Pellamar ends: its summary list goes
   EXPECT_FALSE(fs::exists(cias_ / road.listName));
 }
+
+INSTANTIATE_TEST_SUITE_P(Desktops, ReportRoad, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Openbox" : "NoWindowManager"; });
 
 }  // namespace

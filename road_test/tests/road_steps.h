@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <chrono>
 #include <cmath>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -41,6 +42,15 @@ inline bool ClickAt(x11::Window w, double x, double y, double formWidth, double 
   const int px = g->x + static_cast<int>(std::lround(x * g->width / formWidth));
   const int py = g->y + static_cast<int>(std::lround(y * g->height / formHeight));
   return Xdo({"mousemove", "--sync", std::to_string(px), std::to_string(py), "click", "1"});
+}
+
+// True while the process runs (not ended, nor ended and not yet collected).
+inline bool Alive(int pid) {
+  if (pid <= 0) return false;
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string self, name, state;
+  if (!(stat >> self >> name >> state)) return false;
+  return state != "Z" && state != "X";
 }
 
 // The top-level windows a process shows.
@@ -83,6 +93,8 @@ class Scenario {
     });
   }
   void OnFailure(std::function<void()> cleanUp) { cleanUp_ = std::move(cleanUp); }
+  // A check made on every tick while the steps run, whatever the step.
+  void Watch(std::function<void()> check) { watches_.push_back(std::move(check)); }
   void Start() {
     QObject::connect(&timer_, &QTimer::timeout, [this] { Tick(); });
     since_ = std::chrono::steady_clock::now();
@@ -113,6 +125,7 @@ class Scenario {
   void Tick() {
     if (busy_ || next_ >= steps_.size()) return;
     busy_ = true;
+    for (const auto& check : watches_) check();
     Step& s = steps_[next_];
     if (s.done()) {
       ++next_;
@@ -131,6 +144,7 @@ class Scenario {
   bool busy_ = false;
   std::string failure_;
   std::function<void()> cleanUp_;
+  std::vector<std::function<void()>> watches_;
   QTimer timer_;
   std::chrono::steady_clock::time_point since_;
 };
