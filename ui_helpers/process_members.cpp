@@ -9,12 +9,15 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QUrl>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <thread>
 
@@ -96,6 +99,34 @@ std::string ExePath(int pid) {
   if (s.size() > deleted.size() && s.compare(s.size() - deleted.size(), deleted.size(), deleted) == 0)
     s.resize(s.size() - deleted.size());
   return s;
+}
+
+bool OpenDocument(const std::string& nativePath, std::function<void()> failed) {
+  const QString file = QString::fromStdString(nativePath);
+  // xdg-open tells by its exit status whether a program showed the file;
+  // without it Qt's own look for the desktop's opener is all there is.
+  const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+  if (opener.isEmpty()) return QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+  auto* p = new QProcess(QCoreApplication::instance());
+  p->setProcessChannelMode(QProcess::ForwardedChannels);
+  p->setStandardInputFile(QProcess::nullDevice());
+  auto done = std::make_shared<bool>(false);
+  auto fail = [failed, done] {
+    if (*done) return;
+    *done = true;
+    if (failed) failed();
+  };
+  QObject::connect(p, &QProcess::finished, p, [p, fail](int code, QProcess::ExitStatus status) {
+    if (status != QProcess::NormalExit || code != 0) fail();
+    p->deleteLater();
+  });
+  QObject::connect(p, &QProcess::errorOccurred, p, [p, fail](QProcess::ProcessError e) {
+    if (e != QProcess::FailedToStart) return;
+    fail();
+    p->deleteLater();
+  });
+  p->start(opener, {file});
+  return true;
 }
 
 }  // namespace ui

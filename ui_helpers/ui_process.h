@@ -3,6 +3,7 @@
 // finding the running ones.
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,13 @@ struct SpawnOptions {
 // argv[0] included).  Returns the process id, or -1.
 pid_t Spawn(const std::string& nativeProgram, const std::vector<std::string>& args,
             const SpawnOptions& opt = {});
+
+// Opens a file (native path) with the program the desktop associates with
+// its type, without waiting for it.  False at once when this machine has
+// nothing to open documents with; otherwise `failed` runs later, on the
+// window's thread, when the opener ends without having shown the file (no
+// program for its type, or the program failed).
+bool OpenDocument(const std::string& nativePath, std::function<void()> failed);
 
 // Collects the process's exit in the background, so that a program we no
 // longer wait for leaves no zombie.

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include "core/event_pump.h"
 #include "core/os_file.h"
 #include "core/os_path.h"
+#include "core/win1252.h"
 #include "suite_data/read_file_lines.h"
 #include "suite_data/suite_config.h"
 #include "ui_helpers/adds.h"
@@ -104,7 +106,9 @@ wnPrincipal::wnPrincipal(std::string programFolder, QWidget* parent)
     ui::ReapLater(pid);
     return true;
   };
-  OpenWithDesktop = [this](const std::string& file) { return Adds::INET_OpenURL(this, file); };
+  OpenWithDesktop = [](const std::string& file, std::function<void()> failed) {
+    return ui::OpenDocument(file, std::move(failed));
+  };
 
   connect(ComboPerfil, qOverload<int>(&QComboBox::activated), this, [this] { ComboPerfil_Click(); });
   connect(ComboTipoNombre, qOverload<int>(&QComboBox::activated), this, [this] { ComboTipoNombre_Click(); });
@@ -321,7 +325,18 @@ void wnPrincipal::cmdMostrar_Click() {
   std::string viewer = ui::ResolveProgram("..\\spread32.exe");
   if (viewer.empty()) viewer = ui::ResolveProgram(".\\spread32.exe");
   if (viewer.empty()) {
-    OpenWithDesktop(ReportPath);
+    // The user is told where the report is when no program here shows it.
+    const std::string native = ospath::Native(ReportPath);
+    const std::string where = native.empty() ? ReportPath : win1252::FromUtf8(native);
+    QPointer<wnPrincipal> self(this);
+    auto nothingShowsIt = [self, where] {
+      if (!self) return;
+      ui::MessageBox(self,
+                     W("Ningún programa de este equipo puede mostrar el reporte.") + kCrLf +
+                         W("El archivo está en ") + where + ".",
+                     ui::MsgButtons::Ok, ui::MsgIcon::Information);
+    };
+    if (native.empty() || !OpenWithDesktop(native, nothingShowsIt)) nothingShowsIt();
     return;
   }
   const std::string copy = mirlento::ViewerCopyPath(WorkFolder, ReportName);
@@ -333,7 +348,8 @@ void wnPrincipal::cmdMostrar_Click() {
                    ui::MsgIcon::Information);
     return;
   }
-  if (!StartViewer(viewer, copy))
+  // The viewer is another program of this machine: it gets the native path.
+  if (!StartViewer(viewer, to))
     ui::MessageBox(this, "No se pudo iniciar el visor " + viewer + ".", ui::MsgButtons::Ok,
                    ui::MsgIcon::Information);
 }

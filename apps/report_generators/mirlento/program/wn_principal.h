@@ -59,12 +59,14 @@ class wnPrincipal : public QWidget {
   std::string ReportPath;
 
   // Seams for the tests: the start-up pause, the end of the program, the
-  // folder dialog and the start of the viewer.
+  // folder dialog and the start of the viewer.  Paths handed to the viewer
+  // and to the desktop are native.
   double StartPause = 3.0;
   std::function<void()> EndProgram;
   std::function<std::string(const std::string& title, const std::string& start)> AskFolder;
   std::function<bool(const std::string& viewer, const std::string& file)> StartViewer;
-  std::function<bool(const std::string& file)> OpenWithDesktop;
+  // False when nothing can open the file; else `failed` may run later.
+  std::function<bool(const std::string& file, std::function<void()> failed)> OpenWithDesktop;
 
  private:
   std::string SettingsFamily() const;

@@ -6,8 +6,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
@@ -41,6 +43,18 @@ std::string Service(const std::string& company) {
   r.Empresa = company;
   r.FinalPrecioTotal = "100";
   return ModOstrevo::ServiceToLine(r);
+}
+
+// Serves the events until `ok` holds, for at most `ms` milliseconds.
+template <typename F>
+bool WaitUntil(F ok, int ms = 10000) {
+  QElapsedTimer t;
+  t.start();
+  while (!ok() && t.elapsed() < ms) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(10);
+  }
+  return ok();
 }
 
 class MirlentoWindow : public TempDirTest {
@@ -218,7 +232,7 @@ TEST_F(MirlentoWindow, ShowUsesTheViewerOnACopyOrTheDesktop) {
   ui::MessageScript script({MsgResult::Yes});
   wnPrincipal& w = Window();
   std::vector<std::string> opened, viewed;
-  w.OpenWithDesktop = [&](const std::string& f) {
+  w.OpenWithDesktop = [&](const std::string& f, std::function<void()>) {
     opened.push_back(f);
     return true;
   };
@@ -229,7 +243,7 @@ TEST_F(MirlentoWindow, ShowUsesTheViewerOnACopyOrTheDesktop) {
   w.Start("");
   w.cmdMostrar->click();
   ASSERT_EQ(opened.size(), 1u);
-  EXPECT_EQ(opened[0], w.ReportPath);
+  EXPECT_EQ(opened[0], Cias(kName));
   EXPECT_TRUE(viewed.empty());
   EXPECT_FALSE(fs::exists(Cias("20101018175245.xls")));
 
@@ -240,9 +254,84 @@ TEST_F(MirlentoWindow, ShowUsesTheViewerOnACopyOrTheDesktop) {
   w.cmdMostrar->click();
   ASSERT_EQ(viewed.size(), 1u);
   EXPECT_NE(viewed[0].find("spread32|"), std::string::npos);
-  EXPECT_EQ(viewed[0].substr(viewed[0].find('|') + 1), w.WorkFolder + "20101018175245.xls");
+  // Programs of this machine get the native path of the copy.
+  EXPECT_EQ(viewed[0].substr(viewed[0].find('|') + 1), Cias("20101018175245.xls"));
   EXPECT_TRUE(fs::exists(Cias("20101018175245.xls")));
   EXPECT_EQ(opened.size(), 1u);
+}
+
+// The viewer is started for real: it is given the native path of the copy,
+// which it can open.
+TEST_F(MirlentoWindow, TheViewerOpensTheCopyByItsNativePath) {
+  WriteList("Master.lst", {Service("A")});
+  StoreProfile("Mensual", 1, {2});
+  Adds::Shared().Var_VariableSet("Tipo Perfil", "0", "Mirlento");
+  ui::MessageScript script({MsgResult::Yes});
+  const std::string seen = Path("visto.txt");
+  {
+    std::ofstream(Path("spread32")) << "#!/bin/sh\n[ -f \"$1\" ] && printf '%s' \"$1\" > " << seen << ".tmp\n"
+                                    << "mv " << seen << ".tmp " << seen << "\n";
+    fs::permissions(Path("spread32"), fs::perms::owner_all);
+  }
+  wnPrincipal& w = Window();
+  w.Start("");
+  w.cmdMostrar->click();
+  EXPECT_TRUE(WaitUntil([&] { return fs::exists(seen); }));
+  std::ifstream in(seen);
+  std::string arg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(arg, Cias("20101018175245.xls"));
+  EXPECT_EQ(script.shown().size(), 1u);  // the offer only
+}
+
+// With no viewer the desktop's opener shows the report; where nothing on
+// this machine can, the user is told so and where the report is.
+TEST_F(MirlentoWindow, ShowTellsWhereTheReportIsWhenNoProgramCanShowIt) {
+  struct Case {
+    const char* what;
+    const char* opener;  // the body of a stand-in xdg-open; none when null
+    bool told;
+  };
+  const Case cases[] = {
+      {"no opener at all", nullptr, true},
+      {"no program for spreadsheets", "exit 3", true},
+      {"a program shows it", "exit 0", false},
+  };
+  WriteList("Master.lst", {Service("A")});
+  StoreProfile("Mensual", 1, {2});
+  Adds::Shared().Var_VariableSet("Tipo Perfil", "0", "Mirlento");
+  const std::string oldPath = getenv("PATH") ? getenv("PATH") : "";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path bin = dir_ / "bin" / c.what;
+    fs::create_directories(bin);
+    const std::string opened = (bin / "abierto").string();
+    if (c.opener) {
+      std::ofstream(bin / "xdg-open") << "#!/bin/sh\nprintf '%s' \"$1\" > '" << opened << "'\n"
+                                      << c.opener << "\n";
+      fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+    }
+    setenv("PATH", bin.c_str(), 1);
+    ui::MessageScript script({MsgResult::Yes, MsgResult::Ok});
+    wnPrincipal& w = Window();
+    w.Start("");
+    w.cmdMostrar->click();
+    if (c.opener) {
+      EXPECT_TRUE(WaitUntil([&] { return fs::exists(opened); }));
+      std::ifstream in(opened);
+      EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()),
+                Cias(kName));
+    }
+    // The opener's verdict comes when it ends.
+    WaitUntil([&] { return script.shown().size() == 2; }, c.told ? 10000 : 1000);
+    setenv("PATH", oldPath.c_str(), 1);
+    ASSERT_EQ(script.shown().size(), c.told ? 2u : 1u);
+    if (c.told) {
+      EXPECT_EQ(script.shown()[1].text, W("Ningún programa de este equipo puede mostrar el reporte.\r\n"
+                                          "El archivo está en ") +
+                                            Cias(kName) + ".");
+      EXPECT_EQ(script.shown()[1].icon, ui::MsgIcon::Information);
+    }
+  }
 }
 
 TEST_F(MirlentoWindow, DialogStoresNamesSortedAndRefusesATwentyFirst) {
