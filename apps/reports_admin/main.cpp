@@ -3,6 +3,7 @@
 
 #include "apps/reports_admin/wn_principal_list.h"
 #include "ui_helpers/adds.h"
+#include "ui_helpers/qt_translations.h"
 #include "ui_helpers/ui_forms.h"
 
 int main(int argc, char** argv) {
@@ -11,6 +12,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationVersion("1.0.0");
   Adds::InstallShared();
   ui::UseFormFont();
+  ui::UseSpanishQtTexts();
   wnPrincipalList window;
   if (!window.Start()) return 0;
   return app.exec();

@@ -6,6 +6,7 @@
 #include "apps/config_editor/editor/wn_configurador.h"
 #include "core/adds_ini.h"
 #include "ui_helpers/adds.h"
+#include "ui_helpers/qt_translations.h"
 #include "ui_helpers/ui_forms.h"
 #include "ui_helpers/ui_text.h"
 
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationVersion("1.0.0");
   Adds::InstallShared();
   ui::UseFormFont();
+  ui::UseSpanishQtTexts();
   wnConfigurador window;
   // Any argument: the configuration is written back and the program ends,
   // with a non-zero status when a file was not written.

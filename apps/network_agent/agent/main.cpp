@@ -5,6 +5,7 @@
 #include "apps/network_agent/agent/updates_link.h"
 #include "apps/network_agent/agent/wn_principal.h"
 #include "ui_helpers/adds.h"
+#include "ui_helpers/qt_translations.h"
 #include "ui_helpers/ui_forms.h"
 #include "ui_helpers/ui_text.h"
 
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
   QApplication::setQuitOnLastWindowClosed(false);
   Adds::InstallShared();
   ui::UseFormFont();
+  ui::UseSpanishQtTexts();
 
   wnPrincipal window;
   std::string commandLine;

@@ -4,6 +4,7 @@
 #include "apps/report_generators/to_dunesca/dunesca_window.h"
 #include "core/adds_ini.h"
 #include "ui_helpers/adds.h"
+#include "ui_helpers/qt_translations.h"
 #include "ui_helpers/ui_forms.h"
 #include "ui_helpers/ui_text.h"
 
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   Adds::InstallShared();
   ui::UseFormFont();
+  ui::UseSpanishQtTexts();
   dunesca::wnPrincipal window(CompanyReportWindow::ThisProgram());
   QCoreApplication::setApplicationName(ui::Q(window.program().name));
   if (!window.Load()) return 0;

@@ -6,6 +6,7 @@
 #include "apps/report_generators/mirlento/program/wn_principal.h"
 #include "suite_data/suite_config.h"
 #include "ui_helpers/adds.h"
+#include "ui_helpers/qt_translations.h"
 #include "ui_helpers/ui_forms.h"
 #include "ui_helpers/ui_text.h"
 
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   Adds::InstallShared();
   ui::UseFormFont();
+  ui::UseSpanishQtTexts();
   std::string commandLine;
   for (int i = 1; i < argc; ++i) commandLine += (i > 1 ? " " : "") + ui::S(QString::fromLocal8Bit(argv[i]));
   wnPrincipal window(ModOstrevo::ProgramFolder());
