@@ -9,9 +9,11 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
+#include <QWidget>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -22,7 +24,9 @@
 #include <thread>
 
 #include "core/os_path.h"
+#include "core/win1252.h"
 #include "ui_helpers/adds_ui.h"
+#include "ui_helpers/message_box.h"
 #include "ui_helpers/ui_lists.h"
 #include "ui_helpers/ui_process.h"
 #include "ui_helpers/ui_text.h"
@@ -127,6 +131,21 @@ bool OpenDocument(const std::string& nativePath, std::function<void()> failed) {
   });
   p->start(opener, {file});
   return true;
+}
+
+void ShowReportFile(QWidget* parent, const std::string& suitePath, const DocumentOpener& open) {
+  const std::string native = ospath::Native(suitePath);
+  const std::string where = native.empty() ? suitePath : win1252::FromUtf8(native);
+  QPointer<QWidget> owner(parent);
+  const bool hadOwner = parent != nullptr;
+  auto nothingShowsIt = [owner, hadOwner, where] {
+    if (hadOwner && !owner) return;  // the window has gone meanwhile
+    MessageBox(owner,
+               W("Ningún programa de este equipo puede mostrar el reporte.") + "\r\n" +
+                   W("El archivo está en ") + where + ".",
+               MsgButtons::Ok, MsgIcon::Information);
+  };
+  if (native.empty() || !open(native, nothingShowsIt)) nothingShowsIt();
 }
 
 }  // namespace ui

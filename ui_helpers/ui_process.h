@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+class QWidget;
+
 namespace ui {
 
 // Splits a command line as the platform's programs split theirs: blanks
@@ -37,6 +39,13 @@ pid_t Spawn(const std::string& nativeProgram, const std::vector<std::string>& ar
 // window's thread, when the opener ends without having shown the file (no
 // program for its type, or the program failed).
 bool OpenDocument(const std::string& nativePath, std::function<void()> failed);
+
+// Shows a report (suite path) with the desktop's program for it.  When no
+// program shows it, the user is told so and where the file lies, so the
+// click never passes in silence.  `open` is OpenDocument unless a caller
+// puts another opener in its place.
+using DocumentOpener = std::function<bool(const std::string& nativePath, std::function<void()> failed)>;
+void ShowReportFile(QWidget* parent, const std::string& suitePath, const DocumentOpener& open = OpenDocument);
 
 // Collects the process's exit in the background, so that a program we no
 // longer wait for leaves no zombie.

@@ -16,21 +16,10 @@
 #include <functional>
 #include <string>
 
+#include "ui_helpers/testing/wait.h"
 #include "ui_helpers/testing/xvfb_server.h"
 
 namespace testing_support {
-
-// Serves the events until `ok` holds, at most `ms` milliseconds.
-inline bool WaitFor(const std::function<bool()>& ok, int ms) {
-  QElapsedTimer t;
-  t.start();
-  while (t.elapsed() < ms) {
-    if (ok()) return true;
-    QApplication::processEvents(QEventLoop::AllEvents, 20);
-    usleep(10000);
-  }
-  return ok();
-}
 
 // tint2 as the tray host; ready() once Qt sees the tray.
 class TrayHost {

@@ -6,6 +6,7 @@
 #include "suite_data/service_line.h"
 #include "ui_helpers/adds.h"
 #include "ui_helpers/ui_forms.h"
+#include "ui_helpers/ui_process.h"
 #include "ui_helpers/ui_text.h"
 
 namespace calvaro {
@@ -82,7 +83,7 @@ std::string wnPrincipal::GenerateReport() {
 
 void wnPrincipal::cmdMostrar_Click() {
   const std::string file = ReportFile();
-  if (!file.empty()) Adds::INET_OpenURL(this, WorkFolder() + file);
+  if (!file.empty()) ui::ShowReportFile(this, WorkFolder() + file);
 }
 
 }  // namespace calvaro

@@ -101,8 +101,7 @@ TEST_F(ServerListTest, ANewListDropsOnlyTheServersItNoLongerHas) {
       "[Ostrevo]\r\nDynIP Server 3=otra seccion\r\n";
   WriteClient(before);
   // Key 2 in another letter case is the same key; 1 and 12 are gone.
-  wnPrincipal& w =
-      StartAgainst("dynip server 2=Sur/prov02/127.0.0.2/V2\r\nDynIP Server 3=Este/p3/127.0.0.3/V1\r\n");
+  StartAgainst("dynip server 2=Sur/prov02/127.0.0.2/V2\r\nDynIP Server 3=Este/p3/127.0.0.3/V1\r\n");
   const std::string ini = Ini();
   const size_t dynip = ini.find("[DynIP]\r\n");
   ASSERT_NE(dynip, std::string::npos) << ini;

@@ -325,18 +325,7 @@ void wnPrincipal::cmdMostrar_Click() {
   std::string viewer = ui::ResolveProgram("..\\spread32.exe");
   if (viewer.empty()) viewer = ui::ResolveProgram(".\\spread32.exe");
   if (viewer.empty()) {
-    // The user is told where the report is when no program here shows it.
-    const std::string native = ospath::Native(ReportPath);
-    const std::string where = native.empty() ? ReportPath : win1252::FromUtf8(native);
-    QPointer<wnPrincipal> self(this);
-    auto nothingShowsIt = [self, where] {
-      if (!self) return;
-      ui::MessageBox(self,
-                     W("Ningún programa de este equipo puede mostrar el reporte.") + kCrLf +
-                         W("El archivo está en ") + where + ".",
-                     ui::MsgButtons::Ok, ui::MsgIcon::Information);
-    };
-    if (native.empty() || !OpenWithDesktop(native, nothingShowsIt)) nothingShowsIt();
+    ui::ShowReportFile(this, ReportPath, OpenWithDesktop);
     return;
   }
   const std::string copy = mirlento::ViewerCopyPath(WorkFolder, ReportName);

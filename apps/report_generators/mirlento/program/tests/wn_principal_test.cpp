@@ -25,6 +25,7 @@
 #include "ui_helpers/adds.h"
 #include "ui_helpers/message_box.h"
 #include "ui_helpers/testing/caption_fit.h"
+#include "ui_helpers/testing/document_opener.h"
 #include "ui_helpers/testing/message_box_keys.h"
 #include "ui_helpers/ui_forms.h"
 #include "ui_helpers/ui_text.h"
@@ -299,31 +300,20 @@ TEST_F(MirlentoWindow, ShowTellsWhereTheReportIsWhenNoProgramCanShowIt) {
   WriteList("Master.lst", {Service("A")});
   StoreProfile("Mensual", 1, {2});
   Adds::Shared().Var_VariableSet("Tipo Perfil", "0", "Mirlento");
-  const std::string oldPath = getenv("PATH") ? getenv("PATH") : "";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const fs::path bin = dir_ / "bin" / c.what;
-    fs::create_directories(bin);
-    const std::string opened = (bin / "abierto").string();
-    if (c.opener) {
-      std::ofstream(bin / "xdg-open") << "#!/bin/sh\nprintf '%s' \"$1\" > '" << opened << "'\n"
-                                      << c.opener << "\n";
-      fs::permissions(bin / "xdg-open", fs::perms::owner_all);
-    }
-    setenv("PATH", bin.c_str(), 1);
+    testing_support::StandInOpener opener(dir_ / "bin" / c.what,
+                                          c.opener ? std::optional<std::string>(c.opener) : std::nullopt);
     ui::MessageScript script({MsgResult::Yes, MsgResult::Ok});
     wnPrincipal& w = Window();
     w.Start("");
     w.cmdMostrar->click();
     if (c.opener) {
-      EXPECT_TRUE(WaitUntil([&] { return fs::exists(opened); }));
-      std::ifstream in(opened);
-      EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()),
-                Cias(kName));
+      EXPECT_TRUE(WaitUntil([&] { return opener.Called(); }));
+      EXPECT_EQ(opener.Opened(), Cias(kName));
     }
     // The opener's verdict comes when it ends.
     WaitUntil([&] { return script.shown().size() == 2; }, c.told ? 10000 : 1000);
-    setenv("PATH", oldPath.c_str(), 1);
     ASSERT_EQ(script.shown().size(), c.told ? 2u : 1u);
     if (c.told) {
       EXPECT_EQ(script.shown()[1].text, W("Ningún programa de este equipo puede mostrar el reporte.\r\n"

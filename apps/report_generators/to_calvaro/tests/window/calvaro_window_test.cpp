@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <QDesktopServices>
+#include <optional>
 
 #include "apps/report_generators/excel_file/tests/xls_reader.h"
 #include "apps/report_generators/report_window/tests/report_window_test_support.h"
 #include "core/win1252.h"
 #include "ui_helpers/message_box.h"
+#include "ui_helpers/testing/document_opener.h"
+#include "ui_helpers/testing/wait.h"
 #include "ui_helpers/tests/url_catcher.h"
 
 namespace {
@@ -187,12 +190,48 @@ TEST_F(CalvaroWindow, DisketteAndMostrar) {
   ASSERT_EQ(boxes.shown().size(), 1u);
   EXPECT_NE(win1252::ToUtf8(boxes.shown()[0].text).find("no está disponible"), std::string::npos);
 
+  // Where the machine has no xdg-open, the desktop's own opener shows it.
+  testing_support::StandInOpener noOpener(Path("bin/none"), std::nullopt);
   UrlCatcher catcher;
   QDesktopServices::setUrlHandler("file", &catcher, "open");
   w.cmdMostrar->click();
   QDesktopServices::unsetUrlHandler("file");
   ASSERT_EQ(catcher.urls.size(), 1);
   EXPECT_EQ(catcher.urls[0].toLocalFile().toStdString(), Path(ReportName()));
+}
+
+// "&Mostrar" never passes in silence: where no program of this machine shows
+// the sheet, the user is told so and where the file is.
+TEST_F(CalvaroWindow, MostrarTellsWhereTheSheetIsWhenNoProgramCanShowIt) {
+  struct Case {
+    const char* what;
+    std::optional<std::string> opener;  // the stand-in xdg-open's last line
+    bool told;
+  };
+  const Case cases[] = {
+      {"no program for spreadsheets", "exit 3", true},
+      {"a program shows it", "exit 0", false},
+  };
+  Write("Master.lst", TwoServices());
+  wnPrincipal w(Prog(""));
+  ASSERT_TRUE(w.Load());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing_support::StandInOpener opener(Path(std::string("bin/") + c.what), c.opener);
+    ui::MessageScript boxes;
+    w.cmdMostrar->click();
+    EXPECT_TRUE(testing_support::WaitFor([&] { return opener.Called(); }, 10000));
+    EXPECT_EQ(opener.Opened(), Path(ReportName()));
+    // The opener's verdict comes when it ends.
+    testing_support::WaitFor([&] { return !boxes.shown().empty(); }, c.told ? 10000 : 1000);
+    ASSERT_EQ(boxes.shown().size(), c.told ? 1u : 0u);
+    if (c.told) {
+      EXPECT_EQ(boxes.shown()[0].text, W("Ningún programa de este equipo puede mostrar el reporte.\r\n"
+                                         "El archivo está en ") +
+                                           win1252::FromUtf8(Path(ReportName())) + ".");
+      EXPECT_EQ(boxes.shown()[0].icon, ui::MsgIcon::Information);
+    }
+  }
 }
 
 TEST_F(CalvaroWindow, FicheroStartsAtTheStoredFolderOfRegistroCfg) {
