@@ -233,6 +233,17 @@ bool IsDir(std::string_view suitePath) {
   return !native.empty() && ::stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool Replaceable(std::string_view suitePath) {
+  std::string native = ospath::Native(suitePath);
+  struct stat st;
+  if (native.empty() || ::stat(native.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+  auto slash = native.rfind('/');
+  std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : native.substr(0, slash);
+  // The effective ids decide, as they do for the write itself.
+  return ::faccessat(AT_FDCWD, native.c_str(), W_OK, AT_EACCESS) == 0 &&
+         ::faccessat(AT_FDCWD, dir.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
 FileLock::FileLock(std::string_view suitePath) {
   std::string native = ospath::Native(suitePath);
   if (native.empty()) return;

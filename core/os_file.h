@@ -36,6 +36,11 @@ bool AppendRecord(std::string_view suitePath, std::string_view record, char term
 bool Exists(std::string_view suitePath);
 bool IsDir(std::string_view suitePath);
 
+// True when the suite path names an existing file that this process may
+// write and replace: the file itself is writable and its folder takes the
+// temporary file of WriteAtomic.  False on a read-only file or mount.
+bool Replaceable(std::string_view suitePath);
+
 // Exclusive advisory lock for a file, held for the object's lifetime.  It
 // is taken on a companion file "<name>.lck" beside it, because the atomic
 // rename of the file itself would leave a lock on the old inode.

@@ -120,6 +120,22 @@ std::string ServiceInFolders(const std::string& fileName) {
   return IsFile(inPending) ? inPending : InProcessFolder + fileName;
 }
 
+std::string NumberFilePath(const std::string& name) {
+  std::string fileName = name.find('.') == std::string::npos ? name + ".tti" : name;
+  return HoldsBackslash(name) ? fileName : ServiceInFolders(fileName);
+}
+
+// A file of more than 30 TABs is one service line, not an INI file.
+bool IsOneLineForm(const std::string& text) { return AddsCore::Var_CountChar(text, "\t") > 30; }
+
+// Whether a number taken for the file just read would be stored: the
+// number procedure resolves the path to that very file, accepts it, and
+// the file and its folder may be written.  A number taken and not stored
+// would be lost, and taken again at every read.
+bool NumberWouldBeStored(const std::string& path) {
+  return ServiceNameAllowed(path, false) && NumberFilePath(path) == path && osfile::Replaceable(path);
+}
+
 }  // namespace
 
 namespace {
@@ -175,7 +191,7 @@ ServiceRecord ReadServiceFile(const std::string& name, bool pending, std::string
   r.HoraInicio = FileTime(Get(ini, "Evento", "Hora de Inicio", ""));
   r.Numero = NormalizeServiceNumber(Get(ini, "Servicio", "Numero", ""), r.HoraInicio);
 
-  if (r.Numero.ends_with("998") && !r.Patente.empty() && !r.Empresa.empty() && IsFile(path)) {
+  if (r.Numero.ends_with("998") && !r.Patente.empty() && !r.Empresa.empty() && NumberWouldBeStored(path)) {
     try {
       std::string number = NextServiceNumber(BaseFolder);
       if (ServiceNumberInFile(path, number)) r.Numero = number;
@@ -298,18 +314,6 @@ std::string ServiceComment(const std::string& name, const std::optional<std::str
   ini.WriteIniFile();
   return ini.Changed() ? "False" : "True";
 }
-
-namespace {
-
-std::string NumberFilePath(const std::string& name) {
-  std::string fileName = name.find('.') == std::string::npos ? name + ".tti" : name;
-  return HoldsBackslash(name) ? fileName : ServiceInFolders(fileName);
-}
-
-// A file of more than 30 TABs is one service line, not an INI file.
-bool IsOneLineForm(const std::string& text) { return AddsCore::Var_CountChar(text, "\t") > 30; }
-
-}  // namespace
 
 std::string ServiceNumberInFile(const std::string& name) {
   if (!ServiceNameAllowed(name, false)) return "";

@@ -18,7 +18,8 @@ namespace ModOstrevo {
 // last one listed.  A non-empty folder gets a final "\", in the caller's
 // variable too.  A service whose number is missing, malformed or the
 // placeholder, and whose plate and company are filled, gets the next
-// number, which is stored into its file.
+// number, which is stored into its file; no number is taken for a file
+// that would not store it (one that cannot be written).
 ServiceRecord ReadServiceFile(const std::string& name, bool pending, std::string& folder);
 ServiceRecord ReadServiceFile(const std::string& name, bool pending = true);
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "core/cls_ini.h"
 #include "core/win1252.h"
 #include "suite_data/service_line.h"
@@ -167,6 +169,50 @@ TEST_F(ServiceFileTest, NumberingThatFailsKeepsThePlaceholder) {
   for (int i = 0; i < 3; ++i) EXPECT_EQ(ReadServiceFile("f.tti", true).Numero, "18991230998");
   EXPECT_EQ(Read(Pending("f.tti")), text);
   EXPECT_NE(Read(Path("Contadores.ini")).find("Ultimo Numero=999"), std::string::npos);
+}
+
+TEST_F(ServiceFileTest, NoNumberIsTakenForAFileThatWouldNotStoreIt) {
+  const std::string text = "[Cliente]\r\nNombre=X\r\n[Vehiculo]\r\nPatente=P\r\n[Servicio]\r\nNumero=\r\n";
+  const std::string counter = "[Servicio]\r\nUltimo Prefijo=" + Today() + "\r\nUltimo Numero=990\r\n";
+  const std::string day = root_ + "Eventos\\Historico\\2011-12\\25\\";
+  struct Case {
+    const char* what;
+    std::string file;  // native path of the service file
+    std::string name, folder;
+    std::string pendingFolder;  // empty: as loaded
+    bool readOnlyFolder = false;
+  } cases[] = {
+      {"a folder that cannot be written", Pending("ro.tti"), "ro.tti", "", "", true},
+      // The number procedure takes full paths only in the suite's "\" form.
+      {"a pending folder ending in \"/\"", Pending("slash.tti"), "slash.tti", "",
+       Path("Eventos/Nuevos") + "/"},
+      // The number procedure would add ".tti": another, new file.
+      {"a file without extension", Path("Eventos/Historico/2011-12/25/sinext"), "sinext", day, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Write(c.file, text);
+    Write(Path("Contadores.ini"), counter);
+    if (!c.pendingFolder.empty()) ModOstrevo::PendingFolder = c.pendingFolder;
+    std::optional<UnwritableFolder> readOnly;
+    if (c.readOnlyFolder) {
+      readOnly.emplace(std::filesystem::path(c.file).parent_path());
+      if (!readOnly->made()) {
+        std::cout << "no folder can be made unwritable here; case left out\n";
+        continue;
+      }
+    }
+    // Ten reads with the counter at 990 would use up the day.
+    for (int i = 0; i < 10; ++i) {
+      std::string folder = c.folder;
+      EXPECT_EQ(ReadServiceFile(c.name, true, folder).Numero, "18991230998");
+    }
+    readOnly.reset();
+    EXPECT_EQ(Read(Path("Contadores.ini")), counter);
+    EXPECT_EQ(Read(c.file), text);
+    EXPECT_FALSE(osfile::Exists(c.file + ".tti"));
+    ModOstrevo::PendingFolder = root_ + "Eventos\\Nuevos\\";
+  }
 }
 
 TEST_F(ServiceFileTest, WriterPaths) {
