@@ -128,6 +128,18 @@ std::string NumberFilePath(const std::string& name) {
 // A file of more than 30 TABs is one service line, not an INI file.
 bool IsOneLineForm(const std::string& text) { return AddsCore::Var_CountChar(text, "\t") > 30; }
 
+bool HoldsServiceSections(const clsINI& ini) {
+  for (const char* section : {"Cliente", "Vehiculo", "Servicio", "Evento", "Finalizado"})
+    if (ini.FindSection(section) > 0) return true;
+  return false;
+}
+
+// An existing file without any section of a service file is some other
+// file (random bytes, a one-line copy): writing keys into it would ruin it.
+bool OtherThanService(const std::string& path, const clsINI& ini) {
+  return IsFile(path) && !HoldsServiceSections(ini);
+}
+
 // Whether a number taken for the file just read would be stored: the
 // number procedure resolves the path to that very file, accepts it, and
 // the file and its folder may be written.  A number taken and not stored
@@ -168,12 +180,15 @@ bool ServiceNameAllowed(std::string_view name, bool withFolder) {
   return !anyFolder && StaysBelow(name);
 }
 
-ServiceRecord ReadServiceFile(const std::string& name, bool pending, std::string& folder) {
+ServiceRecord ReadServiceFile(const std::string& name, bool pending, std::string& folder,
+                              bool* isServiceFile) {
   ServiceRecord r;
   bool allowed = ServiceNameAllowed(name, !folder.empty());
   std::string path = allowed ? ResolveForReading(name, pending, folder) : std::string();
   clsINI ini;
   if (!path.empty()) ini.ReadIniFile(path);
+  if (isServiceFile)
+    *isServiceFile = !path.empty() && !ini.LoadFailed() && IsFile(path) && HoldsServiceSections(ini);
 
   r.Empresa = Get(ini, "Cliente", "Nombre", "");
   r.Denunciante = Get(ini, "Cliente", "Denunciante", "");
@@ -256,6 +271,7 @@ bool WriteServiceFile(const std::string& name, bool pending, std::string& folder
   clsINI ini;
   ini.ReadIniFile(path);
   if (ini.LoadFailed()) return false;  // never save over a file that could not be read
+  if (OtherThanService(path, ini)) return false;
 
   r.Historico = OneLine(r.Historico, "/&&/");
   r.Observaciones = OneLine(FormatNotes(r.ServiceNotes), "/&&/");
@@ -309,7 +325,7 @@ std::string ServiceComment(const std::string& name, const std::optional<std::str
   clsINI ini;
   ini.ReadIniFile(path);
   if (!newText) return AddsCore::Var_Translate(Get(ini, "Finalizado", "Comentario", ""), "/&&/", "\r\n");
-  if (ini.LoadFailed()) return "False";
+  if (ini.LoadFailed() || OtherThanService(path, ini)) return "False";
   Put(ini, "Finalizado", "Comentario", OneLine(*newText, "/&&/"));
   ini.WriteIniFile();
   return ini.Changed() ? "False" : "True";
@@ -338,7 +354,7 @@ bool ServiceNumberInFile(const std::string& name, const std::string& newNumber) 
   }
   clsINI ini;
   ini.ReadIniFile(path);
-  if (ini.LoadFailed()) return false;
+  if (ini.LoadFailed() || OtherThanService(path, ini)) return false;
   Put(ini, "Servicio", "Numero", newNumber);
   ini.WriteIniFile();
   return !ini.Changed();

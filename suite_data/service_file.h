@@ -19,8 +19,11 @@ namespace ModOstrevo {
 // variable too.  A service whose number is missing, malformed or the
 // placeholder, and whose plate and company are filled, gets the next
 // number, which is stored into its file; no number is taken for a file
-// that would not store it (one that cannot be written).
-ServiceRecord ReadServiceFile(const std::string& name, bool pending, std::string& folder);
+// that would not store it (one that cannot be written).  `isServiceFile`,
+// when given, tells whether the file exists and holds any section of a
+// service file (random bytes, an empty file or a one-line copy hold none).
+ServiceRecord ReadServiceFile(const std::string& name, bool pending, std::string& folder,
+                              bool* isServiceFile = nullptr);
 ServiceRecord ReadServiceFile(const std::string& name, bool pending = true);
 
 // Writes the administrative, price, user and comment keys of the record
@@ -30,19 +33,22 @@ ServiceRecord ReadServiceFile(const std::string& name, bool pending = true);
 // record's Historico ("/&&/" for its line breaks) and Observaciones (the
 // notes formatted from ServiceNotes, "/&&/" between lines).  False when
 // nothing was saved: the file could not be read, the save failed, or the
-// name would leave the suite's data folders.
+// name would leave the suite's data folders, or the file exists and holds
+// none of the sections of a service file (it is some other file).
 bool WriteServiceFile(const std::string& name, bool pending, std::string& folder, ServiceRecord& record);
 bool WriteServiceFile(const std::string& name, bool pending, ServiceRecord& record);
 
 // The stored comment ("/&&/" read as line breaks), or, with a new text,
-// stores it alone and answers "True" ("False" when it could not be saved).
-// A name without "\" is a service of the pending folder when its file is
-// there, else of the in-process folder; a name with "\" is the file's path.
+// stores it alone and answers "True" ("False" when it could not be saved,
+// or the file holds none of the sections of a service file).  A name
+// without "\" is a service of the pending folder when its file is there,
+// else of the in-process folder; a name with "\" is the file's path.
 std::string ServiceComment(const std::string& name, const std::optional<std::string>& newText = std::nullopt);
 
 // The stored number, or, with a new one, stores it alone (in a one-line
 // file the whole line is written anew).  The set form answers false when
-// nothing was saved.
+// nothing was saved; an INI-form file without any section of a service
+// file is not written.
 std::string ServiceNumberInFile(const std::string& name);
 bool ServiceNumberInFile(const std::string& name, const std::string& newNumber);
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <random>
 
 #include "core/cls_ini.h"
 #include "core/win1252.h"
@@ -289,6 +290,53 @@ TEST_F(ServiceFileTest, NeverSavesOverAnUnreadableFile) {
   EXPECT_EQ(ModOstrevo::ServiceComment(path, std::string("x")), "False");
   EXPECT_FALSE(ModOstrevo::ServiceNumberInFile(path, "20111225001"));
   EXPECT_TRUE(osfile::IsDir(Pending("dir.tti")));
+}
+
+TEST_F(ServiceFileTest, FilesWithoutAnySectionOfAServiceAreNeitherServicesNorWritten) {
+  std::mt19937 bytes(16);
+  std::string noise(3000, '\0');
+  for (char& c : noise) c = static_cast<char>(bytes() % 256);
+  struct Case {
+    const char* what;
+    std::string content;
+    bool service;
+  } cases[] = {
+      {"random bytes", noise, false},
+      {"an empty file", "", false},
+      {"keys outside any section", "Nombre=X\r\nPatente=P\r\n", false},
+      {"a service line", Fixture("line_current.txt"), false},
+      {"one section of a service, in any case", "[FINALIZADO]\r\nComentario=x\r\n", true},
+      {"a service file", Fixture("service_ini.tti"), true},
+  };
+  const std::string path = root_ + "Eventos\\Nuevos\\x.tti";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Write(Pending("x.tti"), c.content);
+    bool isService = !c.service;
+    std::string folder = root_ + "Eventos\\Nuevos\\";
+    ReadServiceFile("x.tti", true, folder, &isService);
+    EXPECT_EQ(isService, c.service);
+    ServiceRecord r;
+    r.Empresa = "E";
+    EXPECT_EQ(WriteServiceFile("x.tti", true, r), c.service);
+    EXPECT_EQ(ModOstrevo::ServiceComment(path, std::string("nota")), c.service ? "True" : "False");
+    if (!c.service) {
+      EXPECT_EQ(Read(Pending("x.tti")), c.content);
+    }
+  }
+  // Numbers go into a service line as into any service file; never into noise.
+  Write(Pending("x.tti"), noise);
+  EXPECT_FALSE(ModOstrevo::ServiceNumberInFile(path, "20111225001"));
+  EXPECT_EQ(Read(Pending("x.tti")), noise);
+  Write(Pending("x.tti"), Fixture("line_current.txt"));
+  EXPECT_TRUE(ModOstrevo::ServiceNumberInFile(path, "20111225001"));
+  // A missing file is no service file, and the writer creates it.
+  bool isService = true;
+  std::string folder;
+  ReadServiceFile(path + "2", true, folder, &isService);
+  EXPECT_FALSE(isService);
+  ServiceRecord r;
+  EXPECT_TRUE(WriteServiceFile("nuevo.tti", true, r));
 }
 
 TEST_F(ServiceFileTest, CommentAlone) {

@@ -73,7 +73,12 @@ void ScanDayFolder(const std::string& folder, const SearchFilters& f, SearchResu
       continue;
     }
     std::string dayFolder = folder;
-    ServiceRecord r = ModOstrevo::ReadServiceFile(e.name, false, dayFolder);
+    bool isServiceFile = false;
+    ServiceRecord r = ModOstrevo::ReadServiceFile(e.name, false, dayFolder, &isServiceFile);
+    if (!isServiceFile) {
+      out.problems.push_back({folder + e.name, "No es un archivo de servicio"});
+      continue;
+    }
     if (ServicePasses(r, f, false, !r.FinalPrecioTotal.empty())) Keep(r, e.name, dayFolder, out);
   }
 }

@@ -32,7 +32,8 @@ struct SearchFilters {
   PriceFilter price = PriceFilter::All;
 };
 
-// A file the search could not read; it was passed over.
+// A file the search could not read or that is no service file; it was
+// passed over.
 struct SearchProblem {
   std::string file;
   std::string description;
@@ -62,9 +63,10 @@ bool ServicePasses(const ServiceRecord& r, const SearchFilters& f, bool fromDayF
 bool LineCarriesPrice(const std::string& serviceLine);
 
 // Walks the history.  A missing day file or day folder adds nothing; a file
-// that cannot be read, or a day file with records that carry no service
-// line, is noted in `problems` and the walk goes on.  Reading
-// a service file may give it its definite number (stored into the file).
+// that cannot be read, a day file with records that carry no service line,
+// or a file of a day folder that is no service file, is noted in `problems`
+// and the walk goes on.  Reading a service file may give it its definite
+// number (stored into the file).
 SearchResult ScanHistory(const std::string& historyFolder, const SearchFilters& filters);
 
 }  // namespace pellamar

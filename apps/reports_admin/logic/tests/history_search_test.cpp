@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <random>
 
 #include "apps/reports_admin/logic/display_line.h"
 #include "core/adds_filedb.h"
@@ -326,6 +327,23 @@ TEST_F(HistorySearchTest, EveryRecordOfADayFileIsReadAndBadOnesAreNamed) {
       EXPECT_EQ(r.problems[0].description, c.problem);
     }
   }
+}
+
+TEST_F(HistorySearchTest, FilesOfADayFolderThatAreNoServiceFilesAreNamedAndLeftAlone) {
+  Generate();
+  std::mt19937 bytes(16);
+  std::string noise(3000, '\0');
+  for (char& c : noise) c = static_cast<char>(bytes() % 256);
+  const std::string file = MonthDir(2023, 1) + "30/ruido.tti";
+  std::ofstream(file, std::ios::binary) << noise;
+  SearchResult r = Scan({2023, 1, 30}, {2023, 1, 30});
+  EXPECT_EQ(Numbers(r), (std::vector<std::string>{"20230130001", "20230130002", "20230130003"}));
+  ASSERT_EQ(r.problems.size(), 1u);
+  EXPECT_EQ(r.problems[0].file, history_ + "2023-01\\30\\ruido.tti");
+  EXPECT_EQ(r.problems[0].description, "No es un archivo de servicio");
+  std::string after;
+  osfile::ReadAll(file, after);
+  EXPECT_EQ(after, noise);
 }
 
 TEST(LineCarriesPrice, TotalFieldOfBothLayouts) {
