@@ -8,6 +8,7 @@
 #include "core/adds_core.h"
 #include "core/os_path.h"
 #include "core/win1252.h"
+#include "demo/tests/sample_test_support.h"
 #include "suite_data/service_file.h"
 #include "suite_data/suite_config.h"
 
@@ -19,12 +20,7 @@ TEST(SampleSuite, ReadsBackThroughTheSuitesReaders) {
   char tmpl[] = "/tmp/ostrevo-demo-XXXXXX";
   fs::path root = ::mkdtemp(tmpl);
   fs::path suite = root / "C" / "Ostrevo";
-  demo::SampleOptions options;
-  options.months = 2;
-  options.lastYear = 2011;
-  options.lastMonth = 12;
-  options.lastDay = 3;
-  auto summary = demo::WriteSampleSuite(suite.string(), "C:\\Ostrevo\\", options);
+  auto summary = demo::WriteSampleSuite(suite.string(), "C:\\Ostrevo\\", TwoMonthsUpTo(3));
   EXPECT_GT(summary.serviceFiles, 30);
   EXPECT_GT(summary.dayFileLines, 5);
 

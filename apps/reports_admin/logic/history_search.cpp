@@ -106,12 +106,14 @@ std::string MonthFolder(const std::string& historyFolder, int year, int month) {
 }
 
 bool LineCarriesPrice(const std::string& serviceLine) {
-  // The total is field 18 of the line, field 12 of the older layout whose
-  // field 14 is already the history.
-  long long tabs = AddsVar::Var_CountChar(serviceLine, "\t");
-  const long long field = tabs >= 35 ? 18 : 12;
-  const std::string total = AddsVar::Var_GetFieldAt(serviceLine, field, "\t");
-  return total.find_first_not_of(' ') != std::string::npos;
+  // Every line carries a total, "0" when the service has none.  A price
+  // assignment always sets the radius option (field 8, which no writer
+  // normalises), so it tells a service priced at zero from an unpriced one.
+  // The older layout has no radius option; its total is field 12.
+  const bool current = AddsVar::Var_CountChar(serviceLine, "\t") >= 35;
+  const std::string radius = current ? AddsVar::Var_GetFieldAt(serviceLine, 8, "\t") : std::string();
+  if (radius.find_first_not_of(' ') != std::string::npos) return true;
+  return ModOstrevo::NormalizeAmount(AddsVar::Var_GetFieldAt(serviceLine, current ? 18 : 12, "\t")) != "0";
 }
 
 bool ServicePasses(const ServiceRecord& r, const SearchFilters& f, bool fromDayFile, bool priced) {

@@ -58,8 +58,9 @@ std::string MonthFolder(const std::string& historyFolder, int year, int month);
 // service carries a total price.
 bool ServicePasses(const ServiceRecord& r, const SearchFilters& f, bool fromDayFile, bool priced);
 
-// Whether a service line carries a total price of its own (its total field
-// is not empty); reading the line turns an empty total into "0".
+// Whether a service line carries a price of its own: its radius option is
+// set (every price assignment sets it) or its total is not zero.  Day-file
+// lines carry the total "0" when the service has no price.
 bool LineCarriesPrice(const std::string& serviceLine);
 
 // Walks the history.  A missing day file or day folder adds nothing; a file

@@ -46,8 +46,8 @@ class HistorySearchTest : public TempDirTest {
   // A day file as the search names it.
   std::string DayFileName(int y, int m, int d) const { return MonthFolder(history_, y, m) + Two(d) + ".dbs"; }
 
-  // A day-file line as the dispatch programs write it; an unpriced one
-  // carries nothing in its total field.
+  // A day-file line as the dispatch programs write it: an unpriced one
+  // carries the total "0" and no radius option; a price assignment sets it.
   static std::string LineOf(const Svc& s) {
     ServiceRecord r;
     r.Numero = s.numero;
@@ -58,14 +58,8 @@ class HistorySearchTest : public TempDirTest {
     r.Destino = s.destino;
     r.Observaciones = s.chofer.empty() ? "" : "Chofer: " + s.chofer + "\r\n";
     r.FinalPrecioTotal = s.total;
-    std::string line = ModOstrevo::ServiceToLine(r);
-    if (!s.priced) {
-      // Empty the 18th field.
-      size_t p = 0;
-      for (int i = 1; i < 18; ++i) p = line.find('\t', p) + 1;
-      line.erase(p, line.find('\t', p) - p);
-    }
-    return line;
+    if (s.priced) r.FinalRadioCobertura = "1";
+    return ModOstrevo::ServiceToLine(r);
   }
 
   void DayFile(int y, int m, int d, const std::vector<Svc>& services) {
@@ -346,14 +340,34 @@ TEST_F(HistorySearchTest, FilesOfADayFolderThatAreNoServiceFilesAreNamedAndLeftA
   EXPECT_EQ(after, noise);
 }
 
-TEST(LineCarriesPrice, TotalFieldOfBothLayouts) {
-  std::string line39, older;
-  for (int i = 1; i <= 39; ++i) line39 += (i == 18 ? "12,5" : "x") + std::string("\t");
-  EXPECT_TRUE(LineCarriesPrice(line39));
-  EXPECT_FALSE(LineCarriesPrice(AddsVar::Var_Translate(line39, "12,5", " ")));
-  for (int i = 1; i <= 29; ++i) older += (i == 12 ? "7" : "y") + std::string("\t");
-  EXPECT_TRUE(LineCarriesPrice(older));
-  EXPECT_FALSE(LineCarriesPrice(AddsVar::Var_Translate(older, "7", "")));
+TEST(LineCarriesPrice, RadiusOptionOrTotalOfBothLayouts) {
+  auto current = [](const std::string& radius, const std::string& total, int fields = 39) {
+    std::string line;
+    for (int i = 1; i <= fields; ++i) line += (i == 8 ? radius : i == 18 ? total : "x") + std::string("\t");
+    return line;
+  };
+  auto older = [](const std::string& total) {
+    std::string line;
+    for (int i = 1; i <= 29; ++i) line += (i == 12 ? total : "y") + std::string("\t");
+    return line;
+  };
+  struct Case {
+    const char* what;
+    std::string line;
+    bool priced;
+  } cases[] = {
+      {"no price: total 0, no radius", current("", "0"), false},
+      {"no price, 35 fields", current("", "0", 35), false},
+      {"empty total", current("", ""), false},
+      {"a zero of another form", current("", "00.00"), false},
+      {"priced at zero", current("0", "0"), true},
+      {"priced", current("1", "95"), true},
+      {"a total without the radius", current("", "12,5"), true},
+      {"older, priced", older("7"), true},
+      {"older, total 0", older("0"), false},
+      {"older, empty total", older(""), false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(LineCarriesPrice(c.line), c.priced) << c.what;
 }
 
 }  // namespace
