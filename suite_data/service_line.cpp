@@ -67,6 +67,19 @@ bool LooksLikeOlderLayout(const std::string& field14) {
   return AddsCore::Var_IsDate(field14);
 }
 
+// Field 14 as written: the waiting hours as held, unless a reader would
+// take them for the time of an older line and shift every field after it.
+// Such a text is written as the amount that readers make of it anyway; an
+// amount whose digits alone look like a stamp keeps its sign.
+std::string WaitingHoursField(const std::string& held) {
+  std::string written;  // as the line will carry it: TABs and line breaks replaced
+  AppendField(written, held);
+  written.pop_back();
+  if (!LooksLikeOlderLayout(written)) return written;
+  std::string amount = NormalizeAmount(written);
+  return LooksLikeOlderLayout(amount) ? "+" + amount : amount;
+}
+
 void SplitZones(ServiceRecord& r, const std::string& field) {
   if (AddsCore::Var_CountChar(field, "|") != 2 ||
       !detail::SplitZones(field, r.IDOrigen, r.IDDestino, r.Localidad)) {
@@ -108,11 +121,12 @@ std::string ServiceToLine(ServiceRecord& r) {
     AppendField(line, *f);
   // The destination's "&&" reads back as "|": its line breaks become blanks.
   AppendField(line, r.Destino, false, " ");
-  for (const std::string* f :
-       {&r.Empresa, &r.FinalPrecioMovidaUrbana, &r.FinalRadioCobertura, &r.FinalKmsAdicionales,
-        &r.FinalPrecioKmAdicional, &r.FinalPrecioPeajes, &r.FinalKmsAdicionalesCamino,
-        &r.FinalPrecioKmAdicionalCamino, &r.FinalHsAdicionalDemora, &r.FinalPrecioHAdicionalDemora,
-        &r.FinalHsRescate, &r.FinalPrecioHRescate, &r.FinalPrecioTotal, &r.Historico})
+  const std::string waitingHours = WaitingHoursField(r.FinalHsAdicionalDemora);
+  for (const std::string* f : std::initializer_list<const std::string*>{
+           &r.Empresa, &r.FinalPrecioMovidaUrbana, &r.FinalRadioCobertura, &r.FinalKmsAdicionales,
+           &r.FinalPrecioKmAdicional, &r.FinalPrecioPeajes, &r.FinalKmsAdicionalesCamino,
+           &r.FinalPrecioKmAdicionalCamino, &waitingHours, &r.FinalPrecioHAdicionalDemora, &r.FinalHsRescate,
+           &r.FinalPrecioHRescate, &r.FinalPrecioTotal, &r.Historico})
     AppendField(line, *f);
   for (DateTime t : {r.HoraActivacionInicial, r.HoraFinal, r.HoraInicio, r.HoraLlegada, r.HoraPasadoMovil})
     AppendField(line, Stamp(t));

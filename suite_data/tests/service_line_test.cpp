@@ -284,6 +284,49 @@ TEST(ServiceLineRoundTrip, WrittenRecordReadsBack) {
   EXPECT_EQ(ServiceToLine(back), line);
 }
 
+TEST(ServiceToLine, WaitingHoursNeverReadAsTheTimeOfAnOlderLine) {
+  struct Case {
+    std::string held;     // FinalHsAdicionalDemora of the record written
+    std::string written;  // field 14 of the line
+    std::string read;     // FinalHsAdicionalDemora read back
+  } cases[] = {
+      {"+201112251035", "+201112251035", "201112251035"},
+      // What the reader made of the text above, written again.
+      {"201112251035", "+201112251035", "201112251035"},
+      {"20111225103000", "+20111225103000", "20111225103000"},
+      {"25/12/2011", "0", "0"},
+      {"10:30:00", "0", "0"},
+      {"\t10:30:00", "0", "0"},
+      {"1,5", "1,5", Dec("1", "5")},
+      {"00.00", "00.00", "0"},
+      {"", "", "0"},
+  };
+  for (const auto& c : cases) {
+    ServiceRecord r;
+    r.FinalHsAdicionalDemora = c.held;
+    r.FinalRadioCobertura = "1";
+    r.FinalPrecioTotal = "12.5";
+    r.Historico = "Llamada";
+    r.Numero = "20111225007";
+    r.Patente = "1234-BCD";
+    std::string line = ServiceToLine(r);
+    EXPECT_EQ(Fields(line)[13], c.written) << c.held;
+    std::string copy = line;
+    ServiceRecord back = LineToService(copy);
+    EXPECT_EQ(back.FinalHsAdicionalDemora, c.read) << c.held;
+    EXPECT_EQ(back.FinalRadioCobertura, "1") << c.held;
+    EXPECT_EQ(back.FinalPrecioTotal, Dec("12", "5")) << c.held;
+    EXPECT_EQ(back.Historico, "Llamada") << c.held;
+    EXPECT_EQ(back.Numero, "20111225007") << c.held;
+    EXPECT_EQ(back.Patente, "1234-BCD") << c.held;
+    // The record's own text is not changed, and a second round stays put.
+    EXPECT_EQ(r.FinalHsAdicionalDemora, c.held);
+    std::string again = ServiceToLine(back);
+    copy = again;
+    EXPECT_EQ(LineToService(copy).FinalHsAdicionalDemora, c.read) << c.held;
+  }
+}
+
 TEST(SummaryList, HeaderAndLines) {
   DateTime gen = At(2012, 1, 5, 9, 15, 30), from = At(2011, 12, 1), to = At(2011, 12, 31);
   std::string text =
