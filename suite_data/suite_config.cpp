@@ -188,7 +188,9 @@ void LoadConfig(std::string& root, ConfigReader reader) {
   PrintService = c.RuleY("Operador", "Impresion del servicio");
   CountersPerDestination = c.RuleY("Operador", "Contadores independientes por destino");
   MobileAtDestinationOnAssign = c.RuleY("General", "Ubicacion movil destino al asignar");
-  UserAccessEnabled = c.RuleX("General", "Acceso por usuarios");
+  // The logins guard the prices and the users: a "si" written by hand must
+  // not switch them off, so this key reads like the other yes/no keys.
+  UserAccessEnabled = c.RuleY("General", "Acceso por usuarios");
   KmEntryForced = c.RuleX("General", "Carga de Kms forzada");
   PreviousKmEditLocked = c.RuleX("General", "Edicion anterior de Kms bloqueada");
   FinishWithoutDriver = c.RuleF("General", "Puede finalizar sin chofer");

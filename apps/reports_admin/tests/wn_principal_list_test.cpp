@@ -443,8 +443,21 @@ TEST_F(PellamarAccessTest, AUserWithoutReportsRightIsTurnedAway) {
   EXPECT_TRUE(ListFiles(Cias(), ".lst").empty());
 }
 
-TEST_F(PellamarAccessTest, LowerCaseSwitchAsksNoLogin) {
+// A switch written by hand in lower case must not turn the logins off.
+TEST_F(PellamarAccessTest, LowerCaseSwitchAsksTheLoginToo) {
   WriteSuite("si");
+  MakeUser({"admin"});
+  AnswerLogins("jefe", "clave");
+  ui::MessageScript script;
+  wnPrincipalList& w = Window();
+  ASSERT_TRUE(w.Start());
+  EXPECT_EQ(answers_, 1);
+  EXPECT_EQ(w.Acceso().CurrentUser(), "jefe");
+  EXPECT_TRUE(w.findChild<QPushButton*>("cmdAdministrarUsuarios")->isEnabled());
+}
+
+TEST_F(PellamarAccessTest, SwitchedOffAsksNoLogin) {
+  WriteSuite("no");
   ui::MessageScript script;
   wnPrincipalList& w = Window();
   ASSERT_TRUE(w.Start());
