@@ -19,6 +19,13 @@ std::string& ProgramFolderSetting() {
   return folder;
 }
 
+// Folders whose value in Travesol.ini did not end in "\", as loaded (with
+// the "\" added).
+std::vector<std::string>& CutFolders() {
+  static std::vector<std::string> folders;
+  return folders;
+}
+
 std::string RunningProgramFolder() {
   std::string exe = ospath::ProgramFile();
   if (exe.empty()) return ospath::SuiteForm(".");
@@ -41,9 +48,13 @@ class Config {
   std::string Folder(const char* key, const std::string& def) {
     std::string v = Get("Directorios", key, kAbsent);
     if (v == kAbsent) return def;
+    if (v.empty()) return v;
+    // The suite writes every folder with its final "\"; one without it may
+    // be a file cut short ("C:\Ostrev"): it is used but never created.
+    if (v.back() != '\\' && v.back() != '/') CutFolders().push_back(WithFinalBackslash(v));
     // File names are appended to folders directly: a value written without
     // its final "\" would glue them to the folder's own name.
-    return v.empty() ? v : WithFinalBackslash(v);
+    return WithFinalBackslash(v);
   }
 
   // On unless "NO" (any case); an absent key is stored "SI".
@@ -159,6 +170,7 @@ void LoadConfig(std::string& root, ConfigReader reader) {
   AddsCore& adds = AddsCore::Shared();
   adds.INI_SetFileName(root + "Travesol.ini");
   Config c(adds);
+  CutFolders().clear();
 
   PendingFolder = c.Folder("Pendientes", root + "Eventos\\Nuevos\\");
   InProcessFolder = c.Folder("En Proceso", root + "Eventos\\Proceso\\");
@@ -170,9 +182,7 @@ void LoadConfig(std::string& root, ConfigReader reader) {
     HideOdometerField = c.RuleH("General", "Oculta campo odometro");
   }
 
-  for (const std::string& f :
-       {BaseFolder, PendingFolder, PendingFolder + "PData\\", InProcessFolder, HistoryFolder, PagingFolder})
-    AddsCore::Disk_CrearRutaDirectorios(f);
+  CreateDataFolders();
 
   if (win1252::Upper(c.Get("Operador", "Multiples Destinos", "")) == "SI") {
     for (long long n = 1;; ++n) {
@@ -221,6 +231,21 @@ void LoadConfig(std::string& root, ConfigReader reader) {
   c.MarkedList("General", "Conceptos Gasto ", ExpenseConcepts);
   c.MarkedList("General", "Codigo Zona ", ZoneCodes);
   c.MarkedList("Comunicaciones", "Linea base ", BaseLines);
+}
+
+bool FolderNamedWhole(const std::string& folder) {
+  for (const std::string& cut : CutFolders())
+    if (win1252::EqualsNoCase(cut, folder)) return false;
+  return true;
+}
+
+void CreateDataFolders() {
+  for (const std::string* f :
+       {&BaseFolder, &PendingFolder, &InProcessFolder, &HistoryFolder, &PagingFolder}) {
+    if (f->empty() || !FolderNamedWhole(*f)) continue;
+    AddsCore::Disk_CrearRutaDirectorios(*f);
+    if (f == &PendingFolder) AddsCore::Disk_CrearRutaDirectorios(*f + "PData\\");
+  }
 }
 
 void LoadInitialServiceTypes() {

@@ -48,9 +48,20 @@ enum class ConfigReader { Pellamar, Mirlento };
 // that file current there.  An empty root is the program folder; a final
 // "\" is added, in the caller's variable too.  Writes the default of each
 // absent yes/no key, of the two templates and of the list markers, and
-// creates the data folders.
+// creates the data folders (CreateDataFolders).
 void LoadConfig(std::string& root, ConfigReader reader = ConfigReader::Pellamar);
 void LoadConfig();
+
+// Creates the missing data folders (base, pending with its "PData\",
+// in-process, history, paging) that the configuration named whole: a
+// default, or a value ending in "\" as the suite writes them.  A value
+// without it may be what is left of a file cut short ("C:\Ostrev"): it is
+// used as read, and never created.
+void CreateDataFolders();
+
+// False for a data folder whose value in Travesol.ini was not named whole
+// (see CreateDataFolders): nothing is to be created in its place.
+bool FolderNamedWhole(const std::string& folder);
 
 // Appends [Operador] "Servicio inicial N" of the program folder's
 // Travesol.ini to ProgramFolderServiceTypes.

@@ -55,7 +55,8 @@ std::string wnPrincipalList::SummaryListPath() const { return CiasFolder() + Tmp
 
 bool wnPrincipalList::ReserveListFile() {
   std::string cias = CiasFolder();
-  Adds::Disk_CrearRutaDirectorios(cias);
+  // Never inside a base folder that the configuration did not name whole.
+  if (ModOstrevo::FolderNamedWhole(ModOstrevo::BaseFolder)) Adds::Disk_CrearRutaDirectorios(cias);
   const std::string native = ospath::Native(cias);
   if (native.empty()) return false;
   // Created exclusively, so two programs starting at once never take one name.
@@ -148,10 +149,7 @@ bool wnPrincipalList::Start() {
     }
     setWindowTitle(windowTitle() + " - " +
                    Q(ModOstrevo::OperatingFirmName.empty() ? "Ostrevo" : ModOstrevo::OperatingFirmName));
-    for (const std::string* f :
-         {&ModOstrevo::BaseFolder, &ModOstrevo::PendingFolder, &ModOstrevo::InProcessFolder,
-          &ModOstrevo::HistoryFolder, &ModOstrevo::PagingFolder})
-      if (!f->empty()) Adds::Disk_CrearRutaDirectorios(*f);
+    ModOstrevo::CreateDataFolders();
     FillCompanyList();
     setFixedSize(sizeHint());
     // Placed once its size is known, so that a first start centres the

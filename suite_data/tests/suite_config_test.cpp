@@ -202,6 +202,43 @@ TEST_F(SuiteConfigTest, FolderWithoutFinalBackslashGetsOneInMemoryOnly) {
   EXPECT_TRUE(osfile::IsDir(Path("P/PData")));
 }
 
+TEST_F(SuiteConfigTest, FoldersOfAFileCutShortAreUsedButNeverCreated) {
+  struct Case {
+    const char* what;
+    std::string text;    // Travesol.ini, cut where the case says
+    std::string folder;  // the folder value that was cut, as loaded
+    std::string* loaded;
+    const char* missing;  // native folders that must not be made
+  } cases[] = {
+      {"inside the history folder", "[Directorios]\r\nHistorico=" + root_ + "Eventos\\Histor",
+       root_ + "Eventos\\Histor\\", &ModOstrevo::HistoryFolder, "Eventos/Histor"},
+      {"inside the pending folder", "[Directorios]\r\nPendientes=" + root_ + "Eventos\\Nue",
+       root_ + "Eventos\\Nue\\", &ModOstrevo::PendingFolder, "Eventos/Nue"},
+      {"inside the base folder", "[Directorios]\r\nBase=" + root_ + "Dat", root_ + "Dat\\",
+       &ModOstrevo::BaseFolder, "Dat"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Reset();
+    std::filesystem::remove_all(dir_ / "Eventos");
+    Ini(c.text);
+    Load();
+    EXPECT_EQ(*c.loaded, c.folder);
+    EXPECT_FALSE(ModOstrevo::FolderNamedWhole(c.folder));
+    EXPECT_FALSE(osfile::Exists(Path(c.missing)));
+    // The folders that the file did not name are the defaults, made as ever.
+    for (const char* made : {"Eventos/Proceso", "Eventos/Mensajes"}) EXPECT_TRUE(osfile::IsDir(Path(made)));
+    ModOstrevo::CreateDataFolders();
+    EXPECT_FALSE(osfile::Exists(Path(c.missing)));
+  }
+  // Named whole again, it is made.
+  Reset();
+  Ini("[Directorios]\r\nHistorico=" + root_ + "Eventos\\Histor\\\r\n");
+  Load();
+  EXPECT_TRUE(ModOstrevo::FolderNamedWhole(ModOstrevo::HistoryFolder));
+  EXPECT_TRUE(osfile::IsDir(Path("Eventos/Histor")));
+}
+
 TEST_F(SuiteConfigTest, MirlentoLeavesTheHideKeysAlone) {
   Load(ModOstrevo::ConfigReader::Mirlento);
   EXPECT_FALSE(ModOstrevo::HideReadField);

@@ -8,6 +8,7 @@
 #include "apps/reports_admin/logic/like_match.h"
 #include "core/adds_filedb.h"
 #include "core/adds_var.h"
+#include "core/os_file.h"
 #include "core/os_path.h"
 #include "core/win1252.h"
 #include "suite_data/service_file.h"
@@ -138,6 +139,12 @@ SearchResult ScanHistory(const std::string& historyFolder, const SearchFilters& 
   SearchResult out;
   std::string history = historyFolder;
   if (!history.empty() && history.back() != '\\' && history.back() != '/') history += '\\';
+  // Without its folder every day finds nothing, which must not pass for a
+  // history without services.
+  if (!osfile::IsDir(history)) {
+    out.problems.push_back({history, W("No existe la carpeta del histórico")});
+    return out;
+  }
   for (const CivilDate& d : SearchDays(filters.first, filters.last)) {
     const std::string month = MonthFolder(history, d.year, d.month);
     const std::string day = TwoDigits(d.day);

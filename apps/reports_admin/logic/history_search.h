@@ -63,11 +63,12 @@ bool ServicePasses(const ServiceRecord& r, const SearchFilters& f, bool fromDayF
 // lines carry the total "0" when the service has no price.
 bool LineCarriesPrice(const std::string& serviceLine);
 
-// Walks the history.  A missing day file or day folder adds nothing; a file
-// that cannot be read, a day file with records that carry no service line,
-// or a file of a day folder that is no service file, is noted in `problems`
-// and the walk goes on.  Reading a service file may give it its definite
-// number (stored into the file).
+// Walks the history.  A history folder that does not exist is noted in
+// `problems` and nothing is walked.  A missing day file or day folder adds
+// nothing; a file that cannot be read, a day file with records that carry
+// no service line, or a file of a day folder that is no service file, is
+// noted in `problems` and the walk goes on.  Reading a service file may
+// give it its definite number (stored into the file).
 SearchResult ScanHistory(const std::string& historyFolder, const SearchFilters& filters);
 
 }  // namespace pellamar

@@ -262,6 +262,29 @@ TEST_F(PellamarWindowTest, SearchNamesADayFileWithDamagedRecords) {
   EXPECT_NE(text.find("2024-01\\31.dbs"), std::string::npos) << text;
 }
 
+TEST_F(PellamarWindowTest, AHistoryFolderCutShortIsNotMadeAndTheSearchNamesIt) {
+  WriteHistory();
+  // Travesol.ini cut inside the history folder's value.
+  std::ofstream(Path("Travesol.ini"), std::ios::binary)
+      << "[General]\r\nAcceso por usuarios=NO\r\n[Directorios]\r\nHistorico=" << dir_.string()
+      << "\\Eventos\\Histor";
+  ui::MessageScript script({ui::MsgResult::Ok});
+  wnPrincipalList& w = Window();
+  ASSERT_TRUE(w.Start());
+  EXPECT_FALSE(std::filesystem::exists(Path("Eventos/Histor")));
+  EXPECT_TRUE(std::filesystem::is_directory(Path("Eventos/Nuevos/PData")));
+  w.findChild<QDateEdit*>("SeekFechaIni")->setDate(QDate(2024, 1, 30));
+  w.findChild<QDateEdit*>("SeekFechaFin")->setDate(QDate(2024, 2, 2));
+  w.cmdBuscar_Click();
+  EXPECT_EQ(w.ListServicio.size(), 0u);
+  ASSERT_EQ(script.shown().size(), 1u);
+  EXPECT_NE(script.shown()[0].text.find(W("No existe la carpeta del histórico: ") + dir_.string() +
+                                        "\\Eventos\\Histor\\"),
+            std::string::npos)
+      << script.shown()[0].text;
+  EXPECT_FALSE(std::filesystem::exists(Path("Eventos/Histor")));
+}
+
 TEST_F(PellamarWindowTest, SummaryListCarriesTheFiltersOfTheSearchThatFilledIt) {
   WriteHistory();
   ui::MessageScript script;

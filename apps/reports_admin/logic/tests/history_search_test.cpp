@@ -340,6 +340,21 @@ TEST_F(HistorySearchTest, FilesOfADayFolderThatAreNoServiceFilesAreNamedAndLeftA
   EXPECT_EQ(after, noise);
 }
 
+TEST_F(HistorySearchTest, AHistoryFolderThatIsNotThereIsNamed) {
+  Generate();
+  for (const std::string& folder : {Path("Histor"), Path("Histor") + "/", std::string()}) {
+    SearchFilters f;
+    f.first = {2023, 1, 1};
+    f.last = {2023, 12, 31};
+    SearchResult r = ScanHistory(folder, f);
+    EXPECT_TRUE(r.lines.empty()) << folder;
+    ASSERT_EQ(r.problems.size(), 1u) << folder;
+    EXPECT_EQ(r.problems[0].file, folder.empty() || folder.back() == '/' ? folder : folder + "\\");
+    EXPECT_EQ(r.problems[0].description, W("No existe la carpeta del histórico"));
+  }
+  EXPECT_FALSE(std::filesystem::exists(Path("Histor")));
+}
+
 TEST(LineCarriesPrice, RadiusOptionOrTotalOfBothLayouts) {
   auto current = [](const std::string& radius, const std::string& total, int fields = 39) {
     std::string line;
