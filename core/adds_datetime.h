@@ -125,6 +125,9 @@ class AddsDateTime {
   static Currency Var_StringToCurrency(std::string& NewString);
 
   // --- Regional settings -------------------------------------------------
+  // Read from the environment once, at the first question; a program (or a
+  // test) that changes its locale variables asks for them to be read again.
+  static void ReloadUserLocale();
 
   static std::string Win_LocaleDecimalSeparator();
   // Empty when the locale groups no digits.

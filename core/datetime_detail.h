@@ -8,9 +8,25 @@
 
 namespace datetime_detail {
 
-// The environment's locale (LC_NUMERIC and LC_TIME), rebuilt whenever the
-// locale variables change.  It is never installed as the process locale:
-// other code reading or writing numbers keeps the "C" conventions.
+// What the suite asks of the user's locale, read from the environment
+// (LC_NUMERIC and LC_TIME) at first use and kept until ReloadUserFacts.
+// The locale is never installed as the process locale: other code reading
+// or writing numbers keeps the "C" conventions.
+struct LocaleFacts {
+  locale_t loc = static_cast<locale_t>(0);
+  char decimal = '.';
+  std::string thousands;      // one character, or empty when none
+  std::string dateOrder;      // "dd/mm/yyyy" and the like
+  std::string dateSeparator;  // of the short date format
+  LocaleFacts() = default;
+  LocaleFacts(const LocaleFacts&) = delete;
+  LocaleFacts& operator=(const LocaleFacts&) = delete;
+  ~LocaleFacts();
+};
+const LocaleFacts& UserFacts();
+// Reads the environment's locale again.
+void ReloadUserFacts();
+
 locale_t UserLocale();
 
 // The user's decimal separator as one suite character.

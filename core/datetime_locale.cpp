@@ -1,12 +1,15 @@
 // The user's regional settings: separators and the short-date order, read
-// from the environment's POSIX locale.
+// from the environment's POSIX locale once, at first use, and again only
+// when asked (every date and amount parsed looks them up).
 #include <langinfo.h>
 #include <locale.h>
 
-#include <cstdlib>
+#include <atomic>
 #include <ctime>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "core/adds_datetime.h"
 #include "core/datetime_detail.h"
@@ -14,16 +17,6 @@
 
 namespace datetime_detail {
 namespace {
-
-std::string EnvKey() {
-  std::string key;
-  for (const char* name : {"LC_ALL", "LC_NUMERIC", "LC_TIME", "LANG"}) {
-    const char* v = std::getenv(name);
-    key += v ? v : "";
-    key += '\n';
-  }
-  return key;
-}
 
 // Builds C + the environment's LC_NUMERIC and LC_TIME; a category whose
 // setting names no installed locale stays "C".
@@ -43,40 +36,6 @@ std::string SuiteChar(const char* utf8) {
   if (s == "\xE2\x80\xAF") return "\xA0";
   return win1252::FromUtf8(s);
 }
-
-}  // namespace
-
-locale_t UserLocale() {
-  static std::mutex mutex;
-  static std::string key;
-  static locale_t loc = static_cast<locale_t>(0);
-  std::lock_guard<std::mutex> lock(mutex);
-  std::string now = EnvKey();
-  if (!loc || now != key) {
-    if (loc) ::freelocale(loc);
-    loc = BuildLocale();
-    key = now;
-  }
-  return loc;
-}
-
-char DecimalChar() {
-  std::string s = SuiteChar(::nl_langinfo_l(RADIXCHAR, UserLocale()));
-  return s.empty() ? '.' : s[0];
-}
-
-}  // namespace datetime_detail
-
-using namespace datetime_detail;
-
-std::string AddsDateTime::Win_LocaleDecimalSeparator() { return std::string(1, DecimalChar()); }
-
-std::string AddsDateTime::Win_LocaleThousandsSeparator() {
-  std::string s = SuiteChar(::nl_langinfo_l(THOUSEP, UserLocale()));
-  return s.substr(0, 1);
-}
-
-namespace {
 
 // The leading whole number of a text, blanks skipped (0 when none).
 long long LeadingNumber(const std::string& s) {
@@ -104,12 +63,10 @@ const char* NameOf(long long v) {
   return nullptr;
 }
 
-}  // namespace
-
-std::string AddsDateTime::Win_LocaleDatePattern(std::string& separator) {
+// The date order and separator of the locale's short date format.
+void ReadDatePattern(locale_t loc, std::string& order, std::string& separator) {
   // 25 August 1958 in the user's short date format: each component's value
   // tells which part it is.
-  locale_t loc = UserLocale();
   std::tm tm{};
   tm.tm_year = 58;
   tm.tm_mon = 7;
@@ -142,23 +99,78 @@ std::string AddsDateTime::Win_LocaleDatePattern(std::string& separator) {
   }
   long long values[3] = {LeadingNumber(parts[0]), IsAllDigits(parts[1]) ? LeadingNumber(parts[1]) : 8,
                          LeadingNumber(parts[2])};
-  std::string order;
+  order.clear();
   for (int i = 0; i < 3; ++i) {
     if (const char* name = NameOf(values[i])) {
       order += name;
       if (i < 2) order += '/';
     }
   }
-  return order;
 }
 
-std::string AddsDateTime::Win_LocaleDateSeparator() {
-  std::string sep;
-  Win_LocaleDatePattern(sep);
-  return sep;
+LocaleFacts* ReadFacts() {
+  auto* f = new LocaleFacts;
+  f->loc = BuildLocale();
+  std::string dec = SuiteChar(::nl_langinfo_l(RADIXCHAR, f->loc));
+  f->decimal = dec.empty() ? '.' : dec[0];
+  f->thousands = SuiteChar(::nl_langinfo_l(THOUSEP, f->loc)).substr(0, 1);
+  ReadDatePattern(f->loc, f->dateOrder, f->dateSeparator);
+  return f;
 }
 
-std::string AddsDateTime::Win_LocaleDateFormat() {
-  std::string sep;
-  return Win_LocaleDatePattern(sep);
+std::mutex g_factsMutex;
+std::atomic<const LocaleFacts*> g_facts{nullptr};
+
+// Facts replaced by a reload stay alive: a caller may still hold them.
+std::vector<std::unique_ptr<LocaleFacts>>& Retired() {
+  static std::vector<std::unique_ptr<LocaleFacts>> retired;
+  return retired;
 }
+
+}  // namespace
+
+const LocaleFacts& UserFacts() {
+  if (const LocaleFacts* f = g_facts.load(std::memory_order_acquire)) return *f;
+  std::lock_guard<std::mutex> lock(g_factsMutex);
+  if (!g_facts.load(std::memory_order_relaxed)) {
+    LocaleFacts* f = ReadFacts();
+    Retired().emplace_back(f);
+    g_facts.store(f, std::memory_order_release);
+  }
+  return *g_facts.load(std::memory_order_relaxed);
+}
+
+void ReloadUserFacts() {
+  std::lock_guard<std::mutex> lock(g_factsMutex);
+  LocaleFacts* f = ReadFacts();
+  Retired().emplace_back(f);
+  g_facts.store(f, std::memory_order_release);
+}
+
+LocaleFacts::~LocaleFacts() {
+  if (loc) ::freelocale(loc);
+}
+
+locale_t UserLocale() { return UserFacts().loc; }
+
+char DecimalChar() { return UserFacts().decimal; }
+
+}  // namespace datetime_detail
+
+using namespace datetime_detail;
+
+std::string AddsDateTime::Win_LocaleDecimalSeparator() { return std::string(1, DecimalChar()); }
+
+void AddsDateTime::ReloadUserLocale() { ReloadUserFacts(); }
+
+std::string AddsDateTime::Win_LocaleThousandsSeparator() { return UserFacts().thousands; }
+
+std::string AddsDateTime::Win_LocaleDatePattern(std::string& separator) {
+  const LocaleFacts& f = UserFacts();
+  separator = f.dateSeparator;
+  return f.dateOrder;
+}
+
+std::string AddsDateTime::Win_LocaleDateSeparator() { return UserFacts().dateSeparator; }
+
+std::string AddsDateTime::Win_LocaleDateFormat() { return UserFacts().dateOrder; }

@@ -58,3 +58,21 @@ TEST(LocaleSeparators, LeaveTheProcessLocaleAlone) {
   EXPECT_EQ(AddsCore::Var_StringToCurrency(text).Raw(), 15000);
   EXPECT_EQ(::setlocale(LC_ALL, nullptr), before);
 }
+
+TEST(LocaleSeparators, AreReadOnceAndAgainOnlyWhenAsked) {
+  ScopedLocale scoped("es_ES.UTF-8");
+  ::setenv("LC_ALL", "en_US.UTF-8", 1);
+  // The environment changed, but nobody asked: the settings read stay.
+  EXPECT_EQ(AddsCore::Win_LocaleDecimalSeparator(), ",");
+  EXPECT_EQ(AddsCore::Win_LocaleDateFormat(), "dd/mm/yyyy");
+  std::string text = "12.5";
+  AddsCore::Var_StringToCurrency(text);
+  EXPECT_EQ(text, "12,5");
+  AddsCore::ReloadUserLocale();
+  EXPECT_EQ(AddsCore::Win_LocaleDecimalSeparator(), ".");
+  EXPECT_EQ(AddsCore::Win_LocaleThousandsSeparator(), ",");
+  EXPECT_EQ(AddsCore::Win_LocaleDateFormat(), "mm/dd/yyyy");
+  text = "12,5";
+  AddsCore::Var_StringToCurrency(text);
+  EXPECT_EQ(text, "12.5");
+}
