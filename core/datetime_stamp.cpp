@@ -1,4 +1,5 @@
 // The suite's date-time value and its 14-digit stamp.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -33,11 +34,6 @@ void Decompose(double serial, long long& day, long long& seconds) {
 double Compose(long long day, long long seconds) {
   double frac = static_cast<double>(seconds) / 86400.0;
   return day >= 0 ? static_cast<double>(day) + frac : static_cast<double>(day) - frac;
-}
-
-std::string Two(int v) {
-  std::string s = std::to_string(v);
-  return s.size() < 2 ? "0" + s : s;
 }
 
 // A two-character stamp part as the platform's integer conversion reads it:
@@ -125,9 +121,18 @@ DateTime::Parts DateTime::Split() const {
 std::string AddsDateTime::Var_DateToString(DateTime NewDate) {
   if (!NewDate.IsValid()) return std::string();
   DateTime::Parts p = NewDate.Split();
-  std::string y = std::to_string(p.year);
-  return std::string(4 - y.size(), '0') + y + Two(p.month) + Two(p.day) + Two(p.hour) + Two(p.minute) +
-         Two(p.second);
+  // Written digit by digit: every service line carries five stamps.
+  char out[14];
+  auto put = [&out](int at, int value, int digits) {
+    for (int i = digits - 1; i >= 0; --i, value /= 10) out[at + i] = static_cast<char>('0' + value % 10);
+  };
+  put(0, p.year, 4);
+  put(4, p.month, 2);
+  put(6, p.day, 2);
+  put(8, p.hour, 2);
+  put(10, p.minute, 2);
+  put(12, p.second, 2);
+  return std::string(out, sizeof out);
 }
 
 std::string AddsDateTime::Var_DateToString(const std::string& NewDate) {
@@ -148,6 +153,17 @@ DateTime AddsDateTime::Var_StringToDate(const std::string& NewString) {
   if (n == 12) {
     return DateTime::FromParts(2000 + part(0, 2), part(2, 2), part(4, 2), part(6, 2), part(8, 2),
                                part(10, 2));
+  }
+  if (std::all_of(NewString.begin(), NewString.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    // A stamp of plain digits, as the files hold them: the parts read
+    // straight from the digits.
+    auto digits = [&](size_t from, size_t len) {
+      long long v = 0;
+      for (size_t i = from; i < from + len && i < n; ++i) v = v * 10 + (NewString[i] - '0');
+      return v;
+    };
+    return DateTime::FromParts(digits(0, 4), digits(4, 2), digits(6, 2), digits(8, 2), digits(10, 2),
+                               digits(12, 2));
   }
   if (!IsNumericText(NewString)) return DateTime::Now();
   return DateTime::FromParts(part(0, 4), part(4, 2), part(6, 2), part(8, 2), part(10, 2), part(12, 2));

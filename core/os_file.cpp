@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/os_path.h"
+#include "core/win1252.h"
 
 namespace osfile {
 namespace {
@@ -113,33 +114,117 @@ int CreateTemp(const std::string& native, std::string& tmp) {
 
 }  // namespace
 
-ReadStatus ReadAll(std::string_view suitePath, std::string& content) {
+namespace {
+
+// Reads an open file whole, straight into the text, sized by fstat with one
+// byte to spare: a plain file that fills less than asked has ended, so the
+// usual read is one call.  A file that grew (or reports no size) is read
+// on in chunks to its end.
+ReadStatus ReadOpen(int fd, const struct stat& st, std::string& content) {
+  std::string buf;
+  size_t have = 0;
+  const bool plain = S_ISREG(st.st_mode);
+  buf.resize(static_cast<size_t>(st.st_size > 0 ? st.st_size : 0) + 1);
+  for (;;) {
+    if (have == buf.size()) buf.resize(have + 65536);
+    const size_t want = buf.size() - have;
+    ssize_t n = ::read(fd, buf.data() + have, want);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return ReadStatus::Unreadable;
+    }
+    if (n == 0) break;
+    have += static_cast<size_t>(n);
+    if (plain && static_cast<size_t>(n) < want) break;
+  }
+  buf.resize(have);
+  content = std::move(buf);
+  return ReadStatus::Ok;
+}
+
+ReadStatus Finish(int fd, const struct stat& st, std::string& content, FileStamp* stamp) {
+  ReadStatus rs = ReadOpen(fd, st, content);
+  ::close(fd);
+  if (rs == ReadStatus::Ok && stamp) {
+    stamp->known = true;
+    stamp->modified = st.st_mtime;
+  }
+  return rs;
+}
+
+thread_local FolderScope* t_scope = nullptr;
+
+}  // namespace
+
+FolderScope::FolderScope(std::string_view suiteFolder) : folder_(suiteFolder), outer_(t_scope) {
+  std::string native = ospath::Native(suiteFolder);
+  if (!native.empty()) fd_ = ::open(native.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  t_scope = this;
+}
+
+FolderScope::~FolderScope() {
+  t_scope = outer_;
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool FolderScope::NameOf(std::string_view suitePath, std::string& nativeName) const {
+  if (fd_ < 0 || folder_.empty() || suitePath.size() <= folder_.size() || !suitePath.starts_with(folder_))
+    return false;
+  const char last = folder_.back();
+  if (last != '\\' && last != '/') return false;
+  std::string_view name = suitePath.substr(folder_.size());
+  if (name.find_first_of("\\/") != std::string_view::npos || name == "." || name == "..") return false;
+  nativeName = win1252::ToUtf8(name);
+  return true;
+}
+
+namespace {
+
+// The file opened without any look along its path: relative to the
+// current folder scope, or by its path as written.  -1 when that fails.
+int OpenAsWritten(std::string_view suitePath, bool& mapped) {
+  mapped = true;
+  std::string name;
+  if (t_scope && t_scope->NameOf(suitePath, name))
+    return ::openat(t_scope->fd(), name.c_str(), O_RDONLY | O_CLOEXEC);
+  std::string native = ospath::NativeAsWritten(suitePath);
+  if (native.empty()) {
+    mapped = false;
+    return -1;
+  }
+  return ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
+}
+
+}  // namespace
+
+ReadStatus ReadAll(std::string_view suitePath, std::string& content, FileStamp* stamp) {
   content.clear();
+  if (stamp) *stamp = FileStamp{};
+  struct stat st;
+  // The path as written first: it is what nearly every call names, and
+  // opening it costs no look at each folder on the way.
+  bool mapped = true;
+  int fd = OpenAsWritten(suitePath, mapped);
+  if (!mapped) return ReadStatus::Missing;
+  if (fd >= 0) {
+    if (::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode)) return Finish(fd, st, content, stamp);
+    ::close(fd);
+  }
+  // Missing as written (or not a plain read): resolve the components
+  // without regard to case and tell missing from unreadable.
   std::string native = ospath::Native(suitePath);
   if (native.empty()) return ReadStatus::Missing;
-  struct stat st;
   if (::stat(native.c_str(), &st) != 0) {
     return (errno == ENOENT || errno == ENOTDIR) ? ReadStatus::Missing : ReadStatus::Unreadable;
   }
   if (S_ISDIR(st.st_mode)) return ReadStatus::Unreadable;
-  int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
+  fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return errno == ENOENT ? ReadStatus::Missing : ReadStatus::Unreadable;
-  std::string buf;
-  buf.reserve(static_cast<size_t>(st.st_size));
-  char chunk[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, chunk, sizeof chunk);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ::close(fd);
-      return ReadStatus::Unreadable;
-    }
-    if (n == 0) break;
-    buf.append(chunk, static_cast<size_t>(n));
+  if (::fstat(fd, &st) != 0) {
+    ::close(fd);
+    return ReadStatus::Unreadable;
   }
-  ::close(fd);
-  content = std::move(buf);
-  return ReadStatus::Ok;
+  return Finish(fd, st, content, stamp);
 }
 
 bool WriteAtomic(std::string_view suitePath, std::string_view content) {

@@ -2,6 +2,7 @@
 // Whole-file reads and writes on suite paths.  These tell "missing" from
 // "could not read" and report whether a write reached the disk, so that a
 // caller that writes back never saves over a file it failed to load.
+#include <ctime>
 #include <string>
 #include <string_view>
 
@@ -9,10 +10,39 @@ namespace osfile {
 
 enum class ReadStatus { Ok, Missing, Unreadable };
 
+// The file's time of last change, as the read found it.
+struct FileStamp {
+  bool known = false;
+  std::time_t modified = 0;
+};
+
 // Reads the whole file as bytes.  Missing: no such file (content empty).
 // Unreadable: it exists but could not be read (a folder, no permission,
-// an I/O error); content empty.
-ReadStatus ReadAll(std::string_view suitePath, std::string& content);
+// an I/O error); content empty.  `stamp`, when given, receives the time of
+// the file read (unknown unless Ok).
+ReadStatus ReadAll(std::string_view suitePath, std::string& content, FileStamp* stamp = nullptr);
+
+// While one lives, ReadAll on this thread opens a name that lies directly in
+// its folder relative to the folder, opened once here: a scan that reads
+// every file of a folder walks the folder's path once, not once a file.
+// Names are given as the callers join them: `suiteFolder` followed by the
+// name.  Reads of other paths are not affected; scopes nest.
+class FolderScope {
+ public:
+  explicit FolderScope(std::string_view suiteFolder);
+  ~FolderScope();
+  FolderScope(const FolderScope&) = delete;
+  FolderScope& operator=(const FolderScope&) = delete;
+  // The open folder, or -1 when it could not be opened.
+  int fd() const { return fd_; }
+  // The name of a path inside the folder (native), or false.
+  bool NameOf(std::string_view suitePath, std::string& nativeName) const;
+
+ private:
+  std::string folder_;
+  int fd_ = -1;
+  FolderScope* outer_ = nullptr;
+};
 
 // Replaces the file with the bytes through a temporary file in the same
 // folder and a rename, so a crash or a full disk never leaves half a file.

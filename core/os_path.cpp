@@ -102,9 +102,23 @@ bool Exists(const std::string& native) {
   return ::lstat(native.c_str(), &st) == 0;
 }
 
+// The components appended to a native base as they are written.
+std::string Compose(std::string base, const std::vector<std::string>& parts) {
+  for (const auto& part : parts) {
+    if (part.empty() || part == ".") continue;
+    if (!base.empty() && base.back() != '/') base += '/';
+    base += win1252::ToUtf8(part);
+  }
+  return base;
+}
+
 // Appends the components to a native base, matching each one that does not
 // exist as written against the folder's entries without regard to case.
+// A path that exists as written needs no look at its components: that one
+// lstat is all most calls cost.
 std::string Resolve(std::string base, const std::vector<std::string>& parts) {
+  std::string asWritten = Compose(base, parts);
+  if (asWritten.empty() || asWritten == base || Exists(asWritten)) return asWritten;
   bool matching = true;
   for (const auto& part : parts) {
     if (part.empty() || part == ".") continue;
@@ -162,17 +176,13 @@ void ReloadMaps() {
   g_maps = nullptr;
 }
 
-std::string NativeNoTrail(std::string_view p);
+namespace {
 
-std::string Native(std::string_view p) {
-  std::string r = NativeNoTrail(p);
-  // A folder written with its final separator keeps it.
-  if (!r.empty() && r.back() != '/' && (p.back() == '\\' || p.back() == '/')) r.push_back('/');
-  return r;
-}
-
-std::string NativeNoTrail(std::string_view p) {
+std::string NativeNoTrail(std::string_view p, bool lookUp) {
   if (p.empty()) return std::string();
+  auto finish = [lookUp](std::string base, const std::vector<std::string>& parts) {
+    return lookUp ? Resolve(std::move(base), parts) : Compose(std::move(base), parts);
+  };
   // Drive letter.
   if (p.size() >= 2 && p[1] == ':' && ((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z'))) {
     const auto& m = GetMaps();
@@ -180,7 +190,7 @@ std::string NativeNoTrail(std::string_view p) {
     auto it = m.drives.find(letter);
     if (it == m.drives.end()) return std::string();
     auto parts = Split(p.substr(2));
-    return Resolve(it->second, parts);
+    return finish(it->second, parts);
   }
   // UNC "\\server\share\rest".
   if (p.size() > 2 && (p[0] == '\\' || p[0] == '/') && (p[1] == '\\' || p[1] == '/')) {
@@ -191,7 +201,7 @@ std::string NativeNoTrail(std::string_view p) {
     for (const auto& [share, dir] : m.shares) {
       if (share == key) {
         std::vector<std::string> rest(parts.begin() + 2, parts.end());
-        return Resolve(dir, rest);
+        return finish(dir, rest);
       }
     }
     return std::string();
@@ -199,10 +209,22 @@ std::string NativeNoTrail(std::string_view p) {
   auto parts = Split(p);
   std::string base;
   if (p[0] == '\\' || p[0] == '/') base = "/";
-  std::string r = Resolve(base, parts);
+  std::string r = finish(base, parts);
   // "." and ".\" name the current folder; they are not unmappable paths.
   return r.empty() ? std::string(".") : r;
 }
+
+std::string WithTrail(std::string r, std::string_view p) {
+  // A folder written with its final separator keeps it.
+  if (!r.empty() && r.back() != '/' && (p.back() == '\\' || p.back() == '/')) r.push_back('/');
+  return r;
+}
+
+}  // namespace
+
+std::string Native(std::string_view p) { return WithTrail(NativeNoTrail(p, true), p); }
+
+std::string NativeAsWritten(std::string_view p) { return WithTrail(NativeNoTrail(p, false), p); }
 
 std::string FromNative(std::string_view nativeName) { return win1252::FromUtf8(nativeName); }
 
@@ -222,9 +244,15 @@ std::vector<Entry> ListFolder(const std::string& nativeDir) {
     if (name == "." || name == "..") continue;
     Entry en;
     en.name = FromNative(name);
-    struct stat st;
-    std::string full = dir + (dir.back() == '/' ? "" : "/") + name;
-    en.isDir = ::stat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    if (e->d_type == DT_DIR || e->d_type == DT_REG) {
+      en.isDir = e->d_type == DT_DIR;
+    } else {
+      // A link (followed, as stat follows it) or a file system that does
+      // not say: ask.
+      struct stat st;
+      std::string full = dir + (dir.back() == '/' ? "" : "/") + name;
+      en.isDir = ::stat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    }
     out.push_back(std::move(en));
   }
   ::closedir(d);

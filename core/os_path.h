@@ -19,6 +19,10 @@ namespace ospath {
 // opened.
 std::string Native(std::string_view suitePath);
 
+// The same mapping with every component as written: no look at the file
+// system.  A caller that opens the result and finds nothing tries Native.
+std::string NativeAsWritten(std::string_view suitePath);
+
 // A native name (UTF-8, as the file system returns it) as suite text.
 std::string FromNative(std::string_view nativeName);
 

@@ -56,10 +56,12 @@ std::string AddsVar::Var_Translate(std::string sSource, std::string sFrom, std::
   }
   // Every occurrence; the scan resumes after the inserted text, so what was
   // just inserted is never searched again.
+  size_t first = sSource.find(sFrom);
+  if (first == std::string::npos) return sSource;  // nothing to replace: no copy
   std::string out;
   out.reserve(sSource.size());
   size_t from = 0;
-  for (size_t at = sSource.find(sFrom); at != std::string::npos; at = sSource.find(sFrom, from)) {
+  for (size_t at = first; at != std::string::npos; at = sSource.find(sFrom, from)) {
     out.append(sSource, from, at - from);
     out += sTo;
     from = at + sFrom.size();

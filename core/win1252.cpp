@@ -1,39 +1,13 @@
 #include "core/win1252.h"
 
-#include <array>
-
 namespace win1252 {
 namespace {
 
 // 0x80..0x9F; zero entries are the unassigned bytes, which map to C1.
-constexpr char32_t kHigh[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
-struct CaseTables {
-  std::array<unsigned char, 256> up{}, low{};
-  CaseTables() {
-    for (int i = 0; i < 256; ++i) up[i] = low[i] = static_cast<unsigned char>(i);
-    auto pair = [this](int u, int l) {
-      up[l] = static_cast<unsigned char>(u);
-      low[u] = static_cast<unsigned char>(l);
-    };
-    for (int c = 'A'; c <= 'Z'; ++c) pair(c, c + 32);
-    for (int c = 0xC0; c <= 0xDE; ++c)
-      if (c != 0xD7) pair(c, c + 32);
-    pair(0x8A, 0x9A);
-    pair(0x8C, 0x9C);
-    pair(0x8E, 0x9E);
-    pair(0x9F, 0xFF);
-  }
-};
-
-const CaseTables& Tables() {
-  static const CaseTables t;
-  return t;
-}
+constexpr char32_t kHigh[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 }  // namespace
 
@@ -111,9 +85,6 @@ std::string ToUtf8(std::string_view s) {
   }
   return out;
 }
-
-unsigned char ToUpper(unsigned char c) { return Tables().up[c]; }
-unsigned char ToLower(unsigned char c) { return Tables().low[c]; }
 
 std::string Upper(std::string_view s) {
   std::string r(s);

@@ -19,10 +19,33 @@ std::string ToUtf8(std::string_view ansi);
 char32_t ToCodePoint(unsigned char c);
 int FromCodePoint(char32_t cp);
 
+namespace detail {
+struct CaseTables {
+  unsigned char up[256]{}, low[256]{};
+  constexpr CaseTables() {
+    for (int i = 0; i < 256; ++i) up[i] = low[i] = static_cast<unsigned char>(i);
+    for (int c = 'A'; c <= 'Z'; ++c) Pair(c, c + 32);
+    for (int c = 0xC0; c <= 0xDE; ++c)
+      if (c != 0xD7) Pair(c, c + 32);
+    Pair(0x8A, 0x9A);
+    Pair(0x8C, 0x9C);
+    Pair(0x8E, 0x9E);
+    Pair(0x9F, 0xFF);
+  }
+  constexpr void Pair(int u, int l) {
+    up[l] = static_cast<unsigned char>(u);
+    low[u] = static_cast<unsigned char>(l);
+  }
+};
+// Built at compile time and inline: case mapping runs on every name and key
+// compared.
+inline constexpr CaseTables kCase;
+}  // namespace detail
+
 // Case mapping of the code page: a-z, the accented letters (á/Á, ñ/Ñ),
 // š/Š, œ/Œ, ž/Ž, ÿ/Ÿ.  ß and µ have no capital in the code page.
-unsigned char ToUpper(unsigned char c);
-unsigned char ToLower(unsigned char c);
+inline unsigned char ToUpper(unsigned char c) { return detail::kCase.up[c]; }
+inline unsigned char ToLower(unsigned char c) { return detail::kCase.low[c]; }
 std::string Upper(std::string_view s);
 std::string Lower(std::string_view s);
 
