@@ -1,5 +1,6 @@
 #include "core/cls_ini.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -59,24 +60,46 @@ std::string OneLineValue(const std::string& value) {
 
 namespace {
 
-// The older engine's line input: CR or CR LF end a line; a lone LF does not.
-std::vector<std::string> SplitLinesOlder(const std::string& text) {
-  std::vector<std::string> out;
-  size_t pos = 0;
-  while (pos < text.size()) {
-    size_t e = text.find('\r', pos);
-    if (e == std::string::npos) {
-      out.push_back(text.substr(pos));
-      break;
-    }
-    out.push_back(text.substr(pos, e - pos));
-    pos = e + 1;
-    if (pos < text.size() && text[pos] == '\n') ++pos;
-  }
-  return out;
+std::string ErrorText(int err) { return "Error " + std::to_string(err) + " (" + std::strerror(err) + ")"; }
+
+// The text between a line's spaces.
+inline std::string_view Trimmed(std::string_view s) {
+  size_t b = 0, e = s.size();
+  while (b < e && s[b] == ' ') ++b;
+  while (e > b && s[e - 1] == ' ') --e;
+  return s.substr(b, e - b);
 }
 
-std::string ErrorText(int err) { return "Error " + std::to_string(err) + " (" + std::strerror(err) + ")"; }
+uint32_t EqOf(std::string_view line) {
+  const size_t p = line.find('=');
+  return p == std::string_view::npos ? UINT32_MAX : static_cast<uint32_t>(p);
+}
+
+inline bool SameKey(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (win1252::ToLower(static_cast<unsigned char>(a[i])) !=
+        win1252::ToLower(static_cast<unsigned char>(b[i])))
+      return false;
+  }
+  return true;
+}
+
+// FNV-1a of the lower-cased key; never 0, which marks an empty slot.
+uint32_t KeyHash(std::string_view key) {
+  uint32_t h = 2166136261u;
+  for (char c : key) {
+    h ^= win1252::ToLower(static_cast<unsigned char>(c));
+    h *= 16777619u;
+  }
+  return h ? h : 1;
+}
+
+// Sections this long get a key index at their first look-up; shorter ones
+// are scanned, which is as quick and costs nothing.
+constexpr int kIndexedSection = 16;
+// Files with more sections than this look them up in a map.
+constexpr int kIndexedSections = 16;
 
 }  // namespace
 
@@ -93,75 +116,278 @@ std::string clsINI::Var_GetPart(std::string& StartStrg, const std::string& Delim
   return AddsVar::Var_GetPart(StartStrg, Delimiter, ResultWithOutDelimiter);
 }
 
-bool clsINI::IsSectionLine(const std::string& line) {
+bool clsINI::IsSectionLine(std::string_view line) {
   return !line.empty() && line.front() == '[' && line.back() == ']';
 }
 
 void clsINI::BracketSection(std::string& section) {
+  if (!section.empty() && section.front() == '[' && section.back() == ']') return;
   if (section.empty() || section.front() != '[') {
-    std::string name = ini::TrimSpaces(section);
-    section.assign(1, '[');
-    section += name;
+    // "[" and the trimmed name, closed unless the name ends in "]".
+    const std::string_view name = Trimmed(section);
+    std::string out;
+    out.reserve(name.size() + 2);
+    out += '[';
+    out += name;
+    if (out.back() != ']') out += ']';
+    section = std::move(out);
+    return;
   }
-  if (section.back() != ']') section = ini::TrimSpaces(section) + "]";
+  section = std::string(Trimmed(section)) + "]";
 }
 
 int clsINI::FindSection(const std::string& section) const {
-  std::string wanted = win1252::Lower(section);
-  if (wanted.empty() || wanted.front() != '[') wanted = "[" + wanted + "]";
-  auto it = index_.find(wanted);
-  return it == index_.end() ? -1 : it->second;
+  if (memoValid_ && memoName_ == section) return memoIndex_;
+  // The lower-cased name, bracketed unless it begins with "[", built on
+  // the stack for the usual short name.
+  const bool wrap = section.empty() || section.front() != '[';
+  const size_t size = section.size() + (wrap ? 2 : 0);
+  char local[128];
+  std::string heap;
+  char* out = local;
+  if (size > sizeof local) {
+    heap.resize(size);
+    out = heap.data();
+  }
+  size_t o = 0;
+  if (wrap) out[o++] = '[';
+  for (char c : section) out[o++] = static_cast<char>(win1252::ToLower(static_cast<unsigned char>(c)));
+  if (wrap) out[o++] = ']';
+  const std::string_view wanted(out, o);
+  int found = -1;
+  if (SectionCount() <= kIndexedSections) {
+    // A few sections, as most files have: a scan costs less than a map.
+    for (int i = 1; i <= SectionCount() && found < 0; ++i)
+      if (SameKey(sections_[static_cast<size_t>(i - 1)].name, wanted)) found = i;
+  } else {
+    if (!indexBuilt_) {
+      indexBuilt_ = true;
+      for (int i = 1; i <= SectionCount(); ++i) IndexSection(i);
+    }
+    auto it = index_.find(wanted);
+    if (it != index_.end()) found = it->second;
+  }
+  memoName_ = section;
+  memoIndex_ = found;
+  memoValid_ = true;
+  return found;
 }
 
-int clsINI::FindKey(int sectionIndex, const std::string& key) const {
-  if (sectionIndex < 1 || sectionIndex > SectionCount()) return -1;
-  const Section& s = sections_[static_cast<size_t>(sectionIndex - 1)];
-  const std::string wanted = win1252::Lower(key);
+bool clsINI::KeyAt(int n, std::string_view& key) const {
+  const LineRef& r = lines_[static_cast<size_t>(n - 1)];
+  if (r.eq == kNoEq) return false;
+  key = Trimmed(std::string_view(store_.data() + r.off, r.eq));
+  return true;
+}
+
+int clsINI::ScanKey(const Section& s, std::string_view key) const {
   for (int n = s.start + 1; n <= s.start + s.lines; ++n) {
-    const std::string& line = lines_[static_cast<size_t>(n - 1)];
-    size_t p = line.find('=');
-    if (p == std::string::npos) continue;
-    // The text before "=", trimmed, compared in lower case without copying.
-    size_t b = 0, e = p;
-    while (b < e && line[b] == ' ') ++b;
-    while (e > b && line[e - 1] == ' ') --e;
-    if (e - b != wanted.size()) continue;
-    size_t i = 0;
-    while (i < wanted.size() && win1252::ToLower(static_cast<unsigned char>(line[b + i])) ==
-                                    static_cast<unsigned char>(wanted[i])) {
-      ++i;
-    }
-    if (i == wanted.size()) return n;
+    const LineRef& r = lines_[static_cast<size_t>(n - 1)];
+    if (r.eq == kNoEq) continue;
+    // The key's trimmed bounds, tested by length before any letter.
+    const char* p = store_.data() + r.off;
+    size_t b = 0, e = r.eq;
+    while (e > 0 && p[e - 1] == ' ') --e;
+    while (b < e && p[b] == ' ') ++b;
+    if (e - b == key.size() && SameKey(std::string_view(p + b, e - b), key)) return n;
   }
   return -1;
 }
 
-bool clsINI::FileExists(const std::string& path) { return osfile::Exists(path); }
-
-void clsINI::IndexSection(int index) {
-  index_.emplace(win1252::Lower(sections_[static_cast<size_t>(index - 1)].name), index);
-}
-
-void clsINI::RebuildIndex() {
-  index_.clear();
-  for (int i = 1; i <= SectionCount(); ++i) IndexSection(i);
-}
-
-void clsINI::AppendLine(std::string line) {
-  lines_.push_back(ini::TrimSpaces(line));
-  const std::string& l = lines_.back();
-  if (IsSectionLine(l)) {
-    sections_.push_back({l, LineCount(), 0});
-    IndexSection(SectionCount());
-  } else if (!sections_.empty()) {
-    ++sections_.back().lines;
+void clsINI::InsertKey(const Section& s, int line) const {
+  std::string_view k;
+  if (!KeyAt(line, k)) return;
+  const uint32_t h = KeyHash(k);
+  const size_t mask = s.keys.size() - 1;
+  for (size_t i = h & mask;; i = (i + 1) & mask) {
+    KeySlot& slot = s.keys[i];
+    if (slot.rel == 0) {
+      slot = {h, static_cast<uint32_t>(line - s.start)};
+      ++s.keyCount;
+      return;
+    }
+    std::string_view other;
+    if (slot.hash == h && KeyAt(s.start + static_cast<int>(slot.rel), other) && SameKey(other, k))
+      return;  // an earlier line holds the key: it stays the one found
   }
 }
 
+void clsINI::BuildKeys(const Section& s) const {
+  // Every key line in order, so the first line of a key is the one kept;
+  // at most half the slots in use.
+  size_t size = 64;
+  while (size < static_cast<size_t>(s.lines) * 2 + 2) size *= 2;
+  s.keys.assign(size, KeySlot{});
+  s.keyCount = 0;
+  for (int n = s.start + 1; n <= s.start + s.lines; ++n) InsertKey(s, n);
+}
+
+void clsINI::AddKey(const Section& s, int line) const {
+  if (s.keys.empty()) return;  // not built: the next look-up builds it
+  if ((s.keyCount + 1) * 2 > s.keys.size())
+    BuildKeys(s);  // the line is in the section already
+  else
+    InsertKey(s, line);
+}
+
+int clsINI::FindKey(int sectionIndex, const std::string& key) const { return KeyLine(sectionIndex, key); }
+
+std::string clsINI::ValueIn(int sectionIndex, std::string_view key, const std::string& def) const {
+  const int n = sectionIndex < 0 ? -1 : KeyLine(sectionIndex, key);
+  if (n < 0) return def;
+  const LineRef& r = lines_[static_cast<size_t>(n - 1)];
+  return std::string(Trimmed(View(n).substr(r.eq + 1)));
+}
+
+int clsINI::KeyLine(int sectionIndex, std::string_view key) const {
+  if (sectionIndex < 1 || sectionIndex > SectionCount()) return -1;
+  const Section& s = sections_[static_cast<size_t>(sectionIndex - 1)];
+  if (s.lines < kIndexedSection) return ScanKey(s, key);
+  if (s.keys.empty()) BuildKeys(s);
+  const uint32_t h = KeyHash(key);
+  const size_t mask = s.keys.size() - 1;
+  for (size_t i = h & mask;; i = (i + 1) & mask) {
+    const KeySlot& slot = s.keys[i];
+    if (slot.rel == 0) return -1;
+    const int n = s.start + static_cast<int>(slot.rel);
+    std::string_view k;
+    if (slot.hash == h && KeyAt(n, k) && SameKey(k, key)) return n;
+  }
+}
+
+bool clsINI::FileExists(const std::string& path) { return osfile::Exists(path); }
+
+void clsINI::IndexSection(int index) const {
+  memoValid_ = false;
+  if (indexBuilt_) index_.emplace(win1252::Lower(sections_[static_cast<size_t>(index - 1)].name), index);
+}
+
+void clsINI::RebuildIndex() {
+  memoValid_ = false;
+  index_.clear();
+  indexBuilt_ = false;  // built again at the next look-up that needs it
+}
+
+clsINI::LineRef clsINI::Store(std::string_view text) {
+  if (text.size() > UINT32_MAX) text = text.substr(0, UINT32_MAX);
+  if (!text.empty() && text.data() >= store_.data() && text.data() < store_.data() + store_.size()) {
+    // The text lies in the store itself, which the append may move.
+    const std::string copy(text);
+    return Store(copy);
+  }
+  LineRef r{store_.size(), static_cast<uint32_t>(text.size()), EqOf(text)};
+  store_.append(text);
+  liveBytes_ += text.size();
+  return r;
+}
+
+void clsINI::SetLine(int n, std::string_view text) {
+  LineRef& r = lines_[static_cast<size_t>(n - 1)];
+  liveBytes_ -= r.len;
+  if (text.size() <= r.len) {
+    // Fits where the old line stood: no growth.
+    std::memmove(store_.data() + r.off, text.data(), text.size());
+    r.len = static_cast<uint32_t>(text.size());
+    r.eq = EqOf(text);
+    liveBytes_ += r.len;
+  } else {
+    r = Store(text);
+  }
+  Compact();
+}
+
+void clsINI::InsertLine(int n, std::string_view text) {
+  LineRef r = Store(text);
+  lines_.insert(lines_.begin() + (n - 1), r);
+  Compact();
+}
+
+void clsINI::Compact() {
+  // Replaced lines leave their old bytes behind; once they outweigh the
+  // live ones the store is rebuilt, so a buffer written for days stays small.
+  if (store_.size() < 65536 || store_.size() < 2 * liveBytes_) return;
+  std::string packed;
+  packed.reserve(liveBytes_);
+  for (LineRef& r : lines_) {
+    const size_t off = packed.size();
+    packed.append(store_, r.off, r.len);
+    r.off = off;
+  }
+  store_ = std::move(packed);
+  liveBytes_ = store_.size();
+}
+
 void clsINI::ClearBuffer() {
+  memoValid_ = false;
+  indexBuilt_ = false;
   lines_.clear();
   sections_.clear();
   index_.clear();
+  store_.clear();
+  liveBytes_ = 0;
+}
+
+// Cuts the text into trimmed lines, in place: the lines point into it.
+void clsINI::LoadLines(std::string text) {
+  store_ = std::move(text);
+  const std::string_view t(store_);
+  std::string_view sep;
+  if (form_ == Form::Current) {
+    // CR LF when the text holds one, else CR, else LF.
+    const std::string& eol = ini::LineEndOf(store_);
+    sep = eol == "\r\n" ? std::string_view("\r\n")
+          : eol == "\r" ? std::string_view("\r")
+                        : std::string_view("\n");
+  } else {
+    sep = "\r";
+  }
+  // One slot a line end: the index is allocated once.
+  size_t count = 1;
+  for (const char* p = t.data(); (p = static_cast<const char*>(std::memchr(
+                                      p, sep.back(), static_cast<size_t>(t.data() + t.size() - p))));
+       ++p)
+    ++count;
+  lines_.reserve(count);
+  auto add = [this, &t](size_t b, size_t e) {
+    const std::string_view line = Trimmed(t.substr(b, e - b));
+    const size_t off = static_cast<size_t>(line.data() - t.data());
+    if (line.size() > UINT32_MAX) return;  // beyond any line this engine can hold
+    lines_.push_back({off, static_cast<uint32_t>(line.size()), EqOf(line)});
+    liveBytes_ += line.size();
+    if (IsSectionLine(line)) {
+      sections_.push_back({std::string(line), LineCount(), 0});
+      IndexSection(SectionCount());
+    } else if (!sections_.empty()) {
+      ++sections_.back().lines;
+    }
+  };
+  size_t pos = 0;
+  if (form_ == Form::Current) {
+    // A final line end adds no line; an empty text is one empty line.
+    while (pos < t.size()) {
+      const size_t e = t.find(sep, pos);
+      if (e == std::string_view::npos) {
+        add(pos, t.size());
+        break;
+      }
+      add(pos, e);
+      pos = e + sep.size();
+    }
+    if (t.empty()) add(0, 0);
+  } else {
+    // The older engine's line input: CR or CR LF end a line; a lone LF
+    // does not.
+    while (pos < t.size()) {
+      const size_t e = t.find('\r', pos);
+      if (e == std::string_view::npos) {
+        add(pos, t.size());
+        break;
+      }
+      add(pos, e);
+      pos = e + 1;
+      if (pos < t.size() && t[pos] == '\n') ++pos;
+    }
+  }
 }
 
 void clsINI::ReadIniFile(const std::string& fileName) {
@@ -169,7 +395,7 @@ void clsINI::ReadIniFile(const std::string& fileName) {
   fileName_ = fileName;
   unreadable_.clear();
   std::string text;
-  osfile::ReadStatus st = osfile::ReadAll(fileName, text);
+  osfile::ReadStatus st = osfile::ReadAll(fileName, text, &loadedStamp_);
   int err = errno;
   if (st == osfile::ReadStatus::Unreadable) {
     // Loads as empty, as a missing file would, but the buffer must never
@@ -178,16 +404,10 @@ void clsINI::ReadIniFile(const std::string& fileName) {
     lastError_ = ErrorText(err ? err : EIO) + " occurred while reading " + fileName + " from disk.";
     text.clear();
   }
-  if (form_ == Form::Current) {
-    std::vector<std::string> lines = ini::SplitLines(text);
-    lines_.reserve(lines.size());
-    for (auto& l : lines) AppendLine(std::move(l));
-  } else {
-    if (st == osfile::ReadStatus::Missing) {
-      lastError_ = ErrorText(ENOENT) + " occurred while reading " + fileName + " from disk.";
-    }
-    for (auto& l : SplitLinesOlder(text)) AppendLine(std::move(l));
+  if (form_ != Form::Current && st == osfile::ReadStatus::Missing) {
+    lastError_ = ErrorText(ENOENT) + " occurred while reading " + fileName + " from disk.";
   }
+  LoadLines(std::move(text));
   changed_ = false;
 }
 
@@ -201,11 +421,9 @@ void clsINI::WriteIniFile() {
     return;
   }
   std::string text;
-  size_t total = 0;
-  for (const auto& l : lines_) total += l.size() + 2;
-  text.reserve(total);
-  for (const auto& l : lines_) {
-    text += ini::TrimSpaces(l);
+  text.reserve(liveBytes_ + 2 * lines_.size());
+  for (int n = 1; n <= LineCount(); ++n) {
+    text += Trimmed(View(n));
     text += "\r\n";
   }
   if (!osfile::WriteAtomic(fileName_, text)) {

@@ -12,9 +12,14 @@
 // key lines (key before the first "=", both sides trimmed).  Sections and
 // keys match without regard to case (Windows-1252 lower case).  A saved
 // file ends every line with CR LF.
+#include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
+
+#include "core/os_file.h"
 
 class clsINI {
  public:
@@ -67,7 +72,7 @@ class clsINI {
 
   // The buffer, 1-based as the dialect's documents count lines.
   int LineCount() const { return static_cast<int>(lines_.size()); }
-  const std::string& Line(int n) const { return lines_[static_cast<size_t>(n - 1)]; }
+  std::string Line(int n) const { return std::string(View(n)); }
   bool Changed() const { return changed_; }
   int SectionCount() const { return static_cast<int>(sections_.size()); }
   const std::string& SectionName(int i) const { return sections_[static_cast<size_t>(i - 1)].name; }
@@ -77,36 +82,101 @@ class clsINI {
   // True when the last load found the file but could not read it: such a
   // buffer is never saved over that file.
   bool LoadFailed() const { return !unreadable_.empty() && unreadable_ == fileName_; }
+  // The time of last change of the file the last load read (unknown when
+  // it read none).
+  const osfile::FileStamp& LoadedStamp() const { return loadedStamp_; }
 
-  static bool IsSectionLine(const std::string& line);
+  static bool IsSectionLine(std::string_view line);
   static void BracketSection(std::string& section);
   // Section index (1-based) or -1; line number or -1.
   int FindSection(const std::string& section) const;
   int FindKey(int sectionIndex, const std::string& key) const;
+  // What ReadFrom gives for a section already found (FindSection of its
+  // bracketed name; -1 gives def) and a key already trimmed: a reader of
+  // many keys of one section looks the section up once.
+  std::string ValueIn(int sectionIndex, std::string_view key, const std::string& def) const;
   static bool FileExists(const std::string& path);
 
  private:
+  // A line of the buffer: its bytes in store_.  Loaded lines point into
+  // the file's text as read (trimmed in place, no copy); changed and new
+  // lines are appended to store_.
+  struct LineRef {
+    size_t off = 0;
+    uint32_t len = 0;
+    uint32_t eq = kNoEq;  // where its first "=" stands
+  };
+  static constexpr uint32_t kNoEq = UINT32_MAX;
+  // One key of a section's index: the hash of its lower-cased key and its
+  // line's offset from the header (0: an empty slot).
+  struct KeySlot {
+    uint32_t hash = 0;
+    uint32_t rel = 0;
+  };
   struct Section {
+    Section(std::string n, int s, int l) : name(std::move(n)), start(s), lines(l) {}
     std::string name;  // header line as it stands, brackets included
     int start = 0;     // line number of the header
     int lines = 0;     // lines after the header up to the next one
+    // Keys of a long section, built at its first look-up so that reading
+    // every key of a big section stays linear; empty: not built.
+    mutable std::vector<KeySlot> keys;
+    mutable size_t keyCount = 0;
   };
 
   void RaiseError(const std::string&, const std::string&) {}
-  void AppendLine(std::string line);
   void RebuildIndex();
-  void IndexSection(int index);
+  void IndexSection(int index) const;
   bool KeysTrimmed() const { return form_ != Form::OlderKeysAsGiven; }
+
+  std::string_view View(int n) const {
+    const LineRef& r = lines_[static_cast<size_t>(n - 1)];
+    return std::string_view(store_.data() + r.off, r.len);
+  }
+  LineRef Store(std::string_view text);
+  void SetLine(int n, std::string_view text);
+  void InsertLine(int n, std::string_view text);
+  void PushLine(std::string_view text) { InsertLine(LineCount() + 1, text); }
+  void Compact();
+  void LoadLines(std::string text);
+
+  // The trimmed key of line n; false for a line without "=".
+  bool KeyAt(int n, std::string_view& key) const;
+  int ScanKey(const Section& s, std::string_view key) const;
+  int KeyLine(int sectionIndex, std::string_view key) const;
+  void BuildKeys(const Section& s) const;
+  void InsertKey(const Section& s, int line) const;
+  // A key line just put into the section: into its index, when built.
+  void AddKey(const Section& s, int line) const;
+  void DropKeys(Section& s) const {
+    s.keys.clear();
+    s.keyCount = 0;
+  }
 
   Form form_ = Form::Current;
   std::string fileName_;
-  std::vector<std::string> lines_;
+  std::string store_;
+  size_t liveBytes_ = 0;  // bytes of store_ that lines still use
+  std::vector<LineRef> lines_;
   std::vector<Section> sections_;
+  // Looked up by a view, so a name needs no copy to be found.
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
   // Lower-cased header -> first section of that name (duplicates: first wins).
-  std::unordered_map<std::string, int> index_;
+  // Built at the first look-up in a file of many sections.
+  mutable std::unordered_map<std::string, int, NameHash, std::equal_to<>> index_;
+  mutable bool indexBuilt_ = false;
+  // The last name FindSection was given and its answer: readers ask for
+  // the keys of one section after another.  Any change to the index drops it.
+  mutable std::string memoName_;
+  mutable int memoIndex_ = -1;
+  mutable bool memoValid_ = false;
   bool changed_ = false;
   std::string lastError_;
   std::string unreadable_;
+  osfile::FileStamp loadedStamp_;
 };
 
 namespace ini {

@@ -4,15 +4,18 @@
 #include "core/cls_ini.h"
 #include "core/win1252.h"
 
+namespace {
+
+bool HasOuterSpace(const std::string& s) { return !s.empty() && (s.front() == ' ' || s.back() == ' '); }
+
+}  // namespace
+
 std::string clsINI::ReadFrom(std::string section, std::string& key, const std::string& def) {
   BracketSection(section);
   int s = FindSection(section);
   if (s < 0) return def;
-  if (KeysTrimmed()) key = ini::TrimSpaces(key);
-  int n = FindKey(s, key);
-  if (n < 0) return def;
-  const std::string& line = lines_[static_cast<size_t>(n - 1)];
-  return ini::TrimSpaces(line.substr(line.find('=') + 1));
+  if (KeysTrimmed() && HasOuterSpace(key)) key = ini::TrimSpaces(key);
+  return ValueIn(s, key, def);
 }
 
 bool clsINI::WriteTo(std::string section, std::string& key, const std::string& value) {
@@ -32,37 +35,40 @@ bool clsINI::WriteTo(std::string section, std::string& key, const std::string& v
 
   if (s < 0) {
     AddSection(section);
-    lines_.push_back(line);
+    PushLine(line);
     sections_.back().lines = 1;
     changed_ = true;
     return true;
   }
   int n = FindKey(s, key);
   if (n > 0) {
-    std::string& old = lines_[static_cast<size_t>(n - 1)];
-    if (old == line) return true;
-    old = line;
+    // The key matched, so the line's key is the same one: the section's
+    // index stays right.
+    if (View(n) == line) return true;
+    SetLine(n, line);
     changed_ = true;
     return true;
   }
   Section& sec = sections_[static_cast<size_t>(s - 1)];
   int at = sec.start + sec.lines + 1;
   // A blank line closing the section stays after the new key.
-  if (sec.lines > 0 && lines_[static_cast<size_t>(at - 2)].empty()) --at;
-  lines_.insert(lines_.begin() + (at - 1), line);
+  if (sec.lines > 0 && View(at - 1).empty()) --at;
+  InsertLine(at, line);
   ++sec.lines;
   for (size_t i = static_cast<size_t>(s); i < sections_.size(); ++i) ++sections_[i].start;
+  // Only the blank line after it moved: every key keeps its place.
+  AddKey(sec, at);
   changed_ = true;
   return true;
 }
 
 void clsINI::AddSection(std::string& section) {
-  if (!lines_.empty() && !lines_.back().empty()) {
-    lines_.emplace_back();
+  if (!lines_.empty() && !View(LineCount()).empty()) {
+    PushLine({});
     if (!sections_.empty()) ++sections_.back().lines;
   }
   BracketSection(section);
-  lines_.push_back(section);
+  PushLine(section);
   sections_.push_back({section, LineCount(), 0});
   IndexSection(SectionCount());
 }
@@ -75,16 +81,18 @@ void clsINI::DeleteSection(std::string& section) {
     ClearBuffer();
     return;
   }
-  Section gone = sections_[static_cast<size_t>(s - 1)];
-  if (s == SectionCount()) {
-    lines_.resize(static_cast<size_t>(gone.start - 1));
-  } else {
-    int removed = gone.lines + 1;
-    lines_.erase(lines_.begin() + (gone.start - 1), lines_.begin() + (gone.start - 1 + removed));
-    for (size_t i = static_cast<size_t>(s); i < sections_.size(); ++i) sections_[i].start -= removed;
+  const int start = sections_[static_cast<size_t>(s - 1)].start;
+  const int count = sections_[static_cast<size_t>(s - 1)].lines;
+  int first = start, last = LineCount();  // the lines removed, 1-based
+  if (s < SectionCount()) {
+    last = start + count;
+    for (size_t i = static_cast<size_t>(s); i < sections_.size(); ++i) sections_[i].start -= count + 1;
   }
+  for (int n = first; n <= last; ++n) liveBytes_ -= lines_[static_cast<size_t>(n - 1)].len;
+  lines_.erase(lines_.begin() + (first - 1), lines_.begin() + last);
   sections_.erase(sections_.begin() + (s - 1));
   RebuildIndex();
+  Compact();
 }
 
 void clsINI::DeleteKey(std::string& section, const std::string& key) {
@@ -93,9 +101,13 @@ void clsINI::DeleteKey(std::string& section, const std::string& key) {
   if (s < 0) return;
   int n = FindKey(s, key);
   if (n < 0) return;
+  liveBytes_ -= lines_[static_cast<size_t>(n - 1)].len;
   lines_.erase(lines_.begin() + (n - 1));
-  --sections_[static_cast<size_t>(s - 1)].lines;
+  Section& sec = sections_[static_cast<size_t>(s - 1)];
+  --sec.lines;
+  DropKeys(sec);  // the lines after it moved up
   for (size_t i = static_cast<size_t>(s); i < sections_.size(); ++i) --sections_[i].start;
+  Compact();
 }
 
 std::string clsINI::ListSections() const {
@@ -113,9 +125,9 @@ std::string clsINI::ListKeys(const std::string& section) const {
   const Section& sec = sections_[static_cast<size_t>(s - 1)];
   std::string out;
   for (int n = sec.start + 1; n <= sec.start + sec.lines; ++n) {
-    const std::string& line = lines_[static_cast<size_t>(n - 1)];
+    const std::string_view line = View(n);
     size_t p = line.find('=');
-    if (p == std::string::npos) continue;
+    if (p == std::string_view::npos) continue;
     out += win1252::Lower(line.substr(0, p));
     out += '\t';
   }

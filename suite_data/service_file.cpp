@@ -32,6 +32,25 @@ std::string Get(clsINI& ini, const char* section, const char* key, const std::st
   return v;
 }
 
+// The keys of one section, read as Get reads them, the section found once.
+class SectionValues {
+ public:
+  SectionValues(const clsINI& ini, const char* section) : ini_(ini) {
+    std::string name = section;
+    clsINI::BracketSection(name);
+    index_ = ini.FindSection(name);
+  }
+  std::string operator()(const char* key, const std::string& def) const {
+    std::string v = ini_.ValueIn(index_, key, def);
+    std::erase(v, '\t');
+    return v;
+  }
+
+ private:
+  const clsINI& ini_;
+  int index_ = -1;
+};
+
 // One line per value: a line break left alone would split the INI line.
 std::string OneLine(std::string_view value, std::string_view breakAs) {
   std::string out;
@@ -53,14 +72,18 @@ void Put(clsINI& ini, const char* section, const char* key, std::string_view val
   ini.WriteTo(section, k, OneLine(value, " "));
 }
 
+DateTime LocalTimeOf(std::time_t t) {
+  std::tm tm{};
+  if (!::localtime_r(&t, &tm)) return DateTime();
+  return DateTime::FromParts(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+}
+
 // The file's time as the suite's date-time; 0 when it cannot be read.
 DateTime FileTimeOf(const std::string& path) {
   std::string native = ospath::Native(path);
   struct stat st;
   if (native.empty() || ::stat(native.c_str(), &st) != 0) return DateTime();
-  std::tm tm{};
-  if (!::localtime_r(&st.st_mtime, &tm)) return DateTime();
-  return DateTime::FromParts(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+  return LocalTimeOf(st.st_mtime);
 }
 
 long long FileSize(const std::string& path) {
@@ -190,25 +213,29 @@ ServiceRecord ReadServiceFile(const std::string& name, bool pending, std::string
   if (isServiceFile)
     *isServiceFile = !path.empty() && !ini.LoadFailed() && IsFile(path) && HoldsServiceSections(ini);
 
-  r.Empresa = Get(ini, "Cliente", "Nombre", "");
-  r.Denunciante = Get(ini, "Cliente", "Denunciante", "");
-  r.Telefono = Get(ini, "Cliente", "Telefono", "");
-  r.CodAutorizacion = Get(ini, "Cliente", "Codigo de Autorizacion", "");
-  r.Titular = Get(ini, "Vehiculo", "Titular", "");
-  r.Patente = Get(ini, "Vehiculo", "Patente", "");
-  r.Vehiculo = Get(ini, "Vehiculo", "Modelo", "");
-  r.Color = Get(ini, "Vehiculo", "Color", "");
-  r.Ubicacion = Get(ini, "Servicio", "Ubicacion", "");
-  SplitLocalidad(r, Get(ini, "Servicio", "Localidad", ""));
-  r.Desperfecto = Get(ini, "Servicio", "Desperfecto", "");
-  r.Destino = Get(ini, "Servicio", "Destino", "");
-  r.TipoServicioInicial = Get(ini, "Servicio", "Tipo de Servicio Inicial", "");
-  r.HoraInicio = FileTime(Get(ini, "Evento", "Hora de Inicio", ""));
-  r.Numero = NormalizeServiceNumber(Get(ini, "Servicio", "Numero", ""), r.HoraInicio);
+  const SectionValues cliente(ini, "Cliente"), vehiculo(ini, "Vehiculo"), servicio(ini, "Servicio"),
+      evento(ini, "Evento"), finalizado(ini, "Finalizado");
+  r.Empresa = cliente("Nombre", "");
+  r.Denunciante = cliente("Denunciante", "");
+  r.Telefono = cliente("Telefono", "");
+  r.CodAutorizacion = cliente("Codigo de Autorizacion", "");
+  r.Titular = vehiculo("Titular", "");
+  r.Patente = vehiculo("Patente", "");
+  r.Vehiculo = vehiculo("Modelo", "");
+  r.Color = vehiculo("Color", "");
+  r.Ubicacion = servicio("Ubicacion", "");
+  SplitLocalidad(r, servicio("Localidad", ""));
+  r.Desperfecto = servicio("Desperfecto", "");
+  r.Destino = servicio("Destino", "");
+  r.TipoServicioInicial = servicio("Tipo de Servicio Inicial", "");
+  r.HoraInicio = FileTime(evento("Hora de Inicio", ""));
+  r.Numero = NormalizeServiceNumber(servicio("Numero", ""), r.HoraInicio);
 
+  bool rewritten = false;
   if (r.Numero.ends_with("998") && !r.Patente.empty() && !r.Empresa.empty() && NumberWouldBeStored(path)) {
     try {
       std::string number = NextServiceNumber(BaseFolder);
+      rewritten = true;
       if (ServiceNumberInFile(path, number)) r.Numero = number;
     } catch (const AddsError&) {
       // No number to be had now: the placeholder stays, and the next read
@@ -216,38 +243,44 @@ ServiceRecord ReadServiceFile(const std::string& name, bool pending, std::string
     }
   }
 
-  r.HoraPasadoMovil = FileTime(Get(ini, "Evento", "Hora Ultima Asignacion", ""));
-  r.HoraLlegada = FileTime(Get(ini, "Evento", "Hora Llegada", ""));
-  r.Movil = Get(ini, "Evento", "Movil Asignado", "");
-  r.Historico = Get(ini, "Evento", "Antecedentes", "");
-  r.HoraActivacionInicial = FileTime(Get(ini, "Evento", "Hora Activacion Inicial", ""));
-  r.HoraFinal = FileTime(Get(ini, "Finalizado", "Hora Finalizacion", ""));
-  r.TipoServicioFinal = Get(ini, "Finalizado", "Tipo de Servicio", "");
-  r.FinalRadioCobertura = Get(ini, "Finalizado", "Radio Cobertura", "");
-  r.FinalPrecioMovidaUrbana = Get(ini, "Finalizado", "Precio Movida Urbana", "00.00");
-  r.FinalKmsAdicionales = Get(ini, "Finalizado", "Precio Cant.Kms Adicionales", "00.00");
-  r.FinalPrecioKmAdicional = Get(ini, "Finalizado", "Precio Km.Adicional", "00.00");
-  r.FinalKmsAdicionalesCamino = Get(ini, "Finalizado", "Precio Cant.Kms Adic.Camino", "00.00");
-  r.FinalPrecioKmAdicionalCamino = Get(ini, "Finalizado", "Precio Km.Adic.Camino", "00.00");
-  r.FinalPrecioPeajes = Get(ini, "Finalizado", "Precio Peajes", "00.00");
-  r.FinalHsAdicionalDemora = Get(ini, "Finalizado", "Precio Cant.Hs.Demora", "00.00");
-  r.FinalPrecioHAdicionalDemora = Get(ini, "Finalizado", "Precio H.Demora", "00.00");
-  r.FinalHsRescate = Get(ini, "Finalizado", "Precio Cant.Hs.Rescate", "00.00");
-  r.FinalPrecioHRescate = Get(ini, "Finalizado", "Precio H.Rescate", "00.00");
-  r.FinalPrecioTotal = Get(ini, "Finalizado", "Precio Total", "");
+  r.HoraPasadoMovil = FileTime(evento("Hora Ultima Asignacion", ""));
+  r.HoraLlegada = FileTime(evento("Hora Llegada", ""));
+  r.Movil = evento("Movil Asignado", "");
+  r.Historico = evento("Antecedentes", "");
+  r.HoraActivacionInicial = FileTime(evento("Hora Activacion Inicial", ""));
+  r.HoraFinal = FileTime(finalizado("Hora Finalizacion", ""));
+  r.TipoServicioFinal = finalizado("Tipo de Servicio", "");
+  r.FinalRadioCobertura = finalizado("Radio Cobertura", "");
+  r.FinalPrecioMovidaUrbana = finalizado("Precio Movida Urbana", "00.00");
+  r.FinalKmsAdicionales = finalizado("Precio Cant.Kms Adicionales", "00.00");
+  r.FinalPrecioKmAdicional = finalizado("Precio Km.Adicional", "00.00");
+  r.FinalKmsAdicionalesCamino = finalizado("Precio Cant.Kms Adic.Camino", "00.00");
+  r.FinalPrecioKmAdicionalCamino = finalizado("Precio Km.Adic.Camino", "00.00");
+  r.FinalPrecioPeajes = finalizado("Precio Peajes", "00.00");
+  r.FinalHsAdicionalDemora = finalizado("Precio Cant.Hs.Demora", "00.00");
+  r.FinalPrecioHAdicionalDemora = finalizado("Precio H.Demora", "00.00");
+  r.FinalHsRescate = finalizado("Precio Cant.Hs.Rescate", "00.00");
+  r.FinalPrecioHRescate = finalizado("Precio H.Rescate", "00.00");
+  r.FinalPrecioTotal = finalizado("Precio Total", "");
 
-  r.ServiceNotes =
-      ParseNotes(AddsCore::Var_Translate(Get(ini, "Finalizado", "Comentario", ""), "/&&/", "\r\n"));
+  r.ServiceNotes = ParseNotes(AddsCore::Var_Translate(finalizado("Comentario", ""), "/&&/", "\r\n"));
   r.Observaciones = FormatNotes(r.ServiceNotes);
   r.Chofer = r.ServiceNotes.Chofer;
 
-  r.UsuarioCarga = Get(ini, "Servicio", "Usuario Carga", "");
-  r.UsuarioAsigna = Get(ini, "Servicio", "Usuario Asigna", "");
-  r.UsuarioFin = Get(ini, "Servicio", "Usuario Fin", "");
-  r.UsuarioPrecio = Get(ini, "Servicio", "Usuario Precio", "");
+  r.UsuarioCarga = servicio("Usuario Carga", "");
+  r.UsuarioAsigna = servicio("Usuario Asigna", "");
+  r.UsuarioFin = servicio("Usuario Fin", "");
+  r.UsuarioPrecio = servicio("Usuario Precio", "");
 
   r.FileName = path;
-  r.FileTime = path.empty() ? DateTime() : FileTimeOf(path);
+  // The time of the file as it was read, unless the number was just
+  // written into it.
+  if (path.empty())
+    r.FileTime = DateTime();
+  else if (!rewritten && ini.LoadedStamp().known)
+    r.FileTime = LocalTimeOf(ini.LoadedStamp().modified);
+  else
+    r.FileTime = FileTimeOf(path);
   pump::ProcessEvents();
   return r;
 }

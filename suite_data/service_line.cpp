@@ -37,6 +37,11 @@ class FieldReader {
 // break would split the line in a summary list.
 void AppendField(std::string& line, std::string_view field, bool dropTabs = false,
                  std::string_view breakAs = "/&&/") {
+  if (std::none_of(field.begin(), field.end(), [](char c) { return c == '\t' || c == '\r' || c == '\n'; })) {
+    line += field;  // the usual field: copied whole
+    line += '\t';
+    return;
+  }
   for (size_t i = 0; i < field.size(); ++i) {
     char c = field[i];
     if (c == '\t') {
@@ -91,7 +96,43 @@ void SplitZones(ServiceRecord& r, const std::string& field) {
 
 }  // namespace
 
+namespace {
+
+// True when the text is already the amount text it reads as: an optional
+// "-" before a non-zero amount, the whole part without leading zeros, and
+// only when there are decimals the user's separator and one to four of
+// them, the last not "0".  Such a text needs no reading and writing back.
+bool IsAmountText(std::string_view t, char separator) {
+  auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  size_t i = 0;
+  const bool negative = i < t.size() && t[i] == '-';
+  if (negative) ++i;
+  const size_t whole = i;
+  while (i < t.size() && digit(t[i])) ++i;
+  const size_t wholeLen = i - whole;
+  // 14 digits stay far inside the amount's range.
+  if (wholeLen == 0 || wholeLen > 14 || (wholeLen > 1 && t[whole] == '0')) return false;
+  const bool zeroWhole = wholeLen == 1 && t[whole] == '0';
+  if (i == t.size()) return !(negative && zeroWhole);
+  if (t[i] != separator) return false;
+  const size_t fraction = ++i;
+  while (i < t.size() && digit(t[i])) ++i;
+  const size_t fractionLen = i - fraction;
+  return i == t.size() && fractionLen >= 1 && fractionLen <= 4 && t[i - 1] != '0';
+}
+
+// A text with no digit but zeros reads as 0 (or as nothing, which is 0 too):
+// "00.00", the default of a price not yet given, among them.
+bool ReadsAsZero(std::string_view t) {
+  return std::all_of(t.begin(), t.end(),
+                     [](char c) { return c == '0' || c == '.' || c == ',' || c == '-' || c == ' '; });
+}
+
+}  // namespace
+
 std::string NormalizeAmount(std::string_view text) {
+  if (ReadsAsZero(text)) return "0";
+  if (IsAmountText(text, AddsCore::Win_LocaleDecimalSeparator()[0])) return std::string(text);
   std::string t(text);
   return AddsCore::Var_CurrencyToString(AddsCore::Var_StringToCurrency(t));
 }
@@ -111,7 +152,10 @@ std::string ServiceToLine(ServiceRecord& r) {
 
   r.Observaciones = ToStoredBreaks(r.Observaciones);
   ServiceNotes parsed = ParseNotes(r.Observaciones);
-  if (FormatNotes(r.ServiceNotes) != FormatNotes(parsed)) r.ServiceNotes = parsed;
+  // Equal notes format alike (a parsed Texto already ends in CR LF, so the
+  // format would not touch the record's).
+  if (!(r.ServiceNotes == parsed) && FormatNotes(r.ServiceNotes) != FormatNotes(parsed))
+    r.ServiceNotes = parsed;
   r.Historico = ToStoredBreaks(r.Historico);
   r.Numero = NormalizeServiceNumber(r.Numero, r.HoraInicio);
 

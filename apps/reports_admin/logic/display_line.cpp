@@ -7,10 +7,13 @@ namespace {
 
 constexpr char kBrokenBar = '\xA6';
 
-std::string Fixed(std::string text, long long width) {
-  for (char& c : text)
-    if (c == '|') c = kBrokenBar;
-  return AddsVar::Var_StringNormalizedWithSpaces(text, width) + "|";
+// The field cut or padded to its width, a bar inside it shown broken, and
+// the bar that ends it, appended to the line.
+void Fixed(std::string& line, std::string_view text, size_t width) {
+  const size_t n = text.size() < width ? text.size() : width;
+  for (size_t i = 0; i < n; ++i) line += text[i] == '|' ? kBrokenBar : text[i];
+  line.append(width - n, ' ');
+  line += '|';
 }
 
 }  // namespace
@@ -19,13 +22,13 @@ std::string ServiceDisplayLine(const ServiceRecord& r, std::string_view fileName
   const std::string number = r.Numero.size() > 5 ? r.Numero.substr(r.Numero.size() - 5) : r.Numero;
   std::string line;
   line.reserve(kDisplayFixedWidth + fileName.size() + folder.size() + 2);
-  line += Fixed(r.Empresa, 15);
-  line += Fixed(number, 5);
-  line += Fixed(r.Patente, 10);
-  line += Fixed(r.Movil, 10);
-  line += Fixed(r.Ubicacion, 20);
-  line += Fixed(AddsVar::Var_Translate(r.Destino, "|", "&&"), 15);
-  line += Fixed(r.TipoServicioFinal, 20);
+  Fixed(line, r.Empresa, 15);
+  Fixed(line, number, 5);
+  Fixed(line, r.Patente, 10);
+  Fixed(line, r.Movil, 10);
+  Fixed(line, r.Ubicacion, 20);
+  Fixed(line, AddsVar::Var_Translate(r.Destino, "|", "&&"), 15);
+  Fixed(line, r.TipoServicioFinal, 20);
   line += fileName;
   line += '|';
   line += folder;

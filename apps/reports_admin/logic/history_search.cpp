@@ -1,5 +1,6 @@
 #include "apps/reports_admin/logic/history_search.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -66,10 +67,14 @@ void ScanDayFile(const std::string& path, const SearchFilters& f, SearchResult& 
 void ScanDayFolder(const std::string& folder, const SearchFilters& f, SearchResult& out) {
   const std::string native = ospath::Native(folder);
   if (native.empty()) return;
+  // The day folder is found once; its files are opened relative to it.
+  const osfile::FolderScope scope(folder);
   for (const auto& e : ospath::ListFolder(native)) {
     if (e.isDir || e.name.empty() || e.name[0] == '.') continue;
-    const std::string nativeFile = native + "/" + win1252::ToUtf8(e.name);
-    if (::access(nativeFile.c_str(), R_OK) != 0) {
+    const std::string nativeName = win1252::ToUtf8(e.name);
+    const bool readable = scope.fd() >= 0 ? ::faccessat(scope.fd(), nativeName.c_str(), R_OK, 0) == 0
+                                          : ::access((native + "/" + nativeName).c_str(), R_OK) == 0;
+    if (!readable) {
       out.problems.push_back({folder + e.name, "No se pudo leer el archivo"});
       continue;
     }
