@@ -432,3 +432,86 @@ TEST_F(ClsIniTest, OlderEngineOfDunescaTakesKeysAsGiven) {
   ini.WriteIniFile();
   EXPECT_EQ(Slurp(Path("d.ini")), "[General]\r\nk=1\r\nk =2\r\nk =2\r\n");
 }
+
+namespace {
+
+// The dialect's key rule read straight off the buffer: the first line of
+// the first section of that name whose key, trimmed and in lower case, is
+// the key's lower case.
+std::string ScanValue(const clsINI& ini, std::string section, const std::string& key) {
+  clsINI::BracketSection(section);
+  const std::string wanted = win1252::Lower(section);
+  for (int s = 1; s <= ini.SectionCount(); ++s) {
+    if (win1252::Lower(ini.SectionName(s)) != wanted) continue;
+    for (int n = ini.SectionStart(s) + 1; n <= ini.SectionStart(s) + ini.SectionLines(s); ++n) {
+      const std::string line = ini.Line(n);
+      const size_t eq = line.find('=');
+      if (eq == std::string::npos) continue;
+      if (win1252::Lower(ini::TrimSpaces(line.substr(0, eq))) == win1252::Lower(key))
+        return ini::TrimSpaces(line.substr(eq + 1));
+    }
+    return "<def>";
+  }
+  return "<def>";
+}
+
+}  // namespace
+
+TEST_F(ClsIniTest, KeysOfLongSectionsAreFoundAsInShortOnes) {
+  // Long sections look their keys up in an index; each step below changes
+  // the buffer, and every key must still read as the lines say.
+  std::string text = "[Corta]\r\na=1\r\n[Larga]\r\n";
+  for (int i = 0; i < 300; ++i) {
+    text += (i % 3 ? "clave" : " CLAVE") + std::to_string(i) + (i % 5 ? "=" : " = ") + "v" +
+            std::to_string(i) + "\r\n";
+    if (i % 50 == 0) text += "sin igual " + std::to_string(i) + "\r\n";
+    if (i % 70 == 0) text += "Clave" + std::to_string(i) + "=repetida\r\n";  // a second line: never read
+  }
+  text += "=vacia\r\n\r\n[Otra]\r\nb=2\r\n[larga]\r\nclave1=inalcanzable\r\n";
+  Spit(Path("l.ini"), text);
+  clsINI ini;
+  ini.ReadIniFile(Path("l.ini"));
+
+  std::vector<std::string> keys = {"", "sin igual 0", "nada", "CLAVE299", "clave300", "Clave0"};
+  for (int i = 0; i < 320; i += 7) keys.push_back((i % 2 ? "CLAVE" : "clave") + std::to_string(i));
+  auto check = [&](const char* step) {
+    SCOPED_TRACE(step);
+    for (const char* section : {"Larga", "LARGA", "Corta", "Otra", "Nueva"}) {
+      for (const std::string& k : keys) {
+        EXPECT_EQ(Read(ini, section, k), ScanValue(ini, section, k)) << section << "/" << k;
+      }
+    }
+  };
+  check("loaded");
+  EXPECT_EQ(Read(ini, "Larga", "clave70"), "v70");
+  EXPECT_EQ(Read(ini, "Larga", ""), "vacia");
+
+  for (int i = 295; i < 320; ++i) Write(ini, "Larga", "Clave" + std::to_string(i), "n" + std::to_string(i));
+  check("new and rewritten keys");
+  EXPECT_EQ(Read(ini, "Larga", "clave310"), "n310");
+  EXPECT_EQ(Read(ini, "Larga", "clave296"), "n296");
+
+  std::string section = "Larga";
+  ini.DeleteKey(section, "clave7");  // the lines after it move up
+  section = "Corta";
+  ini.DeleteSection(section);  // the sections after it start earlier
+  Write(ini, "Nueva", "clave5", "x");
+  Write(ini, "Larga", "clave7", "otra vez");
+  check("deletions and a new section");
+  EXPECT_EQ(Read(ini, "Larga", "clave7"), "otra vez");
+  EXPECT_EQ(Read(ini, "Larga", "clave8"), "v8");
+}
+
+TEST_F(ClsIniTest, ManyRewritesOfOneBufferSaveExactlyTheLastValues) {
+  // Each longer value takes new room in the buffer; the old room is given
+  // back from time to time, and what is saved is only what the lines say.
+  Spit(Path("m.ini"), "[General]\r\nuno=1\r\ndos=2\r\n");
+  clsINI ini;
+  ini.ReadIniFile(Path("m.ini"));
+  for (int i = 0; i < 20000; ++i)
+    Write(ini, "General", i % 2 ? "uno" : "dos", std::string(i % 97 + 1, 'a' + i % 26));
+  ini.WriteIniFile();
+  const std::string last1 = std::string(19999 % 97 + 1, 'a' + 19999 % 26);
+  const std::string last2 = std::string(19998 % 97 + 1, 'a' + 19998 % 26);
+  EXPECT_EQ(Slurp(Path("m.ini")), "[General]\r\nuno=" + last1 + "\r\ndos=" + last2 + "\r\n");
+}

@@ -81,6 +81,9 @@ TEST(DateTimeStamp, ReadsTheStampForms) {
       {"20111225103005999", At(2011, 12, 25, 10, 30, 5)},  // past the 14th ignored
       {"000000000000", At(1999, 11, 30)},
       {"00000000000000", At(1999, 11, 30)},  // year 0 as two-digit 2000
+      // A number that is not plain digits is cut the same way: " 201" is
+      // the year 201, and hour 51 carries into the days.
+      {" 2011122510300", At(201, 11, 24, 3, 3, 0)},
   };
   for (const auto& [text, value] : cases) {
     EXPECT_EQ(AddsCore::Var_StringToDate(text), value) << text;

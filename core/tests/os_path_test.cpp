@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "core/os_file.h"
 #include "core/win1252.h"
@@ -119,4 +121,91 @@ TEST_F(OsPathTest, AtomicWriteLeavesNoTemporaryAndKeepsModeAndFailsOnFolder) {
   EXPECT_FALSE(osfile::WriteAtomic(Path("adir"), "x"));
   EXPECT_FALSE(osfile::WriteAtomic(Path("nofolder/x.txt"), "x"));
   EXPECT_FALSE(osfile::WriteAtomic("Q:\\x.txt", "x"));
+}
+
+TEST_F(OsPathTest, ListingsTellFoldersAlsoBehindLinks) {
+  fs::create_directory(Path("Dir"));
+  std::ofstream(Path("f.txt")) << "x";
+  fs::create_directory_symlink(Path("Dir"), Path("linkdir"));
+  fs::create_symlink(Path("f.txt"), Path("linkfile"));
+  std::vector<std::string> names;
+  for (auto& e : ospath::ListFolder(dir_.string())) names.push_back(e.name + (e.isDir ? "/" : ""));
+  EXPECT_EQ(names, (std::vector<std::string>{"Dir/", "f.txt", "linkdir/", "linkfile"}));
+}
+
+TEST_F(OsPathTest, WholeFileReadsFindWhatTheResolverFinds) {
+  fs::create_directories(Path("Ostrevo/Historico/01"));
+  std::ofstream(Path("Ostrevo/Historico/01/Servicio.tti")) << "uno";
+  std::ofstream(Path("Ostrevo/Historico/01/servicio.tti")) << "dos";  // another file, in another case
+  struct Case {
+    const char* path;
+    osfile::ReadStatus status;
+    const char* content;
+  } cases[] = {
+      {"C:\\Ostrevo\\Historico\\01\\Servicio.tti", osfile::ReadStatus::Ok, "uno"},
+      {"C:\\Ostrevo\\Historico\\01\\servicio.tti", osfile::ReadStatus::Ok, "dos"},  // as written first
+      {"C:\\OSTREVO\\historico\\01\\SERVICIO.TTI", osfile::ReadStatus::Ok, nullptr},
+      {"C:\\ostrevo\\HISTORICO\\01\\Servicio.tti", osfile::ReadStatus::Ok, "uno"},
+      {"C:\\ostrevo\\HISTORICO\\01\\SERVICIO.TTI", osfile::ReadStatus::Ok, nullptr},
+      {"C:\\ostrevo\\HISTORICO\\01\\Falta.tti", osfile::ReadStatus::Missing, ""},
+      {"C:\\Ostrevo\\Historico\\01\\Falta.tti", osfile::ReadStatus::Missing, ""},
+      {"C:\\Ostrevo\\Historico\\01", osfile::ReadStatus::Unreadable, ""},
+      {"C:\\Ostrevo\\Historico\\01\\", osfile::ReadStatus::Unreadable, ""},
+      {"Q:\\Ostrevo\\x.tti", osfile::ReadStatus::Missing, ""},
+  };
+  // Without a folder scope, within one of the day folder as the callers
+  // name it, and within one named in another case: the same answers.
+  for (const char* scopeFolder : {"", "C:\\Ostrevo\\Historico\\01\\", "C:\\ostrevo\\HISTORICO\\01\\"}) {
+    std::optional<osfile::FolderScope> scope;
+    if (*scopeFolder) scope.emplace(scopeFolder);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(scopeFolder) + " " + c.path);
+      std::string content = "x";
+      osfile::FileStamp stamp;
+      EXPECT_EQ(osfile::ReadAll(c.path, content, &stamp), c.status);
+      if (c.content) {
+        EXPECT_EQ(content, c.content);
+      } else {
+        EXPECT_TRUE(content == "uno" || content == "dos") << content;
+      }
+      EXPECT_EQ(stamp.known, c.status == osfile::ReadStatus::Ok);
+      if (stamp.known) {
+        struct stat st {};
+        ::stat(ospath::Native(c.path).c_str(), &st);
+        EXPECT_EQ(stamp.modified, st.st_mtime);
+      }
+    }
+  }
+}
+
+TEST_F(OsPathTest, AtomicFileInPiecesReplacesWholeOrNotAtAll) {
+  ASSERT_TRUE(osfile::WriteAtomic(Path("r.xls"), "viejo"));
+  {
+    osfile::AtomicFile f;
+    ASSERT_TRUE(f.Open(Path("r.xls")));
+    EXPECT_TRUE(f.Write("nu"));
+    EXPECT_TRUE(f.Write("evo"));
+    // Given up: the old file stays and the temporary goes.
+  }
+  std::string content;
+  osfile::ReadAll(Path("r.xls"), content);
+  EXPECT_EQ(content, "viejo");
+  int files = 0;
+  for (auto& e : fs::directory_iterator(dir_)) (void)e, ++files;
+  EXPECT_EQ(files, 1);
+
+  osfile::AtomicFile f;
+  ASSERT_TRUE(f.Open(Path("r.xls")));
+  EXPECT_TRUE(f.Write("nu"));
+  EXPECT_TRUE(f.Write("evo"));
+  EXPECT_TRUE(f.Commit());
+  EXPECT_FALSE(f.IsOpen());
+  osfile::ReadAll(Path("r.xls"), content);
+  EXPECT_EQ(content, "nuevo");
+  EXPECT_FALSE(f.Commit());  // nothing open any more
+
+  fs::create_directory(Path("adir"));
+  EXPECT_FALSE(f.Open(Path("adir")));
+  EXPECT_FALSE(f.Open(Path("nofolder/x.txt")));
+  EXPECT_FALSE(f.Write("x"));
 }

@@ -350,3 +350,63 @@ TEST(SummaryList, HeaderAndLines) {
   EXPECT_TRUE(empty.lines.empty());
   EXPECT_TRUE(ModOstrevo::ParseSummaryList("").lines.empty());
 }
+
+TEST(NormalizeAmount, GivesWhatReadingAndWritingTheAmountGives) {
+  // Texts already in amount form are handed back as they are; every other
+  // text is read and written again.  Both ways must agree on every text.
+  const std::string sep = AddsCore::Win_LocaleDecimalSeparator();
+  std::vector<std::string> texts = {
+      "",
+      "0",
+      "-0",
+      "00",
+      "00.00",
+      "00,00",
+      "-00,0",
+      " 0 ",
+      ".",
+      ",",
+      "-",
+      "0.0.0",
+      "5",
+      "-5",
+      "05",
+      "150",
+      "12.5",
+      "12,5",
+      "12.50",
+      "12,50",
+      "-0.5",
+      "-0,5",
+      "0.0001",
+      "0,0001",
+      "0.00001",
+      "1.23456",
+      "99999999999999",
+      "999999999999999",
+      "9999999999999999999",
+      "1.234,50",
+      "1,234.50",
+      "12 ",
+      " 12",
+      "1e3",
+      "abc",
+      "12a",
+      "+12",
+      "+0",
+      "0.10",
+      "0,10",
+      "1" + sep + "2345",
+      "10" + sep + "0",
+  };
+  for (const char* whole : {"0", "7", "-7", "120", "-120"})
+    for (const char* frac : {"", "1", "25", "250", "1234", "12340"})
+      for (const std::string& s : {std::string("."), std::string(",")})
+        texts.push_back(std::string(whole) + (*frac ? s + frac : ""));
+  for (const std::string& t : texts) {
+    std::string copy = t;
+    EXPECT_EQ(ModOstrevo::NormalizeAmount(t),
+              AddsCore::Var_CurrencyToString(AddsCore::Var_StringToCurrency(copy)))
+        << "'" << t << "'";
+  }
+}
