@@ -1,7 +1,9 @@
 // Writing a report-sized worksheet (10,000 service rows of twelve cells, as
 // the company reports write them) through ExcelFile, against writing the
-// same bytes straight to disk.  "x_raw" is the writer's time over the raw
-// write's, both measured in the same iterations.
+// same bytes straight to disk (a temporary file, fsync, rename, as the
+// writer's CloseFile does).  "x_raw" is the writer's time over the raw
+// write's, both by the wall clock in the same iterations; "cells/s" is per
+// wall-clock second of the writer.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -37,6 +39,9 @@ long WriteReport(ExcelFile& x, const std::string& path) {
   return cells;
 }
 
+// Both sides in every iteration, each timed by the wall clock (the fsync
+// of the writer's CloseFile and of the raw write counted alike), so the
+// rate and the ratio compare the same machine state.
 void BM_ExcelFileReport(benchmark::State& state) {
   const std::string path = bench::ScratchFolder() + "/report.xls";
   const std::string rawPath = bench::ScratchFolder() + "/raw.xls";
@@ -49,33 +54,22 @@ void BM_ExcelFileReport(benchmark::State& state) {
   for (auto _ : state) {
     auto t0 = Clock::now();
     benchmark::DoNotOptimize(WriteReport(x, path));
-    writer += Clock::now() - t0;
-    state.PauseTiming();
     auto t1 = Clock::now();
     benchmark::DoNotOptimize(osfile::WriteAtomic(rawPath, bytes));
-    raw += Clock::now() - t1;
-    state.ResumeTiming();
+    auto t2 = Clock::now();
+    writer += t1 - t0;
+    raw += t2 - t1;
   }
-  state.counters["cells/s"] =
-      benchmark::Counter(static_cast<double>(cells), benchmark::Counter::kIsIterationInvariantRate);
+  const double n = static_cast<double>(state.iterations());
+  const double w = std::chrono::duration<double>(writer).count(),
+               r = std::chrono::duration<double>(raw).count();
+  state.counters["writer_ms"] = w * 1000 / n;
+  state.counters["raw_ms"] = r * 1000 / n;
+  state.counters["cells/s"] = w > 0 ? static_cast<double>(cells) * n / w : 0;
+  state.counters["raw_cells/s"] = r > 0 ? static_cast<double>(cells) * n / r : 0;
   state.counters["bytes"] = static_cast<double>(bytes.size());
-  state.counters["x_raw"] =
-      std::chrono::duration<double>(writer).count() / std::chrono::duration<double>(raw).count();
+  state.counters["x_raw"] = r > 0 ? w / r : 0;
 }
-BENCHMARK(BM_ExcelFileReport)->Unit(benchmark::kMillisecond);
-
-// The baseline alone: the finished report's bytes written the same way.
-void BM_RawReportBytes(benchmark::State& state) {
-  const std::string path = bench::ScratchFolder() + "/report.xls";
-  ExcelFile x;
-  long cells = WriteReport(x, path);
-  std::string bytes;
-  osfile::ReadAll(path, bytes);
-  for (auto _ : state)
-    benchmark::DoNotOptimize(osfile::WriteAtomic(bench::ScratchFolder() + "/raw.xls", bytes));
-  state.counters["cells/s"] =
-      benchmark::Counter(static_cast<double>(cells), benchmark::Counter::kIsIterationInvariantRate);
-}
-BENCHMARK(BM_RawReportBytes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExcelFileReport)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -228,24 +228,63 @@ ReadStatus ReadAll(std::string_view suitePath, std::string& content, FileStamp* 
 }
 
 bool WriteAtomic(std::string_view suitePath, std::string_view content) {
+  AtomicFile file;
+  return file.Open(suitePath) && file.Write(content) && file.Commit();
+}
+
+AtomicFile::~AtomicFile() { Abort(); }
+
+bool AtomicFile::Open(std::string_view suitePath) {
+  Abort();
   std::string native = ospath::Native(suitePath);
-  if (native.empty()) return false;
+  if (native.empty()) {
+    errno = ENOENT;
+    return false;
+  }
   struct stat st;
-  bool existed = ::stat(native.c_str(), &st) == 0;
-  if (existed && S_ISDIR(st.st_mode)) return false;
+  const bool existed = ::stat(native.c_str(), &st) == 0;
+  if (existed && S_ISDIR(st.st_mode)) {
+    errno = EISDIR;
+    return false;
+  }
   RemoveLeftoverTemps(native);
   std::string tmp;
-  int fd = CreateTemp(native, tmp);
-  if (fd < 0) return false;
-  bool ok = WriteFd(fd, content);
-  if (ok && existed) ::fchmod(fd, st.st_mode & 07777);
-  if (ok && ::fsync(fd) != 0) ok = false;
+  fd_ = CreateTemp(native, tmp);
+  if (fd_ < 0) return false;
+  // The file's permission bits are kept.
+  if (existed) ::fchmod(fd_, st.st_mode & 07777);
+  native_ = std::move(native);
+  temp_ = std::move(tmp);
+  ok_ = true;
+  return true;
+}
+
+bool AtomicFile::Write(std::string_view data) {
+  if (fd_ < 0) return false;
+  if (ok_ && !WriteFd(fd_, data)) ok_ = false;
+  return ok_;
+}
+
+bool AtomicFile::Commit() {
+  if (fd_ < 0) return false;
+  bool ok = ok_;
+  if (ok && ::fsync(fd_) != 0) ok = false;
   // The lock is held until the rename, so no clean-up takes the finished
   // temporary file for a leftover.
-  if (ok && ::rename(tmp.c_str(), native.c_str()) != 0) ok = false;
-  if (!ok) ::unlink(tmp.c_str());
-  ::close(fd);  // what it could report was told by fsync already
+  if (ok && ::rename(temp_.c_str(), native_.c_str()) != 0) ok = false;
+  if (!ok) ::unlink(temp_.c_str());
+  ::close(fd_);  // what it could report was told by fsync already
+  fd_ = -1;
+  temp_.clear();
   return ok;
+}
+
+void AtomicFile::Abort() {
+  if (fd_ < 0) return;
+  ::unlink(temp_.c_str());  // still locked: no clean-up is at it meanwhile
+  ::close(fd_);
+  fd_ = -1;
+  temp_.clear();
 }
 
 bool Append(std::string_view suitePath, std::string_view content) {

@@ -52,6 +52,33 @@ class FolderScope {
 // running holds is not.
 bool WriteAtomic(std::string_view suitePath, std::string_view content);
 
+// A file replaced as WriteAtomic replaces it, its bytes given in pieces:
+// they go to a temporary file in the same folder as they come, and Commit
+// syncs it and renames it over the file.  Without Commit (a failure, or the
+// object going away) the old file stays and the temporary is removed.
+class AtomicFile {
+ public:
+  AtomicFile() = default;
+  ~AtomicFile();
+  AtomicFile(const AtomicFile&) = delete;
+  AtomicFile& operator=(const AtomicFile&) = delete;
+
+  // False (errno set) when the name maps nowhere, is a folder, or the
+  // temporary file cannot be made.
+  bool Open(std::string_view suitePath);
+  // False once a write has failed; the file is then never committed.
+  bool Write(std::string_view data);
+  // True when the file now holds every byte written.
+  bool Commit();
+  void Abort();
+  bool IsOpen() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+  bool ok_ = false;
+  std::string native_, temp_;
+};
+
 // Appends the bytes, creating the file when missing.
 bool Append(std::string_view suitePath, std::string_view content);
 

@@ -3,9 +3,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cmath>
+#include <cstring>
 
 #include "core/os_file.h"
 #include "core/os_path.h"
@@ -54,15 +56,12 @@ void AddDouble(std::string& s, double d) {
 bool FitsByte(long long v) { return v >= 0 && v <= 255; }
 bool FitsRowCol(int32_t v) { return v >= 1 && v <= 65536; }
 
-// Row, column and the three attribute bytes that open every cell record.
-std::string CellPrefix(int32_t row, int32_t col, unsigned a1, unsigned a2, unsigned a3) {
-  std::string s;
-  AddU16(s, static_cast<unsigned>(row - 1));
-  AddU16(s, static_cast<unsigned>(col - 1));
-  AddU8(s, a1);
-  AddU8(s, a2);
-  AddU8(s, a3);
-  return s;
+constexpr size_t kBufferSize = 65536;
+
+char* Le16(char* p, unsigned v) {
+  p[0] = static_cast<char>(v & 0xFF);
+  p[1] = static_cast<char>((v >> 8) & 0xFF);
+  return p + 2;
 }
 
 int16_t ErrnoCode(int err) { return (err == EACCES || err == EPERM) ? kPermissionDenied : kPathFileAccess; }
@@ -108,10 +107,46 @@ std::string ExcelFile::MKI(int16_t x) {
 int16_t ExcelFile::Put(uint16_t opcode, std::string_view body) {
   if (state_ != State::Open) return kBadFileMode;
   if (body.size() > 0xFFFF) return kOverflow;
-  AddU16(bytes_, opcode);
-  AddU16(bytes_, static_cast<unsigned>(body.size()));
-  bytes_.append(body);
+  char head[4];
+  Le16(Le16(head, opcode), static_cast<unsigned>(body.size()));
+  Append(std::string_view(head, sizeof head));
+  Append(body);
   return kOk;
+}
+
+void ExcelFile::Append(std::string_view bytes) {
+  while (!bytes.empty()) {
+    if (used_ == kBufferSize) Flush();
+    const size_t n = std::min(bytes.size(), kBufferSize - used_);
+    std::memcpy(buffer_.get() + used_, bytes.data(), n);
+    used_ += n;
+    bytes.remove_prefix(n);
+  }
+}
+
+int16_t ExcelFile::PutCell(uint16_t opcode, int32_t row, int32_t col, unsigned a1, unsigned a2, unsigned a3,
+                           std::string_view value, std::string_view text) {
+  if (state_ != State::Open) return kBadFileMode;
+  // A cell record is at most 4 + 7 + 8 or 4 + 8 + 255 bytes: written in
+  // place, in one piece.
+  const size_t body = 7 + value.size() + text.size();
+  if (kBufferSize - used_ < 4 + body) Flush();
+  char* p = buffer_.get() + used_;
+  p = Le16(Le16(p, opcode), static_cast<unsigned>(body));
+  p = Le16(p, static_cast<unsigned>(row - 1));
+  p = Le16(p, static_cast<unsigned>(col - 1));
+  *p++ = static_cast<char>(a1);
+  *p++ = static_cast<char>(a2);
+  *p++ = static_cast<char>(a3);
+  for (char c : value) *p++ = c;
+  if (!text.empty()) std::memcpy(p, text.data(), text.size());
+  used_ += 4 + body;
+  return kOk;
+}
+
+void ExcelFile::Flush() {
+  if (used_ > 0) file_.Write(std::string_view(buffer_.get(), used_));
+  used_ = 0;
 }
 
 int16_t ExcelFile::PutText(uint16_t opcode, std::string_view text) {
@@ -147,9 +182,10 @@ int16_t ExcelFile::CreateFile(std::string_view FileName) {
   if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return kPathNotFound;
   if (::access(folder.c_str(), W_OK) != 0) return ErrnoCode(errno);
 
+  if (!file_.Open(FileName)) return ErrnoCode(errno);
   state_ = State::Open;
-  path_ = std::string(FileName);
-  bytes_.clear();
+  if (!buffer_) buffer_ = std::make_unique<char[]>(kBufferSize);
+  used_ = 0;
   std::string bof;
   AddU16(bof, kBiffVersion);
   AddU16(bof, kWorksheet);
@@ -175,9 +211,9 @@ int16_t ExcelFile::CloseFile() {
   }
   Put(kEof, {});
   state_ = State::Closed;
-  bool written = osfile::WriteAtomic(path_, bytes_);
-  std::string().swap(bytes_);
-  return written ? kOk : kPathFileAccess;
+  Flush();
+  buffer_.reset();
+  return file_.Commit() ? kOk : kPathFileAccess;
 }
 
 int16_t ExcelFile::InsertHorizPageBreak(int32_t lrow) {
@@ -192,8 +228,14 @@ int16_t ExcelFile::WriteValue(int32_t ValueType, int32_t CellFontUsed, int32_t A
   if (!FitsRowCol(lrow) || !FitsRowCol(lcol)) return kOverflow;
   long long attr2 = static_cast<long long>(CellFormat) + CellFontUsed;
   if (!FitsByte(HiddenLocked) || !FitsByte(attr2) || !FitsByte(Alignment)) return kOverflow;
-  std::string body = CellPrefix(lrow, lcol, static_cast<unsigned>(HiddenLocked), static_cast<unsigned>(attr2),
-                                static_cast<unsigned>(Alignment));
+  const unsigned a1 = static_cast<unsigned>(HiddenLocked), a2 = static_cast<unsigned>(attr2),
+                 a3 = static_cast<unsigned>(Alignment);
+  auto number = [&](double d) {
+    char v[8];
+    const uint64_t bits = std::bit_cast<uint64_t>(d);
+    for (int i = 0; i < 8; ++i) v[i] = static_cast<char>((bits >> (8 * i)) & 0xFF);
+    return PutCell(kNumber, lrow, lcol, a1, a2, a3, std::string_view(v, 8));
+  };
   switch (ValueType) {
     case 0: {
       double d = 0;
@@ -201,28 +243,31 @@ int16_t ExcelFile::WriteValue(int32_t ValueType, int32_t CellFontUsed, int32_t A
       if (!std::isfinite(d)) return kOverflow;
       double r = std::nearbyint(d);  // halves to even
       if (r < -32768 || r > 32767) return kOverflow;
-      if (r < 0) {
-        // The INTEGER record holds an unsigned value: every reader would
-        // show -1 as 65535.  A negative whole number goes as a NUMBER.
-        AddDouble(body, r);
-        return Put(kNumber, body);
-      }
-      AddU16(body, static_cast<unsigned>(r));
-      return Put(kInteger, body);
+      // The INTEGER record holds an unsigned value: every reader would
+      // show -1 as 65535.  A negative whole number goes as a NUMBER.
+      if (r < 0) return number(r);
+      char v[2];
+      Le16(v, static_cast<unsigned>(r));
+      return PutCell(kInteger, lrow, lcol, a1, a2, a3, std::string_view(v, 2));
     }
     case 1: {
       double d = 0;
       if (int rc = cellvalue::ToNumber(Value, d)) return static_cast<int16_t>(rc);
-      AddDouble(body, d);
-      return Put(kNumber, body);
+      return number(d);
     }
     case 2: {
-      std::string text;
-      if (int rc = cellvalue::ToText(Value, text)) return static_cast<int16_t>(rc);
-      if (text.size() > 255) text.resize(255);
-      AddU8(body, static_cast<unsigned>(text.size()));
-      body += text;
-      return Put(kLabel, body);
+      // A text value is written from where it stands; others are converted.
+      std::string converted;
+      std::string_view text;
+      if (Value.kind() == CellValue::Kind::Text) {
+        text = Value.text();
+      } else {
+        if (int rc = cellvalue::ToText(Value, converted)) return static_cast<int16_t>(rc);
+        text = converted;
+      }
+      if (text.size() > 255) text = text.substr(0, 255);
+      const char length = static_cast<char>(text.size());
+      return PutCell(kLabel, lrow, lcol, a1, a2, a3, std::string_view(&length, 1), text);
     }
     default:
       return kOk;

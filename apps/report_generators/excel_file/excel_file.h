@@ -3,10 +3,10 @@
 // the spreadsheet, record by record in call order: CreateFile, the cell and
 // sheet records, CloseFile.
 //
-// The records are collected in memory and CloseFile writes the whole file
-// at once through a temporary file and a rename, so a report is either
-// complete on disk or not there at all; a failure to write it is CloseFile's
-// result.  Operations return 0 on success or an error code:
+// The records stream through a 64 KiB buffer into a temporary file beside
+// the report, which CloseFile syncs and renames over the report's name, so
+// a report is either complete on disk or not there at all; a failure to
+// write it is CloseFile's result.  Operations return 0 on success or an error code:
 //    6  a value does not fit its field (row, column, attribute byte, ...)
 //   13  a text that does not read as a number
 //   52  no file open (before CreateFile, or after CloseFile)
@@ -15,11 +15,13 @@
 //   76  the folder of the file does not exist
 //   94  a null value
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "apps/report_generators/excel_file/cell_value.h"
+#include "core/os_file.h"
 
 class ExcelFile {
  public:
@@ -91,9 +93,15 @@ class ExcelFile {
   int16_t Put(uint16_t opcode, std::string_view body);
   int16_t PutText(uint16_t opcode, std::string_view text);
   int16_t PutFlag(uint16_t opcode, bool value);
+  // A cell record: header, row, column, attribute bytes, then the value.
+  int16_t PutCell(uint16_t opcode, int32_t row, int32_t col, unsigned a1, unsigned a2, unsigned a3,
+                  std::string_view value, std::string_view text = {});
+  void Append(std::string_view bytes);
+  void Flush();
 
   State state_ = State::NoFile;
-  std::string path_;
-  std::string bytes_;  // the records of the open file
+  osfile::AtomicFile file_;
+  std::unique_ptr<char[]> buffer_;  // records not yet handed to the file
+  size_t used_ = 0;
   std::vector<uint16_t> pageBreaks_;
 };

@@ -281,4 +281,25 @@ TEST_F(ExcelFileTest, LargestSheetTheReaderTakesReadsBack) {
   EXPECT_EQ(got.find("MISMATCH"), std::string::npos);
 }
 
+TEST_F(ExcelFileTest, AReportLeftUnclosedLeavesTheFolderAsItWas) {
+  // The records already went to disk, beside the report: dropping the
+  // writer before CloseFile removes them, and an old report stays.
+  {
+    ExcelFile old;
+    ASSERT_EQ(old.CreateFile(Path("keep.xls")), 0);
+    ASSERT_EQ(old.CloseFile(), 0);
+  }
+  const std::string keep = FileBytes(Path("keep.xls"));
+  {
+    ExcelFile x;
+    ASSERT_EQ(x.CreateFile(Path("r.xls")), 0);
+    for (int r = 1; r <= 5000; ++r) ASSERT_EQ(x.WriteValue(2, 0, 0, 0, r, 1, std::string(100, 'x')), 0);
+    EXPECT_FALSE(fs::exists(Path("r.xls"))) << "the report appears only whole";
+  }
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(Path(""))) names.push_back(e.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"keep.xls"});
+  EXPECT_EQ(FileBytes(Path("keep.xls")), keep);
+}
+
 }  // namespace

@@ -275,4 +275,31 @@ TEST(ExcelFileMki, LowByteFirst) {
   EXPECT_EQ(Hex(ExcelFile::MKI(0)), "00 00");
 }
 
+TEST_F(ExcelRecordsTest, ManyRecordsComeOutWholeAndInCallOrder) {
+  // Far more than the writer hands the file at a time, with records of
+  // every length so that some straddle each hand-over.
+  std::string want;
+  auto le16 = [&](unsigned v) {
+    want += static_cast<char>(v & 0xFF);
+    want += static_cast<char>(v >> 8);
+  };
+  const std::string got = Between([&](ExcelFile& x) {
+    for (int i = 0; i < 3000; ++i) {
+      const int row = i + 1, col = i % 7 + 1;
+      const std::string text(static_cast<size_t>(i % 256), static_cast<char>('A' + i % 26));
+      ASSERT_EQ(x.WriteValue(2, 64, 1, 0, row, col, text), 0);
+      le16(0x0004), le16(static_cast<unsigned>(8 + text.size())), le16(row - 1), le16(col - 1);
+      want += std::string("\x00\x40\x01", 3);
+      want += static_cast<char>(text.size());
+      want += text;
+      ASSERT_EQ(x.WriteValue(0, 0, 3, 64, row, col, i % 1000), 0);
+      le16(0x0002), le16(9), le16(row - 1), le16(col - 1);
+      want += std::string("\x40\x00\x03", 3);
+      le16(static_cast<unsigned>(i % 1000));
+    }
+  });
+  ASSERT_EQ(got.size(), want.size());
+  EXPECT_TRUE(got == want) << "the records differ from what was written";
+}
+
 }  // namespace
