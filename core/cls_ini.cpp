@@ -77,6 +77,7 @@ uint32_t EqOf(std::string_view line) {
 
 inline bool SameKey(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
+  if (a == b) return true;  // the usual case: the same spelling
   for (size_t i = 0; i < a.size(); ++i) {
     if (win1252::ToLower(static_cast<unsigned char>(a[i])) !=
         win1252::ToLower(static_cast<unsigned char>(b[i])))
@@ -85,14 +86,38 @@ inline bool SameKey(std::string_view a, std::string_view b) {
   return true;
 }
 
-// FNV-1a of the lower-cased key; never 0, which marks an empty slot.
+// A hash of the lower-cased key; never 0, which marks an empty slot.  Keys
+// are mostly plain ASCII: eight such bytes are lower-cased and mixed at a
+// time, any other byte through the code page's table.
 uint32_t KeyHash(std::string_view key) {
-  uint32_t h = 2166136261u;
-  for (char c : key) {
-    h ^= win1252::ToLower(static_cast<unsigned char>(c));
-    h *= 16777619u;
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+  uint64_t h = 0x9E3779B97F4A7C15ull ^ key.size();
+  size_t i = 0;
+  for (; i + 8 <= key.size(); i += 8) {
+    uint64_t w;
+    std::memcpy(&w, key.data() + i, 8);
+    if ((w & kHigh) == 0) {
+      // Bytes from "A" to "Z" gain 0x20.
+      const uint64_t aboveZ = w + (0x7F - 'Z') * kOnes;
+      const uint64_t fromA = w + (0x80 - 'A') * kOnes;
+      w |= ((fromA ^ aboveZ) & kHigh) >> 2;
+    } else {
+      for (int b = 0; b < 8; ++b) {
+        const uint64_t shift = 8u * static_cast<unsigned>(b);
+        const uint64_t c = win1252::ToLower(static_cast<unsigned char>((w >> shift) & 0xFF));
+        w = (w & ~(0xFFull << shift)) | (c << shift);
+      }
+    }
+    h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+    h ^= h >> 32;
   }
-  return h ? h : 1;
+  for (; i < key.size(); ++i)
+    h = (h ^ win1252::ToLower(static_cast<unsigned char>(key[i]))) * 0x100000001B3ull;
+  h ^= h >> 29;
+  h *= 0xC4CEB9FE1A85EC53ull;
+  h ^= h >> 32;
+  const uint32_t r = static_cast<uint32_t>(h);
+  return r ? r : 1;
 }
 
 // Sections this long get a key index at their first look-up; shorter ones
@@ -168,6 +193,7 @@ int clsINI::FindSection(const std::string& section) const {
     if (it != index_.end()) found = it->second;
   }
   memoName_ = section;
+  memoRawValid_ = false;  // ReadFrom sets it again for its own name
   memoIndex_ = found;
   memoValid_ = true;
   return found;
@@ -207,8 +233,10 @@ void clsINI::InsertKey(const Section& s, int line) const {
       return;
     }
     std::string_view other;
-    if (slot.hash == h && KeyAt(s.start + static_cast<int>(slot.rel), other) && SameKey(other, k))
+    if (slot.hash == h && KeyAt(s.start + static_cast<int>(slot.rel), other) && SameKey(other, k)) {
+      s.duplicates = true;
       return;  // an earlier line holds the key: it stays the one found
+    }
   }
 }
 
@@ -219,6 +247,8 @@ void clsINI::BuildKeys(const Section& s) const {
   while (size < static_cast<size_t>(s.lines) * 2 + 2) size *= 2;
   s.keys.assign(size, KeySlot{});
   s.keyCount = 0;
+  s.duplicates = false;
+  s.lastHit = 0;
   for (int n = s.start + 1; n <= s.start + s.lines; ++n) InsertKey(s, n);
 }
 
@@ -244,14 +274,27 @@ int clsINI::KeyLine(int sectionIndex, std::string_view key) const {
   const Section& s = sections_[static_cast<size_t>(sectionIndex - 1)];
   if (s.lines < kIndexedSection) return ScanKey(s, key);
   if (s.keys.empty()) BuildKeys(s);
+  std::string_view k;
+  if (!s.duplicates && s.lastHit > 0 && s.lastHit < s.lines) {
+    // Keys are mostly read in the order of their lines: the line after the
+    // last one found comes first.  With no key held twice in the section,
+    // a line that holds the key is the one.
+    const int n = s.start + s.lastHit + 1;
+    if (KeyAt(n, k) && SameKey(k, key)) {
+      ++s.lastHit;
+      return n;
+    }
+  }
   const uint32_t h = KeyHash(key);
   const size_t mask = s.keys.size() - 1;
   for (size_t i = h & mask;; i = (i + 1) & mask) {
     const KeySlot& slot = s.keys[i];
     if (slot.rel == 0) return -1;
     const int n = s.start + static_cast<int>(slot.rel);
-    std::string_view k;
-    if (slot.hash == h && KeyAt(n, k) && SameKey(k, key)) return n;
+    if (slot.hash == h && KeyAt(n, k) && SameKey(k, key)) {
+      s.lastHit = static_cast<int>(slot.rel);
+      return n;
+    }
   }
 }
 
@@ -364,8 +407,19 @@ void clsINI::LoadLines(std::string text) {
   size_t pos = 0;
   if (form_ == Form::Current) {
     // A final line end adds no line; an empty text is one empty line.
+    // The next line end: the separator's last byte found with memchr.
+    auto next = [&t, &sep](size_t from) -> size_t {
+      if (sep.size() == 1) return t.find(sep[0], from);
+      for (size_t at = from + 1; at < t.size(); ++at) {
+        const void* lf = std::memchr(t.data() + at, '\n', t.size() - at);
+        if (!lf) return std::string_view::npos;
+        at = static_cast<size_t>(static_cast<const char*>(lf) - t.data());
+        if (t[at - 1] == '\r') return at - 1;
+      }
+      return std::string_view::npos;
+    };
     while (pos < t.size()) {
-      const size_t e = t.find(sep, pos);
+      const size_t e = next(pos);
       if (e == std::string_view::npos) {
         add(pos, t.size());
         break;
@@ -388,6 +442,9 @@ void clsINI::LoadLines(std::string text) {
       if (pos < t.size() && t[pos] == '\n') ++pos;
     }
   }
+  // Long sections index their keys now, while their lines are at hand.
+  for (const Section& sec : sections_)
+    if (sec.lines >= kIndexedSection) BuildKeys(sec);
 }
 
 void clsINI::ReadIniFile(const std::string& fileName) {

@@ -122,6 +122,8 @@ class clsINI {
     // every key of a big section stays linear; empty: not built.
     mutable std::vector<KeySlot> keys;
     mutable size_t keyCount = 0;
+    mutable bool duplicates = false;  // some key is held by two lines
+    mutable int lastHit = 0;          // the line last found, from the header
   };
 
   void RaiseError(const std::string&, const std::string&) {}
@@ -151,6 +153,7 @@ class clsINI {
   void DropKeys(Section& s) const {
     s.keys.clear();
     s.keyCount = 0;
+    s.lastHit = 0;
   }
 
   Form form_ = Form::Current;
@@ -173,6 +176,9 @@ class clsINI {
   mutable std::string memoName_;
   mutable int memoIndex_ = -1;
   mutable bool memoValid_ = false;
+  // The name ReadFrom was given for that answer, before its brackets.
+  mutable std::string memoRaw_;
+  mutable bool memoRawValid_ = false;
   bool changed_ = false;
   std::string lastError_;
   std::string unreadable_;

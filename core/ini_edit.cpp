@@ -11,8 +11,16 @@ bool HasOuterSpace(const std::string& s) { return !s.empty() && (s.front() == ' 
 }  // namespace
 
 std::string clsINI::ReadFrom(std::string section, std::string& key, const std::string& def) {
-  BracketSection(section);
-  int s = FindSection(section);
+  int s;
+  if (memoValid_ && memoRawValid_ && memoRaw_ == section) {
+    s = memoIndex_;  // the section the last read asked for, as it was asked
+  } else {
+    std::string raw = section;
+    BracketSection(section);
+    s = FindSection(section);
+    memoRaw_ = std::move(raw);
+    memoRawValid_ = true;
+  }
   if (s < 0) return def;
   if (KeysTrimmed() && HasOuterSpace(key)) key = ini::TrimSpaces(key);
   return ValueIn(s, key, def);

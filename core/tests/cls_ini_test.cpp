@@ -474,6 +474,9 @@ TEST_F(ClsIniTest, KeysOfLongSectionsAreFoundAsInShortOnes) {
 
   std::vector<std::string> keys = {"", "sin igual 0", "nada", "CLAVE299", "clave300", "Clave0"};
   for (int i = 0; i < 320; i += 7) keys.push_back((i % 2 ? "CLAVE" : "clave") + std::to_string(i));
+  // And every key in the order of its lines, as readers mostly ask, each
+  // twice: after a key held twice, the line that follows holds it again.
+  for (int i = 0; i < 320; ++i) keys.insert(keys.end(), 2, "Clave" + std::to_string(i));
   auto check = [&](const char* step) {
     SCOPED_TRACE(step);
     for (const char* section : {"Larga", "LARGA", "Corta", "Otra", "Nueva"}) {
