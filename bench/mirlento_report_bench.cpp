@@ -1,7 +1,8 @@
 // Mirlento's whole report of a summary list of 10,000 services (each line
 // parsed, every field and the concept columns, the totals), against writing
-// the finished file's bytes straight to disk.  "x_raw" is the report's time
-// over the raw write's, both measured in the same iterations.
+// the finished file's bytes straight to disk (temporary file, fsync, rename,
+// as the report's own save).  "x_raw" is the report's time over the raw
+// write's, both by the wall clock in the same iterations.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -56,19 +57,21 @@ void BM_MirlentoReport(benchmark::State& state) {
   for (auto _ : state) {
     auto t0 = Clock::now();
     benchmark::DoNotOptimize(mirlento::GenerateReportFile(xls, folder, list, fields));
-    report += Clock::now() - t0;
-    state.PauseTiming();
     auto t1 = Clock::now();
     benchmark::DoNotOptimize(osfile::WriteAtomic(folder + "raw.xls", bytes));
-    raw += Clock::now() - t1;
-    state.ResumeTiming();
+    auto t2 = Clock::now();
+    report += t1 - t0;
+    raw += t2 - t1;
   }
-  state.counters["cells/s"] =
-      benchmark::Counter(static_cast<double>(cells), benchmark::Counter::kIsIterationInvariantRate);
+  const double n = static_cast<double>(state.iterations());
+  const double w = std::chrono::duration<double>(report).count(),
+               r = std::chrono::duration<double>(raw).count();
+  state.counters["report_ms"] = w * 1000 / n;
+  state.counters["raw_ms"] = r * 1000 / n;
+  state.counters["cells/s"] = w > 0 ? static_cast<double>(cells) * n / w : 0;
   state.counters["bytes"] = static_cast<double>(bytes.size());
-  state.counters["x_raw"] =
-      std::chrono::duration<double>(report).count() / std::chrono::duration<double>(raw).count();
+  state.counters["x_raw"] = r > 0 ? w / r : 0;
 }
-BENCHMARK(BM_MirlentoReport)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MirlentoReport)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -37,6 +37,9 @@ wnPrincipal::wnPrincipal(Program program, QWidget* parent)
   ListaGeneral = new QListWidget(this);
   ListaGeneral->setObjectName(QStringLiteral("ListaGeneral"));
   ui::PlaceTwips(ListaGeneral, 0, 2070, 2715, 1815);
+  // Every line is one line of the same font: the list measures one, not
+  // each of the year's lines.
+  ListaGeneral->setUniformItemSizes(true);
 }
 
 bool wnPrincipal::Load() {
@@ -50,7 +53,10 @@ bool wnPrincipal::Load() {
   }
   lines_ = ListLines(text);
   ListaGeneral->clear();
-  for (const std::string& line : lines_) ListaGeneral->addItem(ui::Q(line));
+  QStringList items;
+  items.reserve(static_cast<qsizetype>(lines_.size()));
+  for (const std::string& line : lines_) items.append(ui::Q(line));
+  ListaGeneral->addItems(items);  // one insertion, not one a line
   FillLabels(lines_.front(), "Desde ", " hasta ");
   ShowAndPaint();
   GenerateReport();
