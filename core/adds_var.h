@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
 #include "core/var_collection.h"
@@ -39,7 +40,8 @@ class AddsVar {
   // `sSource` with `sFrom` replaced by `sTo`, left to right; inserted text is
   // never searched again.  vType 0 to 3: every occurrence; 4 or negative:
   // nothing; 5 and above: only occurrence number vType - 4.
-  static std::string Var_Translate(std::string sSource, std::string sFrom, std::string sTo, int vType = 0);
+  static std::string Var_Translate(std::string sSource, std::string_view sFrom, std::string_view sTo,
+                                   int vType = 0);
 
   static std::string Var_Reverse(const std::string& sSource);
 

@@ -269,6 +269,18 @@ std::string clsINI::ValueIn(int sectionIndex, std::string_view key, const std::s
   return std::string(Trimmed(View(n).substr(r.eq + 1)));
 }
 
+void clsINI::ForEachKey(int sectionIndex,
+                        const std::function<void(std::string_view, std::string_view)>& visit) const {
+  if (sectionIndex < 1 || sectionIndex > SectionCount()) return;
+  const Section& s = sections_[static_cast<size_t>(sectionIndex - 1)];
+  for (int n = s.start + 1; n <= s.start + s.lines; ++n) {
+    std::string_view key;
+    if (!KeyAt(n, key)) continue;
+    const LineRef& r = lines_[static_cast<size_t>(n - 1)];
+    visit(key, Trimmed(View(n).substr(r.eq + 1)));
+  }
+}
+
 int clsINI::KeyLine(int sectionIndex, std::string_view key) const {
   if (sectionIndex < 1 || sectionIndex > SectionCount()) return -1;
   const Section& s = sections_[static_cast<size_t>(sectionIndex - 1)];
@@ -384,12 +396,16 @@ void clsINI::LoadLines(std::string text) {
   } else {
     sep = "\r";
   }
-  // One slot a line end: the index is allocated once.
-  size_t count = 1;
-  for (const char* p = t.data(); (p = static_cast<const char*>(std::memchr(
-                                      p, sep.back(), static_cast<size_t>(t.data() + t.size() - p))));
-       ++p)
-    ++count;
+  // One slot a line end, counted in a big text so its index is allocated
+  // once; a small one takes a guess.
+  size_t count = t.size() / 16 + 8;
+  sections_.reserve(8);
+  if (t.size() > 65536) {
+    count = 1;
+    const char* end = t.data() + t.size();
+    for (const char* p = t.data(); (p = static_cast<const char*>(std::memchr(p, sep.back(), end - p))); ++p)
+      ++count;
+  }
   lines_.reserve(count);
   auto add = [this, &t](size_t b, size_t e) {
     const std::string_view line = Trimmed(t.substr(b, e - b));
@@ -464,6 +480,15 @@ void clsINI::ReadIniFile(const std::string& fileName) {
   if (form_ != Form::Current && st == osfile::ReadStatus::Missing) {
     lastError_ = ErrorText(ENOENT) + " occurred while reading " + fileName + " from disk.";
   }
+  LoadLines(std::move(text));
+  changed_ = false;
+}
+
+void clsINI::ReadIniText(const std::string& fileName, std::string text, const osfile::FileStamp& stamp) {
+  ClearBuffer();
+  fileName_ = fileName;
+  unreadable_.clear();
+  loadedStamp_ = stamp;
   LoadLines(std::move(text));
   changed_ = false;
 }

@@ -59,6 +59,9 @@ class clsINI {
   bool WriteTo(std::string section, std::string& key, const std::string& value);
 
   void ReadIniFile(const std::string& fileName);
+  // Loads the text of a file already read whole (its time given) as
+  // ReadIniFile loads the file.
+  void ReadIniText(const std::string& fileName, std::string text, const osfile::FileStamp& stamp);
   void WriteIniFile();
   void ClearBuffer();
   void AddSection(std::string& section);
@@ -95,6 +98,11 @@ class clsINI {
   // bracketed name; -1 gives def) and a key already trimmed: a reader of
   // many keys of one section looks the section up once.
   std::string ValueIn(int sectionIndex, std::string_view key, const std::string& def) const;
+  // Each key line of a section already found, in order: its key and its
+  // value, both trimmed.  A reader of most keys of a section visits its
+  // lines once; the first line of a key is the one ReadFrom reads.
+  void ForEachKey(int sectionIndex,
+                  const std::function<void(std::string_view, std::string_view)>& visit) const;
   static bool FileExists(const std::string& path);
 
  private:

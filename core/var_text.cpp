@@ -44,7 +44,8 @@ std::string AddsVar::Var_GetFieldValue(const std::string& pLineText, const std::
   return pLineText.substr(0, pLineText.find(pSeparator));
 }
 
-std::string AddsVar::Var_Translate(std::string sSource, std::string sFrom, std::string sTo, int vType) {
+std::string AddsVar::Var_Translate(std::string sSource, std::string_view sFrom, std::string_view sTo,
+                                   int vType) {
   if (sSource.empty() || sFrom.empty() || vType < 0 || vType == 4) return sSource;
   if (vType >= 5) {
     // Only the (vType - 4)-th occurrence, counted without overlap.

@@ -1,5 +1,7 @@
 #include "core/win1252.h"
 
+#include <algorithm>
+
 namespace win1252 {
 namespace {
 
@@ -68,6 +70,9 @@ std::string FromUtf8(std::string_view s) {
 }
 
 std::string ToUtf8(std::string_view s) {
+  // Names and paths are mostly plain ASCII, the same bytes in both.
+  if (std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    return std::string(s);
   std::string out;
   out.reserve(s.size() + s.size() / 4);
   for (unsigned char c : s) {

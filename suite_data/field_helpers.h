@@ -1,5 +1,6 @@
 #pragma once
 // Small readers shared by the line and file codecs.
+#include <algorithm>
 #include <string>
 
 #include "core/adds_core.h"
@@ -11,7 +12,8 @@ namespace ModOstrevo::detail {
 // a stamp; anything that neither reading accepts is no time (0).
 inline DateTime LenientTime(const std::string& text) {
   // A stamp is never a date text: skip the locale's reading for it.
-  bool stamp = text.size() >= 12 && text.find_first_not_of("0123456789") == std::string::npos;
+  bool stamp =
+      text.size() >= 12 && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
   DateTime value;
   if (!stamp && AddsCore::Var_IsDate(text, &value)) return value;
   try {

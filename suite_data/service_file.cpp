@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include <ctime>
+#include <initializer_list>
+#include <vector>
 
 #include "core/adds_core.h"
 #include "core/adds_error.h"
@@ -32,24 +34,38 @@ std::string Get(clsINI& ini, const char* section, const char* key, const std::st
   return v;
 }
 
-// The keys of one section, read as Get reads them, the section found once.
-class SectionValues {
- public:
-  SectionValues(const clsINI& ini, const char* section) : ini_(ini) {
-    std::string name = section;
-    clsINI::BracketSection(name);
-    index_ = ini.FindSection(name);
-  }
-  std::string operator()(const char* key, const std::string& def) const {
-    std::string v = ini_.ValueIn(index_, key, def);
-    std::erase(v, '\t');
-    return v;
-  }
-
- private:
-  const clsINI& ini_;
-  int index_ = -1;
+// Keys of one section, each read as Get reads it (the first line of the key,
+// trimmed, without TABs; the default when the section or the key is
+// missing), the section's lines visited once for all of them.
+struct Wanted {
+  std::string_view key;
+  std::string* value;
+  const char* def = "";
 };
+
+// At most this many keys a section.
+constexpr size_t kMostWanted = 32;
+
+void ReadSection(const clsINI& ini, const char* section, std::initializer_list<Wanted> keys) {
+  static_assert(kMostWanted >= 15, "the Finalizado section reads 15 keys");
+  bool found[kMostWanted] = {};
+  for (const Wanted& w : keys) *w.value = w.def;
+  std::string name = section;
+  clsINI::BracketSection(name);
+  ini.ForEachKey(ini.FindSection(name), [&](std::string_view key, std::string_view value) {
+    size_t i = 0;
+    for (const Wanted& w : keys) {
+      if (i >= kMostWanted) break;
+      if (!found[i] && key.size() == w.key.size() && (key == w.key || win1252::EqualsNoCase(key, w.key))) {
+        found[i] = true;
+        w.value->assign(value);
+        if (w.value->find('\t') != std::string::npos) std::erase(*w.value, '\t');
+        break;  // a line has one key
+      }
+      ++i;
+    }
+  });
+}
 
 // One line per value: a line break left alone would split the INI line.
 std::string OneLine(std::string_view value, std::string_view breakAs) {
@@ -97,7 +113,7 @@ bool IsFile(const std::string& path) { return osfile::Exists(path) && !osfile::I
 
 // Times of a service file: "." may separate the parts of a time.
 DateTime FileTime(std::string text) {
-  text = AddsCore::Var_Translate(text, ".", ":");
+  if (text.find('.') != std::string::npos) text = AddsCore::Var_Translate(text, ".", ":");
   return text.empty() ? DateTime() : detail::LenientTime(text);
 }
 
@@ -203,6 +219,78 @@ bool ServiceNameAllowed(std::string_view name, bool withFolder) {
   return !anyFolder && StaysBelow(name);
 }
 
+namespace {
+
+// Every key of a loaded service file as the record takes it.
+void RecordFromKeys(const clsINI& ini, ServiceRecord& r) {
+  // Every key the record takes, read section by section.
+  std::string localidad, horaInicio, numero, horaAsignacion, horaLlegada, horaActivacion, horaFinal,
+      comentario;
+  ReadSection(ini, "Cliente",
+              {{"Nombre", &r.Empresa},
+               {"Denunciante", &r.Denunciante},
+               {"Telefono", &r.Telefono},
+               {"Codigo de Autorizacion", &r.CodAutorizacion}});
+  ReadSection(
+      ini, "Vehiculo",
+      {{"Titular", &r.Titular}, {"Patente", &r.Patente}, {"Modelo", &r.Vehiculo}, {"Color", &r.Color}});
+  ReadSection(ini, "Servicio",
+              {{"Ubicacion", &r.Ubicacion},
+               {"Localidad", &localidad},
+               {"Desperfecto", &r.Desperfecto},
+               {"Destino", &r.Destino},
+               {"Tipo de Servicio Inicial", &r.TipoServicioInicial},
+               {"Numero", &numero},
+               {"Usuario Carga", &r.UsuarioCarga},
+               {"Usuario Asigna", &r.UsuarioAsigna},
+               {"Usuario Fin", &r.UsuarioFin},
+               {"Usuario Precio", &r.UsuarioPrecio}});
+  ReadSection(ini, "Evento",
+              {{"Hora de Inicio", &horaInicio},
+               {"Hora Ultima Asignacion", &horaAsignacion},
+               {"Hora Llegada", &horaLlegada},
+               {"Movil Asignado", &r.Movil},
+               {"Antecedentes", &r.Historico},
+               {"Hora Activacion Inicial", &horaActivacion}});
+  ReadSection(ini, "Finalizado",
+              {{"Hora Finalizacion", &horaFinal},
+               {"Tipo de Servicio", &r.TipoServicioFinal},
+               {"Radio Cobertura", &r.FinalRadioCobertura},
+               {"Precio Movida Urbana", &r.FinalPrecioMovidaUrbana, "00.00"},
+               {"Precio Cant.Kms Adicionales", &r.FinalKmsAdicionales, "00.00"},
+               {"Precio Km.Adicional", &r.FinalPrecioKmAdicional, "00.00"},
+               {"Precio Cant.Kms Adic.Camino", &r.FinalKmsAdicionalesCamino, "00.00"},
+               {"Precio Km.Adic.Camino", &r.FinalPrecioKmAdicionalCamino, "00.00"},
+               {"Precio Peajes", &r.FinalPrecioPeajes, "00.00"},
+               {"Precio Cant.Hs.Demora", &r.FinalHsAdicionalDemora, "00.00"},
+               {"Precio H.Demora", &r.FinalPrecioHAdicionalDemora, "00.00"},
+               {"Precio Cant.Hs.Rescate", &r.FinalHsRescate, "00.00"},
+               {"Precio H.Rescate", &r.FinalPrecioHRescate, "00.00"},
+               {"Precio Total", &r.FinalPrecioTotal},
+               {"Comentario", &comentario}});
+
+  SplitLocalidad(r, localidad);
+  r.HoraInicio = FileTime(horaInicio);
+  r.Numero = NormalizeServiceNumber(numero, r.HoraInicio);
+
+  r.HoraPasadoMovil = FileTime(horaAsignacion);
+  r.HoraLlegada = FileTime(horaLlegada);
+  r.HoraActivacionInicial = FileTime(horaActivacion);
+  r.HoraFinal = FileTime(horaFinal);
+
+  r.ServiceNotes = ParseNotes(AddsCore::Var_Translate(comentario, "/&&/", "\r\n"));
+  r.Observaciones = FormatNotes(r.ServiceNotes);
+  r.Chofer = r.ServiceNotes.Chofer;
+}
+
+// A service whose number is missing, malformed or the placeholder, and
+// whose plate and company are filled, takes its number when read.
+bool NeedsNumber(const ServiceRecord& r) {
+  return r.Numero.ends_with("998") && !r.Patente.empty() && !r.Empresa.empty();
+}
+
+}  // namespace
+
 ServiceRecord ReadServiceFile(const std::string& name, bool pending, std::string& folder,
                               bool* isServiceFile) {
   ServiceRecord r;
@@ -212,27 +300,10 @@ ServiceRecord ReadServiceFile(const std::string& name, bool pending, std::string
   if (!path.empty()) ini.ReadIniFile(path);
   if (isServiceFile)
     *isServiceFile = !path.empty() && !ini.LoadFailed() && IsFile(path) && HoldsServiceSections(ini);
-
-  const SectionValues cliente(ini, "Cliente"), vehiculo(ini, "Vehiculo"), servicio(ini, "Servicio"),
-      evento(ini, "Evento"), finalizado(ini, "Finalizado");
-  r.Empresa = cliente("Nombre", "");
-  r.Denunciante = cliente("Denunciante", "");
-  r.Telefono = cliente("Telefono", "");
-  r.CodAutorizacion = cliente("Codigo de Autorizacion", "");
-  r.Titular = vehiculo("Titular", "");
-  r.Patente = vehiculo("Patente", "");
-  r.Vehiculo = vehiculo("Modelo", "");
-  r.Color = vehiculo("Color", "");
-  r.Ubicacion = servicio("Ubicacion", "");
-  SplitLocalidad(r, servicio("Localidad", ""));
-  r.Desperfecto = servicio("Desperfecto", "");
-  r.Destino = servicio("Destino", "");
-  r.TipoServicioInicial = servicio("Tipo de Servicio Inicial", "");
-  r.HoraInicio = FileTime(evento("Hora de Inicio", ""));
-  r.Numero = NormalizeServiceNumber(servicio("Numero", ""), r.HoraInicio);
+  RecordFromKeys(ini, r);
 
   bool rewritten = false;
-  if (r.Numero.ends_with("998") && !r.Patente.empty() && !r.Empresa.empty() && NumberWouldBeStored(path)) {
+  if (NeedsNumber(r) && NumberWouldBeStored(path)) {
     try {
       std::string number = NextServiceNumber(BaseFolder);
       rewritten = true;
@@ -242,35 +313,6 @@ ServiceRecord ReadServiceFile(const std::string& name, bool pending, std::string
       // tries again.
     }
   }
-
-  r.HoraPasadoMovil = FileTime(evento("Hora Ultima Asignacion", ""));
-  r.HoraLlegada = FileTime(evento("Hora Llegada", ""));
-  r.Movil = evento("Movil Asignado", "");
-  r.Historico = evento("Antecedentes", "");
-  r.HoraActivacionInicial = FileTime(evento("Hora Activacion Inicial", ""));
-  r.HoraFinal = FileTime(finalizado("Hora Finalizacion", ""));
-  r.TipoServicioFinal = finalizado("Tipo de Servicio", "");
-  r.FinalRadioCobertura = finalizado("Radio Cobertura", "");
-  r.FinalPrecioMovidaUrbana = finalizado("Precio Movida Urbana", "00.00");
-  r.FinalKmsAdicionales = finalizado("Precio Cant.Kms Adicionales", "00.00");
-  r.FinalPrecioKmAdicional = finalizado("Precio Km.Adicional", "00.00");
-  r.FinalKmsAdicionalesCamino = finalizado("Precio Cant.Kms Adic.Camino", "00.00");
-  r.FinalPrecioKmAdicionalCamino = finalizado("Precio Km.Adic.Camino", "00.00");
-  r.FinalPrecioPeajes = finalizado("Precio Peajes", "00.00");
-  r.FinalHsAdicionalDemora = finalizado("Precio Cant.Hs.Demora", "00.00");
-  r.FinalPrecioHAdicionalDemora = finalizado("Precio H.Demora", "00.00");
-  r.FinalHsRescate = finalizado("Precio Cant.Hs.Rescate", "00.00");
-  r.FinalPrecioHRescate = finalizado("Precio H.Rescate", "00.00");
-  r.FinalPrecioTotal = finalizado("Precio Total", "");
-
-  r.ServiceNotes = ParseNotes(AddsCore::Var_Translate(finalizado("Comentario", ""), "/&&/", "\r\n"));
-  r.Observaciones = FormatNotes(r.ServiceNotes);
-  r.Chofer = r.ServiceNotes.Chofer;
-
-  r.UsuarioCarga = servicio("Usuario Carga", "");
-  r.UsuarioAsigna = servicio("Usuario Asigna", "");
-  r.UsuarioFin = servicio("Usuario Fin", "");
-  r.UsuarioPrecio = servicio("Usuario Precio", "");
 
   r.FileName = path;
   // The time of the file as it was read, unless the number was just
@@ -283,6 +325,26 @@ ServiceRecord ReadServiceFile(const std::string& name, bool pending, std::string
     r.FileTime = FileTimeOf(path);
   pump::ProcessEvents();
   return r;
+}
+
+bool ServiceFromText(const std::string& name, const std::string& folder, std::string& text,
+                     const osfile::FileStamp& stamp, ServiceRecord& record, bool* isServiceFile) {
+  // Only what ReadServiceFile would read as the file folder + name, and
+  // never a service that is to take its number (that writes).
+  if (folder.empty() || name.find('.') == std::string::npos || !ServiceNameAllowed(name, true)) return false;
+  const std::string path = WithFinalBackslash(folder) + name;
+  clsINI ini;
+  ini.ReadIniText(path, std::move(text), stamp);
+  ServiceRecord r;
+  RecordFromKeys(ini, r);
+  if (NeedsNumber(r)) return false;
+  r.FileName = path;
+  r.FileTime = stamp.known ? LocalTimeOf(stamp.modified) : FileTimeOf(path);
+  // The file was there and read whole: whether it is a service file is
+  // what its sections say.
+  if (isServiceFile) *isServiceFile = HoldsServiceSections(ini);
+  record = std::move(r);
+  return true;
 }
 
 ServiceRecord ReadServiceFile(const std::string& name, bool pending) {

@@ -1,6 +1,8 @@
 #include "suite_data/service_line.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "core/adds_core.h"
 #include "core/adds_error.h"
@@ -33,11 +35,28 @@ class FieldReader {
   size_t pos_ = 0;
 };
 
+// Whether a TAB, CR or LF stands in the text: eight bytes a step, as every
+// field of every line is looked at.
+bool HoldsTabOrBreak(std::string_view s) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+  auto zeroByte = [](uint64_t v) { return (v - kOnes) & ~v & kHigh; };
+  size_t i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    uint64_t w;
+    std::memcpy(&w, s.data() + i, 8);
+    if (zeroByte(w ^ (kOnes * '\t')) | zeroByte(w ^ (kOnes * '\r')) | zeroByte(w ^ (kOnes * '\n')))
+      return true;
+  }
+  for (; i < s.size(); ++i)
+    if (s[i] == '\t' || s[i] == '\r' || s[i] == '\n') return true;
+  return false;
+}
+
 // One field of the line: a TAB would shift the fields after it and a line
 // break would split the line in a summary list.
 void AppendField(std::string& line, std::string_view field, bool dropTabs = false,
                  std::string_view breakAs = "/&&/") {
-  if (std::none_of(field.begin(), field.end(), [](char c) { return c == '\t' || c == '\r' || c == '\n'; })) {
+  if (!HoldsTabOrBreak(field)) {
     line += field;  // the usual field: copied whole
     line += '\t';
     return;

@@ -1,5 +1,6 @@
 #include "suite_data/service_notes.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -101,6 +102,13 @@ void FormatConcepts(std::string& t, const std::vector<std::string>& list, std::s
 }  // namespace
 
 long long NotesNumber(std::string_view value, long long lo, long long hi) {
+  if (!value.empty() && value.size() <= 9 &&
+      std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    // Plain digits, as the notes write numbers: read as they stand.
+    long long v = 0;
+    for (char c : value) v = v * 10 + (c - '0');
+    return v < lo || v > hi ? 0 : v;
+  }
   std::string s;
   s.reserve(value.size());
   for (char c : value)
@@ -122,15 +130,21 @@ long long NotesNumber(std::string_view value, long long lo, long long hi) {
 }
 
 ServiceNotes ParseNotes(std::string_view notes, bool knowsLeido) {
-  std::string s(notes);
   // A driver mark "·Chofer: ..." may follow a comment on the same line:
   // the first middle dot starts a line of its own.
-  size_t dot = s.find(kMiddleDot);
-  if (dot != std::string::npos && (dot < 2 || s.compare(dot - 2, 2, kCrLf) != 0)) s.insert(dot, kCrLf);
-  s = AddsCore::Var_Translate(std::move(s), std::string(kStoredBreak), std::string(kCrLf));
+  const size_t dot = notes.find(kMiddleDot);
+  const bool splitDot = dot != std::string_view::npos && (dot < 2 || notes.substr(dot - 2, 2) != kCrLf);
+  std::string s;
+  std::string_view text = notes;  // read in place when nothing is to change
+  if (splitDot || notes.find(kStoredBreak) != std::string_view::npos) {
+    s = notes;
+    if (splitDot) s.insert(dot, kCrLf);
+    s = AddsCore::Var_Translate(std::move(s), kStoredBreak, kCrLf);
+    text = s;
+  }
 
   ServiceNotes n;
-  std::string_view rest = s;
+  std::string_view rest = text;
   while (!rest.empty()) {
     size_t end = rest.find(kCrLf);
     std::string_view line = rest.substr(0, end);
@@ -142,17 +156,27 @@ ServiceNotes ParseNotes(std::string_view notes, bool knowsLeido) {
 
 std::string FormatNotes(ServiceNotes& n) {
   if (!n.Texto.empty() && !n.Texto.ends_with(kCrLf)) n.Texto.append(kCrLf);
-  std::string t = n.Texto;
-  t += "Demora: " + std::to_string(n.Demora) + "\r\n";
+  std::string t;
+  t.reserve(n.Texto.size() + 160);
+  t += n.Texto;
+  t += "Demora: ";
+  t += std::to_string(n.Demora);
+  t += "\r\n";
   FormatConcepts(t, n.Remotos, "Remoto.");
   FormatConcepts(t, n.Servicios, "Servicio.");
   FormatConcepts(t, n.Cobros, "Cobro.");
   FormatConcepts(t, n.Gastos, "Gasto.");
   t += n.Leido ? "Leido: SI\r\n" : "Leido: NO\r\n";
-  t += "Odometro.Inicial: " + std::to_string(n.OdometroInicial) + "\r\n";
-  t += "Odometro.Llegada: " + std::to_string(n.OdometroLlegada) + "\r\n";
-  t += "Odometro.Final: " + std::to_string(n.OdometroFinal) + "\r\n";
-  t += "Chofer: " + n.Chofer + "\r\n";
+  for (auto [label, value] : {std::pair<const char*, int32_t>{"Odometro.Inicial: ", n.OdometroInicial},
+                              {"Odometro.Llegada: ", n.OdometroLlegada},
+                              {"Odometro.Final: ", n.OdometroFinal}}) {
+    t += label;
+    t += std::to_string(value);
+    t += "\r\n";
+  }
+  t += "Chofer: ";
+  t += n.Chofer;
+  t += "\r\n";
   return t;
 }
 

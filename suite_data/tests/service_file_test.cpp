@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <random>
 
@@ -397,4 +398,51 @@ TEST_F(ServiceFileTest, NamesFromOutsideStayInTheDataFolders) {
   ModOstrevo::InProcessFolder = root_ + "Cias\\..\\Eventos\\Proceso\\";
   EXPECT_EQ(ReadServiceFile(ModOstrevo::InProcessFolder + "dentro.tti", true).Empresa, "dentro");
   EXPECT_EQ(ReadServiceFile(ModOstrevo::InProcessFolder + "..\\..\\secreto.tti", true).Empresa, "");
+}
+
+TEST_F(ServiceFileTest, AFileReadAheadGivesTheRecordTheReaderGives) {
+  // The same bytes through ServiceFromText and through ReadServiceFile of
+  // a folder: every field alike, or ServiceFromText declines.
+  const std::string folder = root_ + "Eventos\\Historico\\2011-12\\25\\";
+  const std::string native = Path("Eventos/Historico/2011-12/25");
+  std::filesystem::create_directories(native);
+  struct Case {
+    const char* name;
+    std::string text;
+    bool taken;  // false: the reader must read it itself
+  } cases[] = {
+      {"full.tti",
+       "[Cliente]\r\nNombre= Aseguradora Norte \r\nDENUNCIANTE=Ana\tPerez\r\nnombre=segunda\r\n"
+       "Codigo de Autorizacion=AB123/01\r\n[Vehiculo]\r\nPatente=1234-BCD\r\nModelo=Leon\r\n[Servicio]\r\n"
+       "Numero=20111225007\r\nLocalidad=12|34|Valdemoro\r\nDestino=Taller|Norte\r\nUsuario Fin=op2\r\n"
+       "[Evento]\r\nHora de Inicio=20111225103000\r\nHora Llegada=25/12/2011 11.05\r\nAntecedentes=a/&&/b\r\n"
+       "[Finalizado]\r\nPrecio Total=48,7\r\nPrecio Peajes=3.2\r\nComentario=Hola/&&/Demora: 15/&&/"
+       "Gasto.Peaje: 3,2/&&/Chofer: CH-07/&&/\r\n[cliente]\r\nTelefono=inalcanzable\r\n",
+       true},
+      {"vacio.tti", "", true},
+      {"sinclaves.tti", "solo texto\r\n", true},
+      {"sinplaca.tti", "[Cliente]\r\nNombre=X\r\n[Servicio]\r\nNumero=\r\n", true},  // keeps its placeholder
+      {"numerar.tti", "[Cliente]\r\nNombre=X\r\n[Vehiculo]\r\nPatente=P\r\n[Servicio]\r\nNumero=7\r\n",
+       false},
+      {"SINPUNTO", "[Cliente]\r\nNombre=X\r\n", false},  // looked up among "SINPUNTO.*"
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Write(native + "/" + c.name, c.text);
+    std::string text;
+    osfile::FileStamp stamp;
+    ASSERT_EQ(osfile::ReadAll(folder + c.name, text, &stamp), osfile::ReadStatus::Ok);
+    ServiceRecord ahead;
+    bool aheadIsService = false, readIsService = false;
+    const bool taken = ModOstrevo::ServiceFromText(c.name, folder, text, stamp, ahead, &aheadIsService);
+    EXPECT_EQ(taken, c.taken);
+    if (!taken) continue;
+    std::string dayFolder = folder;
+    ServiceRecord read = ReadServiceFile(c.name, false, dayFolder, &readIsService);
+    EXPECT_EQ(aheadIsService, readIsService);
+    const bool same = ahead == read;
+    EXPECT_TRUE(same) << ModOstrevo::ServiceToLine(ahead) << "\n" << ModOstrevo::ServiceToLine(read);
+    EXPECT_EQ(ahead.FileName, folder + c.name);
+  }
+  EXPECT_EQ(Read(native + "/numerar.tti"), cases[4].text) << "declining writes nothing";
 }

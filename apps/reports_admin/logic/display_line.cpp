@@ -11,7 +11,10 @@ constexpr char kBrokenBar = '\xA6';
 // the bar that ends it, appended to the line.
 void Fixed(std::string& line, std::string_view text, size_t width) {
   const size_t n = text.size() < width ? text.size() : width;
-  for (size_t i = 0; i < n; ++i) line += text[i] == '|' ? kBrokenBar : text[i];
+  const size_t at = line.size();
+  line.append(text.substr(0, n));
+  for (size_t i = at; i < at + n; ++i)
+    if (line[i] == '|') line[i] = kBrokenBar;
   line.append(width - n, ' ');
   line += '|';
 }
