@@ -162,6 +162,28 @@ FolderScope::FolderScope(std::string_view suiteFolder) : folder_(suiteFolder), o
   t_scope = this;
 }
 
+FolderScope::FolderScope(std::string_view suiteFolder, const std::string& nativeFolder)
+    : folder_(suiteFolder), outer_(t_scope) {
+  if (!nativeFolder.empty()) fd_ = ::open(nativeFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  t_scope = this;
+}
+
+void FolderScope::Offer(const std::string& nativeName, std::string content, FileStamp stamp) {
+  offered_.push_back({nativeName, std::move(content), stamp});
+}
+
+bool FolderScope::Take(const std::string& nativeName, std::string& content, FileStamp* stamp) {
+  // Files are mostly taken in the order they were offered: look from the front.
+  for (size_t i = 0; i < offered_.size(); ++i) {
+    if (offered_[i].name != nativeName) continue;
+    content = std::move(offered_[i].content);
+    if (stamp) *stamp = offered_[i].stamp;
+    offered_.erase(offered_.begin() + static_cast<std::ptrdiff_t>(i));
+    return true;
+  }
+  return false;
+}
+
 FolderScope::~FolderScope() {
   t_scope = outer_;
   if (fd_ >= 0) ::close(fd_);
@@ -197,9 +219,27 @@ int OpenAsWritten(std::string_view suitePath, bool& mapped) {
 
 }  // namespace
 
+ReadStatus ReadAt(int folderFd, const std::string& nativeName, std::string& content, FileStamp* stamp) {
+  content.clear();
+  if (stamp) *stamp = FileStamp{};
+  int fd = ::openat(folderFd, nativeName.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? ReadStatus::Missing : ReadStatus::Unreadable;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return ReadStatus::Unreadable;
+  }
+  return Finish(fd, st, content, stamp);
+}
+
 ReadStatus ReadAll(std::string_view suitePath, std::string& content, FileStamp* stamp) {
   content.clear();
   if (stamp) *stamp = FileStamp{};
+  // Bytes a read-ahead already brought for this name.
+  if (t_scope && t_scope->HasOffers()) {
+    std::string name;
+    if (t_scope->NameOf(suitePath, name) && t_scope->Take(name, content, stamp)) return ReadStatus::Ok;
+  }
   struct stat st;
   // The path as written first: it is what nearly every call names, and
   // opening it costs no look at each folder on the way.

@@ -5,6 +5,7 @@
 #include <ctime>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace osfile {
 
@@ -30,6 +31,8 @@ ReadStatus ReadAll(std::string_view suitePath, std::string& content, FileStamp* 
 class FolderScope {
  public:
   explicit FolderScope(std::string_view suiteFolder);
+  // The folder already resolved to `nativeFolder`.
+  FolderScope(std::string_view suiteFolder, const std::string& nativeFolder);
   ~FolderScope();
   FolderScope(const FolderScope&) = delete;
   FolderScope& operator=(const FolderScope&) = delete;
@@ -37,12 +40,27 @@ class FolderScope {
   int fd() const { return fd_; }
   // The name of a path inside the folder (native), or false.
   bool NameOf(std::string_view suitePath, std::string& nativeName) const;
+  // Bytes of a file of the folder read beforehand (by a read-ahead): the
+  // next ReadAll of that name takes them instead of reading the file, once.
+  void Offer(const std::string& nativeName, std::string content, FileStamp stamp);
+  bool Take(const std::string& nativeName, std::string& content, FileStamp* stamp);
+  bool HasOffers() const { return !offered_.empty(); }
 
  private:
+  struct Offered {
+    std::string name, content;
+    FileStamp stamp;
+  };
+  std::vector<Offered> offered_;
   std::string folder_;
   int fd_ = -1;
   FolderScope* outer_ = nullptr;
 };
+
+// ReadAll of a name inside an open folder, with no look along any path:
+// Ok, or the failure as the open or the read gave it.  For callers that
+// fall back to ReadAll on anything but Ok.
+ReadStatus ReadAt(int folderFd, const std::string& nativeName, std::string& content, FileStamp* stamp);
 
 // Replaces the file with the bytes through a temporary file in the same
 // folder and a rename, so a crash or a full disk never leaves half a file.

@@ -4,13 +4,16 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <memory>
 
 #include "apps/reports_admin/logic/display_line.h"
 #include "apps/reports_admin/logic/like_match.h"
 #include "core/adds_filedb.h"
 #include "core/adds_var.h"
+#include "core/event_pump.h"
 #include "core/os_file.h"
 #include "core/os_path.h"
+#include "core/os_read_ahead.h"
 #include "core/win1252.h"
 #include "suite_data/service_file.h"
 #include "suite_data/service_line.h"
@@ -30,11 +33,32 @@ bool Matches(const std::string& text, const std::string& pattern) {
 
 bool Given(const std::optional<std::string>& f) { return f && !f->empty(); }
 
-void Keep(ServiceRecord& r, const std::string& file, const std::string& folder, SearchResult& out) {
+// A service that passed, as the lists hold it: its display line and its
+// service line, "|" in the destination written "&&".
+struct Kept {
+  std::string display, line;
+};
+
+Kept KeptLines(ServiceRecord& r, const std::string& file, const std::string& folder) {
   r.Destino = AddsVar::Var_Translate(r.Destino, "|", "&&");
-  out.display.push_back(ServiceDisplayLine(r, file, folder));
-  out.lines.push_back(ModOstrevo::ServiceToLine(r));
+  Kept k;
+  k.display = ServiceDisplayLine(r, file, folder);
+  k.line = ModOstrevo::ServiceToLine(r);
+  return k;
 }
+
+void Keep(ServiceRecord& r, const std::string& file, const std::string& folder, SearchResult& out) {
+  Kept k = KeptLines(r, file, folder);
+  out.display.push_back(std::move(k.display));
+  out.lines.push_back(std::move(k.line));
+}
+
+// A service file read, parsed and tested ahead of the scan.
+struct Prepared {
+  bool isServiceFile = false;
+  bool passes = false;
+  Kept kept;
+};
 
 void ScanDayFile(const std::string& path, const SearchFilters& f, SearchResult& out) {
   osfile::ReadStatus status = osfile::ReadStatus::Ok;
@@ -64,18 +88,50 @@ void ScanDayFile(const std::string& path, const SearchFilters& f, SearchResult& 
     out.problems.push_back({path, W("Registros dañados pasados por alto (") + std::to_string(skipped) + ")"});
 }
 
-void ScanDayFolder(const std::string& folder, const SearchFilters& f, SearchResult& out) {
-  const std::string native = ospath::Native(folder);
+// `ahead` is the folder as the read-ahead listed and read it; when it could
+// not, the folder is listed and read here.
+void ScanDayFolder(const std::string& folder, const std::string& native,
+                   osfile::FolderReadAhead::Folder ahead, const SearchFilters& f, SearchResult& out) {
   if (native.empty()) return;
-  // The day folder is found once; its files are opened relative to it.
-  const osfile::FolderScope scope(folder);
-  for (const auto& e : ospath::ListFolder(native)) {
+  if (!ahead.ok) {
+    ahead.entries = ospath::ListFolder(native);
+    ahead.files.clear();
+  }
+  // The day folder is found once; its files are opened relative to it, or
+  // taken as the read-ahead brought them.
+  osfile::FolderScope scope(folder, native);
+  for (size_t i = 0; i < ahead.entries.size(); ++i) {
+    const ospath::Entry& e = ahead.entries[i];
     if (e.isDir || e.name.empty() || e.name[0] == '.') continue;
     const std::string nativeName = win1252::ToUtf8(e.name);
-    const bool readable = scope.fd() >= 0 ? ::faccessat(scope.fd(), nativeName.c_str(), R_OK, 0) == 0
-                                          : ::access((native + "/" + nativeName).c_str(), R_OK) == 0;
+    bool readable = false;
+    std::shared_ptr<void> prepared;
+    if (i < ahead.files.size()) {
+      osfile::FolderReadAhead::File& file = ahead.files[i];
+      readable = file.readable;
+      prepared = std::move(file.prepared);
+      if (readable && file.loaded && !prepared) scope.Offer(nativeName, std::move(file.content), file.stamp);
+    } else {
+      readable = scope.fd() >= 0 ? ::faccessat(scope.fd(), nativeName.c_str(), R_OK, 0) == 0
+                                 : ::access((native + "/" + nativeName).c_str(), R_OK) == 0;
+    }
     if (!readable) {
       out.problems.push_back({folder + e.name, "No se pudo leer el archivo"});
+      continue;
+    }
+    if (prepared) {
+      // Read, parsed and tested ahead, as below; the reader's yield to the
+      // window is kept here.
+      Prepared& p = *static_cast<Prepared*>(prepared.get());
+      pump::ProcessEvents();
+      if (!p.isServiceFile) {
+        out.problems.push_back({folder + e.name, "No es un archivo de servicio"});
+        continue;
+      }
+      if (p.passes) {
+        out.display.push_back(std::move(p.kept.display));
+        out.lines.push_back(std::move(p.kept.line));
+      }
       continue;
     }
     std::string dayFolder = folder;
@@ -150,11 +206,32 @@ SearchResult ScanHistory(const std::string& historyFolder, const SearchFilters& 
     out.problems.push_back({history, W("No existe la carpeta del histórico")});
     return out;
   }
+  // The day folders, found once, are listed and read a few days ahead on a
+  // helper thread while the services of the days before are read here.
+  std::vector<std::string> folders, natives;
   for (const CivilDate& d : SearchDays(filters.first, filters.last)) {
-    const std::string month = MonthFolder(history, d.year, d.month);
-    const std::string day = TwoDigits(d.day);
-    ScanDayFile(month + day + ".dbs", filters, out);
-    ScanDayFolder(month + day + "\\", filters, out);
+    folders.push_back(MonthFolder(history, d.year, d.month) + TwoDigits(d.day));
+    natives.push_back(ospath::Native(folders.back() + "\\"));
+  }
+  // Service files are parsed ahead too, on the helper; whatever would
+  // write (a service taking its number) is read here, in turn.
+  osfile::FolderReadAhead ahead(
+      natives, [&folders, &filters](size_t i, const ospath::Entry& e, osfile::FolderReadAhead::File& file) {
+        if (e.name.empty() || e.name[0] == '.') return;
+        const std::string dayFolder = folders[i] + "\\";
+        ServiceRecord r;
+        auto p = std::make_shared<Prepared>();
+        if (!ModOstrevo::ServiceFromText(e.name, dayFolder, file.content, file.stamp, r, &p->isServiceFile)) {
+          file.loaded = false;  // its bytes may be gone: read again
+          return;
+        }
+        p->passes = p->isServiceFile && ServicePasses(r, filters, false, !r.FinalPrecioTotal.empty());
+        if (p->passes) p->kept = KeptLines(r, e.name, dayFolder);
+        file.prepared = std::move(p);
+      });
+  for (size_t i = 0; i < folders.size(); ++i) {
+    ScanDayFile(folders[i] + ".dbs", filters, out);
+    ScanDayFolder(folders[i] + "\\", natives[i], ahead.Next(), filters, out);
   }
   return out;
 }

@@ -11,6 +11,7 @@
 #include <random>
 
 #include "apps/reports_admin/logic/display_line.h"
+#include "core/adds_core.h"
 #include "core/adds_filedb.h"
 #include "core/adds_var.h"
 #include "core/tests/test_support.h"
@@ -383,6 +384,44 @@ TEST(LineCarriesPrice, RadiusOptionOrTotalOfBothLayouts) {
       {"older, empty total", older(""), false},
   };
   for (const auto& c : cases) EXPECT_EQ(LineCarriesPrice(c.line), c.priced) << c.what;
+}
+
+TEST_F(HistorySearchTest, ManyDaysReadAheadGiveTheListsOfAReadInOrder) {
+  // Many days, so that the day folders are read ahead of the search; some
+  // services take their number as they are read, in the order of the
+  // search, and a name without extension is looked up as the reader does.
+  std::vector<std::string> expected;
+  for (int d = 1; d <= 28; ++d) {
+    for (int k = 1; k <= 5; ++k) {
+      const std::string numero = "202302" + Two(d) + "00" + std::to_string(k);
+      const bool placeholder = (d + k) % 7 == 0;
+      ServiceFile(2023, 2, d, "S" + std::to_string(k) + ".tti",
+                  {placeholder ? "" : numero, "Calvaro", "P" + std::to_string(d * 10 + k), "", "Movil 1", "",
+                   "", std::to_string(d + k), true});
+      expected.push_back(placeholder ? "new" : numero);
+    }
+  }
+  ServiceFile(2023, 2, 9, "SIN", {"20230209999", "Calvaro", "Q", "", "Movil 1", "", "", "1", true});
+  expected.insert(expected.begin() + 8 * 5 + 5, "20230209999");  // listed after S5.tti
+  SearchResult r = Scan({2023, 2, 1}, {2023, 2, 28});
+  const auto numbers = Numbers(r);
+  ASSERT_EQ(numbers.size(), expected.size());
+  const std::string today = AddsCore::Var_DateToString(DateTime::Now()).substr(0, 8);
+  int taken = 0;
+  for (size_t i = 0; i < numbers.size(); ++i) {
+    if (expected[i] != "new") {
+      EXPECT_EQ(numbers[i], expected[i]) << i;
+      continue;
+    }
+    // Numbers are taken one after another, in the order of the lists.
+    char want[16];
+    std::snprintf(want, sizeof want, "%03d", ++taken);
+    EXPECT_EQ(numbers[i], today + want) << i;
+  }
+  EXPECT_GT(taken, 0);
+  ASSERT_EQ(r.display.size(), r.lines.size());
+  EXPECT_NE(r.display[0].find("|S1.tti|" + history_ + "2023-02\\01\\|"), std::string::npos) << r.display[0];
+  EXPECT_TRUE(r.problems.empty());
 }
 
 }  // namespace
