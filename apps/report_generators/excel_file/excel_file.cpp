@@ -241,7 +241,7 @@ int16_t ExcelFile::WriteValue(int32_t ValueType, int32_t CellFontUsed, int32_t A
       double d = 0;
       if (int rc = cellvalue::ToNumber(Value, d)) return static_cast<int16_t>(rc);
       if (!std::isfinite(d)) return kOverflow;
-      double r = std::nearbyint(d);  // halves to even
+      double r = std::rint(d);  // halves to even (rint: nearbyint without its cost)
       if (r < -32768 || r > 32767) return kOverflow;
       // The INTEGER record holds an unsigned value: every reader would
       // show -1 as 65535.  A negative whole number goes as a NUMBER.
