@@ -51,6 +51,15 @@ class AddsSystem {
   // "Log\yyyy-mm\dd.log").  Always false.
   static bool App_Log(std::string_view pOperacion, std::string_view pDescripcion,
                       std::string_view LogFileName = {});
+  // The same line without letting the windows process their events: for
+  // destructors and close handlers, which a re-entered event must not find
+  // half done.
+  static void App_LogWithoutEvents(std::string_view pOperacion, std::string_view pDescripcion,
+                                   std::string_view LogFileName = {});
+  // The folder (native path) whose "Log" folder takes the lines given no
+  // file of their own; empty restores the program's folder.  Tests point it
+  // at their scratch folder.
+  static void SetLogFolder(std::string nativeFolder);
 
   // Plays the wave file Repeticiones times; asynchronous plays restart the
   // sound.  A missing file plays the default sound.  1 when the last play

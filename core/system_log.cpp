@@ -3,6 +3,7 @@
 
 #include <ctime>
 #include <filesystem>
+#include <mutex>
 
 #include "core/adds_file.h"
 #include "core/adds_system.h"
@@ -24,10 +25,22 @@ std::string TimeSeparator() {
   return ":";
 }
 
-}  // namespace
+std::mutex& LogFolderMutex() {
+  static std::mutex m;
+  return m;
+}
 
-bool AddsSystem::App_Log(std::string_view pOperacion, std::string_view pDescripcion,
-                         std::string_view LogFileName) {
+std::string& LogFolder() {
+  static std::string folder;
+  return folder;
+}
+
+std::string ProgramLogFolder() {
+  std::lock_guard<std::mutex> lock(LogFolderMutex());
+  return LogFolder().empty() ? shellfs::Parent(ospath::ProgramFile()) : LogFolder();
+}
+
+void WriteLogLine(std::string_view pOperacion, std::string_view pDescripcion, std::string_view LogFileName) {
   std::time_t now = std::time(nullptr);
   std::tm tm{};
   ::localtime_r(&now, &tm);
@@ -44,12 +57,28 @@ bool AddsSystem::App_Log(std::string_view pOperacion, std::string_view pDescripc
     char month[16], day[8];
     std::strftime(month, sizeof month, "%Y-%m", &tm);
     std::strftime(day, sizeof day, "%d", &tm);
-    file =
-        ospath::SuiteForm(shellfs::Parent(ospath::ProgramFile())) + "\\Log\\" + month + "\\" + day + ".log";
+    file = ospath::SuiteForm(ProgramLogFolder()) + "\\Log\\" + month + "\\" + day + ".log";
   } else {
     file = std::string(LogFileName);
   }
   AddsFile::File_AppendBinary(file, line);
+}
+
+}  // namespace
+
+bool AddsSystem::App_Log(std::string_view pOperacion, std::string_view pDescripcion,
+                         std::string_view LogFileName) {
+  WriteLogLine(pOperacion, pDescripcion, LogFileName);
   pump::ProcessEvents();
   return false;
+}
+
+void AddsSystem::App_LogWithoutEvents(std::string_view pOperacion, std::string_view pDescripcion,
+                                      std::string_view LogFileName) {
+  WriteLogLine(pOperacion, pDescripcion, LogFileName);
+}
+
+void AddsSystem::SetLogFolder(std::string nativeFolder) {
+  std::lock_guard<std::mutex> lock(LogFolderMutex());
+  LogFolder() = std::move(nativeFolder);
 }

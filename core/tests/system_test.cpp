@@ -86,6 +86,31 @@ TEST_F(SystemTest, LogByDefaultGoesToTheProgramsMonthFolder) {
   EXPECT_NE(Slurp(file).find("\tPrueba\t" + marker + "\r\n"), std::string::npos) << file;
 }
 
+TEST_F(SystemTest, LogWithoutEventsWritesTheSameLinesWhereTheFolderIsPointed) {
+  int pumped = 0;
+  pump::SetEventPump([&] { ++pumped; });
+  AddsSystem::App_LogWithoutEvents("Cerrar", "sin bandeja", "C:\\Log\\a.log");
+  EXPECT_EQ(pumped, 0);
+  EXPECT_TRUE(std::regex_match(
+      Slurp(Path("Log/a.log")),
+      std::regex("\\[\\d{2}-\\d{2}-\\d{4} \\d{2}:\\d{2}:\\d{2}\\]\tCerrar\tsin bandeja\r\n")));
+  // A pointed folder takes both writers' lines given no file.
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  ::localtime_r(&now, &tm);
+  char rel[32];
+  std::strftime(rel, sizeof rel, "Log/%Y-%m/%d.log", &tm);
+  AddsSystem::SetLogFolder(Path("prog"));
+  AddsSystem::App_Log("Inicio", "uno");
+  AddsSystem::App_LogWithoutEvents("Fin", "dos");
+  AddsSystem::SetLogFolder({});
+  EXPECT_EQ(pumped, 1);
+  std::regex lines(
+      "\\[[^\\]]+\\]\tInicio\tuno\r\n"
+      "\\[[^\\]]+\\]\tFin\tdos\r\n");
+  EXPECT_TRUE(std::regex_match(Slurp(Path("prog/") + rel), lines)) << Slurp(Path("prog/") + rel);
+}
+
 TEST_F(SystemTest, PlaysTheWaveTheAskedNumberOfTimes) {
   std::ofstream(Path("alarma.wav")) << "RIFF";
   struct Case {
