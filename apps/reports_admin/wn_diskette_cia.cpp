@@ -16,6 +16,7 @@
 #include "core/win1252.h"
 #include "suite_data/suite_config.h"
 #include "ui_helpers/adds.h"
+#include "ui_helpers/base/window_action.h"
 #include "ui_helpers/message_box.h"
 #include "ui_helpers/ui_process.h"
 #include "ui_helpers/ui_text.h"
@@ -25,6 +26,13 @@ using ui::Q;
 using ui::S;
 
 namespace {
+
+// Enables the start button again however the start ends: a failure's box
+// finds it enabled.
+struct EnabledAgain {
+  QWidget* button;
+  ~EnabledAgain() { button->setEnabled(true); }
+};
 
 // The started process's own main window with that title; a window of
 // another process with the same title is never taken, nor one of the
@@ -90,7 +98,7 @@ bool wnDisketteCia::Load() {
 }
 
 void wnDisketteCia::cmdIniciar_Click() {
-  try {
+  ui::RunWindowAction(this, "Iniciar programa de la empresa", [this] {
     const int row = lista_->currentRow();
     if (row < 0 || static_cast<size_t>(row) >= programs_.size()) return;
     const pellamar::CompanyProgram program = programs_[static_cast<size_t>(row)];
@@ -104,6 +112,7 @@ void wnDisketteCia::cmdIniciar_Click() {
     }
     // Disabled from the start, as the look-up below serves the window.
     iniciar_->setEnabled(false);
+    const EnabledAgain enabledAgain{iniciar_};
     pump::ProcessEvents();
     x11::Window w = 0;
     if (x11::Available()) {
@@ -127,11 +136,7 @@ void wnDisketteCia::cmdIniciar_Click() {
       shownWindow_ = 0;
     }
     picForm_->setProperty("Tag", QString());
-    iniciar_->setEnabled(true);
-  } catch (const std::exception& e) {
-    iniciar_->setEnabled(true);
-    ui::MessageBox(this, e.what(), ui::MsgButtons::Ok, ui::MsgIcon::Critical);
-  }
+  });
 }
 
 void wnDisketteCia::WaitFor(pid_t pid, unsigned window) {

@@ -22,6 +22,7 @@
 #include "suite_data/service_view.h"
 #include "suite_data/suite_config.h"
 #include "ui_helpers/adds.h"
+#include "ui_helpers/base/window_action.h"
 #include "ui_helpers/message_box.h"
 #include "ui_helpers/ui_text.h"
 
@@ -120,51 +121,55 @@ bool wnPrincipalList::SetUpAccess() {
 }
 
 bool wnPrincipalList::Start() {
-  try {
-    const QVersionNumber v = QVersionNumber::fromString(QCoreApplication::applicationVersion());
-    setWindowTitle(Q("Pellamar V:" + std::to_string(v.majorVersion()) + "," +
-                     std::to_string(v.minorVersion()) + ":" + std::to_string(v.microVersion())));
-    ContextIDs::InitHelp(static_cast<long long>(winId()));
-    Adds::Form_RemoveMenu(this, 6);
-    Adds::Zentarro_AgregarAboutEnMenu(this);
+  bool started = false;
+  const bool ran = ui::RunWindowAction(
+      this, "Iniciar Pellamar",
+      [&] {
+        const QVersionNumber v = QVersionNumber::fromString(QCoreApplication::applicationVersion());
+        setWindowTitle(Q("Pellamar V:" + std::to_string(v.majorVersion()) + "," +
+                         std::to_string(v.minorVersion()) + ":" + std::to_string(v.microVersion())));
+        ContextIDs::InitHelp(static_cast<long long>(winId()));
+        Adds::Form_RemoveMenu(this, 6);
+        Adds::Zentarro_AgregarAboutEnMenu(this);
 
-    std::string root = ModOstrevo::ProgramFolder() + "\\";
-    ModOstrevo::LoadConfig(root);
-    listFileReserved_ = ReserveListFile();
+        std::string root = ModOstrevo::ProgramFolder() + "\\";
+        ModOstrevo::LoadConfig(root);
+        listFileReserved_ = ReserveListFile();
 
-    for (QComboBox* c :
-         {findChild<QComboBox*>("TipoServicioInicial"), findChild<QComboBox*>("TipoServicioFinal")}) {
-      c->clear();
-      const auto& types = c->objectName() == "TipoServicioInicial" ? ModOstrevo::InitialServiceTypes
-                                                                   : ModOstrevo::FinalServiceTypes;
-      for (const auto& t : types) view_.Find(ui::S(c->objectName()))->AddItem(t);
-    }
-    ModOstrevo::ApplyPriceConcepts(view_, "GenPrecios");
-    cmdAdministrarUsuarios_->setEnabled(false);
-    if (ModOstrevo::UserAccessEnabled && !SetUpAccess()) {
-      // Every way out removes the reserved list file.
-      DeleteListFile();
-      unloaded_ = true;
-      return false;
-    }
-    setWindowTitle(windowTitle() + " - " +
-                   Q(ModOstrevo::OperatingFirmName.empty() ? "Ostrevo" : ModOstrevo::OperatingFirmName));
-    ModOstrevo::CreateDataFolders();
-    FillCompanyList();
-    setFixedSize(sizeHint());
-    // Placed once its size is known, so that a first start centres the
-    // whole window and the work area holds it.
-    Adds::Form_LeePosicion(this);
-    show();
-    seekFechaIni_->setFocus();
-    FillMobileLists();
-  } catch (const std::exception& e) {
-    ui::MessageBox(this, W("Error al iniciar: ") + e.what(), ui::MsgButtons::Ok, ui::MsgIcon::Critical);
+        for (QComboBox* c :
+             {findChild<QComboBox*>("TipoServicioInicial"), findChild<QComboBox*>("TipoServicioFinal")}) {
+          c->clear();
+          const auto& types = c->objectName() == "TipoServicioInicial" ? ModOstrevo::InitialServiceTypes
+                                                                       : ModOstrevo::FinalServiceTypes;
+          for (const auto& t : types) view_.Find(ui::S(c->objectName()))->AddItem(t);
+        }
+        ModOstrevo::ApplyPriceConcepts(view_, "GenPrecios");
+        cmdAdministrarUsuarios_->setEnabled(false);
+        if (ModOstrevo::UserAccessEnabled && !SetUpAccess()) {
+          // Every way out removes the reserved list file.
+          DeleteListFile();
+          unloaded_ = true;
+          return;
+        }
+        setWindowTitle(windowTitle() + " - " +
+                       Q(ModOstrevo::OperatingFirmName.empty() ? "Ostrevo" : ModOstrevo::OperatingFirmName));
+        ModOstrevo::CreateDataFolders();
+        FillCompanyList();
+        setFixedSize(sizeHint());
+        // Placed once its size is known, so that a first start centres the
+        // whole window and the work area holds it.
+        Adds::Form_LeePosicion(this);
+        show();
+        seekFechaIni_->setFocus();
+        FillMobileLists();
+        started = true;
+      },
+      W("Error al iniciar: "));
+  if (!ran) {
     DeleteListFile();
     unloaded_ = true;
-    return false;
   }
-  return true;
+  return started;
 }
 
 void wnPrincipalList::FillCompanyList() {
@@ -208,22 +213,16 @@ void wnPrincipalList::FillMobileLists() {
 }
 
 void wnPrincipalList::cmdAdministrarUsuarios_Click() {
-  try {
-    Acceso().ManageUsers();
-  } catch (const std::exception& e) {
-    ui::MessageBox(this, e.what(), ui::MsgButtons::Ok, ui::MsgIcon::Critical);
-  }
+  ui::RunWindowAction(this, "Administrar usuarios", [this] { Acceso().ManageUsers(); });
 }
 
 void wnPrincipalList::cmdSalir_Click() {
   if (ui::MessageBox(this, W("¿Esta seguro de querer salir de esta aplicación?"), ui::MsgButtons::YesNo,
                      ui::MsgIcon::Question, "Salir de Pellamar", ui::MsgResult::No) != ui::MsgResult::Yes)
     return;
-  try {
-    Adds::Shared().Var_VariableSet("DefUser", Acceso().CurrentUser());
-  } catch (const std::exception&) {
-    // The remembered name is a convenience; leaving goes on.
-  }
+  // The remembered name is a convenience; leaving goes on.
+  ui::BestEffort("Salir de Pellamar",
+                 [this] { Adds::Shared().Var_VariableSet("DefUser", Acceso().CurrentUser()); });
   Unload();
   close();
   QApplication::quit();
@@ -238,18 +237,10 @@ void wnPrincipalList::DeleteListFile() {
 void wnPrincipalList::Unload() {
   if (unloaded_) return;
   unloaded_ = true;
-  try {
-    DeleteListFile();
-  } catch (...) {
-  }
-  try {
-    ContextIDs::QuitHelp();
-  } catch (...) {
-  }
-  try {
-    Adds::Form_GrabaPosicion(this);
-  } catch (...) {
-  }
+  // Each step goes on whatever the one before did.
+  ui::BestEffort("Cerrar Pellamar", [this] { DeleteListFile(); });
+  ui::BestEffort("Cerrar Pellamar", [] { ContextIDs::QuitHelp(); });
+  ui::BestEffort("Cerrar Pellamar", [this] { Adds::Form_GrabaPosicion(this); });
 }
 
 void wnPrincipalList::closeEvent(QCloseEvent* e) {

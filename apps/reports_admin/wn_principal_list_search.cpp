@@ -18,6 +18,7 @@
 #include "suite_data/service_view.h"
 #include "suite_data/suite_config.h"
 #include "ui_helpers/adds.h"
+#include "ui_helpers/base/window_action.h"
 #include "ui_helpers/message_box.h"
 #include "ui_helpers/ui_text.h"
 
@@ -88,6 +89,8 @@ void wnPrincipalList::ScanServicios(std::optional<std::string> slSeekEmpresa,
                          std::to_string(r.problems.size()) + ")" + files;
     }
   } catch (const std::exception& e) {
+    // Shown with the search's result, once the list is filled.
+    AddsSystem::App_Log("Buscar servicios", e.what());
     lastSearchError_ = W("La operación de búsqueda generó el siguiente error:") + "\r\n" + e.what() + "(0)";
   }
   // Both lists always hold the same services.
@@ -98,7 +101,7 @@ void wnPrincipalList::ScanServicios(std::optional<std::string> slSeekEmpresa,
 }
 
 void wnPrincipalList::ListPreServicio_Click() {
-  try {
+  ui::RunWindowAction(this, "Mostrar servicio", [this] {
     const int row = listPreServicio_->currentRow();
     if (row < 0 || static_cast<size_t>(row) >= ListServicio.size()) {
       ClearServiceBoxes();
@@ -117,9 +120,7 @@ void wnPrincipalList::ListPreServicio_Click() {
     const bool blank = file.file.find_first_not_of(' ') == std::string::npos;
     view_.Find("FileServicio")->SetText(blank ? "" : file.file);
     view_.Find("PathServicio")->SetText(blank ? "" : file.folder);
-  } catch (const std::exception& e) {
-    ui::MessageBox(this, e.what(), ui::MsgButtons::Ok, ui::MsgIcon::Critical);
-  }
+  });
 }
 
 std::string wnPrincipalList::Trim(const std::string& s) {
@@ -214,7 +215,7 @@ bool wnPrincipalList::WriteSummaryList() {
 }
 
 void wnPrincipalList::cmdDisketteCia_Click() {
-  try {
+  ui::RunWindowAction(this, "Diskette Cia", [this] {
     // A company program would read an empty or stale list: say so and stop.
     if (!WriteSummaryList()) {
       ui::MessageBox(this, "No se pudo grabar el resumen de reportes " + SummaryListPath() + ".",
@@ -234,7 +235,5 @@ void wnPrincipalList::cmdDisketteCia_Click() {
       dialog->exec();
       delete dialog;
     }
-  } catch (const std::exception& e) {
-    ui::MessageBox(this, e.what(), ui::MsgButtons::Ok, ui::MsgIcon::Critical);
-  }
+  });
 }

@@ -23,6 +23,7 @@
 #include "apps/network_agent/updates/agent_files.h"
 #include "core/os_path.h"
 #include "ui_helpers/adds.h"
+#include "ui_helpers/base/window_action.h"
 #include "ui_helpers/input_box.h"
 #include "ui_helpers/ui_forms.h"
 #include "ui_helpers/ui_text.h"
@@ -54,11 +55,9 @@ wnPrincipal::Services DefaultServices(QWidget* owner) {
   s.IsRunning = [](const std::string& title) { return Adds::App_IsRunningForNT(title); };
   s.OtherCopyRunning = [] { return OtherCopyOfThisProgram(); };
   s.Ping = [](const std::string& host) {
-    try {
-      return Net::Shared().DoPing(host);
-    } catch (...) {
-      return false;
-    }
+    bool reachable = false;
+    ui::BestEffort("Ping " + host, [&] { reachable = Net::Shared().DoPing(host); });
+    return reachable;
   };
   s.InputBox = [owner](const std::string& title, const std::string& prompt,
                        const std::string& proposed) -> std::optional<std::string> {
@@ -87,10 +86,7 @@ wnPrincipal::wnPrincipal(std::string programFolder, QWidget* parent)
 
 wnPrincipal::~wnPrincipal() {
   // The tray icon's owner is one of our pictures.
-  try {
-    Adds::Shared().Win_SysTrayRemove();
-  } catch (...) {
-  }
+  ui::BestEffort("Quitar el icono de la bandeja", [] { Adds::Shared().Win_SysTrayRemove(); });
 }
 
 void wnPrincipal::BuildControls() {
@@ -224,16 +220,13 @@ std::string wnPrincipal::VersionCaption() const {
 
 void wnPrincipal::cmdAccion_Click() {
   if (!actions_.cmdAccion_Click) return;
-  try {
-    actions_.cmdAccion_Click();
-  } catch (...) {
-  }
+  // It also runs unattended (the automatic update): a failure is logged,
+  // never shown.
+  ui::BestEffort("Realizar", actions_.cmdAccion_Click);
 }
 
 void wnPrincipal::RunStep(const std::function<void()>& step) {
-  try {
-    step();
-  } catch (...) {
-    // Every step of the agent is on its own: a failing one is passed over.
-  }
+  // Every step of the agent is on its own: a failing one is logged and
+  // passed over.
+  ui::BestEffort("Quorvin", step);
 }

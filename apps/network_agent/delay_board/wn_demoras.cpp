@@ -17,6 +17,7 @@
 #include "apps/network_agent/delay_board/pin_head.h"
 #include "suite_data/suite_config.h"
 #include "ui_helpers/adds.h"
+#include "ui_helpers/base/window_action.h"
 #include "ui_helpers/ui_forms.h"
 #include "ui_helpers/ui_text.h"
 
@@ -59,10 +60,7 @@ wnDemoras::wnDemoras(std::string programFolder, QWidget* parent)
   BuildControls();
 
   // Loading.  Each step stands on its own: one that fails leaves the next.
-  try {
-    Adds::Form_RemoveMenu(this, 6);
-  } catch (...) {
-  }
+  ui::BestEffort("Demoras - quitar el menu", [this] { Adds::Form_RemoveMenu(this, 6); });
   MoveToHomePosition();
   Adds::ListBox_SetColumns(Lista, {100, 200});
   LoadRows();
@@ -166,10 +164,7 @@ std::vector<std::string> wnDemoras::Rows() const {
 }
 
 void wnDemoras::closeEvent(QCloseEvent* event) {
-  try {
-    SaveDelays();
-  } catch (...) {
-  }
+  ui::BestEffort("Guardar demoras", [this] { SaveDelays(); });
   event->ignore();
 }
 

@@ -10,6 +10,7 @@
 #include "apps/network_agent/delay_board/pin_head.h"
 #include "apps/network_agent/delay_board/wn_demoras.h"
 #include "core/adds_core.h"
+#include "ui_helpers/base/window_action.h"
 
 QPoint wnDemoras::HomePosition() const {
   const QScreen* screen = QGuiApplication::primaryScreen();
@@ -52,7 +53,7 @@ void wnDemoras::PlayBoardSound() {
 void wnDemoras::TimerScan_Timer() {
   // A window dragged away in both directions comes home: at once the first
   // time, then on every seventh tick on which it is still away.
-  try {
+  ui::BestEffort("Demoras - volver al lugar", [this] {
     const QPoint home = HomePosition();
     // The frame is only known once the window is shown, and the home moves
     // with it: a window still where it was put is at home, not dragged.
@@ -67,10 +68,9 @@ void wnDemoras::TimerScan_Timer() {
         --HomeCountdown;
       }
     }
-  } catch (...) {
-  }
+  });
 
-  try {
+  ui::BestEffort("Demoras - aviso", [this] {
     if (demoras::MinutesBetween(LastScan, Now()) > QueryEvery) {
       show();
       if (!TopMost->Pinned()) {
@@ -81,8 +81,7 @@ void wnDemoras::TimerScan_Timer() {
     } else if (TopMost->Pinned()) {
       TopMost->SetPinned(false);
     }
-  } catch (...) {
-  }
+  });
 }
 
 bool wnDemoras::SaveDelays() {
@@ -90,9 +89,8 @@ bool wnDemoras::SaveDelays() {
   // Defaults shown in place of a file that could not be read are not
   // written over it unasked.
   if (rowsUnconfirmed_) return false;
-  try {
-    return demoras::SaveDelaysFile(DelaysFile(), Rows(), LastScan).written;
-  } catch (...) {
-    return false;
-  }
+  bool written = false;
+  ui::BestEffort("Guardar demoras",
+                 [&] { written = demoras::SaveDelaysFile(DelaysFile(), Rows(), LastScan).written; });
+  return written;
 }

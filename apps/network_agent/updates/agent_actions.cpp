@@ -9,6 +9,7 @@
 #include "core/os_path.h"
 #include "core/win1252.h"
 #include "ui_helpers/adds.h"
+#include "ui_helpers/base/window_action.h"
 #include "ui_helpers/input_box.h"
 #include "ui_helpers/message_box.h"
 #include "ui_helpers/ui_process.h"
@@ -57,8 +58,9 @@ void AgentActions::cmdAccion_Click() {
                                  : "";
 
   // A step that fails ends the action, never the agent's timers: the
-  // common end runs whatever happened.
-  try {
+  // common end runs whatever happened.  The failure is logged, not shown:
+  // the action also runs unattended.
+  ui::BestEffort(action, [&] {
     if (action == T("Actualizar sistema por Internet"))
       Update(empresa, pcname);
     else if (action == T("Guardar configuración por Internet"))
@@ -67,8 +69,7 @@ void AgentActions::cmdAccion_Click() {
       Restore(empresa, pcname);
     else if (action == "Crear accesos directos")
       Shortcuts();
-  } catch (...) {
-  }
+  });
 
   if (ctx_.StartTimers) ctx_.StartTimers();
 }

@@ -11,6 +11,7 @@
 #include "apps/network_agent/net/net.h"
 #include "core/adds_system.h"
 #include "ui_helpers/adds.h"
+#include "ui_helpers/testing/scratch_log.h"
 #include "ui_helpers/ui_text.h"
 
 namespace {
@@ -361,6 +362,23 @@ TEST_F(MonitorTest, CompanyExchangeIsStartedAgainWhenItsWindowIsGone) {
   w.TimerScan_Timer();
   EXPECT_EQ(asked, 0);
   EXPECT_EQ(Lines(ReadFile(Path("exchange.log"))).size(), 1u);
+}
+
+// A step that fails leaves a line in the program's log, and the run goes
+// on with the next step.
+TEST_F(MonitorTest, AFailingStepIsLoggedAndTheRunGoesOn) {
+  testing_support::ScratchLog log(dir_);
+  WriteFile(Path("OstrevoExchange.exe"), "#!/bin/sh\n");
+  std::filesystem::permissions(Path("OstrevoExchange.exe"), std::filesystem::perms::owner_all);
+  wnPrincipal& w = Start({}, "servidor", Vouched("OstrevoExchange.exe"));
+  w.services().IsRunning = [](const std::string&) -> bool {
+    throw std::runtime_error("no se pudo leer la lista de procesos");
+  };
+  w.setWindowTitle("otro");
+  w.TimerScan_Timer();
+  EXPECT_TRUE(log.Has("Quorvin", "no se pudo leer la lista de procesos")) << log.Text();
+  EXPECT_EQ(w.windowTitle(), "Quorvin v1.0:27");
+  EXPECT_EQ(Tip(), " Quorvin - Sistema en linea ");
 }
 
 TEST_F(MonitorTest, CompanyExchangeRunsOnlyWhenItsFingerprintIsTheOneKept) {

@@ -5,6 +5,7 @@
 
 #include "apps/network_agent/delay_board/pin_head.h"
 #include "apps/network_agent/delay_board/tests/delay_board_test_support.h"
+#include "ui_helpers/testing/scratch_log.h"
 
 namespace {
 
@@ -158,6 +159,18 @@ TEST_F(DelayTimerTest, TimerSwitchedOffByAnActionStaysOff) {
   b.StartTimer();
   EXPECT_TRUE(b.TimerScan->isActive());
   b.TimerScan->stop();
+}
+
+// A tick or a close whose step fails goes on, and leaves a line in the
+// program's log.
+TEST_F(DelayTimerTest, AFailingStepIsLoggedAndTheBoardGoesOn) {
+  testing_support::ScratchLog log(dir_);
+  wnDemoras& b = Board();
+  wnDemoras::SetClock([]() -> DateTime { throw std::runtime_error("reloj parado"); });
+  b.TimerScan_Timer();
+  EXPECT_TRUE(log.Has("Demoras - aviso", "reloj parado")) << log.Text();
+  EXPECT_FALSE(b.close());
+  EXPECT_TRUE(log.Has("Guardar demoras", "reloj parado")) << log.Text();
 }
 
 }  // namespace

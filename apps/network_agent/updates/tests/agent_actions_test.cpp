@@ -8,6 +8,7 @@
 
 #include <QTimer>
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 
 #include "apps/network_agent/shell_folders/shell_folders.h"
@@ -18,6 +19,7 @@
 #include "ui_helpers/adds.h"
 #include "ui_helpers/message_box.h"
 #include "ui_helpers/testing/message_box_keys.h"
+#include "ui_helpers/testing/scratch_log.h"
 #include "ui_helpers/ui_text.h"
 
 namespace {
@@ -79,6 +81,7 @@ class AgentActionsTest : public UpdateTest {
       return input_;
     };
     Chdir();  // not in development mode unless a test says so
+    log_.emplace(dir_);
   }
   void Run(const std::string& row) {
     combo_.setCurrentIndex(combo_.findText(ui::Q(W(row.c_str()))));
@@ -86,6 +89,7 @@ class AgentActionsTest : public UpdateTest {
     actions_.cmdAccion_Click();
   }
   std::string Label() { return agentui::Caption(&avance_); }
+  std::optional<testing_support::ScratchLog> log_;
   // The one box and the label of a backup that did not reach the server.
   void ExpectFailedBackup(const ui::MessageScript& boxes) {
     ASSERT_EQ(boxes.shown().size(), 1u);
@@ -242,6 +246,17 @@ TEST_F(AgentActionsTest, AFailingStepStillEndsTheActionAndTheUnattendedMode) {
   Run("Actualizar sistema por Internet");
   EXPECT_FALSE(automatic_);
   EXPECT_EQ(timers_, "stop;start;");
+  EXPECT_TRUE(boxes.shown().empty());
+}
+
+// The failure that ended an action is in the program's log, under the
+// action's name; nothing is shown for it.
+TEST_F(AgentActionsTest, AFailingStepIsLoggedUnderTheActionsName) {
+  ctx_.RemoteServerReg = []() -> std::string { throw std::runtime_error("sin servidor"); };
+  automatic_ = true;
+  ui::MessageScript boxes;
+  Run("Actualizar sistema por Internet");
+  EXPECT_TRUE(log_->Has(W("Actualizar sistema por Internet"), "sin servidor")) << log_->Text();
   EXPECT_TRUE(boxes.shown().empty());
 }
 

@@ -23,6 +23,7 @@
 #include "suite_data/read_file_lines.h"
 #include "suite_data/suite_config.h"
 #include "ui_helpers/adds.h"
+#include "ui_helpers/base/window_action.h"
 #include "ui_helpers/message_box.h"
 #include "ui_helpers/ui_forms.h"
 #include "ui_helpers/ui_process.h"
@@ -167,12 +168,11 @@ void wnPrincipal::Start(const std::string& commandLine) {
   Adds::Form_RemoveMenu(this, 6);
   Adds::Zentarro_AgregarAboutEnMenu(this);
 
-  // Up to the clean-up a failing step is passed over.
-  try {
+  // Up to the clean-up a failing step is logged and passed over.
+  ui::BestEffort("Iniciar Mirlento", [this] {
     pump::ProcessEvents();
     Adds::DateTime_PausaTimer(StartPause);
-  } catch (const std::exception&) {
-  }
+  });
   Fields_LoadDictionary();
   const int scheme = profiles_->RememberedPosition("Tipo Nombre");
   if (scheme >= 0 && scheme < ComboTipoNombre->count()) {
@@ -185,7 +185,7 @@ void wnPrincipal::Start(const std::string& commandLine) {
   update();
   cmdFichero->setEnabled(false);
   Busy(true);
-  try {
+  ui::BestEffort("Leer la configuracion", [this] {
     std::string root;
     if (Adds::Shared().Win_InDevelopment()) {
       root = programFolder_ + "\\..\\..\\";
@@ -195,8 +195,7 @@ void wnPrincipal::Start(const std::string& commandLine) {
       WorkFolder = programFolder_ + "\\";
     }
     ModOstrevo::LoadConfig(root, ModOstrevo::ConfigReader::Mirlento);
-  } catch (const std::exception&) {
-  }
+  });
   mirlento::DeleteOwnReports(WorkFolder);
 
   // Only a bare file name of the working folder is read.
