@@ -37,10 +37,12 @@ bool AddsSerial::LogOff(SerialControl& SerialCtl, const std::string& text, int s
   try {
     reply = SERIAL_Receive(SerialCtl, slTOut, DebugComm, true);
   } catch (...) {
+    // No reply is no confirmation: the answer below says so.
   }
   try {
     SerialCtl.SetPortOpen(false);
   } catch (...) {
+    // The log-off is decided by the reply, not by the closing port.
   }
   return serial_detail::Has(reply, confirmation);
 }

@@ -152,6 +152,7 @@ bool AddsSerial::ZETRON_CloseDialog(SerialControl& SerialCtl) {
   try {
     SerialCtl.SetPortOpen(false);
   } catch (...) {
+    // The dialog is closed once its end went out, however the port closes.
   }
   return true;
 }

@@ -49,6 +49,7 @@ std::optional<std::string> AddsSerial::SERIAL_SendCommand(
   try {
     Comm.Output(NewCommand + kCRLF);
   } catch (...) {
+    // A command that did not go out gets no answer: the wait below says so.
   }
   Pass();
   Pass();
@@ -133,6 +134,7 @@ bool AddsSerial::SERIAL_TAPI_HangUp(SerialControl& Comm, bool pctel) {
     try {
       Comm.Output(std::string{kDLE, kETX});  // ends a voice transfer still running
     } catch (...) {
+      // The hang-up goes on: the commands below end the call either way.
     }
     Pass();
     SendAll(Comm, {"ATH0", "AT+VLS=0"});

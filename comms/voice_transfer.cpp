@@ -80,6 +80,7 @@ void Write(SerialControl& comm, const std::string& text) {
   try {
     comm.Output(text);
   } catch (...) {
+    // The modem's answer, read next, tells whether the transfer goes on.
   }
   Pass();
 }
@@ -129,6 +130,7 @@ bool AddsSerial::SERIAL_TAPI_PlayWav(SerialControl& Comm, const std::string& Wav
         const pump::Millis written = pump::Now();
         while (Comm.OutBufferCount() >= 0.8 * Comm.OutBufferSize() && pump::Now() - written < 10000) Poll();
       } catch (...) {
+        // The modem's answer, read next, tells whether the transfer goes on.
       }
       if (Has(ReadQuietly(Comm), "NO CARRIER")) break;
     }

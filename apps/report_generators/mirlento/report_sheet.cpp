@@ -44,6 +44,7 @@ void AddProduct(Currency& sum, const std::string& price, const std::string& quan
   try {
     sum += CurrencyOf(price) * q;
   } catch (const std::exception&) {
+    // Beyond the currency's range: the sum stays as it was.
   }
 }
 
@@ -51,6 +52,7 @@ void AddAmount(Currency& sum, Currency amount) {
   try {
     sum += amount;
   } catch (const std::exception&) {
+    // Beyond the currency's range: the sum stays as it was.
   }
 }
 
@@ -240,6 +242,7 @@ std::string ConceptValue(std::string value) {
     DateTime d = AddsDateTime::Var_StringToDate(value);
     if (d.IsValid() && !d.IsZero()) return ReportDate(d, true);
   } catch (const std::exception&) {
+    // A stamp that is no date is written as it stands.
   }
   return value;
 }
@@ -352,6 +355,7 @@ bool BuildSheet(const std::vector<std::string>& ListaGeneral, const std::vector<
     try {
       t.iva += CurrencyOf(r.FinalPrecioTotal) * 0.21;
     } catch (const std::exception&) {
+      // Beyond the currency's range: the sum stays as it was.
     }
     pump::ProcessEvents();
   }

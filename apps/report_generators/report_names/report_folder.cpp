@@ -31,6 +31,7 @@ std::string StampText(const std::string& stamp, bool withTime) {
     DateTime d = AddsDateTime::Var_StringToDate(stamp);
     if (d.IsValid()) return withTime ? DayTimeText(d) : DayText(d);
   } catch (const AddsError&) {
+    // A stamp that is no date is shown as it stands.
   }
   return stamp;
 }

@@ -60,6 +60,7 @@ std::string PeriodDay(const std::string& stamp) {
     DateTime d = AddsDateTime::Var_StringToDate(stamp);
     if (d.IsValid()) return FormatDay(d);
   } catch (const AddsError&) {
+    // A stamp that is no date is shown as it stands.
   }
   return stamp;
 }
