@@ -1,27 +1,68 @@
-# ostrevo_add_tests(<name> LIBS <libs...> [LOCALES] [OWN_MAIN] [SOURCES ...])
-# Builds every *.cpp of the calling folder's tests/ into one GoogleTest
-# program and registers its cases with CTest.  LOCALES runs every case once
-# under es_ES.UTF-8 and once under en_US.UTF-8; otherwise under es_ES.
-# OWN_MAIN: the tests bring their own main (Qt tests create the application).
-add_library(ostrevo_test_defaults OBJECT ${CMAKE_CURRENT_LIST_DIR}/sanitizer_defaults.cpp
-            ${CMAKE_CURRENT_LIST_DIR}/scratch_home.cpp)
-
+# ostrevo_add_tests(<name> LIBS <libs...> [LOCALES] [SOURCES ...]
+#                   [GUI [XVFB [screen]] [APP_NAME n] [APP_VERSION v] [PROGRAM_KIND k]
+#                        [EXECUTABLE_NAME n] [KEEP_RUNNING] [FORM_FONT] [NO_SHARED]])
+# Builds every *.cpp of the calling folder's tests/ (or SOURCES) into one
+# GoogleTest program and registers its cases with CTest.  LOCALES runs every
+# case once under es_ES.UTF-8 and once under en_US.UTF-8; otherwise under
+# es_ES.  Every program links test_support, whose scratch HOME and XDG
+# folders are in place before main.
+# GUI: window tests, with test_support/gui/gui_test_main.cpp as main: one
+# QApplication named APP_NAME at APP_VERSION (left as Qt sets them when not
+# given), on the offscreen platform or with XVFB on an Xvfb of its own
+# (screen "1024x768x24" unless given); the per-user settings in the scratch
+# XDG_CONFIG_HOME.  PROGRAM_KIND (an AddsIni::ProgramKind) and
+# EXECUTABLE_NAME set the INI access of that program; KEEP_RUNNING keeps the
+# application when its last window closes; FORM_FONT shows the windows in
+# the programs' own font; NO_SHARED leaves the window layer's shared Adds
+# out.
 function(ostrevo_add_tests name)
-  cmake_parse_arguments(T "LOCALES;OWN_MAIN" "" "LIBS;SOURCES" ${ARGN})
+  cmake_parse_arguments(T "LOCALES;GUI;KEEP_RUNNING;FORM_FONT;NO_SHARED"
+                        "APP_NAME;APP_VERSION;PROGRAM_KIND;EXECUTABLE_NAME;XVFB" "LIBS;SOURCES" ${ARGN})
+  if(T_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "ostrevo_add_tests(${name}): unknown arguments ${T_UNPARSED_ARGUMENTS}")
+  endif()
   if(T_SOURCES)
     set(srcs ${T_SOURCES})
   else()
     file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
   endif()
-  add_executable(${name} ${srcs} $<TARGET_OBJECTS:ostrevo_test_defaults>)
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
-  if(NOT T_OWN_MAIN)
-    target_link_libraries(${name} PRIVATE GTest::gtest_main)
+  if("XVFB" IN_LIST T_KEYWORDS_MISSING_VALUES)
+    set(T_XVFB "1024x768x24")
   endif()
+  if(NOT T_GUI AND (T_XVFB OR T_APP_NAME OR T_APP_VERSION OR T_PROGRAM_KIND OR T_EXECUTABLE_NAME
+                    OR T_KEEP_RUNNING OR T_FORM_FONT OR T_NO_SHARED))
+    message(FATAL_ERROR "ostrevo_add_tests(${name}): window-test options need GUI")
+  endif()
+  if(T_GUI)
+    list(APPEND srcs ${PROJECT_SOURCE_DIR}/test_support/gui/gui_test_main.cpp)
+  endif()
+  add_executable(${name} ${srcs} $<TARGET_OBJECTS:test_support_defaults>)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} test_support GTest::gtest GTest::gmock)
   target_compile_definitions(${name} PRIVATE
     OSTREVO_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/tests/fixtures"
     OSTREVO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     OSTREVO_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  if(T_GUI)
+    target_link_libraries(${name} PRIVATE test_support_gui)
+    target_compile_definitions(${name} PRIVATE
+      OSTREVO_TEST_APP_NAME="${T_APP_NAME}" OSTREVO_TEST_APP_VERSION="${T_APP_VERSION}")
+    if(T_XVFB)
+      target_compile_definitions(${name} PRIVATE OSTREVO_TEST_XVFB_SCREEN="${T_XVFB}")
+    endif()
+    if(T_PROGRAM_KIND)
+      target_compile_definitions(${name} PRIVATE OSTREVO_TEST_PROGRAM_KIND=${T_PROGRAM_KIND})
+    endif()
+    if(T_EXECUTABLE_NAME)
+      target_compile_definitions(${name} PRIVATE OSTREVO_TEST_EXECUTABLE_NAME="${T_EXECUTABLE_NAME}")
+    endif()
+    foreach(flag KEEP_RUNNING FORM_FONT NO_SHARED)
+      if(T_${flag})
+        target_compile_definitions(${name} PRIVATE OSTREVO_TEST_${flag})
+      endif()
+    endforeach()
+  else()
+    target_link_libraries(${name} PRIVATE GTest::gtest_main)
+  endif()
   if(T_LOCALES)
     set(locales es_ES en_US)
   else()

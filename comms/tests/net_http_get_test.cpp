@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "comms/adds_net.h"
-#include "comms/tests/net_test_support.h"
 #include "core/win1252.h"
+#include "test_support/clocks.h"
+#include "test_support/net_peer.h"
+#include "test_support/temp_dir.h"
 
 namespace {
 
@@ -16,7 +18,7 @@ class HttpGetTest : public TempDirTest {
   // A peer answering every request with `response`.
   Peer& Serve(const std::string& response, const std::string& mode = "close", int chunk = 0,
               int pauseMs = 0) {
-    WriteFile(Path("response"), response);
+    WriteBytes(Path("response"), response);
     std::vector<std::string> args = {"tcp", Path("record"), Path("response"), mode};
     if (chunk) {
       args.push_back(std::to_string(chunk));
@@ -185,7 +187,7 @@ TEST_F(HttpGetTest, ProgressLabelShowsReceivedAgainstAnnouncedAndIsClearedAtTheE
 TEST_F(HttpGetTest, RealHttpServerFileWithMarkerInsideComesWhole) {
   const std::string page = "<html><body>a</HTML> b\r\n.END.\r\n c " + std::string(3000, 'z') + "</body>";
   std::filesystem::create_directory(Path("www"));
-  WriteFile(Path("www/p.html"), page);
+  WriteBytes(Path("www/p.html"), page);
   Peer server({"-m", "http.server", "0", "--bind", "127.0.0.1", "--directory", Path("www")}, false);
   ASSERT_GT(server.port(), 0);
   auto got = AddsNet::NET_HTTPget(socket_, "http://127.0.0.1:" + std::to_string(server.port()) + "/p.html",

@@ -1,15 +1,17 @@
 #include <gtest/gtest.h>
 
 #include "comms/adds_net.h"
-#include "comms/tests/net_test_support.h"
 #include "core/win1252.h"
+#include "test_support/clocks.h"
+#include "test_support/net_peer.h"
+#include "test_support/temp_dir.h"
 
 namespace {
 
 class HttpPostTest : public TempDirTest {
  protected:
   void Serve(const std::string& response, const std::string& mode = "close") {
-    WriteFile(Path("response"), response);
+    WriteBytes(Path("response"), response);
     peer_ = std::make_unique<Peer>(std::vector<std::string>{"tcp", Path("record"), Path("response"), mode});
     ASSERT_GT(peer_->port(), 0);
   }

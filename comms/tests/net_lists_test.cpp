@@ -4,7 +4,9 @@
 
 #include "comms/adds_net.h"
 #include "comms/net_sources.h"
-#include "comms/tests/net_test_support.h"
+#include "test_support/clocks.h"
+#include "test_support/net_peer.h"
+#include "test_support/temp_dir.h"
 
 namespace {
 
@@ -157,18 +159,19 @@ TEST_F(DownloadTest, FetchesTheFileWholeFollowingARedirection) {
   for (int i = 0; i < 256; ++i) bytes += static_cast<char>(i);
   bytes += "</HTML>\r\n.END.\r\n" + std::string(5000, 'q');
   std::filesystem::create_directory(Path("www"));
-  WriteFile(Path("www/f.bin"), bytes);
+  WriteBytes(Path("www/f.bin"), bytes);
   Peer server({"-m", "http.server", "0", "--bind", "127.0.0.1", "--directory", Path("www")}, false);
   ASSERT_GT(server.port(), 0);
   const std::string base = "http://127.0.0.1:" + std::to_string(server.port());
   EXPECT_TRUE(AddsNet::NET_DownloadFile(base + "/f.bin", Path("copia.bin")));
-  EXPECT_EQ(ReadFile(Path("copia.bin")), bytes);
+  EXPECT_EQ(ReadBytes(Path("copia.bin")), bytes);
 
-  WriteFile(Path("moved"), "HTTP/1.0 302 Found\r\nLocation: " + base + "/f.bin\r\nContent-Length: 0\r\n\r\n");
+  WriteBytes(Path("moved"),
+             "HTTP/1.0 302 Found\r\nLocation: " + base + "/f.bin\r\nContent-Length: 0\r\n\r\n");
   Peer redirect({"tcp", Path("record"), Path("moved"), "close"});
   EXPECT_TRUE(AddsNet::NET_DownloadFile("http://127.0.0.1:" + std::to_string(redirect.port()) + "/old",
                                         Path("otra.bin")));
-  EXPECT_EQ(ReadFile(Path("otra.bin")), bytes);
+  EXPECT_EQ(ReadBytes(Path("otra.bin")), bytes);
   EXPECT_NE(WaitForFile(Path("record.1")).find("\r\nHost: 127.0.0.1:"), std::string::npos);
 
   EXPECT_FALSE(AddsNet::NET_DownloadFile(base + "/no-existe", Path("nada.bin")));

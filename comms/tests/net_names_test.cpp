@@ -6,9 +6,10 @@
 
 #include "comms/adds_net.h"
 #include "comms/net_sources.h"
-#include "comms/tests/net_test_support.h"
 #include "core/os_path.h"
 #include "core/win1252.h"
+#include "test_support/net_peer.h"
+#include "test_support/temp_dir.h"
 
 namespace {
 
@@ -25,22 +26,22 @@ class NetNamesTest : public TempDirTest {
       std::filesystem::create_directories(Path(d));
     ::setenv("OSTREVO_DRIVES", ("C=" + Path("c") + ";Z=" + Path("mnt/srv/sub")).c_str(), 1);
     ::unsetenv("OSTREVO_SHARES");
-    WriteFile(Path("smb.conf"),
-              "# shares of the control room\n[global]\n  netbios name = pc1\n"
-              "[Dat]\n path = " +
-                  Path("c/Dat") + "\n[Datos]\n path = " + Path("c/Datos") +
-                  "\n comment = Datos de la central\n max connections = 4\n"
-                  "[impresora]\n path = " +
-                  Path("c/Spool") +
-                  "\n printable = yes\n"
-                  "[oculto]\n path = " +
-                  Path("c/Datosx") +
-                  "\n available = no\n"
-                  "[C]\n path = " +
-                  Path("c") + "\n[homes]\n comment = Home\n");
-    WriteFile(Path("mounts"), "proc /proc proc rw 0 0\n//SRV2/Compartido " + Path("mnt/srv") +
-                                  " cifs rw,relatime 0 0\n//SRV2/Con\\040espacio " + Path("mnt/esp") +
-                                  " cifs rw 0 0\n");
+    WriteBytes(Path("smb.conf"),
+               "# shares of the control room\n[global]\n  netbios name = pc1\n"
+               "[Dat]\n path = " +
+                   Path("c/Dat") + "\n[Datos]\n path = " + Path("c/Datos") +
+                   "\n comment = Datos de la central\n max connections = 4\n"
+                   "[impresora]\n path = " +
+                   Path("c/Spool") +
+                   "\n printable = yes\n"
+                   "[oculto]\n path = " +
+                   Path("c/Datosx") +
+                   "\n available = no\n"
+                   "[C]\n path = " +
+                   Path("c") + "\n[homes]\n comment = Home\n");
+    WriteBytes(Path("mounts"), "proc /proc proc rw 0 0\n//SRV2/Compartido " + Path("mnt/srv") +
+                                   " cifs rw,relatime 0 0\n//SRV2/Con\\040espacio " + Path("mnt/esp") +
+                                   " cifs rw 0 0\n");
     netsources::Sources s;
     s.sambaConf = Path("smb.conf");
     s.mounts = Path("mounts");
@@ -139,13 +140,13 @@ TEST_F(NetNamesTest, RemoteTimeIsNeverThisMachinesTimeInDisguise) {
 }
 
 TEST_F(NetNamesTest, ConnectionStateFlags) {
-  WriteFile(Path("route"),
-            "Iface\tDestination\tGateway\tFlags\n"
-            "eth0\t0000A8C0\t00000000\t0001\n");
+  WriteBytes(Path("route"),
+             "Iface\tDestination\tGateway\tFlags\n"
+             "eth0\t0000A8C0\t00000000\t0001\n");
   EXPECT_FALSE(AddsNet::NET_CheckState(64));
-  WriteFile(Path("route"),
-            "Iface\tDestination\tGateway\tFlags\n"
-            "eth0\t00000000\t0100A8C0\t0003\n");
+  WriteBytes(Path("route"),
+             "Iface\tDestination\tGateway\tFlags\n"
+             "eth0\t00000000\t0100A8C0\t0003\n");
   EXPECT_TRUE(AddsNet::NET_CheckState(64));
   for (int notAFlag : {0, 3, 5, 128, -1}) EXPECT_FALSE(AddsNet::NET_CheckState(notAFlag)) << notAFlag;
   for (int never : {8, 16, 32}) EXPECT_FALSE(AddsNet::NET_CheckState(never)) << never;

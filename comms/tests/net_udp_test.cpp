@@ -3,8 +3,10 @@
 #include <cerrno>
 
 #include "comms/adds_net.h"
-#include "comms/tests/net_test_support.h"
 #include "core/win1252.h"
+#include "test_support/clocks.h"
+#include "test_support/net_peer.h"
+#include "test_support/temp_dir.h"
 
 namespace {
 

@@ -19,7 +19,7 @@ const std::string PAGER = "\n\rPAGER ID: ", FUNCTION = "\n\rFUNCTION: ",
                   MESSAGE = "\n\rENTER ALPHA MESSAGE: ", SEND = "\n\rSEND ?: ";
 
 struct PagerTest : ::testing::Test {
-  FakeClock clock;
+  FakeClock clock{1000000, 1};
   ScriptedControl ctl;
   AddsComms adds;
   void SetUp() override { ctl.SetPortOpen(true); }
@@ -231,7 +231,7 @@ TEST_F(PagerTest, ZetronLogOffSendsACarriageReturn) {
 
 // Whole sessions against the two services on a pseudo-terminal line.
 TEST(PagerSession, SkytelOverAPseudoTerminal) {
-  FastClock clock;
+  FastClock clock{FastClock::SkipSleeps{}};
   PtyLine line;
   line.Play([](PtyLine& s) {
     s.Expect(CRLF);
@@ -258,7 +258,7 @@ TEST(PagerSession, SkytelOverAPseudoTerminal) {
 }
 
 TEST(PagerSession, ZetronOverAPseudoTerminal) {
-  FastClock clock;
+  FastClock clock{FastClock::SkipSleeps{}};
   PtyLine line;
   line.Play([](PtyLine& t) {
     t.Expect(CR);

@@ -6,7 +6,6 @@
 #include "comms/serial_port.h"
 #include "comms/tests/serial_test_support.h"
 
-using serial_test::FakeClock;
 using serial_test::ScriptedControl;
 
 namespace {
@@ -14,7 +13,7 @@ namespace {
 const std::string CR = "\r";
 
 struct LineTest : ::testing::Test {
-  FakeClock clock;
+  FakeClock clock{1000000, 1};
   ScriptedControl ctl;
   AddsComms adds;
 

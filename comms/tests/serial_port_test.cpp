@@ -9,7 +9,6 @@
 #include "comms/adds_comms.h"
 #include "comms/tests/serial_test_support.h"
 
-using serial_test::FastClock;
 using serial_test::PtyLine;
 
 namespace {
@@ -115,7 +114,7 @@ TEST(SerialPort, DialsThroughAHayesModem) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    FastClock clock;
+    FastClock clock{FastClock::SkipSleeps{}};
     PtyLine line;
     line.Play([&](PtyLine& modem) {
       std::string init = modem.Expect("\r");

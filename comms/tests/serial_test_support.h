@@ -1,6 +1,5 @@
 #pragma once
-// Test doubles for the serial members: clocks that make whole-second waits
-// quick, a scripted control on a pure test clock, and a pseudo-terminal
+// Test doubles for the serial members: a scripted control on a pure test clock, and a pseudo-terminal
 // pair whose far side a test thread drives as the modem or terminal.
 #include <fcntl.h>
 #include <poll.h>
@@ -23,47 +22,9 @@
 #include "comms/serial_control.h"
 #include "core/adds_error.h"
 #include "core/event_pump.h"
+#include "test_support/clocks.h"
 
 namespace serial_test {
-
-// A clock that stands still unless slept: every wait runs instantly and
-// deterministically.
-class FakeClock {
- public:
-  FakeClock() {
-    pump::SetClock({[this] { return now_.load(); }, [this](pump::Millis ms) { now_ += ms > 0 ? ms : 1; }});
-  }
-  ~FakeClock() { pump::SetClock({}); }
-  pump::Millis Now() const { return now_.load(); }
-  void Advance(pump::Millis ms) { now_ += ms; }
-
- private:
-  std::atomic<pump::Millis> now_{1000000};
-};
-
-// The real clock, sped up while the code under test sleeps: a poll's rest
-// advances the clock by its full length but costs a fraction of it, so a
-// 10-second wait for a silent peer takes a fraction of a second while a
-// peer thread that answers at once still answers in time.
-class FastClock {
- public:
-  FastClock() : start_(Real()) {
-    pump::SetClock({[this] { return 1000000 + Real() - start_ + bonus_.load(); },
-                    [this](pump::Millis ms) {
-                      std::this_thread::sleep_for(std::chrono::microseconds(250));
-                      if (ms > 0) bonus_ += ms;
-                    }});
-  }
-  ~FastClock() { pump::SetClock({}); }
-
- private:
-  static pump::Millis Real() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-  }
-  pump::Millis start_;
-  std::atomic<pump::Millis> bonus_{0};
-};
 
 // A control whose line is a script on the test clock: texts arrive at
 // given times, and a responder may answer what is written.

@@ -41,7 +41,7 @@ TEST(TapCheckSum, ThreeCharactersOfTheLowTwelveBits) {
 }
 
 struct TapTest : ::testing::Test {
-  FakeClock clock;
+  FakeClock clock{1000000, 1};
   ScriptedControl ctl;
   AddsComms adds;
   bool Init(const std::string& password = "secret") {
@@ -165,7 +165,7 @@ TEST_F(TapTest, LogOff) {
 // played from the protocol: "ID=" to the wake-up, the go-ahead "[p" after
 // the log-on, ACK or NAK per block after checking its checksum.
 TEST(TapSession, OverAPseudoTerminal) {
-  FastClock clock;
+  FastClock clock{FastClock::SkipSleeps{}};
   PtyLine line;
   std::vector<std::string> pages;
   line.Play([&](PtyLine& t) {

@@ -11,8 +11,8 @@
 #include "core/os_file.h"
 #include "core/os_path.h"
 #include "core/shell_fs.h"
-#include "core/tests/test_support.h"
 #include "core/win1252.h"
+#include "test_support/temp_dir.h"
 
 namespace {
 

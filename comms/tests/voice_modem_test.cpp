@@ -7,8 +7,8 @@
 #include "comms/serial_port.h"
 #include "comms/tests/serial_test_support.h"
 #include "core/os_file.h"
-#include "core/tests/test_support.h"
 #include "core/win1252.h"
+#include "test_support/temp_dir.h"
 
 using namespace serial_test;
 using Texts = std::vector<std::string>;
@@ -60,7 +60,7 @@ class VoiceTest : public TempDirTest {
     HayesModem(ctl);
   }
   double Since(pump::Millis t) const { return (clock.Now() - t) / 1000.0; }
-  FakeClock clock;
+  FakeClock clock{1000000, 1};
   ScriptedControl ctl;
   AddsComms adds;
 };
@@ -338,7 +338,7 @@ TEST(VoiceSession, PlaysAGreetingOverAPseudoTerminal) {
   const std::string wav = std::string(dir) + "/saludo.wav";
   ASSERT_TRUE(osfile::WriteAtomic(wav, WaveFile(samples)));
 
-  FastClock clock;
+  FastClock clock{FastClock::SkipSleeps{}};
   PtyLine line;
   std::string heard;
   line.Play([&](PtyLine& modem) {

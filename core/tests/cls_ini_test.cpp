@@ -9,14 +9,14 @@
 #include <sstream>
 
 #include "core/win1252.h"
-#include "ini_test_support.h"
-#include "test_support.h"
+#include "test_support/file_bytes.h"
+#include "test_support/temp_dir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string Fixture(const std::string& name) { return std::string(OSTREVO_FIXTURES) + "/ini/" + name; }
+std::string IniFixture(const std::string& name) { return FixturePath("ini/" + name); }
 
 ino_t Inode(const std::string& path) {
   struct stat st {};
@@ -44,7 +44,7 @@ class ClsIniTest : public TempDirTest {
  protected:
   // Copies a fixture into the scratch folder (saves must not touch the tree).
   std::string Copy(const std::string& name) {
-    fs::copy_file(Fixture(name), Path(name));
+    fs::copy_file(IniFixture(name), Path(name));
     return Path(name);
   }
 };
@@ -55,7 +55,7 @@ TEST_F(ClsIniTest, LineEndsOfEveryKindLoadAsTheSameLines) {
   for (const char* name : {"crlf.ini", "cr.ini", "lf.ini"}) {
     SCOPED_TRACE(name);
     clsINI ini;
-    ini.ReadIniFile(Fixture(name));
+    ini.ReadIniFile(IniFixture(name));
     EXPECT_EQ(LinesOf(ini), expected);
     ASSERT_EQ(ini.SectionCount(), 2);
     EXPECT_EQ(ini.SectionName(1), "[General]");
@@ -76,15 +76,15 @@ TEST_F(ClsIniTest, SavedFileIsCrLfWhateverTheLoadedLineEnds) {
     ini.ReadIniFile(path);
     Write(ini, "General", "Pais", "PT");
     ini.WriteIniFile();
-    EXPECT_EQ(Slurp(path), W("[General]\r\nNombre = Grúas Norte\r\nPais=PT\r\n\r\n[Directorios]\r\n"
-                             "Base=C:\\Ostrevo\\\r\n"));
+    EXPECT_EQ(ReadBytes(path), W("[General]\r\nNombre = Grúas Norte\r\nPais=PT\r\n\r\n[Directorios]\r\n"
+                                 "Base=C:\\Ostrevo\\\r\n"));
     EXPECT_FALSE(ini.Changed());
   }
 }
 
 TEST_F(ClsIniTest, LoneLfInCrLfFileStaysInsideItsLine) {
   clsINI ini;
-  ini.ReadIniFile(Fixture("mixed.ini"));
+  ini.ReadIniFile(IniFixture("mixed.ini"));
   EXPECT_EQ(LinesOf(ini), (std::vector<std::string>{"[General]", "Nota=uno\ndos", "Pais=ES"}));
   EXPECT_EQ(Read(ini, "General", "Nota"), "uno\ndos");
 }
@@ -100,7 +100,7 @@ TEST_F(ClsIniTest, MissingFileLoadsAsOneEmptyLineAndAWriteCreatesIt) {
   Write(ini, "General", "Nombre", "x");
   Write(ini, "Otra", "k", "v");
   ini.WriteIniFile();
-  EXPECT_EQ(Slurp(Path("nuevo.ini")), "\r\n[General]\r\nNombre=x\r\n\r\n[Otra]\r\nk=v\r\n");
+  EXPECT_EQ(ReadBytes(Path("nuevo.ini")), "\r\n[General]\r\nNombre=x\r\n\r\n[Otra]\r\nk=v\r\n");
 }
 
 TEST_F(ClsIniTest, LinesBeforeTheFirstSectionAreKeptButHoldNoKeys) {
@@ -111,7 +111,7 @@ TEST_F(ClsIniTest, LinesBeforeTheFirstSectionAreKeptButHoldNoKeys) {
   EXPECT_EQ(Read(ini, "", "suelto"), "<def>");
   Write(ini, "General", "Pais", "FR");
   ini.WriteIniFile();
-  EXPECT_EQ(Slurp(path), W("; Configuración\r\nsuelto=1\r\n[General]\r\nPais=FR\r\n"));
+  EXPECT_EQ(ReadBytes(path), W("; Configuración\r\nsuelto=1\r\n[General]\r\nPais=FR\r\n"));
 }
 
 TEST_F(ClsIniTest, NewKeyGoesBeforeABlankLineClosingItsSection) {
@@ -125,7 +125,7 @@ TEST_F(ClsIniTest, NewKeyGoesBeforeABlankLineClosingItsSection) {
   EXPECT_EQ(ini.SectionStart(3), 10);
   EXPECT_EQ(ini.SectionLines(3), 2);
   ini.WriteIniFile();
-  EXPECT_EQ(Slurp(path),
+  EXPECT_EQ(ReadBytes(path),
             "[Uno]\r\na=1\r\nnueva=1\r\n\r\n[Dos]\r\nb=2\r\n\r\nnueva=2\r\n\r\n[Tres]\r\nc=3\r\nnueva=3\r\n");
   // The index is still right after the shifts.
   EXPECT_EQ(Read(ini, "dos", "NUEVA"), "2");
@@ -134,7 +134,7 @@ TEST_F(ClsIniTest, NewKeyGoesBeforeABlankLineClosingItsSection) {
 
 TEST_F(ClsIniTest, KeyWrittenWithItsStoredValueSavesNothing) {
   std::string path = Copy("crlf.ini");
-  const std::string before = Slurp(path);
+  const std::string before = ReadBytes(path);
   const ino_t inode = Inode(path);
   clsINI ini;
   ini.ReadIniFile(path);
@@ -143,15 +143,15 @@ TEST_F(ClsIniTest, KeyWrittenWithItsStoredValueSavesNothing) {
   EXPECT_FALSE(ini.Changed());
   ini.WriteIniFile();
   EXPECT_EQ(Inode(path), inode);
-  EXPECT_EQ(Slurp(path), before);
+  EXPECT_EQ(ReadBytes(path), before);
   // Another spelling of the key is another line: rewritten in the caller's form.
   Write(ini, "General", "PAIS", "ES");
   EXPECT_TRUE(ini.Changed());
   // "Nombre = x" with spaces round "=" is not the line "Nombre=x".
   Write(ini, "General", "Nombre", W("Grúas Norte"));
   ini.WriteIniFile();
-  EXPECT_EQ(Slurp(path), W("[General]\r\nNombre=Grúas Norte\r\nPAIS=ES\r\n\r\n[Directorios]\r\n"
-                           "Base=C:\\Ostrevo\\\r\n"));
+  EXPECT_EQ(ReadBytes(path), W("[General]\r\nNombre=Grúas Norte\r\nPAIS=ES\r\n\r\n[Directorios]\r\n"
+                               "Base=C:\\Ostrevo\\\r\n"));
 }
 
 // A key holding "=" could never be found again (the key of a line ends at
@@ -160,7 +160,7 @@ TEST_F(ClsIniTest, KeyHoldingAnEqualsSignIsRefused) {
   for (clsINI::Form form : {clsINI::Form::Current, clsINI::Form::Older, clsINI::Form::OlderKeysAsGiven}) {
     SCOPED_TRACE(static_cast<int>(form));
     fs::remove(Path("eq.ini"));
-    Spit(Path("eq.ini"), "[General]\r\nk=1\r\n");
+    WriteBytes(Path("eq.ini"), "[General]\r\nk=1\r\n");
     clsINI ini(form);
     ini.ReadIniFile(Path("eq.ini"));
     for (const char* key : {"a=b", "=", "Perfil x=y - 3", " a = b "}) {
@@ -171,7 +171,7 @@ TEST_F(ClsIniTest, KeyHoldingAnEqualsSignIsRefused) {
     }
     EXPECT_FALSE(ini.Changed());
     ini.WriteIniFile();
-    EXPECT_EQ(Slurp(Path("eq.ini")), "[General]\r\nk=1\r\n");
+    EXPECT_EQ(ReadBytes(Path("eq.ini")), "[General]\r\nk=1\r\n");
     std::string k = "k";
     EXPECT_TRUE(ini.WriteTo("General", k, "a=b"));  // a value may hold "="
     EXPECT_EQ(Read(ini, "General", "k"), "a=b");
@@ -188,16 +188,17 @@ TEST_F(ClsIniTest, AccentedSectionAndKeyNamesMatchWithoutRegardToCase) {
   Write(ini, W("CONFIGURACIÓN"), W("ÑANDÚ"), "no");
   Write(ini, W("Sección"), W("Índice"), "1");
   ini.WriteIniFile();
-  EXPECT_EQ(Slurp(path), W("[Configuración]\r\nAño=2026\r\nÑANDÚ=no\r\n\r\n[Sección]\r\nÍndice=1\r\n"));
+  EXPECT_EQ(ReadBytes(path), W("[Configuración]\r\nAño=2026\r\nÑANDÚ=no\r\n\r\n[Sección]\r\nÍndice=1\r\n"));
   EXPECT_EQ(ini.ListSections(), W("configuración\tsección\t"));
 }
 
 TEST_F(ClsIniTest, ReadAndWriteRulesOfTheDialect) {
   clsINI ini;
-  Spit(Path("d.ini"),
-       "[General]\r\n nombre = Ana \r\nk=a=b\r\n=x\r\nsin igual\r\nk=segunda\r\n[general]\r\nOtra=1\r\n[ Sp "
-       "]\r\n"
-       "s=1\r\n[]\r\nvacio=si\r\n");
+  WriteBytes(
+      Path("d.ini"),
+      "[General]\r\n nombre = Ana \r\nk=a=b\r\n=x\r\nsin igual\r\nk=segunda\r\n[general]\r\nOtra=1\r\n[ Sp "
+      "]\r\n"
+      "s=1\r\n[]\r\nvacio=si\r\n");
   ini.ReadIniFile(Path("d.ini"));
   std::string key = "  Nombre  ";
   EXPECT_EQ(ini.ReadFrom("General", key, "x"), "Ana");
@@ -241,7 +242,7 @@ TEST_F(ClsIniTest, VeryLongLinesAndSectionsLoadWhole) {
     text += "\r\n";
   }
   text += "[Fin]\r\nultimo=si\r\n";
-  Spit(Path("big.ini"), text);
+  WriteBytes(Path("big.ini"), text);
   clsINI ini;
   ini.ReadIniFile(Path("big.ini"));
   EXPECT_EQ(ini.LineCount(), 40004);
@@ -260,7 +261,8 @@ TEST_F(ClsIniTest, ValueHoldingLineBreaksStaysOneLine) {
   Write(ini, "Mensajes", "Plantilla", "Hola\r\nSegunda=linea\r\n");
   Write(ini, "Mensajes", "Otra", "a\nb");  // a lone LF does not cut a CR LF file
   ini.WriteIniFile();
-  EXPECT_EQ(Slurp(Path("v.ini")), "\r\n[Mensajes]\r\nPlantilla=Hola/&&/Segunda=linea/&&/\r\nOtra=a\nb\r\n");
+  EXPECT_EQ(ReadBytes(Path("v.ini")),
+            "\r\n[Mensajes]\r\nPlantilla=Hola/&&/Segunda=linea/&&/\r\nOtra=a\nb\r\n");
   clsINI again;
   again.ReadIniFile(Path("v.ini"));
   EXPECT_EQ(again.LineCount(), 4);
@@ -285,14 +287,14 @@ TEST_F(ClsIniTest, FileThatCouldNotBeReadIsNeverSavedOver) {
   EXPECT_TRUE(ini.Changed());
   EXPECT_NE(ini.LastError().find("occurred while writing"), std::string::npos);
   if (::geteuid() != 0) {
-    Spit(Path("locked.ini"), "[General]\r\nk=1\r\n");
+    WriteBytes(Path("locked.ini"), "[General]\r\nk=1\r\n");
     fs::permissions(Path("locked.ini"), fs::perms::none);
     clsINI locked;
     locked.ReadIniFile(Path("locked.ini"));
     Write(locked, "General", "k", "2");
     locked.WriteIniFile();
     fs::permissions(Path("locked.ini"), fs::perms::owner_all);
-    EXPECT_EQ(Slurp(Path("locked.ini")), "[General]\r\nk=1\r\n");
+    EXPECT_EQ(ReadBytes(Path("locked.ini")), "[General]\r\nk=1\r\n");
   }
 }
 
@@ -306,7 +308,7 @@ TEST_F(ClsIniTest, FailedSaveKeepsTheBufferChangedForTheNextSave) {
   fs::create_directory(Path("sub"));
   ini.WriteIniFile();
   EXPECT_FALSE(ini.Changed());
-  EXPECT_EQ(Slurp(Path("sub/x.ini")), "\r\n[S]\r\nk=v\r\n");
+  EXPECT_EQ(ReadBytes(Path("sub/x.ini")), "\r\n[S]\r\nk=v\r\n");
 }
 
 TEST_F(ClsIniTest, NoFileNameIsNeverSaved) {
@@ -330,7 +332,7 @@ TEST_F(ClsIniTest, DeletingSections) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Spit(Path("del.ini"), text);
+    WriteBytes(Path("del.ini"), text);
     clsINI ini;
     ini.ReadIniFile(Path("del.ini"));
     std::string name = c.name;
@@ -340,7 +342,7 @@ TEST_F(ClsIniTest, DeletingSections) {
     EXPECT_EQ(Read(ini, "C", "c"), c.name == std::string("[c]") ? "<def>" : "1");
   }
   // The only section takes the lines ahead of it with it.
-  Spit(Path("one.ini"), "previo\r\n[A]\r\na=1\r\n");
+  WriteBytes(Path("one.ini"), "previo\r\n[A]\r\na=1\r\n");
   clsINI one;
   one.ReadIniFile(Path("one.ini"));
   std::string a = "A";
@@ -351,7 +353,7 @@ TEST_F(ClsIniTest, DeletingSections) {
 }
 
 TEST_F(ClsIniTest, DeletingAKeyKeepsTheIndex) {
-  Spit(Path("k.ini"), "[A]\r\na=1\r\nb=2\r\n[B]\r\nc=3\r\n");
+  WriteBytes(Path("k.ini"), "[A]\r\na=1\r\nb=2\r\n[B]\r\nc=3\r\n");
   clsINI ini;
   ini.ReadIniFile(Path("k.ini"));
   std::string s = "A";
@@ -385,7 +387,7 @@ TEST_F(ClsIniTest, HelpersBehaveAsTheUtilityClassOnes) {
     EXPECT_EQ(clsINI::Var_GetPart(s, c.delim, c.without), c.part) << c.text;
     EXPECT_EQ(s, c.rest) << c.text;
   }
-  Spit(Path("b.bin"), std::string("a\0b\r\n", 5));
+  WriteBytes(Path("b.bin"), std::string("a\0b\r\n", 5));
   EXPECT_EQ(clsINI::File_ReadBinary(Path("b.bin"), true, true), std::string("a\0b\r\n", 5));
   EXPECT_EQ(clsINI::File_ReadBinary(Path("none.bin")), "");
   EXPECT_FALSE(fs::exists(Path("none.bin")));
@@ -405,7 +407,7 @@ TEST_F(ClsIniTest, OlderEngineReadsLineByLine) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    Spit(Path("o.ini"), c.text);
+    WriteBytes(Path("o.ini"), c.text);
     clsINI ini(clsINI::Form::Older);
     ini.ReadIniFile(Path("o.ini"));
     EXPECT_EQ(LinesOf(ini), c.lines);
@@ -417,12 +419,12 @@ TEST_F(ClsIniTest, OlderEngineReadsLineByLine) {
   EXPECT_NE(ini.LastError().find("occurred while reading"), std::string::npos);
   Write(ini, "General", " k ", "v");
   ini.WriteIniFile();
-  EXPECT_EQ(Slurp(Path("nuevo.ini")), "[General]\r\nk=v\r\n");
+  EXPECT_EQ(ReadBytes(Path("nuevo.ini")), "[General]\r\nk=v\r\n");
 }
 
 TEST_F(ClsIniTest, OlderEngineOfDunescaTakesKeysAsGiven) {
   clsINI ini(clsINI::Form::OlderKeysAsGiven);
-  Spit(Path("d.ini"), "[General]\r\nk=1\r\n");
+  WriteBytes(Path("d.ini"), "[General]\r\nk=1\r\n");
   ini.ReadIniFile(Path("d.ini"));
   std::string key = " k ";
   EXPECT_EQ(ini.ReadFrom("General", key, "def"), "def");
@@ -430,7 +432,7 @@ TEST_F(ClsIniTest, OlderEngineOfDunescaTakesKeysAsGiven) {
   Write(ini, "General", " k ", "2");
   Write(ini, "General", " k ", "2");  // never found: a line each time
   ini.WriteIniFile();
-  EXPECT_EQ(Slurp(Path("d.ini")), "[General]\r\nk=1\r\nk =2\r\nk =2\r\n");
+  EXPECT_EQ(ReadBytes(Path("d.ini")), "[General]\r\nk=1\r\nk =2\r\nk =2\r\n");
 }
 
 namespace {
@@ -468,7 +470,7 @@ TEST_F(ClsIniTest, KeysOfLongSectionsAreFoundAsInShortOnes) {
     if (i % 70 == 0) text += "Clave" + std::to_string(i) + "=repetida\r\n";  // a second line: never read
   }
   text += "=vacia\r\n\r\n[Otra]\r\nb=2\r\n[larga]\r\nclave1=inalcanzable\r\n";
-  Spit(Path("l.ini"), text);
+  WriteBytes(Path("l.ini"), text);
   clsINI ini;
   ini.ReadIniFile(Path("l.ini"));
 
@@ -508,7 +510,7 @@ TEST_F(ClsIniTest, KeysOfLongSectionsAreFoundAsInShortOnes) {
 TEST_F(ClsIniTest, ManyRewritesOfOneBufferSaveExactlyTheLastValues) {
   // Each longer value takes new room in the buffer; the old room is given
   // back from time to time, and what is saved is only what the lines say.
-  Spit(Path("m.ini"), "[General]\r\nuno=1\r\ndos=2\r\n");
+  WriteBytes(Path("m.ini"), "[General]\r\nuno=1\r\ndos=2\r\n");
   clsINI ini;
   ini.ReadIniFile(Path("m.ini"));
   for (int i = 0; i < 20000; ++i)
@@ -516,5 +518,5 @@ TEST_F(ClsIniTest, ManyRewritesOfOneBufferSaveExactlyTheLastValues) {
   ini.WriteIniFile();
   const std::string last1 = std::string(19999 % 97 + 1, 'a' + 19999 % 26);
   const std::string last2 = std::string(19998 % 97 + 1, 'a' + 19998 % 26);
-  EXPECT_EQ(Slurp(Path("m.ini")), "[General]\r\nuno=" + last1 + "\r\ndos=" + last2 + "\r\n");
+  EXPECT_EQ(ReadBytes(Path("m.ini")), "[General]\r\nuno=" + last1 + "\r\ndos=" + last2 + "\r\n");
 }

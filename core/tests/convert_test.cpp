@@ -4,7 +4,7 @@
 #include "core/adds_error.h"
 #include "core/os_file.h"
 #include "core/win1252.h"
-#include "test_support.h"
+#include "test_support/temp_dir.h"
 
 using A = AddsConvert;
 

@@ -8,7 +8,7 @@
 
 #include "core/adds_core.h"
 #include "core/os_path.h"
-#include "file_test_support.h"
+#include "test_support/drives.h"
 
 namespace fs = std::filesystem;
 

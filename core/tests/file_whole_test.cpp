@@ -15,20 +15,11 @@
 #include "core/adds_core.h"
 #include "core/os_path.h"
 #include "core/win1252.h"
-#include "file_test_support.h"
+#include "test_support/drives.h"
 
 namespace fs = std::filesystem;
 
-namespace {
-
-std::string Slurp(const std::string& native) {
-  std::ifstream in(native, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-}  // namespace
+namespace {}  // namespace
 
 using FileWholeTest = MappedDriveTest;
 
@@ -36,7 +27,7 @@ TEST_F(FileWholeTest, SaveAppendAndReadKeepExactBytes) {
   std::string f = Path("f.txt");
   EXPECT_TRUE(AddsCore::File_SaveBinary(f, "abc"));
   EXPECT_TRUE(AddsCore::File_AppendBinary(f, "def"));
-  EXPECT_EQ(Slurp(f), "abcdef");
+  EXPECT_EQ(ReadBytes(f), "abcdef");
   EXPECT_EQ(AddsCore::File_ReadBinary(f), "abcdef");
 
   // Line breaks of every kind, NUL and accented letters, one byte each.
@@ -103,7 +94,7 @@ TEST_F(FileWholeTest, SaveReplacesWholeThroughRenameAndReportsTheTruth) {
   bool saved = false;
   EXPECT_TRUE(AddsCore::File_SaveBinary(f, "nuevo", saved));
   EXPECT_TRUE(saved);
-  EXPECT_EQ(Slurp(f), "nuevo");
+  EXPECT_EQ(ReadBytes(f), "nuevo");
   // The old file was replaced, not truncated in place: a reader that had it
   // open still sees it whole.
   std::stringstream ss;
@@ -130,19 +121,19 @@ TEST_F(FileWholeTest, SaveAndAppendCreateMissingFolders) {
   bool saved = false;
   AddsCore::File_SaveBinary("C:\\Nuevo\\Sub\\f.txt", "abc", saved);
   EXPECT_TRUE(saved);
-  EXPECT_EQ(Slurp(Path("Nuevo/Sub/f.txt")), "abc");
+  EXPECT_EQ(ReadBytes(Path("Nuevo/Sub/f.txt")), "abc");
 
   AddsCore::File_AppendBinary("C:\\Otro\\log.txt", "1", false, saved);
   AddsCore::File_AppendBinary("C:\\Otro\\log.txt", "2", true, saved);  // the flag has no effect
-  EXPECT_EQ(Slurp(Path("Otro/log.txt")), "12");
+  EXPECT_EQ(ReadBytes(Path("Otro/log.txt")), "12");
 
   AddsCore::File_SaveBinary(Path("posix/a/b.txt"), "p");
-  EXPECT_EQ(Slurp(Path("posix/a/b.txt")), "p");
+  EXPECT_EQ(ReadBytes(Path("posix/a/b.txt")), "p");
 
   // A bare name lies in the current folder; no folder is made for it.
   Chdir();
   AddsCore::File_SaveBinary("f.txt", "cwd");
-  EXPECT_EQ(Slurp(Path("f.txt")), "cwd");
+  EXPECT_EQ(ReadBytes(Path("f.txt")), "cwd");
   size_t entries = 0;
   for (auto it = fs::directory_iterator(dir_); it != fs::directory_iterator(); ++it) ++entries;
   EXPECT_EQ(entries, 5u);  // unc, Nuevo, Otro, posix, f.txt
@@ -151,7 +142,7 @@ TEST_F(FileWholeTest, SaveAndAppendCreateMissingFolders) {
 TEST_F(FileWholeTest, SaveUnderAnExistingFolderWrittenInOtherCase) {
   fs::create_directories(Path("Ostrevo/Cias"));
   AddsCore::File_SaveBinary("C:\\OSTREVO\\cias\\Master.lst", "l");
-  EXPECT_EQ(Slurp(Path("Ostrevo/Cias/Master.lst")), "l");
+  EXPECT_EQ(ReadBytes(Path("Ostrevo/Cias/Master.lst")), "l");
   EXPECT_FALSE(fs::exists(Path("OSTREVO")));
 }
 
@@ -194,7 +185,7 @@ TEST_F(FileWholeTest, NextSaveRemovesTheLeftoversOfEarlierSavesOfTheFile) {
   bool saved = false;
   AddsCore::File_SaveBinary(Path("f.txt"), "nuevo", saved);
   EXPECT_TRUE(saved);
-  EXPECT_EQ(Slurp(Path("f.txt")), "nuevo");
+  EXPECT_EQ(ReadBytes(Path("f.txt")), "nuevo");
   for (const auto& c : cases) EXPECT_EQ(fs::exists(Path(c.name)), !c.removed) << c.name;
   EXPECT_TRUE(fs::is_directory(Path(".f.txt.tmp77")));
   EXPECT_TRUE(fs::is_symlink(Path(".f.txt.tmp78")));
@@ -203,7 +194,7 @@ TEST_F(FileWholeTest, NextSaveRemovesTheLeftoversOfEarlierSavesOfTheFile) {
   ::close(held);  // that save is gone now
   AddsCore::File_SaveBinary(Path("f.txt"), "otro", saved);
   EXPECT_FALSE(fs::exists(Path(".f.txt.tmp555")));
-  EXPECT_EQ(Slurp(Path("f.txt")), "otro");
+  EXPECT_EQ(ReadBytes(Path("f.txt")), "otro");
 }
 
 // Real saves killed at random points: whatever the kills leave, at most one
@@ -220,18 +211,18 @@ TEST_F(FileWholeTest, SavesKilledHalfWayLeaveAtMostOneTemporaryFile) {
     }
     // Once this child has finished one save, it has also cleared what the
     // ones before it left; then it is killed somewhere in a later save.
-    for (int i = 0; i < 20000 && Slurp(f).rfind(mark, 0) != 0; ++i) ::usleep(500);
+    for (int i = 0; i < 20000 && ReadBytes(f).rfind(mark, 0) != 0; ++i) ::usleep(500);
     ::usleep(static_cast<useconds_t>(round * 97 % 3000));
     ::kill(pid, SIGKILL);
     int status = 0;
     ::waitpid(pid, &status, 0);
-    ASSERT_EQ(Slurp(f).rfind(mark, 0), 0u) << "the child never saved";
+    ASSERT_EQ(ReadBytes(f).rfind(mark, 0), 0u) << "the child never saved";
     EXPECT_LE(TempsOf(dir_, "big.dat").size(), 1u) << round;
     EXPECT_EQ(fs::file_size(f), mark.size() + padding.size());  // never half a file
   }
   AddsCore::File_SaveBinary(f, "fin");
   EXPECT_TRUE(TempsOf(dir_, "big.dat").empty());
-  EXPECT_EQ(Slurp(f), "fin");
+  EXPECT_EQ(ReadBytes(f), "fin");
 }
 
 // Two programs saving one file at the same time: the clean-up of one never

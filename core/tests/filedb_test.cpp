@@ -13,7 +13,7 @@
 #include "core/os_file.h"
 #include "core/os_path.h"
 #include "core/win1252.h"
-#include "drive_test_support.h"
+#include "test_support/drives.h"
 
 namespace fs = std::filesystem;
 
@@ -21,10 +21,6 @@ namespace {
 
 const std::string F = "\xF4";  // field end
 const std::string R = "\xF5";  // record end
-
-void WriteFile(const std::string& native, const std::string& bytes) {
-  std::ofstream(native, std::ios::binary) << bytes;
-}
 
 // Renders a table as "a|b;c|~;" with "~" for a cell without value, so the
 // expected shapes below read at a glance.
@@ -158,14 +154,14 @@ TEST_F(FileDBFiles, ReadsNoValueForMissingEmptyAndUnreadable) {
   EXPECT_FALSE(AddsFileDB::FileDB_Leer(Path("nada.dbs"), &st));
   EXPECT_EQ(st, osfile::ReadStatus::Missing);
   EXPECT_FALSE(fs::exists(Path("nada.dbs")));  // reading creates nothing
-  WriteFile(Path("vacio.dbs"), "");
+  WriteBytes(Path("vacio.dbs"), "");
   EXPECT_FALSE(AddsFileDB::FileDB_Leer(Path("vacio.dbs"), &st));
   EXPECT_EQ(st, osfile::ReadStatus::Ok);
   fs::create_directory(Path("carpeta.dbs"));
   EXPECT_FALSE(AddsFileDB::FileDB_Leer(Path("carpeta.dbs"), &st));
   EXPECT_EQ(st, osfile::ReadStatus::Unreadable);
   // Bytes without any record terminator: a table, not "no value".
-  WriteFile(Path("suelto.dbs"), "abc" + F);
+  WriteBytes(Path("suelto.dbs"), "abc" + F);
   auto t = AddsFileDB::FileDB_Leer(Path("suelto.dbs"));
   ASSERT_TRUE(t);
   EXPECT_EQ(t->Rows(), 0u);
@@ -180,7 +176,7 @@ TEST_F(FileDBFiles, SaveAppendAndReadBackThroughASuitePath) {
   // Missing folders on the way are created.
   const std::string file = "C:\\Ostrevo\\Base\\Empresas.dbs";
   ASSERT_TRUE(AddsFileDB::FileDB_Grabar(file, t));
-  EXPECT_EQ(Slurp(Path("Ostrevo/Base/Empresas.dbs")),
+  EXPECT_EQ(ReadBytes(Path("Ostrevo/Base/Empresas.dbs")),
             "001" + F + W("Grúas Peñalver") + F + R + "002" + F + "Dunesca" + F + R);
   ASSERT_TRUE(AddsFileDB::FileDB_Agregar(file, "003", "Calvaro"));
   auto back = AddsFileDB::FileDB_Leer(file);
@@ -191,11 +187,11 @@ TEST_F(FileDBFiles, SaveAppendAndReadBackThroughASuitePath) {
   EXPECT_EQ(AddsFileDB::FileDB_Leer(file), back);
   // Appending creates the file and its folders.
   ASSERT_TRUE(AddsFileDB::FileDB_Agregar("C:\\DB\\2026-12\\15\\7.dbs", "20261215103000", "msg"));
-  EXPECT_EQ(Slurp(Path("DB/2026-12/15/7.dbs")), "20261215103000" + F + "msg" + F + R);
+  EXPECT_EQ(ReadBytes(Path("DB/2026-12/15/7.dbs")), "20261215103000" + F + "msg" + F + R);
 }
 
 TEST_F(FileDBFiles, FailedSaveReportsFalseAndKeepsTheOldFile) {
-  WriteFile(Path("Empresas.dbs"), "001" + F + "A" + F + R);
+  WriteBytes(Path("Empresas.dbs"), "001" + F + "A" + F + R);
   FileDBTable t;
   t.Set(0, 0, "x");
   t.Set(0, 1, "y");
@@ -209,12 +205,12 @@ TEST_F(FileDBFiles, FailedSaveReportsFalseAndKeepsTheOldFile) {
     EXPECT_FALSE(AddsFileDB::FileDB_Grabar(Path("Empresas.dbs"), t));
     fs::permissions(dir_, fs::perms::owner_all);
   }
-  EXPECT_EQ(Slurp(Path("Empresas.dbs")), "001" + F + "A" + F + R);
+  EXPECT_EQ(ReadBytes(Path("Empresas.dbs")), "001" + F + "A" + F + R);
 }
 
 TEST_F(FileDBFiles, ArrayLoadChecksTheFolderAndReportsProgress) {
   fs::create_directories(Path("Hist/2026-12"));
-  WriteFile(Path("Hist/2026-12/15.dbs"), "a" + F + "1" + F + R + R + "c" + F + "3" + F + R);
+  WriteBytes(Path("Hist/2026-12/15.dbs"), "a" + F + "1" + F + R + R + "c" + F + "3" + F + R);
   int pumped = 0;
   pump::SetEventPump([&] { ++pumped; });
   std::vector<long long> shown;
@@ -250,7 +246,7 @@ TEST_F(FileDBFiles, ArrayAppendTellsANewFileByItsFolderCheck) {
   EXPECT_FALSE(AddsFileDB::ARRAY_Append("local.dbs", "a", "b", &ok));
   EXPECT_TRUE(ok);
   EXPECT_EQ(Shape(AddsFileDB::ARRAY_Load("C:\\DB\\hist.dbs")), "t1|m1;t2|m2;");
-  EXPECT_EQ(Slurp(Path("local.dbs")), "a" + F + "b" + F + R);
+  EXPECT_EQ(ReadBytes(Path("local.dbs")), "a" + F + "b" + F + R);
 }
 
 // An append killed half-way leaves a record without its end mark.  The next
@@ -270,7 +266,7 @@ TEST_F(FileDBFiles, AppendCutsATornLastRecordOff) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.before);
-    WriteFile(Path("15.dbs"), c.before);
+    WriteBytes(Path("15.dbs"), c.before);
     bool torn = false;
     auto t = AddsFileDB::FileDB_Leer("C:\\15.dbs", nullptr, &torn);
     ASSERT_TRUE(t);

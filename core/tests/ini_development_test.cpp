@@ -4,8 +4,8 @@
 #include <filesystem>
 
 #include "core/adds_core.h"
-#include "ini_test_support.h"
-#include "test_support.h"
+#include "test_support/file_bytes.h"
+#include "test_support/temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -36,7 +36,7 @@ TEST_F(DevelopmentModeTest, MarkerInTheCurrentFolderSwitchesItOn) {
     if (c.folder) {
       fs::create_directory(c.name);
     } else {
-      Spit(c.name, "");
+      WriteBytes(c.name, "");
     }
     EXPECT_TRUE(a.Win_InDevelopment());
     EXPECT_EQ(SharedList(), std::vector<std::string>{c.name});
@@ -47,7 +47,7 @@ TEST_F(DevelopmentModeTest, MarkerInTheCurrentFolderSwitchesItOn) {
 
 TEST_F(DevelopmentModeTest, MarkerElsewhereThanTheCurrentFolderCountsNot) {
   fs::create_directory("programa");
-  Spit("programa/indevelopment.txt", "");
+  WriteBytes("programa/indevelopment.txt", "");
   fs::current_path("programa");
   AddsCore a;
   EXPECT_TRUE(a.Win_InDevelopment());
@@ -57,7 +57,7 @@ TEST_F(DevelopmentModeTest, MarkerElsewhereThanTheCurrentFolderCountsNot) {
 }
 
 TEST_F(DevelopmentModeTest, FlagBelongsToItsInstanceAndSomeProgramsLookForNoMarker) {
-  Spit("indevelopment.txt", "");
+  WriteBytes("indevelopment.txt", "");
   AddsIni::SetProgramKind(AddsIni::ProgramKind::ToCalvaro);
   AddsCore a, b;
   EXPECT_FALSE(a.Win_InDevelopment());

@@ -6,9 +6,9 @@
 #include "core/adds_ini.h"
 #include "core/ini_profile.h"
 #include "core/win1252.h"
-#include "file_events_support.h"
-#include "ini_test_support.h"
-#include "test_support.h"
+#include "test_support/file_bytes.h"
+#include "test_support/file_events.h"
+#include "test_support/temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -27,24 +27,24 @@ class EditorIniTest : public TempDirTest {
 };
 
 TEST_F(EditorIniTest, ValueReadOnceIsAnsweredFromTheCacheUntilTheFileIsChosenAgain) {
-  Spit(ini_, "[Operador]\r\nMultiples Destinos=SI\r\n");
+  WriteBytes(ini_, "[Operador]\r\nMultiples Destinos=SI\r\n");
   AddsIni a;
   a.INI_SetFileName(ini_);
   EXPECT_EQ(a.INI_GetString("Operador", "Multiples Destinos", "NO"), "SI");
-  Spit(ini_, "[Operador]\r\nMultiples Destinos=NO\r\n");  // another program changes it
+  WriteBytes(ini_, "[Operador]\r\nMultiples Destinos=NO\r\n");  // another program changes it
   EXPECT_EQ(a.INI_GetString("operador", "MULTIPLES DESTINOS", "x"), "SI");
   EXPECT_EQ(a.INI_BufferCount(), 1u);
   // A write goes to the file at once and leaves the cache alone.
   EXPECT_NE(a.INI_PutString("Operador", "Multiples Destinos", "SI"), 0);
-  EXPECT_EQ(Slurp(ini_), "[Operador]\r\nMultiples Destinos=SI\r\n");
-  Spit(ini_, "[Operador]\r\nMultiples Destinos=NO\r\n");
+  EXPECT_EQ(ReadBytes(ini_), "[Operador]\r\nMultiples Destinos=SI\r\n");
+  WriteBytes(ini_, "[Operador]\r\nMultiples Destinos=NO\r\n");
   a.INI_SetFileName(ini_);  // the same name empties the cache
   EXPECT_EQ(a.INI_BufferCount(), 0u);
   EXPECT_EQ(a.INI_GetString("Operador", "Multiples Destinos", "x"), "NO");
 }
 
 TEST_F(EditorIniTest, DefaultsAreCachedButEmptyValuesAreReadEveryTime) {
-  Spit(ini_, "[General]\r\nVacio=\r\nColor =  Rojo  \r\nLargo=" + std::string(600, 'x') + "\r\n");
+  WriteBytes(ini_, "[General]\r\nVacio=\r\nColor =  Rojo  \r\nLargo=" + std::string(600, 'x') + "\r\n");
   AddsIni a;
   EXPECT_EQ(a.INI_GetString("General", "Color", "  def  "), "def");  // no file yet: nothing cached
   EXPECT_EQ(a.INI_BufferCount(), 0u);
@@ -62,7 +62,7 @@ TEST_F(EditorIniTest, DefaultsAreCachedButEmptyValuesAreReadEveryTime) {
 TEST_F(EditorIniTest, CacheNamesCompareOnTheirFirstFortyCharacters) {
   const std::string longA = std::string(40, 'S') + "A";
   const std::string longB = std::string(40, 's') + "B";
-  Spit(ini_, "[" + longA + "]\r\nk=uno\r\n[" + longB + "]\r\nk=dos\r\n");
+  WriteBytes(ini_, "[" + longA + "]\r\nk=uno\r\n[" + longB + "]\r\nk=dos\r\n");
   AddsIni a;
   a.INI_SetFileName(ini_);
   EXPECT_EQ(a.INI_GetString(longA, "k", ""), "uno");
@@ -76,8 +76,8 @@ TEST_F(EditorIniTest, CacheNamesCompareOnTheirFirstFortyCharacters) {
 }
 
 TEST_F(EditorIniTest, SwitchingFilesAndBlankNames) {
-  Spit(Path("a.ini"), "[S]\r\nk=a\r\n");
-  Spit(Path("b.ini"), "[S]\r\nk=b\r\n");
+  WriteBytes(Path("a.ini"), "[S]\r\nk=a\r\n");
+  WriteBytes(Path("b.ini"), "[S]\r\nk=b\r\n");
   AddsIni a;
   a.INI_SetLastFileName();  // nothing before: nothing happens
   a.INI_SetFileName(Path("a.ini"));
@@ -111,23 +111,23 @@ TEST_F(EditorIniTest, WriteChangesOnlyTheLineOfItsKey) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.key);
-    Spit(ini_, text);
+    WriteBytes(ini_, text);
     EXPECT_TRUE(iniprofile::WriteString(c.section, c.key, c.value, ini_));
-    EXPECT_EQ(Slurp(ini_), c.expected);
+    EXPECT_EQ(ReadBytes(ini_), c.expected);
   }
   EXPECT_TRUE(iniprofile::WriteString("S", "k", "v", Path("nuevo.ini")));
-  EXPECT_EQ(Slurp(Path("nuevo.ini")), "[S]\r\nk=v\r\n");
+  EXPECT_EQ(ReadBytes(Path("nuevo.ini")), "[S]\r\nk=v\r\n");
   // A key holding "=" would never be found again: refused, the file untouched.
-  Spit(ini_, text);
+  WriteBytes(ini_, text);
   EXPECT_FALSE(iniprofile::WriteString("Directorios", "a=b", "1", ini_));
-  EXPECT_EQ(Slurp(ini_), text);
+  EXPECT_EQ(ReadBytes(ini_), text);
   fs::create_symlink("loop.ini", Path("loop.ini"));  // exists, cannot be read
   EXPECT_FALSE(iniprofile::WriteString("S", "k", "v", Path("loop.ini")));
   EXPECT_TRUE(fs::is_symlink(Path("loop.ini")));
 }
 
 TEST_F(EditorIniTest, ReadRemovesOnePairOfQuotes) {
-  Spit(ini_, "[S]\r\nq=\"  dentro \"\r\ns='x'\r\nm=\"solo\r\n");
+  WriteBytes(ini_, "[S]\r\nq=\"  dentro \"\r\ns='x'\r\nm=\"solo\r\n");
   std::string v;
   struct Case {
     const char* key;
@@ -141,18 +141,18 @@ TEST_F(EditorIniTest, ReadRemovesOnePairOfQuotes) {
 }
 
 TEST_F(EditorIniTest, ListingAndDeletingSectionsWorkOnTheFileText) {
-  Spit(ini_, "[General]\r\na=1\r\n[Colores]\r\nb=2\r\n[Fin]\r\nc=3\r\n");
+  WriteBytes(ini_, "[General]\r\na=1\r\n[Colores]\r\nb=2\r\n[Fin]\r\nc=3\r\n");
   AddsIni a;
   a.INI_SetFileName(ini_);
   EXPECT_EQ(a.INI_ListAppName(), "General\tColores\tFin\t");
   a.INI_GetString("General", "a", "");
   a.INI_DeleteAppName("colores");  // case counts here: nothing to delete
   EXPECT_EQ(a.INI_BufferCount(), 0u);
-  EXPECT_EQ(Slurp(ini_), "[General]\r\na=1\r\n[Colores]\r\nb=2\r\n[Fin]\r\nc=3\r\n");
+  EXPECT_EQ(ReadBytes(ini_), "[General]\r\na=1\r\n[Colores]\r\nb=2\r\n[Fin]\r\nc=3\r\n");
   a.INI_DeleteAppName("Colores");
-  EXPECT_EQ(Slurp(ini_), "[General]\r\na=1\r\n[Fin]\r\nc=3\r\n");
+  EXPECT_EQ(ReadBytes(ini_), "[General]\r\na=1\r\n[Fin]\r\nc=3\r\n");
   a.INI_DeleteAppName("Fin");
-  EXPECT_EQ(Slurp(ini_), "[General]\r\na=1\r\n");
+  EXPECT_EQ(ReadBytes(ini_), "[General]\r\na=1\r\n");
 }
 
 TEST_F(EditorIniTest, ReadsShareOneReadOfTheFileAndKeptWritesReachItInOneWrite) {
@@ -160,7 +160,7 @@ TEST_F(EditorIniTest, ReadsShareOneReadOfTheFileAndKeptWritesReachItInOneWrite) 
       "  [Operador]\n Multiples Destinos = si \nServicio Inicial 1=Remolque\nNombre Alternativa 1=\n\n"
       "[General]\nLista=" +
       std::string(100000, 'x') + "\n[Colores]\n1=Rojo";
-  Spit(ini_, text);
+  WriteBytes(ini_, text);
   FileEvents events(dir_.string());
   ASSERT_TRUE(events.Watching());
   AddsIni a;
@@ -193,7 +193,7 @@ TEST_F(EditorIniTest, ReadsShareOneReadOfTheFileAndKeptWritesReachItInOneWrite) 
                 {"General", "Lista", "corta"}};
   events.Reset();
   for (const Write& w : writes) EXPECT_NE(a.INI_PutString(w.section, w.key, w.value, true), 0) << w.key;
-  EXPECT_EQ(Slurp(ini_), text);
+  EXPECT_EQ(ReadBytes(ini_), text);
   events.Reset();                                                                // the test's own read
   EXPECT_EQ(a.INI_GetString("Operador", "Nombre Alternativa 1", ""), "Taller");  // empty before: not cached
   EXPECT_EQ(a.INI_GetString("Mensajes", "Mensaje", ""), "uno/&&/dos");
@@ -204,29 +204,29 @@ TEST_F(EditorIniTest, ReadsShareOneReadOfTheFileAndKeptWritesReachItInOneWrite) 
 
   // Byte for byte what one write per key makes of the same file.
   const std::string copy = Path("copia.ini");
-  Spit(copy, text);
+  WriteBytes(copy, text);
   for (const Write& w : writes) ASSERT_TRUE(iniprofile::WriteString(w.section, w.key, w.value, copy));
   ASSERT_TRUE(iniprofile::WriteString("General", "Nuevo", "1", copy));
-  EXPECT_EQ(Slurp(ini_), Slurp(copy));
+  EXPECT_EQ(ReadBytes(ini_), ReadBytes(copy));
 
   // A change another program makes is seen by the reads that go to the file.
-  Spit(ini_, "[Colores]\r\n3=Verde\r\n");
+  WriteBytes(ini_, "[Colores]\r\n3=Verde\r\n");
   EXPECT_EQ(a.INI_GetString("Colores", "3", ""), "Verde");
   EXPECT_EQ(a.INI_GetString("Colores", "1", ""), "Rojo");  // cached
 }
 
 TEST_F(EditorIniTest, KeptWritesAreSavedAtTheNextChoiceOfAFileAndAtTheEnd) {
-  Spit(ini_, "[S]\r\na=1\r\n");
+  WriteBytes(ini_, "[S]\r\na=1\r\n");
   {
     AddsIni a;
     a.INI_SetFileName(ini_);
     EXPECT_NE(a.INI_PutString("S", "b", "2", true), 0);
     a.INI_SetFileName(Path("otro.ini"));
-    EXPECT_EQ(Slurp(ini_), "[S]\r\na=1\r\nb=2\r\n");
+    EXPECT_EQ(ReadBytes(ini_), "[S]\r\na=1\r\nb=2\r\n");
     EXPECT_NE(a.INI_PutString("T", "c", "3", true), 0);
     EXPECT_FALSE(fs::exists(Path("otro.ini")));
   }
-  EXPECT_EQ(Slurp(Path("otro.ini")), "[T]\r\nc=3\r\n");
+  EXPECT_EQ(ReadBytes(Path("otro.ini")), "[T]\r\nc=3\r\n");
   // A file that cannot be read takes no kept write, and the save says so.
   fs::create_symlink("loop.ini", Path("loop.ini"));
   AddsIni b;

@@ -10,8 +10,8 @@
 #include "core/adds_ini.h"
 #include "core/cls_ini.h"
 #include "core/ini_user_store.h"
-#include "ini_test_support.h"
-#include "test_support.h"
+#include "test_support/file_bytes.h"
+#include "test_support/temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -45,7 +45,7 @@ TEST_F(NamedSettingsTest, SettingsLiveInTheProgramsSectionOfRegistroCfg) {
   EXPECT_FALSE(fs::exists("registro.cfg"));  // a get creates nothing
   EXPECT_TRUE(a.Var_VariableSet("DefUser", "  ana  "));
   EXPECT_TRUE(a.Var_VariableSet("Last msg ID", "66", "Rinvosa", "Global"));
-  EXPECT_EQ(Slurp("registro.cfg"),
+  EXPECT_EQ(ReadBytes("registro.cfg"),
             "\r\n[Pellamar - Global]\r\nDefUser=ana\r\n\r\n[Rinvosa - Global]\r\nLast msg ID=66\r\n");
   EXPECT_EQ(a.Var_VariableGet("defuser"), "ana");
   EXPECT_EQ(a.Var_VariableGet("Last msg ID", "rinvosa"), "66");
@@ -65,9 +65,9 @@ TEST_F(NamedSettingsTest, StoringTheSameValueDoesNotRewriteTheFile) {
 TEST_F(NamedSettingsTest, NameHoldingAnEqualsSignIsRefusedAndTheFileDoesNotGrow) {
   AddsIni a;
   ASSERT_TRUE(a.Var_VariableSet("DefUser", "ana"));
-  const std::string before = Slurp("registro.cfg");
+  const std::string before = ReadBytes("registro.cfg");
   for (int i = 0; i < 3; ++i) EXPECT_FALSE(a.Var_VariableSet("Perfil a=b - 1", "TRUE", "Mirlento"));
-  EXPECT_EQ(Slurp("registro.cfg"), before);
+  EXPECT_EQ(ReadBytes("registro.cfg"), before);
   EXPECT_EQ(a.Var_VariableGet("Perfil a=b - 1", "Mirlento"), "");
   AddsIni b;  // a later instance does not find it either
   EXPECT_EQ(b.Var_VariableGet("Perfil a=b - 1", "Mirlento"), "");
@@ -97,9 +97,9 @@ TEST_F(NamedSettingsTest, SetAfterAChangeOfFolderWritesEverySettingThere) {
   a.Var_VariableSet("Tipo Nombre", "2");
   fs::create_directory("otra");
   fs::current_path("otra");
-  Spit("registro.cfg", "[Quorvin - Global]\r\nNorte=1\r\n");
+  WriteBytes("registro.cfg", "[Quorvin - Global]\r\nNorte=1\r\n");
   a.Var_VariableSet("Tipo Perfil", "B");
-  EXPECT_EQ(Slurp("registro.cfg"),
+  EXPECT_EQ(ReadBytes("registro.cfg"),
             "[Quorvin - Global]\r\nNorte=1\r\n\r\n[Pellamar - Global]\r\nTipo Nombre=2\r\nTipo Perfil=B\r\n");
 }
 
@@ -111,9 +111,9 @@ TEST_F(NamedSettingsTest, UnreadableRegistroIsNeverReplaced) {
   EXPECT_EQ(a.Var_VariableGet("DefUser"), "ana");  // kept in memory
   // Once the file can be read again, the kept value reaches it.
   fs::remove("registro.cfg");
-  Spit("registro.cfg", "[Mirlento - Global]\r\nMirlento=C:\\\r\n");
+  WriteBytes("registro.cfg", "[Mirlento - Global]\r\nMirlento=C:\\\r\n");
   a.Var_VariableSet("Otro", "1");
-  EXPECT_EQ(Slurp("registro.cfg"),
+  EXPECT_EQ(ReadBytes("registro.cfg"),
             "[Mirlento - Global]\r\nMirlento=C:\\\r\n\r\n[Pellamar - Global]\r\nDefUser=ana\r\nOtro=1\r\n");
 }
 
@@ -193,7 +193,7 @@ TEST_F(NamedSettingsTest, FileBackedUserStoreKeepsOneFilePerApplication) {
   EXPECT_TRUE(store.SaveSetting("Zentarro", "wnConfigurador", "Top", "120"));
   EXPECT_TRUE(store.SaveSetting("../fuera", "s", "k", "1"));  // stays inside the folder
   EXPECT_EQ(store.GetSetting("ZentarroGlobal", "tessardo", "K"), "v");
-  EXPECT_EQ(Slurp(Path("config/ZentarroGlobal.ini")), "[Tessardo]\r\nk=v\r\n");
+  EXPECT_EQ(ReadBytes(Path("config/ZentarroGlobal.ini")), "[Tessardo]\r\nk=v\r\n");
   for (const char* v : {"  con espacios ", "\"entre comillas\"", "'", ""}) {
     store.SaveSetting("ZentarroGlobal", "Tessardo", "exacto", v);
     EXPECT_EQ(store.GetSetting("ZentarroGlobal", "Tessardo", "exacto"), v);

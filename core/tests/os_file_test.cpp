@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "core/os_path.h"
-#include "core/tests/test_support.h"
+#include "test_support/temp_dir.h"
 
 namespace {
 

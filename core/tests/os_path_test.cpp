@@ -10,7 +10,7 @@
 
 #include "core/os_file.h"
 #include "core/win1252.h"
-#include "test_support.h"
+#include "test_support/temp_dir.h"
 
 namespace fs = std::filesystem;
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "core/os_path.h"
-#include "test_support.h"
+#include "test_support/temp_dir.h"
 
 namespace fs = std::filesystem;
 

@@ -5,6 +5,7 @@
 #include "core/adds_core.h"
 #include "core/event_pump.h"
 #include "datetime_locale_support.h"
+#include "test_support/clocks.h"
 
 namespace {
 
@@ -12,22 +13,13 @@ namespace {
 class FakeClockTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    pump::SetClock({[this] { return now_; },
-                    [this](pump::Millis ms) {
-                      ++sleeps_;
-                      now_ += ms > 0 ? ms : 0;
-                    }});
     pump::SetEventPump([this] {
       ++events_;
       if (onEvent_) onEvent_();
     });
   }
-  void TearDown() override {
-    pump::SetClock({});
-    pump::SetEventPump(nullptr);
-  }
-  pump::Millis now_ = 0;
-  int sleeps_ = 0;
+  void TearDown() override { pump::SetEventPump(nullptr); }
+  FakeClock clock_{0, 0};
   int events_ = 0;
   std::function<void()> onEvent_;
 };
@@ -47,10 +39,10 @@ TEST_F(FakeClockTest, PauseLastsItsSpanAndKeepsServingEvents) {
       {3, 86399990, 86402990},
   };
   for (const auto& c : cases) {
-    now_ = c.start;
+    clock_.Set(c.start);
     events_ = 0;
     AddsCore::DateTime_PausaTimer(c.seconds);
-    EXPECT_EQ(now_, c.end) << c.seconds;
+    EXPECT_EQ(clock_.Now(), c.end) << c.seconds;
     // At least one yield for every poll, and polls at least every 10 ms.
     EXPECT_GE(events_, (c.end - c.start) / 10) << c.seconds;
   }
@@ -59,17 +51,17 @@ TEST_F(FakeClockTest, PauseLastsItsSpanAndKeepsServingEvents) {
 TEST_F(FakeClockTest, ZeroOrNegativePauseYieldsOnce) {
   for (double s : {0.0, -3.0, std::numeric_limits<double>::quiet_NaN()}) {
     events_ = 0;
-    sleeps_ = 0;
+    clock_.ResetSleeps();
     AddsCore::DateTime_PausaTimer(s);
     EXPECT_EQ(events_, 1) << s;
-    EXPECT_EQ(sleeps_, 0) << s;
+    EXPECT_EQ(clock_.Sleeps(), 0) << s;
   }
 }
 
 TEST_F(FakeClockTest, WindowEventsRunInsideThePause) {
   int clicks = 0;
   onEvent_ = [&] {
-    if (now_ >= 500 && clicks == 0) ++clicks;  // a click arrives half-way
+    if (clock_.Now() >= 500 && clicks == 0) ++clicks;  // a click arrives half-way
   };
   AddsCore::DateTime_PausaTimer(1);
   EXPECT_EQ(clicks, 1);
@@ -77,15 +69,15 @@ TEST_F(FakeClockTest, WindowEventsRunInsideThePause) {
 
 TEST_F(FakeClockTest, WholeSecondPauseEndsOnTheNthTick) {
   for (long n : {1L, 2L, 5L}) {
-    now_ = 0;
+    clock_.Set(0);
     AddsCore::DateTime_Pausa(n);
-    EXPECT_GT(now_, (n - 1) * 1000) << n;
-    EXPECT_LE(now_, n * 1000) << n;
+    EXPECT_GT(clock_.Now(), (n - 1) * 1000) << n;
+    EXPECT_LE(clock_.Now(), n * 1000) << n;
   }
-  now_ = 0;
+  clock_.Set(0);
   events_ = 0;
   AddsCore::DateTime_Pausa(0);
-  EXPECT_EQ(now_, 0);
+  EXPECT_EQ(clock_.Now(), 0);
 }
 
 TEST(PauseRealClock, WaitsAtLeastItsSpan) {

@@ -10,7 +10,7 @@
 #include "core/adds_shell.h"
 #include "core/event_pump.h"
 #include "core/os_path.h"
-#include "test_support.h"
+#include "test_support/temp_dir.h"
 
 namespace fs = std::filesystem;
 

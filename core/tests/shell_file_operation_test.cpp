@@ -8,7 +8,7 @@
 #include "core/adds_shell.h"
 #include "core/os_path.h"
 #include "core/win1252.h"
-#include "drive_test_support.h"
+#include "test_support/drives.h"
 
 namespace fs = std::filesystem;
 
@@ -75,7 +75,7 @@ class FileOperationTest : public TempDirTest {
 
 TEST_F(FileOperationTest, CopiesAReportToTheDisketteAndAsksBeforeReplacing) {
   EXPECT_TRUE(AddsShell::File_Operacion(AddsShell::kCopy, 160, "C:\\Cias\\Informe.xls", "A:", s_.Ui()));
-  EXPECT_EQ(Slurp(Path("floppy/Informe.xls")), "informe nuevo");
+  EXPECT_EQ(ReadBytes(Path("floppy/Informe.xls")), "informe nuevo");
   EXPECT_TRUE(s_.asked.empty());
   ASSERT_FALSE(s_.progress.empty());
   EXPECT_EQ(s_.progress.back().bytesDone, 13);
@@ -89,17 +89,17 @@ TEST_F(FileOperationTest, CopiesAReportToTheDisketteAndAsksBeforeReplacing) {
   ASSERT_EQ(s_.asked.size(), 1u);
   EXPECT_EQ(s_.asked[0], FileOperationQuestion::ReplaceFile);
   EXPECT_NE(s_.texts[0].find(W("¿Desea reemplazarlo?")), std::string::npos);
-  EXPECT_EQ(Slurp(Path("floppy/Informe.xls")), "informe viejo");
+  EXPECT_EQ(ReadBytes(Path("floppy/Informe.xls")), "informe viejo");
   s_.answers = {FileOperationAnswer::Cancel};
   EXPECT_FALSE(AddsShell::File_Operacion(AddsShell::kCopy, 160, "C:\\Cias\\Informe.xls", "A:", s_.Ui()));
-  EXPECT_EQ(Slurp(Path("floppy/Informe.xls")), "informe viejo");
+  EXPECT_EQ(ReadBytes(Path("floppy/Informe.xls")), "informe viejo");
   s_.answers = {FileOperationAnswer::Yes};
   EXPECT_TRUE(AddsShell::File_Operacion(AddsShell::kCopy, 160, "C:\\Cias\\Informe.xls", "A:", s_.Ui()));
-  EXPECT_EQ(Slurp(Path("floppy/Informe.xls")), "informe nuevo");
+  EXPECT_EQ(ReadBytes(Path("floppy/Informe.xls")), "informe nuevo");
   // No window at all: nothing is replaced without consent.
   Make("floppy/Informe.xls", "informe viejo");
   EXPECT_TRUE(AddsShell::File_Operacion(AddsShell::kCopy, 160, "C:\\Cias\\Informe.xls", "A:"));
-  EXPECT_EQ(Slurp(Path("floppy/Informe.xls")), "informe viejo");
+  EXPECT_EQ(ReadBytes(Path("floppy/Informe.xls")), "informe viejo");
   EXPECT_EQ(Count(Path("floppy")), 1u);
 }
 
@@ -108,11 +108,11 @@ TEST_F(FileOperationTest, NoConfirmationFlagsReplaceAndCreateFoldersSilently) {
   Make("Descarga.tmp", "programa");
   EXPECT_TRUE(AddsShell::File_Operacion(AddsShell::kCopy, 816, "C:\\Descarga.tmp",
                                         "C:\\Suite\\Nueva\\Pellamar.exe", s_.Ui()));
-  EXPECT_EQ(Slurp(Path("Suite/Nueva/Pellamar.exe")), "programa");
+  EXPECT_EQ(ReadBytes(Path("Suite/Nueva/Pellamar.exe")), "programa");
   Make("Descarga.tmp", "programa 2");
   EXPECT_TRUE(AddsShell::File_Operacion(AddsShell::kCopy, 816, "C:\\Descarga.tmp",
                                         "C:\\Suite\\Nueva\\Pellamar.exe", s_.Ui()));
-  EXPECT_EQ(Slurp(Path("Suite/Nueva/Pellamar.exe")), "programa 2");
+  EXPECT_EQ(ReadBytes(Path("Suite/Nueva/Pellamar.exe")), "programa 2");
   EXPECT_TRUE(s_.asked.empty());
   ASSERT_FALSE(s_.progress.empty());
   EXPECT_TRUE(s_.progress.back().simple);
@@ -126,7 +126,7 @@ TEST_F(FileOperationTest, NoConfirmationFlagsReplaceAndCreateFoldersSilently) {
   EXPECT_TRUE(AddsShell::File_Operacion(AddsShell::kCopy, 65536 + 816, "C:\\Descarga.tmp",
                                         "C:\\Suite\\Nueva\\Pellamar.exe", s_.Ui()));
   EXPECT_EQ(s_.asked.size(), 2u);
-  EXPECT_EQ(Slurp(Path("Suite/Nueva/Pellamar.exe")), "viejo");
+  EXPECT_EQ(ReadBytes(Path("Suite/Nueva/Pellamar.exe")), "viejo");
 }
 
 TEST_F(FileOperationTest, ErrorsAnswerFalseWithASpanishMessage) {
@@ -153,7 +153,7 @@ TEST_F(FileOperationTest, ErrorsAnswerFalseWithASpanishMessage) {
   s_.errors.clear();
   EXPECT_FALSE(AddsShell::File_Operacion(AddsShell::kCopy, 0x400, "C:\\NoHay", "A:", s_.Ui()));
   EXPECT_TRUE(s_.errors.empty());
-  EXPECT_EQ(Slurp(Path("Cias/Informe.xls")), "informe nuevo");
+  EXPECT_EQ(ReadBytes(Path("Cias/Informe.xls")), "informe nuevo");
 }
 
 TEST_F(FileOperationTest, CancelFromTheProgressLeavesNoHalfFile) {
@@ -161,7 +161,7 @@ TEST_F(FileOperationTest, CancelFromTheProgressLeavesNoHalfFile) {
   Make("floppy/grande.bin", "viejo");
   s_.cancelAfter = 1;
   EXPECT_FALSE(AddsShell::File_Operacion(AddsShell::kCopy, 0x10, "C:\\grande.bin", "A:", s_.Ui()));
-  EXPECT_EQ(Slurp(Path("floppy/grande.bin")), "viejo");
+  EXPECT_EQ(ReadBytes(Path("floppy/grande.bin")), "viejo");
   EXPECT_EQ(Count(Path("floppy")), 1u);
 }
 
@@ -173,27 +173,27 @@ TEST_F(FileOperationTest, MasksMoveDeleteAndRename) {
   // A mask into a new folder; files only leaves the folder out.
   EXPECT_TRUE(
       AddsShell::File_Operacion(AddsShell::kCopy, 0x80 | 0x10, "C:\\Cias\\*.XLS", "C:\\Copia", s_.Ui()));
-  EXPECT_EQ(Slurp(Path("Copia/Informe.xls")), "informe nuevo");
-  EXPECT_EQ(Slurp(Path("Copia/b.xls")), "b");
+  EXPECT_EQ(ReadBytes(Path("Copia/Informe.xls")), "informe nuevo");
+  EXPECT_EQ(ReadBytes(Path("Copia/b.xls")), "b");
   EXPECT_EQ(Count(Path("Copia")), 2u);
   // Without files only, folders are copied whole.
   EXPECT_TRUE(AddsShell::File_Operacion(AddsShell::kCopy, 0x10, "C:\\Cias\\*.xls", "C:\\Copia2", s_.Ui()));
-  EXPECT_EQ(Slurp(Path("Copia2/Sub.xls/dentro.txt")), "d");
+  EXPECT_EQ(ReadBytes(Path("Copia2/Sub.xls/dentro.txt")), "d");
 
   EXPECT_TRUE(AddsShell::File_Operacion(AddsShell::kMove, 0x10, "C:\\Cias\\c.txt", "C:\\Copia", s_.Ui()));
   EXPECT_FALSE(fs::exists(Path("Cias/c.txt")));
-  EXPECT_EQ(Slurp(Path("Copia/c.txt")), "c");
+  EXPECT_EQ(ReadBytes(Path("Copia/c.txt")), "c");
   // A move whose target the user keeps leaves the source.
   Make("Cias/b.xls", "b nuevo");
   s_.answers = {FileOperationAnswer::No};
   EXPECT_TRUE(AddsShell::File_Operacion(AddsShell::kMove, 0, "C:\\Cias\\b.xls", "C:\\Copia", s_.Ui()));
-  EXPECT_EQ(Slurp(Path("Cias/b.xls")), "b nuevo");
-  EXPECT_EQ(Slurp(Path("Copia/b.xls")), "b");
+  EXPECT_EQ(ReadBytes(Path("Cias/b.xls")), "b nuevo");
+  EXPECT_EQ(ReadBytes(Path("Copia/b.xls")), "b");
 
   EXPECT_TRUE(AddsShell::File_Operacion(AddsShell::kRename, 0, "C:\\Copia\\c.txt", "d.txt", s_.Ui()));
-  EXPECT_EQ(Slurp(Path("Copia/d.txt")), "c");
+  EXPECT_EQ(ReadBytes(Path("Copia/d.txt")), "c");
   EXPECT_FALSE(AddsShell::File_Operacion(AddsShell::kRename, 0, "C:\\Copia\\d.txt", "b.xls", s_.Ui()));
-  EXPECT_EQ(Slurp(Path("Copia/b.xls")), "b");
+  EXPECT_EQ(ReadBytes(Path("Copia/b.xls")), "b");
 
   // Delete asks; No keeps the file.
   s_.answers = {FileOperationAnswer::No};
@@ -205,7 +205,7 @@ TEST_F(FileOperationTest, MasksMoveDeleteAndRename) {
   // With undo allowed it goes to the trash, with its record.
   EXPECT_TRUE(AddsShell::File_Operacion(AddsShell::kDelete, 0x10 | 0x40, "C:\\Copia\\d.txt", "", s_.Ui()));
   EXPECT_FALSE(fs::exists(Path("Copia/d.txt")));
-  EXPECT_EQ(Slurp(Path("xdg/Trash/files/d.txt")), "c");
-  EXPECT_NE(Slurp(Path("xdg/Trash/info/d.txt.trashinfo")).find("Path=" + Path("Copia/d.txt")),
+  EXPECT_EQ(ReadBytes(Path("xdg/Trash/files/d.txt")), "c");
+  EXPECT_NE(ReadBytes(Path("xdg/Trash/info/d.txt.trashinfo")).find("Path=" + Path("Copia/d.txt")),
             std::string::npos);
 }

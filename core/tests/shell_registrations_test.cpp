@@ -9,7 +9,7 @@
 #include "core/adds_shell.h"
 #include "core/os_path.h"
 #include "core/win1252.h"
-#include "drive_test_support.h"
+#include "test_support/drives.h"
 
 namespace fs = std::filesystem;
 
@@ -59,25 +59,25 @@ TEST_F(RegistrationTest, AssociatesAnExtensionWithAQuotedProgram) {
   EXPECT_TRUE(*r);
   EXPECT_EQ(ext, ".tti");
   EXPECT_EQ(path, "C:\\Mi Suite\\");
-  std::string desktop = Slurp(Path("data/applications/suite.servicio.desktop"));
+  std::string desktop = ReadBytes(Path("data/applications/suite.servicio.desktop"));
   // The program quoted, the file a separate argument.
   EXPECT_NE(desktop.find("Exec=\"" + Path("Mi Suite/Admin") + "\" %f\n"), std::string::npos) << desktop;
   EXPECT_NE(desktop.find("MimeType=application/x-suite.servicio;\n"), std::string::npos);
   EXPECT_NE(desktop.find("Name=Suite Servicio\n"), std::string::npos);
-  std::string mime = Slurp(Path("data/mime/packages/suite.servicio.xml"));
+  std::string mime = ReadBytes(Path("data/mime/packages/suite.servicio.xml"));
   EXPECT_NE(mime.find("<glob pattern=\"*.tti\"/>"), std::string::npos);
   EXPECT_NE(mime.find("<comment>Suite Servicio</comment>"), std::string::npos);
   EXPECT_EQ(
-      Slurp(Path("config/mimeapps.list")),
+      ReadBytes(Path("config/mimeapps.list")),
       "[Default "
       "Applications]\ntext/plain=editor.desktop;\napplication/x-suite.servicio=suite.servicio.desktop;\n"
       "[Added Associations]\nimage/png=viewer.desktop;\n");
   // Again: the same files, still true.
   ext = ".tti";
   EXPECT_TRUE(AddsShell::Win_AsociarTipoDeArchivo(ext, "Suite", "Servicio", path, "Admin.exe"));
-  EXPECT_EQ(Slurp(Path("data/applications/suite.servicio.desktop")), desktop);
+  EXPECT_EQ(ReadBytes(Path("data/applications/suite.servicio.desktop")), desktop);
   EXPECT_EQ(
-      Slurp(Path("config/mimeapps.list")),
+      ReadBytes(Path("config/mimeapps.list")),
       "[Default "
       "Applications]\ntext/plain=editor.desktop;\napplication/x-suite.servicio=suite.servicio.desktop;\n"
       "[Added Associations]\nimage/png=viewer.desktop;\n");
@@ -93,7 +93,7 @@ TEST_F(RegistrationTest, ExecLineEscapesWhatTheQuotesWouldOtherwiseLetThrough) {
   fs::create_directories(Path("a$b"));
   std::string ext = "x", path = Path("a$b");
   AddsShell::Win_AsociarTipoDeArchivo(ext, "S", "T", path, "p\"q.exe");
-  std::string desktop = Slurp(Path("data/applications/s.t.desktop"));
+  std::string desktop = ReadBytes(Path("data/applications/s.t.desktop"));
   // A desktop file's Exec: \\$ and \\" inside the quotes, "%" doubled.
   EXPECT_NE(desktop.find("Exec=\"" + Path("a\\\\$b") + "/p\\\\\"q.exe\" %f"), std::string::npos) << desktop;
 }
@@ -113,9 +113,9 @@ TEST_F(RegistrationTest, AnEmptyArgumentRegistersNothing) {
 TEST_F(RegistrationTest, InternetShortcutIsTwoLines) {
   auto r = AddsShell::Win_CreateInternetShortCut("http://127.0.0.1/x?a=1&b=2", "C:\\Ostrevo.url");
   ASSERT_TRUE(r);
-  EXPECT_EQ(Slurp(Path("Ostrevo.url")), "[InternetShortcut]\r\nURL=http://127.0.0.1/x?a=1&b=2\r\n");
+  EXPECT_EQ(ReadBytes(Path("Ostrevo.url")), "[InternetShortcut]\r\nURL=http://127.0.0.1/x?a=1&b=2\r\n");
   EXPECT_TRUE(AddsShell::Win_CreateInternetShortCut("http://otra", Path("Ostrevo.url")));
-  EXPECT_EQ(Slurp(Path("Ostrevo.url")), "[InternetShortcut]\r\nURL=http://otra\r\n");
+  EXPECT_EQ(ReadBytes(Path("Ostrevo.url")), "[InternetShortcut]\r\nURL=http://otra\r\n");
   EXPECT_FALSE(AddsShell::Win_CreateInternetShortCut("http://x", "C:\\NoHay\\a.url"));
   EXPECT_FALSE(AddsShell::Win_CreateInternetShortCut("http://x", "Q:\\a.url"));
   EXPECT_FALSE(fs::exists(Path("NoHay")));
@@ -143,5 +143,5 @@ TEST_F(RegistrationTest, RecentDocumentsKeepOneEntryPerFile) {
   // A list that is not one we can read is left as it is.
   std::ofstream(Path("data/recently-used.xbel")) << "basura";
   EXPECT_TRUE(AddsShell::Win_DocumentosRecientesAgregar("C:\\x.txt"));
-  EXPECT_EQ(Slurp(Path("data/recently-used.xbel")), "basura");
+  EXPECT_EQ(ReadBytes(Path("data/recently-used.xbel")), "basura");
 }

@@ -9,24 +9,10 @@
 #include "core/adds_shell.h"
 #include "core/event_pump.h"
 #include "core/os_path.h"
-#include "drive_test_support.h"
+#include "test_support/clocks.h"
+#include "test_support/drives.h"
 
 namespace fs = std::filesystem;
-
-namespace {
-
-// A clock that runs only when waited on, so the pauses take no time and
-// their total can be read.
-class FakeClock {
- public:
-  FakeClock() {
-    pump::SetClock({[this] { return now_; }, [this](pump::Millis ms) { now_ += ms; }});
-  }
-  ~FakeClock() { pump::SetClock({}); }
-  pump::Millis now_ = 0;
-};
-
-}  // namespace
 
 class RenameTest : public DriveTest {
  protected:
@@ -37,8 +23,8 @@ TEST_F(RenameTest, MovesAfterOnePauseAndKeepsTheContent) {
   Make("Recent/Informe.lnk", "link");
   fs::create_directories(Path("Menu/Grupo"));
   EXPECT_TRUE(AddsShell::File_Renombrar("C:\\recent\\INFORME.LNK", "C:\\Menu\\Grupo\\Informe.lnk"));
-  EXPECT_EQ(clock_.now_, 200);
-  EXPECT_EQ(Slurp(Path("Menu/Grupo/Informe.lnk")), "link");
+  EXPECT_EQ(clock_.Now(), 200);
+  EXPECT_EQ(ReadBytes(Path("Menu/Grupo/Informe.lnk")), "link");
   EXPECT_FALSE(fs::exists(Path("Recent/Informe.lnk")));
 }
 
@@ -46,11 +32,11 @@ TEST_F(RenameTest, ReplacesAnExistingTargetOnlyWhenAsked) {
   Make("a.txt", "nuevo");
   Make("b.txt", "viejo");
   EXPECT_FALSE(AddsShell::File_Renombrar("C:\\a.txt", "C:\\b.txt"));
-  EXPECT_EQ(clock_.now_, 600);  // three attempts, each after its pause
-  EXPECT_EQ(Slurp(Path("a.txt")), "nuevo");
-  EXPECT_EQ(Slurp(Path("b.txt")), "viejo");
+  EXPECT_EQ(clock_.Now(), 600);  // three attempts, each after its pause
+  EXPECT_EQ(ReadBytes(Path("a.txt")), "nuevo");
+  EXPECT_EQ(ReadBytes(Path("b.txt")), "viejo");
   EXPECT_TRUE(AddsShell::File_Renombrar("C:\\a.txt", "C:\\b.txt", true));
-  EXPECT_EQ(Slurp(Path("b.txt")), "nuevo");
+  EXPECT_EQ(ReadBytes(Path("b.txt")), "nuevo");
   EXPECT_FALSE(fs::exists(Path("a.txt")));
 }
 
@@ -68,7 +54,7 @@ TEST_F(RenameTest, FailuresLeaveEverythingAsItWas) {
   for (const auto& c : cases) {
     EXPECT_FALSE(AddsShell::File_Renombrar(c.from, c.to)) << c.from << " -> " << c.to;
   }
-  EXPECT_EQ(Slurp(Path("a.txt")), "x");
+  EXPECT_EQ(ReadBytes(Path("a.txt")), "x");
   EXPECT_FALSE(fs::exists(Path("b.txt")));
   EXPECT_FALSE(fs::exists(Path("NoHay")));
 }
@@ -90,15 +76,15 @@ TEST_F(RenameTest, MovesToAnotherFileSystemByCopyAndDelete) {
   ::chmod(Path("dato.bin").c_str(), 0640);
   std::ofstream(other + "/ocupado.bin") << "ocupado";
   EXPECT_FALSE(AddsShell::File_Renombrar(Path("dato.bin"), other + "/ocupado.bin"));
-  EXPECT_EQ(Slurp(other + "/ocupado.bin"), "ocupado");
+  EXPECT_EQ(ReadBytes(other + "/ocupado.bin"), "ocupado");
   EXPECT_TRUE(AddsShell::File_Renombrar(Path("dato.bin"), other + "/dato.bin"));
   EXPECT_FALSE(fs::exists(Path("dato.bin")));
-  EXPECT_EQ(Slurp(other + "/dato.bin"), std::string(100000, 'z'));
+  EXPECT_EQ(ReadBytes(other + "/dato.bin"), std::string(100000, 'z'));
   struct stat st;
   ::stat((other + "/dato.bin").c_str(), &st);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
   EXPECT_TRUE(AddsShell::File_Renombrar(other + "/dato.bin", other + "/ocupado.bin", true));
-  EXPECT_EQ(Slurp(other + "/ocupado.bin").size(), 100000u);
+  EXPECT_EQ(ReadBytes(other + "/ocupado.bin").size(), 100000u);
   // No temporary file is left behind.
   size_t n = 0;
   for ([[maybe_unused]] auto& e : fs::directory_iterator(other)) ++n;

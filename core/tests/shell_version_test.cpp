@@ -4,7 +4,8 @@
 #include <fstream>
 
 #include "core/adds_shell.h"
-#include "test_support.h"
+#include "test_support/file_bytes.h"
+#include "test_support/temp_dir.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ std::string ProgramFile(uint16_t major, uint16_t minor, uint16_t build, uint16_t
 class VersionTest : public TempDirTest {
  protected:
   std::string Write(const std::string& name, const std::string& bytes) {
-    std::ofstream(Path(name), std::ios::binary) << bytes;
+    WriteBytes(Path(name), bytes);
     return Path(name);
   }
 };

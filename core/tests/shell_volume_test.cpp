@@ -5,7 +5,7 @@
 
 #include "core/adds_shell.h"
 #include "core/os_path.h"
-#include "test_support.h"
+#include "test_support/temp_dir.h"
 
 namespace {
 

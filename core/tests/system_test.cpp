@@ -13,7 +13,7 @@
 #include "core/adds_system.h"
 #include "core/event_pump.h"
 #include "core/os_path.h"
-#include "drive_test_support.h"
+#include "test_support/drives.h"
 
 namespace fs = std::filesystem;
 
@@ -57,7 +57,7 @@ TEST_F(SystemTest, LogAppendsStampedLinesAndCreatesFolders) {
   EXPECT_FALSE(AddsSystem::App_Log("Inicio", "ok", "C:\\Log\\2026-12\\15.log"));
   EXPECT_FALSE(AddsSystem::App_Log("Fin", "dos\tpartes\r\nlinea", "C:\\Log\\2026-12\\15.log"));
   EXPECT_EQ(pumped, 2);
-  std::string log = Slurp(Path("Log/2026-12/15.log"));
+  std::string log = ReadBytes(Path("Log/2026-12/15.log"));
   std::regex line(
       "\\[\\d{2}-\\d{2}-\\d{4} \\d{2}:\\d{2}:\\d{2}\\]\tInicio\tok\r\n"
       "\\[\\d{2}-\\d{2}-\\d{4} \\d{2}:\\d{2}:\\d{2}\\]\tFin\tdos\tpartes\r\nlinea\r\n");
@@ -83,7 +83,7 @@ TEST_F(SystemTest, LogByDefaultGoesToTheProgramsMonthFolder) {
   std::string file = fs::path(std::string(exe, static_cast<size_t>(n))).parent_path() / rel;
   std::string marker = "marca " + std::to_string(::getpid()) + " " + std::to_string(now);
   AddsSystem::App_Log("Prueba", marker);
-  EXPECT_NE(Slurp(file).find("\tPrueba\t" + marker + "\r\n"), std::string::npos) << file;
+  EXPECT_NE(ReadBytes(file).find("\tPrueba\t" + marker + "\r\n"), std::string::npos) << file;
 }
 
 TEST_F(SystemTest, LogWithoutEventsWritesTheSameLinesWhereTheFolderIsPointed) {
@@ -92,7 +92,7 @@ TEST_F(SystemTest, LogWithoutEventsWritesTheSameLinesWhereTheFolderIsPointed) {
   AddsSystem::App_LogWithoutEvents("Cerrar", "sin bandeja", "C:\\Log\\a.log");
   EXPECT_EQ(pumped, 0);
   EXPECT_TRUE(std::regex_match(
-      Slurp(Path("Log/a.log")),
+      ReadBytes(Path("Log/a.log")),
       std::regex("\\[\\d{2}-\\d{2}-\\d{4} \\d{2}:\\d{2}:\\d{2}\\]\tCerrar\tsin bandeja\r\n")));
   // A pointed folder takes both writers' lines given no file.
   std::time_t now = std::time(nullptr);
@@ -108,7 +108,7 @@ TEST_F(SystemTest, LogWithoutEventsWritesTheSameLinesWhereTheFolderIsPointed) {
   std::regex lines(
       "\\[[^\\]]+\\]\tInicio\tuno\r\n"
       "\\[[^\\]]+\\]\tFin\tdos\r\n");
-  EXPECT_TRUE(std::regex_match(Slurp(Path("prog/") + rel), lines)) << Slurp(Path("prog/") + rel);
+  EXPECT_TRUE(std::regex_match(ReadBytes(Path("prog/") + rel), lines)) << ReadBytes(Path("prog/") + rel);
 }
 
 TEST_F(SystemTest, PlaysTheWaveTheAskedNumberOfTimes) {
@@ -165,11 +165,11 @@ TEST_F(SystemTest, OutsidePlayerRunsByPathAndRestartsAsyncSounds) {
   auto start = std::chrono::steady_clock::now();
   EXPECT_TRUE(p.Play("largo.wav", true));
   // The next request stops the long sound instead of waiting for it.
-  for (int i = 0; i < 200 && Slurp(log).find("largo") == std::string::npos; ++i)
+  for (int i = 0; i < 200 && ReadBytes(log).find("largo") == std::string::npos; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_TRUE(p.Play("corto.wav", false));
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
-  EXPECT_EQ(Slurp(log), "corto.wav\ncorto.wav\nlargo.wav\ncorto.wav\n");
+  EXPECT_EQ(ReadBytes(log), "corto.wav\ncorto.wav\nlargo.wav\ncorto.wav\n");
   // Without a player, nothing plays.
   ProcessWavePlayer none(Path("no-player"), Path("no-cards"));
   EXPECT_FALSE(none.Play("corto.wav", false));
@@ -197,7 +197,7 @@ TEST_F(SystemTest, DataSourceWritesOnlyMissingKeysAndRestoresTheCurrentFile) {
   EXPECT_EQ(s.DatabaseName, "C:\\App\\datos.mdb");
   ASSERT_EQ(applied.size(), 1u);
   EXPECT_EQ(applied[0].DatabaseName, "C:\\App\\datos.mdb");
-  std::string ini = Slurp(Path("App/DB.ini"));
+  std::string ini = ReadBytes(Path("App/DB.ini"));
   EXPECT_NE(ini.find("[DBSource]\r\nConnect=Access\r\nDatabaseName=C:\\App\\datos.mdb\r\n"),
             std::string::npos)
       << ini;
@@ -209,7 +209,7 @@ TEST_F(SystemTest, DataSourceWritesOnlyMissingKeysAndRestoresTheCurrentFile) {
   s = adds.DB_InitSource("datos.mdb", {}, "C:\\App\\");
   EXPECT_EQ(s.Connect, "Access");
   EXPECT_EQ(s.DatabaseName, "\\\\PC1\\db\\real.mdb");
-  ini = Slurp(Path("App/DB.ini"));
+  ini = ReadBytes(Path("App/DB.ini"));
   EXPECT_NE(ini.find("DatabaseName=\\\\PC1\\db\\real.mdb\r\n"), std::string::npos) << ini;
   EXPECT_NE(ini.find("Connect=Access\r\n"), std::string::npos) << ini;
   EXPECT_EQ(ini.find("datos.mdb"), std::string::npos) << ini;
@@ -220,7 +220,7 @@ TEST_F(SystemTest, DataSourceWritesOnlyMissingKeysAndRestoresTheCurrentFile) {
   s = adds.DB_InitSource("datos.mdb", {}, "C:\\App");
   EXPECT_EQ(s.Connect, "ODBC");
   EXPECT_EQ(s.DatabaseName, "x.mdb");
-  EXPECT_EQ(Slurp(Path("App/DB.ini")), "[DBSource]\r\nConnect=ODBC\r\nDatabaseName=x.mdb\r\n");
+  EXPECT_EQ(ReadBytes(Path("App/DB.ini")), "[DBSource]\r\nConnect=ODBC\r\nDatabaseName=x.mdb\r\n");
   EXPECT_EQ(adds.INI_FileName, "C:\\Travesol.ini");
 
   // A part on its own works through an INI access of its own.

@@ -13,7 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "core/tests/test_support.h"
+#include "test_support/file_bytes.h"
+#include "test_support/temp_dir.h"
 
 extern char** environ;
 
@@ -21,17 +22,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Read(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+std::string Read(const fs::path& p) { return ReadBytes(p.string()); }
 
-void Write(const fs::path& p, const std::string& text) {
-  fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << text;
-}
+void Write(const fs::path& p, const std::string& text) { WriteBytes(p.string(), text); }
 
 // The script's exit status.
 int RunScript(std::vector<std::string> args) {

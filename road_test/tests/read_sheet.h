@@ -12,13 +12,9 @@
 
 #include "apps/report_generators/excel_file/tests/xls_reader.h"
 #include "core/os_file.h"
+#include "test_support/file_bytes.h"
 
 namespace road {
-
-inline std::string ReadFile(const std::filesystem::path& p) {
-  std::string s;
-  return osfile::ReadAll(p.string(), s) == osfile::ReadStatus::Ok ? s : std::string();
-}
 
 // A number written in the C form ("14.7"), whatever the process's locale
 // (the windows set the user's); NaN when it is not one.
@@ -112,7 +108,7 @@ inline Sheet ReadSheet(const std::filesystem::path& path) {
 struct XlsWatch {
   size_t lastSize = 0;
   bool Complete(const std::filesystem::path& p, std::string& bytes) {
-    const std::string s = ReadFile(p);
+    const std::string s = ReadBytes(p);
     const bool ended = s.size() >= 4 && s.compare(s.size() - 4, 4, std::string("\x0a\x00\x00\x00", 4)) == 0;
     const bool steady = ended && s.size() == lastSize;
     lastSize = s.size();

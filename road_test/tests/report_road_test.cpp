@@ -31,15 +31,15 @@
 #include "apps/reports_admin/wn_principal_list.h"
 #include "core/os_file.h"
 #include "core/os_path.h"
-#include "core/tests/test_support.h"
 #include "core/win1252.h"
 #include "demo/sample_suite.h"
 #include "road_test/tests/read_sheet.h"
 #include "road_test/tests/road_steps.h"
 #include "suite_data/service_line.h"
 #include "suite_data/suite_config.h"
+#include "test_support/gui/window_manager.h"
+#include "test_support/temp_dir.h"
 #include "ui_helpers/message_box.h"
-#include "ui_helpers/testing/window_manager.h"
 #include "ui_helpers/x11_windows.h"
 
 extern bool g_noXServer;
@@ -184,7 +184,7 @@ class ReportRoad : public TempDirTest, public ::testing::WithParamInterface<bool
       std::error_code ec;
       const fs::path exe = fs::read_symlink(e.path() / "exe", ec);
       if (ec || exe.parent_path() != cias_) continue;
-      std::istringstream stat(ReadFile(e.path() / "stat"));
+      std::istringstream stat(ReadBytes(e.path() / "stat"));
       std::string self, name, state;
       int parent = 0;
       stat >> self >> name >> state >> parent;
@@ -203,7 +203,7 @@ class ReportRoad : public TempDirTest, public ::testing::WithParamInterface<bool
       if (fs::is_directory(month / dd))
         for (const auto& e : fs::directory_iterator(month / dd))
           if (e.path().extension() == ".tti") numbers.insert(e.path().stem().string());
-      for (const std::string& record : Split(ReadFile(month / (std::string(dd) + ".dbs")), '\xF5')) {
+      for (const std::string& record : Split(ReadBytes(month / (std::string(dd) + ".dbs")), '\xF5')) {
         const std::string key = record.substr(0, record.find('\xF4'));
         if (!key.empty()) numbers.insert(key);
       }
@@ -387,7 +387,7 @@ TEST_P(ReportRoad, SearchHandsTheListToEachProgramAndTheirFilesHoldTheServicesFo
         road.dialog = w->findChild<wnDisketteCia*>();
         if (!road.dialog || !road.dialog->isVisible()) return false;
         road.listName = w->TmpFileUnique;
-        road.listText = ReadFile(cias_ / road.listName);
+        road.listText = ReadBytes(cias_ / road.listName);
         const std::vector<std::string> header =
             Split(road.listText.substr(0, road.listText.find("\r\n")), '\t');
         if (header.size() >= 3) {
@@ -436,7 +436,7 @@ TEST_P(ReportRoad, SearchHandsTheListToEachProgramAndTheirFilesHoldTheServicesFo
   };
   s.Wait("la copia de Mirlento en el diskette", [&] {
     if (x11::Viewable(road.box) && road.TimeToTry(s)) Keys(road.box, "Return");
-    return ReadFile(mirlentoCopy()) == road.reports["Mirlento"];
+    return ReadBytes(mirlentoCopy()) == road.reports["Mirlento"];
   });
   s.Do("Salir de Mirlento", [&] { Keys(road.window, "alt+s"); });
   WaitEnded(s, road, "Mirlento", 1);
@@ -451,7 +451,7 @@ TEST_P(ReportRoad, SearchHandsTheListToEachProgramAndTheirFilesHoldTheServicesFo
            road.reports["ToCalvaro"] != road.reports["Mirlento"];
   });
   s.Wait("la copia de ToCalvaro en el diskette", [&] {
-    const std::string copy = ReadFile(diskette_ / (road.Stamps() + ".xls"));
+    const std::string copy = ReadBytes(diskette_ / (road.Stamps() + ".xls"));
     if (copy.empty() && road.TimeToTry(s))
       ClickAt(road.window, kButtonX, kDisketteY, kFormWidth, kFormHeight);
     return copy == road.reports["ToCalvaro"];
@@ -465,14 +465,14 @@ TEST_P(ReportRoad, SearchHandsTheListToEachProgramAndTheirFilesHoldTheServicesFo
   s.Wait("el reporte de ToDunesca", [&] {
     const fs::path report = cias_ / (road.Stamps() + ".txt");
     if (!fs::exists(report)) return false;
-    road.reports["ToDunesca"] = ReadFile(report);
+    road.reports["ToDunesca"] = ReadBytes(report);
     return true;
   });
   s.Wait("la copia de ToDunesca en el diskette", [&] {
     const fs::path copy = diskette_ / (road.Stamps() + ".txt");
     if (!fs::exists(copy) && road.TimeToTry(s))
       ClickAt(road.window, kButtonX, kDisketteY, kFormWidth, kFormHeight);
-    return fs::exists(copy) && ReadFile(copy) == road.reports["ToDunesca"];
+    return fs::exists(copy) && ReadBytes(copy) == road.reports["ToDunesca"];
   });
   s.Do("Cerrar de Pellamar", [&] { road.dialog->findChild<QPushButton*>("cmdSalir")->click(); });
   s.Wait("ToDunesca y la ventana de reportes cerrados",
@@ -541,7 +541,7 @@ TEST_P(ReportRoad, SearchHandsTheListToEachProgramAndTheirFilesHoldTheServicesFo
     EXPECT_EQ(x.At(totals, 1).kind, "empty");
   }
   // The folder chosen for the copy is remembered for the next one.
-  EXPECT_NE(ReadFile(suite_ / "registro.cfg").find("Mirlento=" + diskette_.string()), std::string::npos);
+  EXPECT_NE(ReadBytes(suite_ / "registro.cfg").find("Mirlento=" + diskette_.string()), std::string::npos);
 
   // ToCalvaro's sheet, from the diskette: the firm, the period, the
   // twelve headers, one row per service and the three total rows.
@@ -598,7 +598,7 @@ TEST_P(ReportRoad, SearchHandsTheListToEachProgramAndTheirFilesHoldTheServicesFo
                   Hhmm(r.HoraLlegada) + Hhmm(r.HoraFinal) + "\r\n";
     }
     EXPECT_EQ(static_cast<int>(expected.size()), dunescaCodes * 24);
-    EXPECT_EQ(ReadFile(diskette_ / (road.Stamps() + ".txt")), expected);
+    EXPECT_EQ(ReadBytes(diskette_ / (road.Stamps() + ".txt")), expected);
   }
 
   for (const char* p : {"Mirlento", "ToCalvaro", "ToDunesca"}) EXPECT_TRUE(road.shownInside[p]) << p;

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/win1252.h"
-#include "ui_helpers/testing/xvfb_server.h"
+#include "test_support/gui/xvfb_server.h"
 #include "ui_helpers/x11_windows.h"
 
 namespace road {

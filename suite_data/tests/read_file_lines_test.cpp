@@ -4,14 +4,15 @@
 
 #include <fstream>
 
-#include "core/tests/test_support.h"
+#include "test_support/file_bytes.h"
+#include "test_support/temp_dir.h"
 
 namespace {
 
 class ReadFileLinesTest : public TempDirTest {
  protected:
   std::string Write(const std::string& content) {
-    std::ofstream(Path("list.lst"), std::ios::binary) << content;
+    WriteBytes(Path("list.lst"), content);
     return Path("list.lst");
   }
 };

@@ -79,11 +79,6 @@ class ServiceViewTest : public SuiteFolderTest {
     ModOstrevo::HideReadField = false;
     ModOstrevo::HideOdometerField = false;
   }
-  void TearDown() override {
-    ModOstrevo::HideReadField = false;
-    ModOstrevo::HideOdometerField = false;
-    SuiteFolderTest::TearDown();
-  }
   // Shows a record given as a line.
   void Show(ServiceRecord r, RecordingWindow& window) {
     std::string line = ModOstrevo::ServiceToLine(r);

@@ -19,7 +19,6 @@ class SuiteConfigTest : public SuiteFolderTest {
     std::filesystem::remove_all(dir_ / "Eventos");
   }
   void TearDown() override {
-    Reset();
     AddsCore::Shared().INI_SetFileName("");
     SuiteFolderTest::TearDown();
   }

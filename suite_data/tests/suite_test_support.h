@@ -4,12 +4,7 @@
 
 #include "core/adds_core.h"
 #include "core/os_file.h"
-
-inline std::string Fixture(const std::string& name) {
-  std::string content;
-  osfile::ReadAll(std::string(OSTREVO_FIXTURES) + "/" + name, content);
-  return content;
-}
+#include "test_support/file_bytes.h"
 
 // "12,5" or "12.5", as the running locale writes the amount.
 inline std::string Dec(const std::string& whole, const std::string& decimals = "") {
@@ -34,17 +29,20 @@ inline std::vector<std::string> Fields(const std::string& line) {
 }
 
 #include <filesystem>
+#include <optional>
 
 #include "core/os_path.h"
-#include "core/tests/test_support.h"
 #include "suite_data/suite_config.h"
+#include "test_support/suite/config_snapshot.h"
+#include "test_support/temp_dir.h"
 
 // A scratch suite folder with the data folders of a loaded configuration
-// (in the suite's "\" form), emptied again after the test.
+// (in the suite's "\" form); the configuration is put back after the test.
 class SuiteFolderTest : public TempDirTest {
  protected:
   void SetUp() override {
     TempDirTest::SetUp();
+    config_.emplace();
     root_ = ospath::SuiteForm(dir_.string()) + "\\";
     ModOstrevo::PendingFolder = root_ + "Eventos\\Nuevos\\";
     ModOstrevo::InProcessFolder = root_ + "Eventos\\Proceso\\";
@@ -57,11 +55,7 @@ class SuiteFolderTest : public TempDirTest {
     ModOstrevo::SetProgramFolder(ospath::SuiteForm(dir_.string()));
   }
   void TearDown() override {
-    for (std::string* f : {&ModOstrevo::PendingFolder, &ModOstrevo::InProcessFolder,
-                           &ModOstrevo::HistoryFolder, &ModOstrevo::BaseFolder, &ModOstrevo::PagingFolder})
-      f->clear();
-    ModOstrevo::CountersPerDestination = false;
-    ModOstrevo::SetProgramFolder("");
+    config_.reset();
     TempDirTest::TearDown();
   }
   static std::string Read(const std::string& nativePath) {
@@ -76,4 +70,7 @@ class SuiteFolderTest : public TempDirTest {
   static std::string Today() { return AddsCore::Var_DateToString(DateTime::Now()).substr(0, 8); }
 
   std::string root_;  // suite form, with its final "\"
+
+ private:
+  std::optional<ConfigSnapshot> config_;
 };

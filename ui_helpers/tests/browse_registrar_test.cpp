@@ -11,9 +11,9 @@
 #include <thread>
 
 #include "core/os_file.h"
-#include "core/tests/test_support.h"
+#include "test_support/gui/folder_dialog_answer.h"
+#include "test_support/temp_dir.h"
 #include "ui_helpers/adds.h"
-#include "ui_helpers/testing/folder_dialog_answer.h"
 
 namespace fs = std::filesystem;
 

@@ -1,6 +1,6 @@
 // The caption check that the window tests share, on small windows whose
 // captions are known to fit or not, in the programs' own font and frames.
-#include "ui_helpers/testing/caption_fit.h"
+#include "test_support/gui/caption_fit.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/tests/test_support.h"
+#include "test_support/temp_dir.h"
 #include "ui_helpers/adds.h"
 #include "ui_helpers/ui_forms.h"
 

@@ -10,7 +10,7 @@
 
 #include "core/adds_error.h"
 #include "core/os_file.h"
-#include "core/tests/test_support.h"
+#include "test_support/temp_dir.h"
 #include "ui_helpers/adds.h"
 #include "ui_helpers/ui_forms.h"
 

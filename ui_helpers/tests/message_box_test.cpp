@@ -5,7 +5,7 @@
 #include <QWidget>
 
 #include "core/win1252.h"
-#include "ui_helpers/testing/message_box_keys.h"
+#include "test_support/gui/message_box_keys.h"
 
 using ui::MsgButtons;
 using ui::MsgIcon;

@@ -11,10 +11,10 @@
 #include <fstream>
 #include <thread>
 
-#include "core/tests/test_support.h"
+#include "test_support/gui/url_catcher.h"
+#include "test_support/temp_dir.h"
 #include "ui_helpers/adds.h"
 #include "ui_helpers/ui_process.h"
-#include "url_catcher.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;

@@ -8,6 +8,7 @@
 
 #include "core/event_pump.h"
 #include "core/win1252.h"
+#include "test_support/clocks.h"
 #include "ui_helpers/adds.h"
 #include "ui_helpers/message_box.h"
 #include "ui_helpers/ui_sound.h"
@@ -46,21 +47,16 @@ class Recorder : public MidiOutput {
 class MusicTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    pump::SetClock({[this] { return now_; },
-                    [this](pump::Millis ms) {
-                      now_ += ms;
-                      log_.events.push_back("wait " + std::to_string(ms));
-                    }});
+    clock_.OnSleep([this](pump::Millis ms) { log_.events.push_back("wait " + std::to_string(ms)); });
     sound_.Sound_SetMidiOutput(std::make_unique<Recorder>(log_));
   }
-  void TearDown() override { pump::SetClock({}); }
   std::vector<std::string> Play(const std::string& tune) {
     log_.events.clear();
     sound_.Sound_PlayMidi(tune);
     return log_.events;
   }
 
-  pump::Millis now_ = 0;
+  FakeClock clock_;
   Log log_;
   AddsSound sound_;
 };

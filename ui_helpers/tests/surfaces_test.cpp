@@ -12,8 +12,10 @@
 
 #include "core/event_pump.h"
 #include "core/os_file.h"
-#include "core/tests/test_support.h"
 #include "core/win1252.h"
+#include "test_support/clocks.h"
+#include "test_support/file_bytes.h"
+#include "test_support/temp_dir.h"
 #include "ui_helpers/adds.h"
 #include "ui_helpers/message_box.h"
 #include "ui_helpers/ui_surfaces.h"
@@ -26,9 +28,7 @@ std::string Read(const std::string& path) {
   return osfile::ReadAll(path, content) == osfile::ReadStatus::Ok ? content : "?";
 }
 
-void Write(const std::string& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
+void Write(const std::string& path, const std::string& text) { WriteBytes(path, text); }
 
 class FileOperationWindowTest : public TempDirTest {};
 
@@ -73,8 +73,7 @@ TEST_F(FileOperationWindowTest, ErrorsComeInABoxTitledByTheOperation) {
 }
 
 TEST_F(FileOperationWindowTest, ProgressWindowShowsAfterAMomentAndCancels) {
-  pump::Millis now = 0;
-  pump::SetClock({[&] { return now; }, [&](pump::Millis ms) { now += ms; }});
+  FakeClock clock;
   QWidget owner;
   {
     FileOperationUi ui = ui::FileOperationWindow(&owner, AddsShell::kCopy);
@@ -85,7 +84,7 @@ TEST_F(FileOperationWindowTest, ProgressWindowShowsAfterAMomentAndCancels) {
     p.bytesTotal = 4LL << 32;
     EXPECT_TRUE(ui.progress(p));
     EXPECT_EQ(owner.findChild<QProgressDialog*>("File_Operacion"), nullptr);  // a quick one shows nothing
-    now = 600;
+    clock.Set(600);
     EXPECT_TRUE(ui.progress(p));
     auto* dialog = owner.findChild<QProgressDialog*>("File_Operacion");
     ASSERT_NE(dialog, nullptr);
@@ -100,7 +99,6 @@ TEST_F(FileOperationWindowTest, ProgressWindowShowsAfterAMomentAndCancels) {
   }
   // The window goes with the operation.
   EXPECT_EQ(owner.findChild<QProgressDialog*>("File_Operacion"), nullptr);
-  pump::SetClock({});
 }
 
 TEST(RichTextBoxOnTextEdit, HighlightsTheMarkedWords) {

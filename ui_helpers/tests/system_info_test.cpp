@@ -6,7 +6,8 @@
 
 #include "core/event_pump.h"
 #include "core/os_file.h"
-#include "core/tests/test_support.h"
+#include "test_support/clocks.h"
+#include "test_support/temp_dir.h"
 #include "ui_helpers/adds.h"
 #include "ui_helpers/message_box.h"
 
@@ -21,15 +22,6 @@ AddsUi::PowerStatus FakePower() {
   return s;
 }
 AddsUi::PowerStatus UnknownPower() { return {}; }
-
-class FakeClock {
- public:
-  FakeClock() {
-    pump::SetClock({[this] { return now; }, [this](pump::Millis ms) { now += ms; }});
-  }
-  ~FakeClock() { pump::SetClock({}); }
-  pump::Millis now = 1000000;
-};
 
 }  // namespace
 
@@ -59,7 +51,7 @@ TEST(SystemInfo, MemoryInWholeKilobytes) {
 }
 
 TEST(SystemInfo, PowerPredictionFromFiveFallingReadings) {
-  FakeClock clock;
+  FakeClock clock{1000000};
   Adds::SetPowerReader(&FakePower);
   // Readings 80, 70, 60, 50, 40 ten minutes apart: newest first 40..80.
   g_percents = {80, 80, 70, 60, 50, 40};
@@ -68,11 +60,11 @@ TEST(SystemInfo, PowerPredictionFromFiveFallingReadings) {
   adds.POWER_Update();
   adds.POWER_Update();  // unchanged: no new history entry
   for (int i = 0; i < 3; ++i) {
-    clock.now += 600000;
+    clock.Advance(600000);
     adds.POWER_Update();
     EXPECT_EQ(adds.POWER_DurationPredicted(), 0) << "fewer than five entries";
   }
-  clock.now += 600000;
+  clock.Advance(600000);
   adds.POWER_Update();
   EXPECT_EQ(adds.POWER_Percent(), 40);
   EXPECT_EQ(adds.POWER_Source(), 0);
@@ -84,7 +76,7 @@ TEST(SystemInfo, PowerPredictionFromFiveFallingReadings) {
   g_next = 0;
   Adds charging;
   for (int i = 0; i < 5; ++i) {
-    clock.now += 600000;
+    clock.Advance(600000);
     charging.POWER_Update();
   }
   EXPECT_EQ(charging.POWER_DurationPredicted(), 0);

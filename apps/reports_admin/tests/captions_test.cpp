@@ -14,11 +14,11 @@
 #include "apps/reports_admin/wn_diskette_cia.h"
 #include "apps/reports_admin/wn_principal_list.h"
 #include "apps/reports_admin/wn_search_reportes.h"
-#include "core/tests/test_support.h"
 #include "core/win1252.h"
 #include "suite_data/suite_config.h"
+#include "test_support/gui/caption_fit.h"
+#include "test_support/temp_dir.h"
 #include "ui_helpers/message_box.h"
-#include "ui_helpers/testing/caption_fit.h"
 #include "ui_helpers/ui_forms.h"
 
 namespace {

@@ -30,12 +30,12 @@
 #include "core/adds_core.h"
 #include "core/adds_filedb.h"
 #include "core/os_file.h"
-#include "core/tests/test_support.h"
 #include "core/win1252.h"
 #include "suite_data/service_line.h"
 #include "suite_data/suite_config.h"
+#include "test_support/gui/message_box_keys.h"
+#include "test_support/temp_dir.h"
 #include "ui_helpers/message_box.h"
-#include "ui_helpers/testing/message_box_keys.h"
 #include "ui_helpers/ui_text.h"
 
 namespace {

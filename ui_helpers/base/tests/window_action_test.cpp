@@ -8,9 +8,9 @@
 
 #include "core/adds_error.h"
 #include "core/event_pump.h"
-#include "core/tests/test_support.h"
+#include "test_support/scratch_log.h"
+#include "test_support/temp_dir.h"
 #include "ui_helpers/message_box.h"
-#include "ui_helpers/testing/scratch_log.h"
 
 using ui::MsgButtons;
 using ui::MsgIcon;

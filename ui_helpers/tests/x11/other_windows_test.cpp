@@ -8,8 +8,8 @@
 #include <chrono>
 #include <thread>
 
+#include "test_support/gui/window_manager.h"
 #include "ui_helpers/adds.h"
-#include "ui_helpers/testing/window_manager.h"
 #include "ui_helpers/ui_forms.h"
 #include "ui_helpers/x11_windows.h"
 #include "x11_support.h"

@@ -19,8 +19,8 @@
 #include <functional>
 #include <vector>
 
+#include "test_support/gui/tray_host.h"
 #include "ui_helpers/message_box.h"
-#include "ui_helpers/testing/tray_host.h"
 #include "ui_helpers/ui_tray.h"
 #include "x11_support.h"
 

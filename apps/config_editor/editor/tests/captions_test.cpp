@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "apps/config_editor/editor/tests/tessardo_test_support.h"
-#include "ui_helpers/testing/caption_fit.h"
+#include "test_support/gui/caption_fit.h"
 #include "ui_helpers/ui_forms.h"
 
 namespace {

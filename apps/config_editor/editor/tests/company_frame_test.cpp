@@ -33,7 +33,7 @@ TEST_F(CompanyFrameTest, LoadAllFillsTheFrameAndWritesTheDefaultCompany) {
   ASSERT_NE(Empresas(), nullptr);
   EXPECT_EQ(Empresas()->parentWidget(), w.Frame[6]);
   EXPECT_EQ(Items(Empresas()), Strings{"Particular"});
-  EXPECT_EQ(ReadFile(Path("Empresas.dbs")), "000\xF4Particular\xF4\xF5");
+  EXPECT_EQ(ReadBytes(Path("Empresas.dbs")), "000\xF4Particular\xF4\xF5");
   EXPECT_EQ(w.CompanyPrices()->ProgramFolder(), folder_ + "\\");
   EXPECT_EQ(Items(Choice("Empresas_ServIniciales")), (Strings{"*", "Asistencia", "Traslado"}));
   EXPECT_EQ(Items(Choice("Empresas_ServFinales")),
@@ -66,7 +66,7 @@ TEST_F(CompanyFrameTest, CompaniesAreAskedForThroughTheWindowsBoxes) {
   w.Frame[6]->findChild<QPushButton*>("Empresas_Quitar")->click();
   ASSERT_EQ(boxes.shown().size(), 1u);
   EXPECT_EQ(boxes.shown()[0].text, W("Está seguro de eliminar la Empresa Norte?"));
-  EXPECT_EQ(ReadFile(Path("Empresas.dbs")), "000\xF4Particular\xF4\xF5");
+  EXPECT_EQ(ReadBytes(Path("Empresas.dbs")), "000\xF4Particular\xF4\xF5");
 }
 
 TEST_F(CompanyFrameTest, APriceSaveBetweenTwoConfigurationSavesLeavesTravesolCurrent) {
@@ -74,11 +74,11 @@ TEST_F(CompanyFrameTest, APriceSaveBetweenTwoConfigurationSavesLeavesTravesolCur
   w.SaveConfig();
   Empresas()->setCurrentRow(0);
   w.Frame[6]->findChild<QPushButton*>("Precios_Guardar")->click();
-  EXPECT_NE(ReadFile(Path("Particular.def")).find("[Valido]\r\nMovida Urbana=0\r\n"), std::string::npos);
+  EXPECT_NE(ReadBytes(Path("Particular.def")).find("[Valido]\r\nMovida Urbana=0\r\n"), std::string::npos);
   w.General_Nombre->setText("Ostrevo Sur");
   w.SaveConfig();
-  EXPECT_NE(ReadFile(Ini()).find("[Empresa Cliente]\r\nNombre=Ostrevo Sur\r\n"), std::string::npos);
-  EXPECT_EQ(ReadFile(Path("Particular.def")).find("Empresa Cliente"), std::string::npos);
+  EXPECT_NE(ReadBytes(Ini()).find("[Empresa Cliente]\r\nNombre=Ostrevo Sur\r\n"), std::string::npos);
+  EXPECT_EQ(ReadBytes(Path("Particular.def")).find("Empresa Cliente"), std::string::npos);
 }
 
 }  // namespace

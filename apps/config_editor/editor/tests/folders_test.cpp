@@ -7,7 +7,7 @@
 #include <QTimer>
 
 #include "apps/config_editor/editor/tests/tessardo_test_support.h"
-#include "ui_helpers/testing/folder_dialog_answer.h"
+#include "test_support/gui/folder_dialog_answer.h"
 
 namespace fs = std::filesystem;
 
@@ -23,9 +23,9 @@ class FoldersTest : public EditorTest {
     EditorTest::SetUp();
     for (const char* d : {"compartido/Eventos/Nuevos", "otro/Carpeta", "montado/Informes"})
       fs::create_directories(Path(d));
-    WriteFile(Path("smb.conf"),
-              "[global]\n netbios name = pc1\n[Ostrevo]\n path = " + Path("compartido") + "\n");
-    WriteFile(Path("mounts"), "//SRV2/Datos " + Path("montado") + " cifs rw 0 0\n");
+    WriteBytes(Path("smb.conf"),
+               "[global]\n netbios name = pc1\n[Ostrevo]\n path = " + Path("compartido") + "\n");
+    WriteBytes(Path("mounts"), "//SRV2/Datos " + Path("montado") + " cifs rw 0 0\n");
     netsources::Sources s;
     s.sambaConf = Path("smb.conf");
     s.mounts = Path("mounts");
@@ -41,17 +41,17 @@ class FoldersTest : public EditorTest {
 };
 
 TEST_F(FoldersTest, FoldersAreShownInTheirNetworkFormAtLoad) {
-  WriteFile(Ini(), "[Directorios]\r\nPendientes=" + Suite("compartido/Eventos/Nuevos") +
-                       "\\\r\nEn Proceso=Z:\\Informes\\\r\nHistorico=" + Suite("otro") +
-                       "\\\r\nServer de Paging=Q:\\Sin\\Unidad\\\r\n");
+  WriteBytes(Ini(), "[Directorios]\r\nPendientes=" + Suite("compartido/Eventos/Nuevos") +
+                        "\\\r\nEn Proceso=Z:\\Informes\\\r\nHistorico=" + Suite("otro") +
+                        "\\\r\nServer de Paging=Q:\\Sin\\Unidad\\\r\n");
   wnConfigurador& w = Loaded();
   EXPECT_EQ(Text(w.Directorios[0]), "\\\\PC1\\Ostrevo\\Eventos\\Nuevos\\");
   EXPECT_EQ(Text(w.Directorios[1]), "\\\\SRV2\\Datos\\Informes\\");
   EXPECT_EQ(Text(w.Directorios[2]), Suite("otro") + "\\");
   EXPECT_EQ(Text(w.Directorios[3]), "Q:\\Sin\\Unidad\\");  // an unmapped drive keeps its text
   w.SaveConfig();
-  EXPECT_NE(ReadFile(Ini()).find("Pendientes=\\\\PC1\\Ostrevo\\Eventos\\Nuevos\\\r\n"
-                                 "En Proceso=\\\\SRV2\\Datos\\Informes\\\r\n"),
+  EXPECT_NE(ReadBytes(Ini()).find("Pendientes=\\\\PC1\\Ostrevo\\Eventos\\Nuevos\\\r\n"
+                                  "En Proceso=\\\\SRV2\\Datos\\Informes\\\r\n"),
             std::string::npos);
 }
 
@@ -95,7 +95,7 @@ TEST_F(FoldersTest, ACancelledDialogChangesNothing) {
 }
 
 TEST_F(FoldersTest, TheDestinationPathIsPickedWithoutTouchingTheList) {
-  WriteFile(Ini(), "[Operador]\r\nNombre Alternativa 1=Taller\r\nRuta Alternativa 1=C:\\T\\\r\n");
+  WriteBytes(Ini(), "[Operador]\r\nNombre Alternativa 1=Taller\r\nRuta Alternativa 1=C:\\T\\\r\n");
   wnConfigurador& w = Loaded();
   w.Destinos->setCurrentRow(0);
   DialogAnswer a(Path("compartido"));

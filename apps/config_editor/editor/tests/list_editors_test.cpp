@@ -8,9 +8,9 @@
 #include <functional>
 
 #include "apps/config_editor/editor/tests/tessardo_test_support.h"
+#include "test_support/gui/message_box_keys.h"
 #include "ui_helpers/input_box.h"
 #include "ui_helpers/message_box.h"
-#include "ui_helpers/testing/message_box_keys.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ class ListEditorsTest : public EditorTest {
 };
 
 TEST_F(ListEditorsTest, AddTakesItsSortedPlaceAndModifyKeepsThePlace) {
-  WriteFile(Ini(), "[Colores]\r\n1=Rojo\r\n2=Azul\r\n");
+  WriteBytes(Ini(), "[Colores]\r\n1=Rojo\r\n2=Azul\r\n");
   wnConfigurador& w = Loaded();
   ui::InputScript input({std::string("amarillo"), std::string("Rojo"), std::string("Zafiro")});
   w.Colores_Agregar_Click();
@@ -45,7 +45,7 @@ TEST_F(ListEditorsTest, AddTakesItsSortedPlaceAndModifyKeepsThePlace) {
   EXPECT_EQ(input.shown()[2].prompt, "Modificar Color (amarillo):");
   EXPECT_EQ(input.shown()[2].def, "amarillo");
   w.SaveConfig();
-  EXPECT_NE(ReadFile(Ini()).find("[Colores]\r\n1=Zafiro\r\n2=Azul\r\n3=Rojo\r\n4=Rojo\r\n"),
+  EXPECT_NE(ReadBytes(Ini()).find("[Colores]\r\n1=Zafiro\r\n2=Azul\r\n3=Rojo\r\n4=Rojo\r\n"),
             std::string::npos);
   w.LoadAll();
   EXPECT_EQ(Items(w.Colores), (std::vector<std::string>{"Azul", "Rojo", "Rojo", "Zafiro"}));
@@ -124,8 +124,8 @@ TEST_F(ListEditorsTest, RemoveAsksAndOnlyYesRemoves) {
 // The editor's removal questions on real boxes: Enter gives the answer
 // that each makes its default, and each names it.
 TEST_F(ListEditorsTest, EnterOnEachRemovalGivesItsDefaultAnswer) {
-  WriteFile(Ini(), "[Operador]\r\nNombre Alternativa 1=Taller\r\nRuta Alternativa 1=C:\\Taller\\\r\n");
-  WriteFile(Path("Empresas.dbs"), "000\xF4Particular\xF4\xF5\x30\x30\x31\xF4Norte\xF4\xF5");
+  WriteBytes(Ini(), "[Operador]\r\nNombre Alternativa 1=Taller\r\nRuta Alternativa 1=C:\\Taller\\\r\n");
+  WriteBytes(Path("Empresas.dbs"), "000\xF4Particular\xF4\xF5\x30\x30\x31\xF4Norte\xF4\xF5");
   wnConfigurador& w = Loaded();
   auto* companies = w.Frame[6]->findChild<QListWidget*>("Empresas");
   ASSERT_NE(companies, nullptr);
@@ -186,7 +186,7 @@ TEST_F(ListEditorsTest, EnterOnEachRemovalGivesItsDefaultAnswer) {
 }
 
 TEST_F(ListEditorsTest, DestinationsAreEditedThroughTheirNameAndPathBoxes) {
-  WriteFile(Ini(), "[Operador]\r\nNombre Alternativa 1=Taller\r\nRuta Alternativa 1=C:\\Taller\\\r\n");
+  WriteBytes(Ini(), "[Operador]\r\nNombre Alternativa 1=Taller\r\nRuta Alternativa 1=C:\\Taller\\\r\n");
   wnConfigurador& w = Loaded();
   EXPECT_EQ(Text(w.Destinos_Nombre), "");
   Select(w.Destinos, "Taller\tC:\\Taller\\");
@@ -230,8 +230,9 @@ TEST_F(ListEditorsTest, DestinationsAreEditedThroughTheirNameAndPathBoxes) {
 
   // Saved and read back, the name shows trimmed.
   w.SaveConfig();
-  EXPECT_NE(ReadFile(Ini()).find("Nombre Alternativa 1=  Acopio\r\nRuta Alternativa 1=\\\\PC2\\Acopio\\\r\n"),
-            std::string::npos);
+  EXPECT_NE(
+      ReadBytes(Ini()).find("Nombre Alternativa 1=  Acopio\r\nRuta Alternativa 1=\\\\PC2\\Acopio\\\r\n"),
+      std::string::npos);
   w.LoadAll();
   EXPECT_EQ(Items(w.Destinos), std::vector<std::string>{"Acopio\t\\\\PC2\\Acopio\\"});
 }

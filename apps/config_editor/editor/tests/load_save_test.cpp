@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "apps/config_editor/editor/tests/tessardo_test_support.h"
-#include "core/tests/file_events_support.h"
+#include "test_support/file_events.h"
 #include "ui_helpers/adds.h"
 #include "ui_helpers/message_box.h"
 
@@ -68,7 +68,7 @@ TEST_F(LoadSaveTest, WithoutTheFileTheWindowShowsTheEditorsValuesAndTheSaveWrite
                    "", "[Empresa Cliente]", "Nombre="});
   std::string text;
   for (const auto& l : expected) text += l + "\r\n";
-  EXPECT_EQ(ReadFile(Ini()), text);
+  EXPECT_EQ(ReadBytes(Ini()), text);
 }
 
 // A file with present, empty and absent keys, and sections and keys that
@@ -113,7 +113,7 @@ std::string SampleFile() {
 }
 
 TEST_F(LoadSaveTest, PresentEmptyAndAbsentKeysEachGetTheirValue) {
-  WriteFile(Ini(), SampleFile());
+  WriteBytes(Ini(), SampleFile());
   wnConfigurador& w = Loaded();
   // An unmapped drive has no network form: the text stays.  An empty
   // value stays empty; only an absent key gets the default.
@@ -133,11 +133,11 @@ TEST_F(LoadSaveTest, PresentEmptyAndAbsentKeysEachGetTheirValue) {
   EXPECT_TRUE(w.General_ServerSMS->isChecked());  // "si" is on, as the suite reads it
   EXPECT_EQ(Text(w.General_AlarmaMinutos), "");
   EXPECT_EQ(Text(w.General_Nombre), W("Grúas Sur"));
-  EXPECT_EQ(ReadFile(Ini()), SampleFile());
+  EXPECT_EQ(ReadBytes(Ini()), SampleFile());
 }
 
 TEST_F(LoadSaveTest, SaveRewritesOnlyTheEditorsKeysInPlace) {
-  WriteFile(Ini(), SampleFile());
+  WriteBytes(Ini(), SampleFile());
   Loaded().SaveConfig();
   const std::string expected = Lines({"[Directorios]",
                                       "Base=C:\\Ostrevo\\",
@@ -182,14 +182,14 @@ TEST_F(LoadSaveTest, SaveRewritesOnlyTheEditorsKeysInPlace) {
                                       "Nombre 1=Uno",
                                       "[Comunicaciones]",
                                       "Puerto=COM1"});
-  EXPECT_EQ(ReadFile(Ini()), expected);
+  EXPECT_EQ(ReadBytes(Ini()), expected);
   // Loaded and saved again, the file stays as it is.
   Loaded().SaveConfig();
-  EXPECT_EQ(ReadFile(Ini()), expected);
+  EXPECT_EQ(ReadBytes(Ini()), expected);
 }
 
 TEST_F(LoadSaveTest, TheLoadReadsTheFileOnceAndTheSaveWritesItOnce) {
-  WriteFile(Ini(), SampleFile());
+  WriteBytes(Ini(), SampleFile());
   FileEvents events(dir_.string());
   ASSERT_TRUE(events.Watching());
   wnConfigurador& w = Loaded();
@@ -198,24 +198,24 @@ TEST_F(LoadSaveTest, TheLoadReadsTheFileOnceAndTheSaveWritesItOnce) {
   w.SaveConfig();  // every key, the lists renumbered
   EXPECT_EQ(events.Opens("Travesol.ini"), 1);
   EXPECT_EQ(events.Replaced("Travesol.ini"), 1);
-  const std::string once = ReadFile(Ini());
+  const std::string once = ReadBytes(Ini());
   events.Reset();
   w.SaveConfig();  // nothing changed: nothing written
   EXPECT_EQ(events.Replaced("Travesol.ini"), 0);
-  EXPECT_EQ(ReadFile(Ini()), once);
+  EXPECT_EQ(ReadBytes(Ini()), once);
 }
 
 TEST_F(LoadSaveTest, ShrunkAndEmptiedListsLeaveEmptyKeysBehind) {
-  WriteFile(Ini(), Lines({"[Colores]", "1=A", "2=B", "3=C", "4=D", "5=E", "[Operador]",
-                          "Nombre Alternativa 1=N1", "Ruta Alternativa 1=R1", "Nombre Alternativa 2=N2",
-                          "Ruta Alternativa 2=R2", "Servicio Inicial 1=S"}));
+  WriteBytes(Ini(), Lines({"[Colores]", "1=A", "2=B", "3=C", "4=D", "5=E", "[Operador]",
+                           "Nombre Alternativa 1=N1", "Ruta Alternativa 1=R1", "Nombre Alternativa 2=N2",
+                           "Ruta Alternativa 2=R2", "Servicio Inicial 1=S"}));
   wnConfigurador& w = Loaded();
   delete w.Colores->takeItem(4);
   delete w.Colores->takeItem(0);
   w.Destinos->clear();
   w.ServiciosIniciales->clear();
   w.SaveConfig();
-  const std::string text = ReadFile(Ini());
+  const std::string text = ReadBytes(Ini());
   EXPECT_NE(text.find(Lines({"[Colores]", "1=B", "2=C", "3=D", "4=", "5="})), std::string::npos) << text;
   EXPECT_NE(text.find(Lines({"Nombre Alternativa 1=", "Ruta Alternativa 1=", "Nombre Alternativa 2=",
                              "Ruta Alternativa 2=", "Servicio Inicial 1="})),
@@ -270,14 +270,14 @@ TEST_F(LoadSaveTest, EveryDestinationIsShownAndNoPairIsLostAtTheSave) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string head = Lines({"[Operador]", "Multiples Destinos=SI"});
-    WriteFile(Ini(), head + c.pairs);
+    WriteBytes(Ini(), head + c.pairs);
     wnConfigurador& w = Loaded();
     ASSERT_EQ(w.Destinos->count(), c.shown);
     EXPECT_EQ(ui::S(w.Destinos->item(c.shown - 1)->text()),
               "Destino " + Two(c.shown) + "\tC:\\" + Two(c.shown) + "\\");
     if (c.removed >= 0) delete w.Destinos->takeItem(c.removed);
     w.SaveConfig();
-    const std::string text = ReadFile(Ini());
+    const std::string text = ReadBytes(Ini());
     EXPECT_EQ(text.substr(0, head.size() + c.saved.size()), head + c.saved) << text;
   }
 }
@@ -291,7 +291,7 @@ TEST_F(LoadSaveTest, YesNoKeysAndTheAlarmMinutesAsTheyAreWritten) {
                {"-5", "-5"}, {"1.5", "1" + sep + "5"}, {"1e3", "1000"},  {"1,5", "1"}, {"007", "7"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
-    WriteFile(Ini(), Lines({"[General]", "Acceso por usuarios=No", "Servidor de Envio=SI"}));
+    WriteBytes(Ini(), Lines({"[General]", "Acceso por usuarios=No", "Servidor de Envio=SI"}));
     wnConfigurador& w = Loaded();
     EXPECT_FALSE(w.General_AccesoUsuarios->isChecked());
     EXPECT_TRUE(w.General_ServerSMS->isChecked());
@@ -299,7 +299,7 @@ TEST_F(LoadSaveTest, YesNoKeysAndTheAlarmMinutesAsTheyAreWritten) {
     w.General_ServerSMS->setChecked(false);
     w.Destinos_Check->setChecked(true);
     w.SaveConfig();
-    const std::string text = ReadFile(Ini());
+    const std::string text = ReadBytes(Ini());
     EXPECT_NE(text.find("Minutos para Alarma por demorados=" + c.saved + "\r\n"), std::string::npos) << text;
     EXPECT_NE(text.find("Acceso por usuarios=NO\r\n"), std::string::npos);
     EXPECT_NE(text.find("Servidor de Envio=NO\r\n"), std::string::npos);
@@ -316,15 +316,15 @@ TEST_F(LoadSaveTest, YesNoKeysAreOnForSiInAnyCase) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
     const std::string v = W(c.value);
-    WriteFile(Ini(), Lines({"[Operador]", "Multiples Destinos=" + v, "[General]", "Acceso por usuarios=" + v,
-                            "Servidor de Envio=" + v}));
+    WriteBytes(Ini(), Lines({"[Operador]", "Multiples Destinos=" + v, "[General]", "Acceso por usuarios=" + v,
+                             "Servidor de Envio=" + v}));
     wnConfigurador& w = Loaded();
     EXPECT_EQ(w.Destinos_Check->isChecked(), c.on);
     EXPECT_EQ(w.General_AccesoUsuarios->isChecked(), c.on);
     EXPECT_EQ(w.General_ServerSMS->isChecked(), c.on);
     w.SaveConfig();
     const std::string yes = c.on ? "SI" : "NO";
-    const std::string text = ReadFile(Ini());
+    const std::string text = ReadBytes(Ini());
     for (const char* key : {"Multiples Destinos=", "Acceso por usuarios=", "Servidor de Envio="})
       EXPECT_NE(text.find(key + yes + "\r\n"), std::string::npos) << key << "\n" << text;
   }
@@ -335,8 +335,8 @@ TEST_F(LoadSaveTest, AnEmptiedTemplateIsWrittenEmptyAndLoadsAsTheDefault) {
   w.Mensajes[0]->clear();
   w.Mensajes[1]->setPlainText(QString::fromUtf8("Sin marcas, o con «Inventado»"));
   w.SaveConfig();
-  EXPECT_NE(ReadFile(Ini()).find(Lines({"[Mensajes]", "Mensaje de Asignacion=",
-                                        W("Mensaje de Cancelacion=Sin marcas, o con «Inventado»")})),
+  EXPECT_NE(ReadBytes(Ini()).find(Lines({"[Mensajes]", "Mensaje de Asignacion=",
+                                         W("Mensaje de Cancelacion=Sin marcas, o con «Inventado»")})),
             std::string::npos);
   w.cmdRestablecer->click();
   EXPECT_EQ(Text(w.Mensajes[0]), Asignacion());
@@ -349,7 +349,7 @@ TEST_F(LoadSaveTest, ALineBreakInATemplateStaysInsideItsValueAndComesBackAsABrea
   w.Mensajes[0]->setPlainText("Asignado\n[General]\nAcceso por usuarios=SI");
   w.Mensajes[1]->setPlainText("uno\r\ndos\rtres");
   w.SaveConfig();
-  const std::string text = ReadFile(Ini());
+  const std::string text = ReadBytes(Ini());
   EXPECT_NE(text.find("Mensaje de Asignacion=Asignado/&&/[General]/&&/Acceso por usuarios=SI\r\n"),
             std::string::npos)
       << text;
@@ -362,14 +362,14 @@ TEST_F(LoadSaveTest, ALineBreakInATemplateStaysInsideItsValueAndComesBackAsABrea
   EXPECT_EQ(Text(w.Mensajes[0]), "Asignado\n[General]\nAcceso por usuarios=SI");
   EXPECT_EQ(Text(w.Mensajes[1]), "uno\ndos\ntres");
   w.SaveConfig();  // loaded and saved again, it stays as it is
-  EXPECT_EQ(ReadFile(Ini()), text);
+  EXPECT_EQ(ReadBytes(Ini()), text);
   // A break stored by another program reads the same way.
-  WriteFile(Ini(), Lines({"[Mensajes]", "Mensaje de Cancelacion=/&&/Cancelado/&&//&&/fin/&&/"}));
+  WriteBytes(Ini(), Lines({"[Mensajes]", "Mensaje de Cancelacion=/&&/Cancelado/&&//&&/fin/&&/"}));
   w.LoadAll();
   EXPECT_EQ(Text(w.Mensajes[1]), "\nCancelado\n\nfin\n");
   w.SaveConfig();
   EXPECT_EQ(
-      ReadFile(Ini()).rfind(Lines({"[Mensajes]", "Mensaje de Cancelacion=/&&/Cancelado/&&//&&/fin/&&/"}), 0),
+      ReadBytes(Ini()).rfind(Lines({"[Mensajes]", "Mensaje de Cancelacion=/&&/Cancelado/&&//&&/fin/&&/"}), 0),
       0u);
 }
 
@@ -395,16 +395,16 @@ TEST_F(LoadSaveTest, ASaveThatDoesNotReachTheFileIsToldAndReplacesNothing) {
 }
 
 TEST_F(LoadSaveTest, RestablecerDropsUnsavedChangesAndReadsTheFileAfresh) {
-  WriteFile(Ini(), Lines({"[Empresa Cliente]", "Nombre=Uno"}));
+  WriteBytes(Ini(), Lines({"[Empresa Cliente]", "Nombre=Uno"}));
   wnConfigurador& w = Loaded();
   w.General_Nombre->setText("Cambiado");
   w.Colores->clear();
   // Another program changes the file meanwhile: the next load sees it.
-  WriteFile(Ini(), Lines({"[Empresa Cliente]", "Nombre=Dos"}));
+  WriteBytes(Ini(), Lines({"[Empresa Cliente]", "Nombre=Dos"}));
   w.cmdRestablecer->click();
   EXPECT_EQ(Text(w.General_Nombre), "Dos");
   EXPECT_EQ(Items(w.Colores), kColores);
-  EXPECT_EQ(ReadFile(Ini()), Lines({"[Empresa Cliente]", "Nombre=Dos"}));
+  EXPECT_EQ(ReadBytes(Ini()), Lines({"[Empresa Cliente]", "Nombre=Dos"}));
 }
 
 }  // namespace

@@ -79,8 +79,9 @@ TEST_F(PlaceholdersTest, ADropGoesToTheBoxsCaretOrOverItsSelection) {
   Drag(w, 6, w.Mensajes[0]->viewport());
   EXPECT_EQ(Text(w.Mensajes[0]), W("Asignado «Patente»en «HoraActivacionInicial»"));
   w.SaveConfig();
-  EXPECT_NE(ReadFile(Ini()).find(W("Mensaje de Asignacion=Asignado «Patente»en «HoraActivacionInicial»\r\n")),
-            std::string::npos);
+  EXPECT_NE(
+      ReadBytes(Ini()).find(W("Mensaje de Asignacion=Asignado «Patente»en «HoraActivacionInicial»\r\n")),
+      std::string::npos);
 }
 
 TEST_F(PlaceholdersTest, ADropAnywhereElseDoesNothing) {

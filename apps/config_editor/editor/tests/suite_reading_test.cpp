@@ -5,6 +5,7 @@
 
 #include "apps/config_editor/editor/tests/tessardo_test_support.h"
 #include "suite_data/suite_config.h"
+#include "test_support/suite/config_snapshot.h"
 #include "ui_helpers/input_box.h"
 
 namespace {
@@ -17,10 +18,6 @@ class SuiteReadingTest : public EditorTest {
     EditorTest::SetUp();
     Reset();
   }
-  void TearDown() override {
-    Reset();
-    EditorTest::TearDown();
-  }
   // The loader adds to these lists.
   static void Reset() {
     ModOstrevo::AlternativeNames.clear();
@@ -31,6 +28,8 @@ class SuiteReadingTest : public EditorTest {
     ModOstrevo::ZoneCodes.clear();
     ModOstrevo::BaseLines.clear();
   }
+
+  ConfigSnapshot config_;
 };
 
 TEST_F(SuiteReadingTest, TheSuitesLoaderReadsWhatTheEditorSaved) {
@@ -98,7 +97,7 @@ TEST_F(SuiteReadingTest, WhatTheLoaderReadsOnSurvivesTheEditorsRewrite) {
     file += "Ruta Alternativa " + std::to_string(n) + "=" + paths.back() + "\r\n";
   }
   file += "[General]\r\nServidor de Envio=Si\r\n";
-  WriteFile(Ini(), file);
+  WriteBytes(Ini(), file);
   std::string root = folder_;
   ModOstrevo::LoadConfig(root);
   ASSERT_EQ(ModOstrevo::AlternativeNames, names);

@@ -13,8 +13,9 @@
 #include "apps/config_editor/editor/wn_configurador.h"
 #include "comms/net_sources.h"
 #include "core/os_path.h"
-#include "core/tests/test_support.h"
 #include "core/win1252.h"
+#include "test_support/file_bytes.h"
+#include "test_support/temp_dir.h"
 #include "ui_helpers/ui_text.h"
 
 class EditorTest : public TempDirTest {
@@ -24,7 +25,7 @@ class EditorTest : public TempDirTest {
     ::unsetenv("OSTREVO_DRIVES");
     ::unsetenv("OSTREVO_SHARES");
     ospath::ReloadMaps();
-    WriteFile(Path("mounts"), "");
+    WriteBytes(Path("mounts"), "");
     netsources::Sources s;
     s.sambaConf = Path("no-smb.conf");
     s.mounts = Path("mounts");
@@ -40,15 +41,6 @@ class EditorTest : public TempDirTest {
     TempDirTest::TearDown();
   }
 
-  static void WriteFile(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-  }
-  static std::string ReadFile(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-  }
   std::string Ini() const { return Path("Travesol.ini"); }
 
   // A window with everything loaded, as the start leaves it (not shown).

@@ -163,14 +163,14 @@ TEST_F(WindowTest, StartShowsTheWindowWithItsVersionAndNoCloseItem) {
 }
 
 TEST_F(WindowTest, AnyArgumentRewritesTheFileAndEndsWithoutShowingTheWindow) {
-  WriteFile(Ini(),
-            "[Operador]\r\nMultiples Destinos=si\r\nServicio Inicial 1=Remolque\r\n"
-            "[Abonados]\r\nNombre 1=Uno\r\n");
+  WriteBytes(Ini(),
+             "[Operador]\r\nMultiples Destinos=si\r\nServicio Inicial 1=Remolque\r\n"
+             "[Abonados]\r\nNombre 1=Uno\r\n");
   wnConfigurador w;
   EXPECT_FALSE(w.Start("x"));
   EXPECT_FALSE(w.isVisible());
   EXPECT_TRUE(w.Ended());
-  const std::string text = ReadFile(Ini());
+  const std::string text = ReadBytes(Ini());
   EXPECT_EQ(text.rfind("[Operador]\r\nMultiples Destinos=SI\r\nServicio Inicial 1=Remolque\r\n", 0), 0u)
       << text;
   EXPECT_NE(text.find("[Abonados]\r\nNombre 1=Uno\r\n"), std::string::npos);
@@ -197,16 +197,16 @@ TEST_F(WindowTest, TheArgumentRewriteShowsNoBoxWhenTheCompanyFileCannotBeRead) {
   EXPECT_FALSE(w.Start("x"));
   EXPECT_TRUE(boxes.shown().empty());
   EXPECT_TRUE(w.Ended());
-  EXPECT_NE(ReadFile(Ini()).find("Minutos para Alarma por demorados=60"), std::string::npos);
+  EXPECT_NE(ReadBytes(Ini()).find("Minutos para Alarma por demorados=60"), std::string::npos);
   EXPECT_TRUE(std::filesystem::is_directory(Path("Empresas.dbs")));
 }
 
 TEST_F(WindowTest, TheProgramWithAnArgumentRewritesTheFileInItsOwnFolder) {
-  WriteFile(Ini(), "[Colores]\r\n1=Rojo\r\n");
+  WriteBytes(Ini(), "[Colores]\r\n1=Rojo\r\n");
   const Run run = RunProgram("actualizar");
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.errors.find("Tessardo:"), std::string::npos) << run.errors;
-  const std::string text = ReadFile(Ini());
+  const std::string text = ReadBytes(Ini());
   EXPECT_EQ(
       text.rfind(
           "[Colores]\r\n1=Rojo\r\n\r\n[Directorios]\r\nPendientes=" + folder_ + "\\Eventos\\Nuevos\\\r\n", 0),
@@ -236,10 +236,10 @@ TEST_F(WindowTest, TheProgramsRewriteEndsWithAnErrorWhenAFileWasNotWritten) {
        "No se pudo grabar la configuración en ", Ini()},
       {"Empresas.dbs is a folder", [&] { std::filesystem::create_directory(Path("Empresas.dbs")); }, true,
        "No se pudo leer el archivo de empresas ", Path("Empresas.dbs")},
-      {"empty Travesol.ini", [&] { WriteFile(Ini(), ""); }, false, "", ""},
-      {"truncated Travesol.ini", [&] { WriteFile(Ini(), "[Operador]\r\nServicio Inicial 1=Rem"); }, false, "",
-       ""},
-      {"Travesol.ini of random bytes", [&] { WriteFile(Ini(), noise); }, false, "", ""},
+      {"empty Travesol.ini", [&] { WriteBytes(Ini(), ""); }, false, "", ""},
+      {"truncated Travesol.ini", [&] { WriteBytes(Ini(), "[Operador]\r\nServicio Inicial 1=Rem"); }, false,
+       "", ""},
+      {"Travesol.ini of random bytes", [&] { WriteBytes(Ini(), noise); }, false, "", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -253,14 +253,14 @@ TEST_F(WindowTest, TheProgramsRewriteEndsWithAnErrorWhenAFileWasNotWritten) {
     } else {
       EXPECT_EQ(run.exitCode, 0) << run.errors;
       EXPECT_EQ(run.errors.find("Tessardo:"), std::string::npos) << run.errors;
-      EXPECT_NE(ReadFile(Ini()).find("Minutos para Alarma por demorados=60"), std::string::npos);
-      EXPECT_EQ(ReadFile(Path("Empresas.dbs")), "000\xF4Particular\xF4\xF5");
+      EXPECT_NE(ReadBytes(Ini()).find("Minutos para Alarma por demorados=60"), std::string::npos);
+      EXPECT_EQ(ReadBytes(Path("Empresas.dbs")), "000\xF4Particular\xF4\xF5");
     }
   }
 }
 
 TEST_F(WindowTest, SalirEndsWithoutSavingAnythingAndCloseSavesThePosition) {
-  WriteFile(Ini(), "[Colores]\r\n1=Rojo\r\n");
+  WriteBytes(Ini(), "[Colores]\r\n1=Rojo\r\n");
   auto settings = ui::UserSettings("Zentarro");
   settings->clear();
   {
@@ -271,7 +271,7 @@ TEST_F(WindowTest, SalirEndsWithoutSavingAnythingAndCloseSavesThePosition) {
     EXPECT_TRUE(w.Ended());
     EXPECT_FALSE(w.isVisible());
   }
-  EXPECT_EQ(ReadFile(Ini()), "[Colores]\r\n1=Rojo\r\n");
+  EXPECT_EQ(ReadBytes(Ini()), "[Colores]\r\n1=Rojo\r\n");
   settings->sync();
   EXPECT_TRUE(settings->allKeys().isEmpty());
   {
@@ -282,7 +282,7 @@ TEST_F(WindowTest, SalirEndsWithoutSavingAnythingAndCloseSavesThePosition) {
   }
   settings->sync();
   EXPECT_FALSE(settings->allKeys().isEmpty());
-  EXPECT_EQ(ReadFile(Ini()), "[Colores]\r\n1=Rojo\r\n");
+  EXPECT_EQ(ReadBytes(Ini()), "[Colores]\r\n1=Rojo\r\n");
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ std::string AgentWindowTest::Vouched(const std::string& name) const {
 std::unique_ptr<Peer> AgentWindowTest::StartHttp(const std::string& bind, int port,
                                                  const std::string& routesJson, const std::string& log) {
   const std::string routes = Path(log + ".routes.json");
-  WriteFile(routes, routesJson);
+  WriteBytes(routes, routesJson);
   return std::make_unique<Peer>(
       std::vector<std::string>{std::string(OSTREVO_FIXTURES) + "/agent_peer.py", "http", bind,
                                std::to_string(port), Path(log), routes},

@@ -10,9 +10,10 @@
 #include <vector>
 
 #include "apps/network_agent/agent/wn_principal.h"
-#include "comms/tests/net_test_support.h"
 #include "core/os_path.h"
 #include "core/win1252.h"
+#include "test_support/net_peer.h"
+#include "test_support/temp_dir.h"
 
 inline std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> out;
@@ -25,11 +26,11 @@ inline std::vector<std::string> Lines(const std::string& text) {
 // Waits (really, at most 3 s) until the log holds `count` lines.
 inline std::vector<std::string> WaitForLines(const std::string& path, size_t count) {
   for (int i = 0; i < 300; ++i) {
-    std::vector<std::string> l = Lines(ReadFile(path));
+    std::vector<std::string> l = Lines(ReadBytes(path));
     if (l.size() >= count) return l;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  return Lines(ReadFile(path));
+  return Lines(ReadBytes(path));
 }
 
 // A scratch program folder with a window whose outside services are
@@ -41,8 +42,8 @@ class AgentWindowTest : public TempDirTest {
 
   // A new window on the folder (the old one, if any, is gone first).
   wnPrincipal& NewWindow();
-  std::string Ini() const { return ReadFile(Path("Quorvin.ini")); }
-  void WriteIni(const std::string& text) { WriteFile(Path("Quorvin.ini"), text); }
+  std::string Ini() const { return ReadBytes(Path("Quorvin.ini")); }
+  void WriteIni(const std::string& text) { WriteBytes(Path("Quorvin.ini"), text); }
   // Quorvin.ini with this PC's role (and a chat alias for a client).
   void WriteRole(const std::string& role, const std::string& more = "");
   std::string Machine() const;

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "apps/network_agent/agent/tests/agent_test_support.h"
-#include "ui_helpers/testing/caption_fit.h"
+#include "test_support/gui/caption_fit.h"
 #include "ui_helpers/ui_forms.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include "apps/network_agent/agent/tests/agent_test_support.h"
 #include "apps/network_agent/delay_board/wn_demoras.h"
 #include "core/adds_datetime.h"
+#include "test_support/clocks.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ TEST_F(DelayBoardLinkTest, ServerPcLoadsTheBoardAndDrivesIt) {
   FastClock fast;
   w.mnuEmergente_Click(10);                       // "Cerrar el programa"
   EXPECT_EQ(wnDemoras::SharedIfLoaded(), board);  // its close is refused
-  EXPECT_EQ(ReadFile(Path("OstrevoDemoras.txt")), "Mecanica\t00:00\t\r\nGrua\t00:00\t\r\n");
+  EXPECT_EQ(ReadBytes(Path("OstrevoDemoras.txt")), "Mecanica\t00:00\t\r\nGrua\t00:00\t\r\n");
 }
 
 TEST_F(DelayBoardLinkTest, ClientPcHasNoBoardUntilTheTrayMenuAsks) {

@@ -10,8 +10,9 @@
 #include "apps/network_agent/agent/tests/agent_test_support.h"
 #include "apps/network_agent/net/net.h"
 #include "core/adds_system.h"
+#include "test_support/clocks.h"
+#include "test_support/scratch_log.h"
 #include "ui_helpers/adds.h"
-#include "ui_helpers/testing/scratch_log.h"
 #include "ui_helpers/ui_text.h"
 
 namespace {
@@ -63,7 +64,7 @@ class MonitorTest : public AgentWindowTest {
   std::string Advice() const { return ui::S(window_->Recomendacion->toPlainText()); }
   void WithWarningSound() {
     std::filesystem::create_directories(Path("resources"));
-    WriteFile(Path("resources/quorvin_problemared.wav"), "RIFF");
+    WriteBytes(Path("resources/quorvin_problemared.wav"), "RIFF");
   }
 
   RecordingPlayer player_;
@@ -105,18 +106,18 @@ TEST_F(MonitorTest, OneAnsweringOneReachableGivesLimitedConnectivity) {
   EXPECT_EQ(pinged_, std::vector<std::string>{"127.0.0.1"});
   ASSERT_EQ(player_.played.size(), 1u);
   EXPECT_EQ(player_.played[0], Path("resources/quorvin_problemared.wav"));
-  EXPECT_EQ(Lines(ReadFile(Path("v1.log"))),
+  EXPECT_EQ(Lines(ReadBytes(Path("v1.log"))),
             std::vector<std::string>{"/DynIP?CMD=KEEPALIVE&&DOMAINNAME=prov01&&REMOTEIP=192.168.0.1"});
 
   // Not due again for 120 and 300 seconds: the states stay, silently.
   w.TimerScan_Timer();
   EXPECT_EQ(w.TrayPicture(), 3);
   EXPECT_EQ(player_.played.size(), 1u);
-  EXPECT_EQ(Lines(ReadFile(Path("v1.log"))).size(), 1u);
+  EXPECT_EQ(Lines(ReadBytes(Path("v1.log"))).size(), 1u);
 
   // "Chequear conexión ahora!" makes both due.
   w.mnuEmergente_Click(1);
-  EXPECT_EQ(Lines(ReadFile(Path("v1.log"))).size(), 2u);
+  EXPECT_EQ(Lines(ReadBytes(Path("v1.log"))).size(), 2u);
   EXPECT_EQ(pinged_.size(), 2u);
   EXPECT_EQ(player_.played.size(), 1u);
 }
@@ -220,12 +221,12 @@ TEST_F(MonitorTest, DelaysAreUploadedToEveryV2ServerWhenTheFileChanges) {
   wnPrincipal& w =
       Start({"Acme/prov01/" + bind + ":" + dead + "/V2", "Sur/prov02/" + bind + ":" + dead + "/V1",
              "Cia Norte/a&b/" + bind + ":" + dead + "/V2"});
-  auto uploads = [&] { return Lines(ReadFile(Path("up.log"))); };
+  auto uploads = [&] { return Lines(ReadBytes(Path("up.log"))); };
 
   w.TimerScan_Timer();  // no file: nothing to send
   EXPECT_TRUE(uploads().empty());
 
-  WriteFile(Path("OstrevoDemoras.txt"), "Mecanica\t00:15\t\r\n");
+  WriteBytes(Path("OstrevoDemoras.txt"), "Mecanica\t00:15\t\r\n");
   w.TimerScan_Timer();
   const std::vector<std::string> first = {
       "/ostrevo/acme/demoras.cgi?Prestador=prov01&Content=Mecanica%0900%3A15%09%0D%0A",
@@ -234,10 +235,10 @@ TEST_F(MonitorTest, DelaysAreUploadedToEveryV2ServerWhenTheFileChanges) {
   w.TimerScan_Timer();
   EXPECT_EQ(uploads().size(), 2u);
 
-  WriteFile(Path("OstrevoDemoras.txt"), "Grua\t01:00\t\r\n");
+  WriteBytes(Path("OstrevoDemoras.txt"), "Grua\t01:00\t\r\n");
   w.TimerScan_Timer();
   EXPECT_EQ(uploads().size(), 4u);
-  WriteFile(Path("OstrevoDemoras.txt"), "Mecanica\t00:15\t\r\n");
+  WriteBytes(Path("OstrevoDemoras.txt"), "Mecanica\t00:15\t\r\n");
   w.TimerScan_Timer();
   ASSERT_EQ(uploads().size(), 6u);
   EXPECT_EQ(uploads()[4], first[0]);
@@ -262,18 +263,18 @@ TEST_F(MonitorTest, AFailedDelaysUploadIsRetriedAtTheServersNextCheck) {
   wnPrincipal& w =
       Start({"Acme/prov01/" + bind + ":" + dead + "/V2/300", "Sur/prov02/" + bind + ":" + dead + "/V2/300",
              "Este/prov03/127.0.98.1:" + dead + "/V2/300"});
-  auto uploads = [&] { return Lines(ReadFile(Path("up.log"))); };
+  auto uploads = [&] { return Lines(ReadBytes(Path("up.log"))); };
   const std::string acme = "/ostrevo/acme/demoras.cgi?Prestador=prov01&Content=Grua%0901%3A00%09%0D%0A";
   const std::string sur = "/ostrevo/sur/demoras.cgi?Prestador=prov02&Content=Grua%0901%3A00%09%0D%0A";
 
-  WriteFile(Path("OstrevoDemoras.txt"), "Grua\t01:00\t\r\n");
+  WriteBytes(Path("OstrevoDemoras.txt"), "Grua\t01:00\t\r\n");
   w.TimerScan_Timer();
   EXPECT_EQ(uploads(), (std::vector<std::string>{acme, sur}));
   // Not due again for 300 seconds: no retry every second.
   w.TimerScan_Timer();
   EXPECT_EQ(uploads().size(), 2u);
 
-  WriteFile(Path("routes.tmp"), R"({"/ostrevo/": {"body": "R:OK"}})");
+  WriteBytes(Path("routes.tmp"), R"({"/ostrevo/": {"body": "R:OK"}})");
   std::filesystem::rename(Path("routes.tmp"), Path("up.log.routes.json"));
   w.mnuEmergente_Click(1);  // every server due now
   EXPECT_EQ(uploads(), (std::vector<std::string>{acme, sur, sur}));
@@ -283,7 +284,7 @@ TEST_F(MonitorTest, AFailedDelaysUploadIsRetriedAtTheServersNextCheck) {
   EXPECT_NE(w.DynIPList[2].NextCheck, DateTime());
 
   // A new text goes to every server at once, as before.
-  WriteFile(Path("OstrevoDemoras.txt"), "Grua\t00:45\t\r\n");
+  WriteBytes(Path("OstrevoDemoras.txt"), "Grua\t00:45\t\r\n");
   w.TimerScan_Timer();
   EXPECT_EQ(uploads().size(), 5u);
 }
@@ -304,22 +305,22 @@ TEST_F(MonitorTest, ARunDuringARunReturnsAtOnce) {
   EXPECT_EQ(nested, 1);
   EXPECT_TRUE(busyInside);
   EXPECT_FALSE(w.ScanBusy);
-  EXPECT_EQ(Lines(ReadFile(Path("slow.log"))).size(), 1u);
+  EXPECT_EQ(Lines(ReadBytes(Path("slow.log"))).size(), 1u);
   EXPECT_EQ(w.DynIPList[0].Status, 3);
 
   w.ScanBusy = true;
   w.mnuEmergente_Click(1);
-  EXPECT_EQ(Lines(ReadFile(Path("slow.log"))).size(), 1u);
+  EXPECT_EQ(Lines(ReadBytes(Path("slow.log"))).size(), 1u);
   EXPECT_TRUE(w.DynIPList[0].NextCheck.IsZero());
   w.ScanBusy = false;
   w.TimerScan_Timer();
-  EXPECT_EQ(Lines(ReadFile(Path("slow.log"))).size(), 2u);
+  EXPECT_EQ(Lines(ReadBytes(Path("slow.log"))).size(), 2u);
 }
 
 TEST_F(MonitorTest, OnAClientPcARunOnlyPutsTheTrayIconBack) {
   auto peer = StartHttp("127.0.0.1", 0, R"({"/": {"body": "R:OK OSTREVO-DYNIPOK"}})", "c.log");
   ASSERT_GT(peer->port(), 0);
-  WriteFile(Path("OstrevoDemoras.txt"), "Mecanica\t00:15\t\r\n");
+  WriteBytes(Path("OstrevoDemoras.txt"), "Mecanica\t00:15\t\r\n");
   wnPrincipal& w = Start({"Acme/prov01/127.0.0.1:" + std::to_string(peer->port()) + "/V1"}, "cliente");
   Adds::Shared().Win_SysTrayToolTip("antes");
   w.TimerScan_Timer();
@@ -329,12 +330,12 @@ TEST_F(MonitorTest, OnAClientPcARunOnlyPutsTheTrayIconBack) {
   EXPECT_EQ(w.DynIPList[0].Status, 0);
   EXPECT_TRUE(w.LastDelaysText.empty());
   EXPECT_TRUE(pinged_.empty());
-  EXPECT_TRUE(ReadFile(Path("c.log")).empty());
+  EXPECT_TRUE(ReadBytes(Path("c.log")).empty());
 }
 
 TEST_F(MonitorTest, CompanyExchangeIsStartedAgainWhenItsWindowIsGone) {
   FastClock fast;
-  WriteFile(Path("OstrevoExchange.exe"), "#!/bin/sh\necho started >> exchange.log\n");
+  WriteBytes(Path("OstrevoExchange.exe"), "#!/bin/sh\necho started >> exchange.log\n");
   std::filesystem::permissions(Path("OstrevoExchange.exe"), std::filesystem::perms::owner_all);
   wnPrincipal& w = Start({}, "servidor", Vouched("OstrevoExchange.exe"));
 
@@ -361,14 +362,14 @@ TEST_F(MonitorTest, CompanyExchangeIsStartedAgainWhenItsWindowIsGone) {
   asked = 0;
   w.TimerScan_Timer();
   EXPECT_EQ(asked, 0);
-  EXPECT_EQ(Lines(ReadFile(Path("exchange.log"))).size(), 1u);
+  EXPECT_EQ(Lines(ReadBytes(Path("exchange.log"))).size(), 1u);
 }
 
 // A step that fails leaves a line in the program's log, and the run goes
 // on with the next step.
 TEST_F(MonitorTest, AFailingStepIsLoggedAndTheRunGoesOn) {
   testing_support::ScratchLog log(dir_);
-  WriteFile(Path("OstrevoExchange.exe"), "#!/bin/sh\n");
+  WriteBytes(Path("OstrevoExchange.exe"), "#!/bin/sh\n");
   std::filesystem::permissions(Path("OstrevoExchange.exe"), std::filesystem::perms::owner_all);
   wnPrincipal& w = Start({}, "servidor", Vouched("OstrevoExchange.exe"));
   w.services().IsRunning = [](const std::string&) -> bool {
@@ -384,14 +385,14 @@ TEST_F(MonitorTest, AFailingStepIsLoggedAndTheRunGoesOn) {
 TEST_F(MonitorTest, CompanyExchangeRunsOnlyWhenItsFingerprintIsTheOneKept) {
   FastClock fast;
   const std::string script = "#!/bin/sh\necho started >> exchange.log\n";
-  WriteFile(Path("OstrevoExchange.exe"), script);
+  WriteBytes(Path("OstrevoExchange.exe"), script);
   std::filesystem::permissions(Path("OstrevoExchange.exe"), std::filesystem::perms::owner_all);
   const std::string vouched = Vouched("OstrevoExchange.exe");
   auto log = [this] {
     std::string text;
     if (std::filesystem::exists(Path("Log")))
       for (const auto& e : std::filesystem::recursive_directory_iterator(Path("Log")))
-        if (e.is_regular_file()) text += ReadFile(e.path().string());
+        if (e.is_regular_file()) text += ReadBytes(e.path().string());
     return Lines(text);
   };
   struct Case {
@@ -426,10 +427,10 @@ TEST_F(MonitorTest, CompanyExchangeRunsOnlyWhenItsFingerprintIsTheOneKept) {
   w.services().IsRunning = [](const std::string&) { return false; };
   w.TimerScan_Timer();
   EXPECT_EQ(WaitForLines(Path("exchange.log"), 1).size(), 1u);
-  WriteFile(Path("OstrevoExchange.exe"), script + "echo otra >> exchange.log\n");
+  WriteBytes(Path("OstrevoExchange.exe"), script + "echo otra >> exchange.log\n");
   w.TimerScan_Timer();
   ::usleep(300000);
-  EXPECT_EQ(Lines(ReadFile(Path("exchange.log"))).size(), 1u);
+  EXPECT_EQ(Lines(ReadBytes(Path("exchange.log"))).size(), 1u);
 }
 
 TEST_F(MonitorTest, ClosedFromTheTrayDuringARunNothingMoreIsSent) {
@@ -438,13 +439,13 @@ TEST_F(MonitorTest, ClosedFromTheTrayDuringARunNothingMoreIsSent) {
   ASSERT_GT(peer->port(), 0);
   const std::string port = std::to_string(peer->port());
   wnPrincipal& w = Start({"Acme/prov01/127.0.0.1:" + port + "/V1", "Sur/prov02/127.0.0.1:" + port + "/V1"});
-  WriteFile(Path("OstrevoDemoras.txt"), "Mecanica\t00:15\t\r\n");
+  WriteBytes(Path("OstrevoDemoras.txt"), "Mecanica\t00:15\t\r\n");
   // "Cerrar el programa" while the first keepalive waits for its answer.
   QTimer::singleShot(200, &w, [&] { w.mnuEmergente_Click(10); });
   w.TimerScan_Timer();
   EXPECT_EQ(quits_, 1);
   EXPECT_FALSE(w.ScanBusy);
-  EXPECT_EQ(Lines(ReadFile(Path("end.log"))).size(), 1u);
+  EXPECT_EQ(Lines(ReadBytes(Path("end.log"))).size(), 1u);
   EXPECT_EQ(w.DynIPList[1].Status, 0);
   EXPECT_TRUE(w.LastDelaysText.empty());
 }

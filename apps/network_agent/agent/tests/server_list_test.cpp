@@ -62,14 +62,14 @@ TEST_F(ServerListTest, SourcesCfgIsAskedForAndCopiedIntoDynIP) {
   WriteClient(
       "[Registracion]\r\nEmpresa=Mi Empresa\r\n[DynIP]\r\nDynIP Server 4=Vieja/p4/127.0.0.4/V1/60\r\n"
       "DynIP Server 1=Se cambia/x/h/V1\r\n");
-  WriteFile(Path("sources.cfg"), "DynIP Server 2=Local/no/h/V1\r\n");
+  WriteBytes(Path("sources.cfg"), "DynIP Server 2=Local/no/h/V1\r\n");
   wnPrincipal& w = StartAgainst(
       "DynIP Server 1=Acme/prov01/127.0.0.1:8000/V1/300\r\n"
       "DynIP Server 3 = Sur / prov03 / 127.0.0.3 / V2\r\n"
       "DynIP Server 11=Once/p11/127.0.0.11/V1\r\n"
       "[PCs]=servidor\r\n"
       "DynIP Server 5=Rota/sin host\r\n");
-  EXPECT_EQ(Lines(ReadFile(Path("update.log"))),
+  EXPECT_EQ(Lines(ReadBytes(Path("update.log"))),
             std::vector<std::string>{"/ostrevo/updategetfile.cgi?empresa=Mi+Empresa&group=config&pcname=" +
                                      AddsNet::URL_Encode(Machine()) + "&filename=sources%2Ecfg&version=0"});
   const std::string ini = Ini();
@@ -132,7 +132,7 @@ TEST_F(ServerListTest, AFailedDownloadKeepsWhatEarlierStartsWrote) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     WriteClient("[DynIP]\r\nDynIP Server 1=Acme/prov01/127.0.0.1/V1\r\n");
-    WriteFile(Path("sources.cfg"), "DynIP Server 1=Local/l/h/V1\r\n");
+    WriteBytes(Path("sources.cfg"), "DynIP Server 1=Local/l/h/V1\r\n");
     wnPrincipal& w = StartAgainst(c.body, c.length);
     EXPECT_FALSE(std::filesystem::exists(Path("sources.cfg")));
     ASSERT_EQ(w.DynIPList.size(), 1u);
@@ -154,7 +154,7 @@ TEST_F(ServerListTest, TheActionsOwnFetchIsUsedWhenWired) {
   w.actions().UpdateIfIsPossible = [&](const std::string& e, const std::string& pc, const std::string& g,
                                        const std::string& f, bool force) {
     asked.push_back(e + "|" + (pc == Machine() ? "pc" : pc) + "|" + g + "|" + f + "|" + (force ? "1" : "0"));
-    WriteFile(Path("sources.cfg"), "DynIP Server 1=Acme/prov01/127.0.0.1/V1\r\n");
+    WriteBytes(Path("sources.cfg"), "DynIP Server 1=Acme/prov01/127.0.0.1/V1\r\n");
     return true;
   };
   w.Form_Load();

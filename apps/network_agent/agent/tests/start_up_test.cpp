@@ -14,10 +14,11 @@
 
 #include "apps/network_agent/agent/tests/agent_test_support.h"
 #include "core/adds_datetime.h"
+#include "test_support/clocks.h"
+#include "test_support/gui/message_box_keys.h"
 #include "ui_helpers/adds.h"
 #include "ui_helpers/input_box.h"
 #include "ui_helpers/message_box.h"
-#include "ui_helpers/testing/message_box_keys.h"
 #include "ui_helpers/ui_text.h"
 
 namespace {
@@ -257,7 +258,7 @@ TEST_F(AgentWindowTest, DelayBoardOnAServerPcAndNotInDevelopmentMode) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.role + c.minutes);
     std::filesystem::remove(Path("indevelopment.txt"));
-    if (c.development) WriteFile(Path("indevelopment.txt"), "");
+    if (c.development) WriteBytes(Path("indevelopment.txt"), "");
     WriteRole(c.role, c.minutes.empty()
                           ? ""
                           : "[Ostrevo]\r\nConsulta demora general cada (minutos)=" + c.minutes + "\r\n");

@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include "apps/network_agent/agent/tests/agent_test_support.h"
+#include "test_support/clocks.h"
 #include "ui_helpers/adds.h"
 #include "ui_helpers/ui_forms.h"
 #include "ui_helpers/ui_text.h"

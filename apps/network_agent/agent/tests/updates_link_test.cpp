@@ -18,12 +18,12 @@ class UpdatesLinkTest : public AgentWindowTest {
  protected:
   void SetUp() override {
     AgentWindowTest::SetUp();
-    WriteFile(Path("served-a"), "nueva a");
-    WriteFile(Path("served-sources"), "DynIP Server 1=127.0.0.1:1|2|Demo|7\r\n");
-    WriteFile(Path("server.json"),
-              "{\"lists\":{\"Ostrevo\":\"a.ini\\r\\n\"},\"files\":{\"a.ini\":{\"path\":\"" +
-                  Path("served-a") + "\"},\"sources.cfg\":{\"path\":\"" + Path("served-sources") +
-                  "\"}},\"upload\":\"R:ERROR\",\"uploaded\":\"" + Path("uploaded.zip") + "\"}");
+    WriteBytes(Path("served-a"), "nueva a");
+    WriteBytes(Path("served-sources"), "DynIP Server 1=127.0.0.1:1|2|Demo|7\r\n");
+    WriteBytes(Path("server.json"),
+               "{\"lists\":{\"Ostrevo\":\"a.ini\\r\\n\"},\"files\":{\"a.ini\":{\"path\":\"" +
+                   Path("served-a") + "\"},\"sources.cfg\":{\"path\":\"" + Path("served-sources") +
+                   "\"}},\"upload\":\"R:ERROR\",\"uploaded\":\"" + Path("uploaded.zip") + "\"}");
     server_ = std::make_unique<Peer>(
         std::vector<std::string>{
             std::string(OSTREVO_SOURCE_DIR) + "/apps/network_agent/updates/tests/fixtures/update_server.py",
@@ -45,12 +45,12 @@ TEST_F(UpdatesLinkTest, StartUpFetchesTheServerListAndRunsTheDueUpdate) {
   ui::MessageScript boxes;
   w.Form_Load();
   EXPECT_TRUE(boxes.shown().empty());
-  EXPECT_EQ(ReadFile(Path("sources.cfg")), "DynIP Server 1=127.0.0.1:1|2|Demo|7\r\n");
-  EXPECT_EQ(ReadFile(Path("a.ini")), "nueva a");
+  EXPECT_EQ(ReadBytes(Path("sources.cfg")), "DynIP Server 1=127.0.0.1:1|2|Demo|7\r\n");
+  EXPECT_EQ(ReadBytes(Path("a.ini")), "nueva a");
   EXPECT_FALSE(w.actualizacion_automatica());
   EXPECT_NE(Ini().find("Ultima vez="), std::string::npos);
   EXPECT_TRUE(w.TimerScan->isActive());
-  const auto r = Lines(ReadFile(Path("requests.log")));
+  const auto r = Lines(ReadBytes(Path("requests.log")));
   ASSERT_EQ(r.size(), 3u);
   EXPECT_NE(r[0].find("&group=config&"), std::string::npos);
   EXPECT_NE(r[1].find("updatelistfiles.cgi"), std::string::npos);
@@ -67,7 +67,7 @@ TEST_F(UpdatesLinkTest, ActionButtonRunsTheSelectedActionAndRestartsAClientsMoni
   ui::MessageScript boxes({ui::MsgResult::Ok});
   w.cmdAccion->click();
   // The archive went up; the server's answer has no "R:OK".
-  EXPECT_EQ(ReadFile(Path("uploaded.zip")).substr(0, 2), "PK");
+  EXPECT_EQ(ReadBytes(Path("uploaded.zip")).substr(0, 2), "PK");
   ASSERT_EQ(boxes.shown().size(), 1u);
   EXPECT_EQ(ui::S(w.LabelAvance->text()), "Backup fallido.");
   // The monitor puts the tray icon back on every PC: it runs again.

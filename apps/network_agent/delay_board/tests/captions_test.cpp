@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "apps/network_agent/delay_board/tests/delay_board_test_support.h"
-#include "ui_helpers/testing/caption_fit.h"
+#include "test_support/gui/caption_fit.h"
 #include "ui_helpers/ui_forms.h"
 
 namespace {

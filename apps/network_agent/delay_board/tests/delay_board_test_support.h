@@ -15,8 +15,9 @@
 #include "apps/network_agent/delay_board/wn_demoras.h"
 #include "core/adds_system.h"
 #include "core/os_path.h"
-#include "core/tests/test_support.h"
 #include "suite_data/suite_config.h"
+#include "test_support/file_bytes.h"
+#include "test_support/temp_dir.h"
 #include "ui_helpers/ui_text.h"
 
 class RecordingPlayer : public WavePlayer {
@@ -58,13 +59,8 @@ class DelayBoardTest : public TempDirTest {
   }
 
   std::string DelaysNative() const { return Path("OstrevoDemoras.txt"); }
-  std::string ReadDelays() const {
-    std::ifstream in(DelaysNative(), std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
-  void WriteDelays(const std::string& text) const { std::ofstream(DelaysNative(), std::ios::binary) << text; }
+  std::string ReadDelays() const { return ReadBytes(DelaysNative()); }
+  void WriteDelays(const std::string& text) const { WriteBytes(DelaysNative(), text); }
   bool DelaysExist() const { return std::filesystem::exists(DelaysNative()); }
   void WriteSound() const {
     std::filesystem::create_directories(Path("resources"));

@@ -7,9 +7,9 @@
 #include <functional>
 
 #include "apps/network_agent/delay_board/tests/delay_board_test_support.h"
+#include "test_support/gui/message_box_keys.h"
 #include "ui_helpers/input_box.h"
 #include "ui_helpers/message_box.h"
-#include "ui_helpers/testing/message_box_keys.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "apps/network_agent/delay_board/pin_head.h"
 #include "apps/network_agent/delay_board/tests/delay_board_test_support.h"
-#include "ui_helpers/testing/scratch_log.h"
+#include "test_support/scratch_log.h"
 
 namespace {
 

@@ -9,7 +9,8 @@
 #include <sstream>
 #include <string>
 
-#include "core/tests/test_support.h"
+#include "test_support/file_bytes.h"
+#include "test_support/temp_dir.h"
 
 class DesktopHomeTest : public TempDirTest {
  protected:
@@ -41,16 +42,8 @@ class DesktopHomeTest : public TempDirTest {
     }
     ::setenv(name.c_str(), value.c_str(), 1);
   }
-  static std::string Read(const std::string& native) {
-    std::ifstream in(native, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  static void Write(const std::string& native, const std::string& bytes) {
-    std::filesystem::create_directories(std::filesystem::path(native).parent_path());
-    std::ofstream(native, std::ios::binary) << bytes;
-  }
+  static std::string Read(const std::string& native) { return ReadBytes(native); }
+  static void Write(const std::string& native, const std::string& bytes) { WriteBytes(native, bytes); }
 
  private:
   std::map<std::string, std::optional<std::string>> saved_;

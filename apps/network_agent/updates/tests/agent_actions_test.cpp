@@ -16,10 +16,10 @@
 #include "apps/network_agent/updates/tests/update_test_support.h"
 #include "apps/network_agent/updates/zip_tool.h"
 #include "core/win1252.h"
+#include "test_support/gui/message_box_keys.h"
+#include "test_support/scratch_log.h"
 #include "ui_helpers/adds.h"
 #include "ui_helpers/message_box.h"
-#include "ui_helpers/testing/message_box_keys.h"
-#include "ui_helpers/testing/scratch_log.h"
 #include "ui_helpers/ui_text.h"
 
 namespace {
@@ -103,11 +103,11 @@ class AgentActionsTest : public UpdateTest {
   // The stand-in of the installation's replacing program: it leaves a mark.
   void Replacer(bool trusted) {
     const std::string p = SuiteNative("Vordane");
-    WriteFile(p, "#!/bin/sh\ntouch '" + Path("replaced") + "'\n");
+    WriteBytes(p, "#!/bin/sh\ntouch '" + Path("replaced") + "'\n");
     ::chmod(p.c_str(), 0755);
-    WriteFile(SuiteNative("Quorvin.ini"), "[Programas verificados]\r\nVordane.exe=" +
-                                              (trusted ? updates::Sha256OfFile(p) : std::string(64, 'a')) +
-                                              "\r\n");
+    WriteBytes(SuiteNative("Quorvin.ini"), "[Programas verificados]\r\nVordane.exe=" +
+                                               (trusted ? updates::Sha256OfFile(p) : std::string(64, 'a')) +
+                                               "\r\n");
   }
   bool Replaced() {
     for (int i = 0; i < 200 && !fs::exists(Path("replaced")); ++i) ::usleep(10000);
@@ -157,7 +157,7 @@ TEST_F(AgentActionsTest, UpdateByHandListsOnlyTheFailedFileAndRecordsTheTime) {
   EXPECT_EQ(boxes.shown()[1].icon, ui::MsgIcon::Critical);
   EXPECT_EQ(boxes.shown()[2].text, kDone);
   EXPECT_EQ(Label(), W("Actualización finalizada!"));
-  EXPECT_EQ(ReadFile(SuiteNative("a.ini")), "nuevo a");
+  EXPECT_EQ(ReadBytes(SuiteNative("a.ini")), "nuevo a");
   EXPECT_FALSE(Exists("b.exe"));
   EXPECT_FALSE(Exists("c.dbs"));
   const std::string stamp = Ini("Actualizacion", "Ultima vez");
@@ -171,7 +171,7 @@ TEST_F(AgentActionsTest, UpdateByHandListsOnlyTheFailedFileAndRecordsTheTime) {
 }
 
 TEST_F(AgentActionsTest, TypedGroupIsAskedFor) {
-  WriteFile(SuiteNative("Quorvin.ini"), W("[Registracion]\r\nEmpresa=Grúas Sur\r\n"));
+  WriteBytes(SuiteNative("Quorvin.ini"), W("[Registracion]\r\nEmpresa=Grúas Sur\r\n"));
   input_ = "MODULO1";
   ui::MessageScript boxes({ui::MsgResult::Ok, ui::MsgResult::Ok});
   Run("Actualizar sistema por Internet");
@@ -224,7 +224,7 @@ TEST_F(AgentActionsTest, UnattendedUpdateShowsNothingAndClearsItsFlag) {
   EXPECT_TRUE(boxes.shown().empty());
   EXPECT_TRUE(inputs_.empty());
   EXPECT_FALSE(automatic_);
-  EXPECT_EQ(ReadFile(SuiteNative("a.ini")), "nuevo a");
+  EXPECT_EQ(ReadBytes(SuiteNative("a.ini")), "nuevo a");
   EXPECT_NE(Requests()[0].find("&group=Ostrevo"), std::string::npos);
   EXPECT_EQ(Ini("Actualizacion", "Ultima vez").size(), 14u);
 }
@@ -310,7 +310,7 @@ TEST_F(AgentActionsTest, UpdateWithoutAListIsShownLoggedAndNotReportedAsDone) {
     // Written down, for the unattended update as well.
     std::string log;
     for (const auto& e : fs::recursive_directory_iterator(SuiteNative("Log")))
-      if (e.is_regular_file()) log += ReadFile(e.path().string());
+      if (e.is_regular_file()) log += ReadBytes(e.path().string());
     EXPECT_NE(log.find("\tActualizar sistema por Internet\t" +
                        W("No pudo obtenerse la lista de ficheros del grupo Ostrevo del servidor de "
                          "actualizaciones ") +
@@ -340,7 +340,7 @@ TEST_F(AgentActionsTest, UpdateWithoutAListIsShownLoggedAndNotReportedAsDone) {
 TEST_F(AgentActionsTest, ReplacingProgramStartsOnlyOutsideDevelopmentAndWhenTrusted) {
   automatic_ = true;
   Replacer(true);
-  WriteFile(Path("indevelopment.txt"), "");
+  WriteBytes(Path("indevelopment.txt"), "");
   Run("Actualizar sistema por Internet");
   ::usleep(200000);
   EXPECT_FALSE(fs::exists(Path("replaced")));
@@ -365,20 +365,20 @@ TEST_F(AgentActionsTest, BackupAndRestoreRoundTripThroughZipAndUnzip) {
   const std::string travesol = "[Directorios]\r\nHistorico=C:\\Ostrevo\\Historico\\\r\n";
   const std::string quorvin = W("[Registracion]\r\nEmpresa=Grúas\r\n[PCs]\r\nPC1=servidor\r\n");
   const std::string empresas = std::string("000\xF4GRUAS\xF4\xF5", 12);
-  WriteFile(SuiteNative("Travesol.ini"), travesol);
-  WriteFile(SuiteNative("Quorvin.ini"), quorvin);
-  WriteFile(SuiteNative("Empresas.dbs"), empresas);
-  WriteFile(SuiteNative("OTRO.INI"), "x");
-  WriteFile(SuiteNative("notas.txt"), "no va");
+  WriteBytes(SuiteNative("Travesol.ini"), travesol);
+  WriteBytes(SuiteNative("Quorvin.ini"), quorvin);
+  WriteBytes(SuiteNative("Empresas.dbs"), empresas);
+  WriteBytes(SuiteNative("OTRO.INI"), "x");
+  WriteBytes(SuiteNative("notas.txt"), "no va");
   fs::create_directories(SuiteNative("sub"));
-  WriteFile(SuiteNative("sub/Hondo.ini"), "no va");
+  WriteBytes(SuiteNative("sub/Hondo.ini"), "no va");
 
   Run("Guardar configuración por Internet");
   EXPECT_EQ(Label(), "Backup correcto!.");
-  const std::string archive = ReadFile(setup_.uploaded);
+  const std::string archive = ReadBytes(setup_.uploaded);
   ASSERT_GE(archive.size(), 4u);
   EXPECT_EQ(archive.substr(0, 2), "PK");
-  EXPECT_EQ(ReadFile(SuiteNative("Instalables/Configuracion.zip")), archive);
+  EXPECT_EQ(ReadBytes(SuiteNative("Instalables/Configuracion.zip")), archive);
   EXPECT_NE(Requests().back().find("uploadconfiguration.cgi?empresa=Gr%FAas&pcname="), std::string::npos);
 
   // Exactly the settings and record files of the suite folder went.
@@ -394,9 +394,9 @@ TEST_F(AgentActionsTest, BackupAndRestoreRoundTripThroughZipAndUnzip) {
   EXPECT_EQ(names, (std::vector<std::string>{"Empresas.dbs", "OTRO.INI", "Quorvin.ini", "Travesol.ini"}));
 
   // Changed since, then restored from the server's copy.
-  WriteFile(SuiteNative("Travesol.ini"), "estropeado");
+  WriteBytes(SuiteNative("Travesol.ini"), "estropeado");
   fs::remove(SuiteNative("Empresas.dbs"));
-  WriteFile(SuiteNative("Quorvin.ini"), "[PCs]\r\nPC1=cliente\r\n");
+  WriteBytes(SuiteNative("Quorvin.ini"), "[PCs]\r\nPC1=cliente\r\n");
   Adds& a = Adds::Shared();
   a.INI_SetFileName(SuiteText("Quorvin.ini"));
   EXPECT_EQ(a.INI_GetString("PCs", "PC1", ""), "cliente");  // the old settings in memory
@@ -404,12 +404,12 @@ TEST_F(AgentActionsTest, BackupAndRestoreRoundTripThroughZipAndUnzip) {
   Serve();
   Run("Recuperar configuración por Internet");
   EXPECT_EQ(Label(), "Instalacion finalizada!.");
-  EXPECT_EQ(ReadFile(SuiteNative("Travesol.ini")), travesol);
-  EXPECT_EQ(ReadFile(SuiteNative("Empresas.dbs")), empresas);
-  EXPECT_EQ(ReadFile(SuiteNative("notas.txt")), "no va");
+  EXPECT_EQ(ReadBytes(SuiteNative("Travesol.ini")), travesol);
+  EXPECT_EQ(ReadBytes(SuiteNative("Empresas.dbs")), empresas);
+  EXPECT_EQ(ReadBytes(SuiteNative("notas.txt")), "no va");
   // A later write of the agent keeps the restored settings.
   a.INI_PutString("Chat", "PC1", "alias");
-  const std::string now = ReadFile(SuiteNative("Quorvin.ini"));
+  const std::string now = ReadBytes(SuiteNative("Quorvin.ini"));
   EXPECT_EQ(now.rfind(quorvin, 0), 0u) << now;
   EXPECT_NE(now.find("[Chat]\r\nPC1=alias\r\n"), std::string::npos) << now;
   // The identity of the settings as they stood when the restore began.
@@ -419,7 +419,7 @@ TEST_F(AgentActionsTest, BackupAndRestoreRoundTripThroughZipAndUnzip) {
 }
 
 TEST_F(AgentActionsTest, FailedUploadSaysSo) {
-  WriteFile(SuiteNative("Travesol.ini"), "[General]\r\n");
+  WriteBytes(SuiteNative("Travesol.ini"), "[General]\r\n");
   setup_.upload = "R:ERROR";
   Serve();
   ui::MessageScript boxes({ui::MsgResult::Ok});
@@ -430,17 +430,17 @@ TEST_F(AgentActionsTest, FailedUploadSaysSo) {
 TEST_F(AgentActionsTest, BackupThatCouldNotBeMadeIsNeverSent) {
   // Nothing to archive: the server's last good backup must not be replaced
   // by an empty one.
-  WriteFile(SuiteNative("notas.txt"), "no va");
-  WriteFile(setup_.uploaded, "copia buena");
+  WriteBytes(SuiteNative("notas.txt"), "no va");
+  WriteBytes(setup_.uploaded, "copia buena");
   ui::MessageScript boxes({ui::MsgResult::Ok});
   Run("Guardar configuración por Internet");
   ExpectFailedBackup(boxes);
   for (const auto& r : Requests()) EXPECT_EQ(r.find("uploadconfiguration.cgi"), std::string::npos) << r;
-  EXPECT_EQ(ReadFile(setup_.uploaded), "copia buena");
+  EXPECT_EQ(ReadBytes(setup_.uploaded), "copia buena");
 }
 
 TEST_F(AgentActionsTest, ArchiveWithANameOutsideTheFolderRestoresNothing) {
-  WriteFile(SuiteNative("Travesol.ini"), "mio");
+  WriteBytes(SuiteNative("Travesol.ini"), "mio");
   MakeZip(Path("malo.zip"), {{"Travesol.ini", "suyo"}, {"../fuera.ini", "x"}});
   setup_.config = ServedFile{Path("malo.zip"), "ok"};
   Serve();
@@ -448,14 +448,14 @@ TEST_F(AgentActionsTest, ArchiveWithANameOutsideTheFolderRestoresNothing) {
   Run("Recuperar configuración por Internet");
   ASSERT_EQ(boxes.shown().size(), 1u);
   EXPECT_NE(boxes.shown()[0].text.find("../fuera.ini"), std::string::npos);
-  EXPECT_EQ(ReadFile(SuiteNative("Travesol.ini")), "mio");
+  EXPECT_EQ(ReadBytes(SuiteNative("Travesol.ini")), "mio");
   EXPECT_FALSE(fs::exists(Path("fuera.ini")));
   EXPECT_EQ(Label(), "Instalacion finalizada!.");
 }
 
 TEST_F(AgentActionsTest, RestoreWritesOnlyTheSettingsFilesAtTheTopAsOrdinaryFiles) {
-  WriteFile(SuiteNative("Travesol.ini"), "mio");
-  WriteFile(SuiteNative("notas.txt"), "mias");
+  WriteBytes(SuiteNative("Travesol.ini"), "mio");
+  WriteBytes(SuiteNative("notas.txt"), "mias");
   const unsigned file = 0100000, dir = 0040000, link = 0120000;
   MakeZip(Path("mixto.zip"), {{"Travesol.ini", "suyo", file | 0755},
                               {"OstrevoExchange", "#!/bin/sh\ntouch hecho\n", file | 0755},
@@ -479,14 +479,14 @@ TEST_F(AgentActionsTest, RestoreWritesOnlyTheSettingsFilesAtTheTopAsOrdinaryFile
   for (const auto& [name, content] : std::vector<std::pair<std::string, std::string>>{
            {"Travesol.ini", "suyo"}, {"Empresas.DBS", "000\xF4GRUAS"}, {"[a]*.ini", "raro"}}) {
     SCOPED_TRACE(name);
-    EXPECT_EQ(ReadFile(SuiteNative(name)), content);
+    EXPECT_EQ(ReadBytes(SuiteNative(name)), content);
     ASSERT_EQ(::lstat(SuiteNative(name).c_str(), &st), 0);
     EXPECT_TRUE(S_ISREG(st.st_mode));
     EXPECT_EQ(st.st_mode & 07777, 0644u);
   }
   for (const char* absent : {"OstrevoExchange", "OstrevoExchange.exe", "sub", "enlace.ini"})
     EXPECT_FALSE(fs::exists(fs::symlink_status(SuiteNative(absent)))) << absent;
-  EXPECT_EQ(ReadFile(SuiteNative("notas.txt")), "mias");
+  EXPECT_EQ(ReadBytes(SuiteNative("notas.txt")), "mias");
   // Nothing of the archive is left beside the suite's files.
   for (const auto& e : fs::directory_iterator(suite_))
     EXPECT_EQ(e.path().filename().string().find(".restaurar"), std::string::npos);
@@ -502,14 +502,14 @@ TEST_F(AgentActionsTest, RestoreWritesOnlyTheSettingsFilesAtTheTopAsOrdinaryFile
 
 TEST_F(AgentActionsTest, RestoredSettingsKeepThisInstallationsFingerprints) {
   const std::string kept = "Vordane.exe=" + std::string(64, 'a');
-  WriteFile(SuiteNative("Quorvin.ini"),
-            "[PCs]\r\nPC1=servidor\r\n[Programas verificados]\r\n" + kept + "\r\n");
+  WriteBytes(SuiteNative("Quorvin.ini"),
+             "[PCs]\r\nPC1=servidor\r\n[Programas verificados]\r\n" + kept + "\r\n");
   MakeZip(Path("ajeno.zip"), {{"Quorvin.ini", "[Programas verificados]\r\nVordane.exe=" +
                                                   std::string(64, 'b') + "\r\n[PCs]\r\nPC1=cliente\r\n"}});
   setup_.config = ServedFile{Path("ajeno.zip"), "ok"};
   Serve();
   Run("Recuperar configuración por Internet");
-  EXPECT_EQ(ReadFile(SuiteNative("Quorvin.ini")),
+  EXPECT_EQ(ReadBytes(SuiteNative("Quorvin.ini")),
             "[PCs]\r\nPC1=cliente\r\n[Programas verificados]\r\n" + kept + "\r\n");
   EXPECT_EQ(Ini("PCs", "PC1"), "cliente");
 }
@@ -519,14 +519,14 @@ TEST_F(AgentActionsTest, SecondRestoreDownloadsAgainAndNeverReusesTheFirstArchiv
   setup_.config = ServedFile{Path("bueno.zip"), "ok"};
   Serve();
   Run("Recuperar configuración por Internet");
-  EXPECT_EQ(ReadFile(SuiteNative("Travesol.ini")), "restaurado");
+  EXPECT_EQ(ReadBytes(SuiteNative("Travesol.ini")), "restaurado");
 
-  WriteFile(SuiteNative("Travesol.ini"), "cambiado luego");
+  WriteBytes(SuiteNative("Travesol.ini"), "cambiado luego");
   setup_.config = ServedFile{Path("bueno.zip"), "404"};
   Serve();
   ui::MessageScript boxes({ui::MsgResult::Ok});
   Run("Recuperar configuración por Internet");
-  EXPECT_EQ(ReadFile(SuiteNative("Travesol.ini")), "cambiado luego");
+  EXPECT_EQ(ReadBytes(SuiteNative("Travesol.ini")), "cambiado luego");
   ASSERT_EQ(boxes.shown().size(), 1u);
   EXPECT_NE(boxes.shown()[0].text.find("temp.zip"), std::string::npos);
   EXPECT_EQ(Requests().size(), 2u);
@@ -544,10 +544,10 @@ TEST_F(AgentActionsTest, ShortcutsOfTheFilesPresentAndOnYesTheLogOnOnes) {
     ::setenv(k.c_str(), v.c_str(), 1);
   }
   for (const char* p : {"Quorvin", "Pellamar", "Fenwarra"}) {
-    WriteFile(SuiteNative(p), "#!/bin/sh\n");
+    WriteBytes(SuiteNative(p), "#!/bin/sh\n");
     ::chmod(SuiteNative(p).c_str(), 0755);
   }
-  WriteFile(SuiteNative("Pellamar.hlp"), "ayuda");
+  WriteBytes(SuiteNative("Pellamar.hlp"), "ayuda");
   SpecialFolders folders;
   AgentActions actions(ctx_, client_, &folders);
   combo_.setCurrentIndex(8);

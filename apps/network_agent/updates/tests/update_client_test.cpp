@@ -9,8 +9,8 @@
 
 #include "apps/network_agent/updates/agent_files.h"
 #include "apps/network_agent/updates/tests/update_test_support.h"
+#include "test_support/gui/message_box_keys.h"
 #include "ui_helpers/message_box.h"
-#include "ui_helpers/testing/message_box_keys.h"
 #include "ui_helpers/ui_process.h"
 #include "ui_helpers/ui_text.h"
 
@@ -29,11 +29,11 @@ class UpdateClientTest : public UpdateTest {
 };
 
 TEST_F(UpdateClientTest, NewerCopyReplacesTheFileInPlace) {
-  WriteFile(SuiteNative("Travesol.ini"), "old");
+  WriteBytes(SuiteNative("Travesol.ini"), "old");
   setup_.files["Travesol.ini"] = Offer("t", kNewCopy);
   Serve();
   EXPECT_TRUE(Update("Travesol.ini"));
-  EXPECT_EQ(ReadFile(SuiteNative("Travesol.ini")), kNewCopy);
+  EXPECT_EQ(ReadBytes(SuiteNative("Travesol.ini")), kNewCopy);
   EXPECT_TRUE(button_.isEnabled());
   EXPECT_EQ(agentui::Tag(&avance_), "Travesol.ini");
   EXPECT_EQ(agentui::Caption(&avance_), "");  // the request cleared its progress
@@ -48,7 +48,7 @@ TEST_F(UpdateClientTest, MissingFileIsFetchedIntoItsFolderAndForcedAsksForVersio
   setup_.files["Cias\\Nuevo.dbs"] = Offer("n", kNewCopy, "upper");
   Serve();
   EXPECT_TRUE(Update("Cias\\Nuevo.dbs"));
-  EXPECT_EQ(ReadFile(SuiteNative("Cias/Nuevo.dbs")), kNewCopy);
+  EXPECT_EQ(ReadBytes(SuiteNative("Cias/Nuevo.dbs")), kNewCopy);
   EXPECT_TRUE(Update("Cias\\Nuevo.dbs", true));
   const auto r = Requests();
   ASSERT_EQ(r.size(), 2u);
@@ -57,11 +57,11 @@ TEST_F(UpdateClientTest, MissingFileIsFetchedIntoItsFolderAndForcedAsksForVersio
 }
 
 TEST_F(UpdateClientTest, UpToDateAnswerWritesNothing) {
-  WriteFile(SuiteNative("Quorvin.ini"), "mine");
+  WriteBytes(SuiteNative("Quorvin.ini"), "mine");
   setup_.files["Quorvin.ini"] = Offer("q", "", "same");
   Serve();
   EXPECT_TRUE(Update("Quorvin.ini"));
-  EXPECT_EQ(ReadFile(SuiteNative("Quorvin.ini")), "mine");
+  EXPECT_EQ(ReadBytes(SuiteNative("Quorvin.ini")), "mine");
 }
 
 TEST_F(UpdateClientTest, CutFailedOrUnfitAnswersLeaveTheOldFile) {
@@ -74,17 +74,17 @@ TEST_F(UpdateClientTest, CutFailedOrUnfitAnswersLeaveTheOldFile) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
-    WriteFile(SuiteNative("Pellamar.exe"), "good program");
+    WriteBytes(SuiteNative("Pellamar.exe"), "good program");
     setup_.files["Pellamar.exe"] = Offer("p", kNewCopy + kNewCopy, c.mode);
     Serve();
     EXPECT_FALSE(Update("Pellamar.exe"));
-    EXPECT_EQ(ReadFile(SuiteNative("Pellamar.exe")), "good program");
+    EXPECT_EQ(ReadBytes(SuiteNative("Pellamar.exe")), "good program");
     EXPECT_TRUE(button_.isEnabled());
   }
   // No server at all is no "up to date".
   server_ = "127.0.0.1:" + std::to_string(DeadPort());
   EXPECT_FALSE(Update("Pellamar.exe"));
-  EXPECT_EQ(ReadFile(SuiteNative("Pellamar.exe")), "good program");
+  EXPECT_EQ(ReadBytes(SuiteNative("Pellamar.exe")), "good program");
 }
 
 TEST_F(UpdateClientTest, OnlyASuccessfulAnswerCanSayUpToDate) {
@@ -97,11 +97,11 @@ TEST_F(UpdateClientTest, OnlyASuccessfulAnswerCanSayUpToDate) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mode + " [" + c.body + "]");
-    WriteFile(SuiteNative("Travesol.ini"), "mine");
+    WriteBytes(SuiteNative("Travesol.ini"), "mine");
     setup_.files["Travesol.ini"] = Offer("t", c.body, c.mode);
     Serve();
     EXPECT_EQ(Update("Travesol.ini"), c.upToDate);
-    EXPECT_EQ(ReadFile(SuiteNative("Travesol.ini")), "mine");
+    EXPECT_EQ(ReadBytes(SuiteNative("Travesol.ini")), "mine");
   }
 }
 
@@ -141,21 +141,21 @@ TEST_F(UpdateClientTest, ProgramUpdateEndsOnlyWhatRunsFromThatFile) {
   EXPECT_EQ(::waitpid(other, &status, WNOHANG), 0);  // still running
   ::kill(other, SIGKILL);
   ::waitpid(other, &status, 0);
-  EXPECT_EQ(ReadFile(SuiteNative("prog.exe")), kNewCopy);
+  EXPECT_EQ(ReadBytes(SuiteNative("prog.exe")), kNewCopy);
 }
 
 TEST_F(UpdateClientTest, ProgramIsUpdatedWhereItLiesAndANewOneCanRun) {
   // "Prog.exe" of the server is the program "Prog" of this suite folder.
-  WriteFile(SuiteNative("Prog"), "#!/bin/sh\nexit 3\n");
+  WriteBytes(SuiteNative("Prog"), "#!/bin/sh\nexit 3\n");
   ::chmod(SuiteNative("Prog").c_str(), 0750);
-  WriteFile(SuiteNative("Datos"), "no es un programa");
+  WriteBytes(SuiteNative("Datos"), "no es un programa");
   const std::string script = "#!/bin/sh\nexit 7\n";
   setup_.files["Prog.exe"] = Offer("p", script);
   setup_.files["Nuevo.exe"] = Offer("n", script);
   setup_.files["Datos.ini"] = Offer("d", script);
   Serve();
   EXPECT_TRUE(Update("Prog.exe"));
-  EXPECT_EQ(ReadFile(SuiteNative("Prog")), script);
+  EXPECT_EQ(ReadBytes(SuiteNative("Prog")), script);
   EXPECT_FALSE(fs::exists(SuiteNative("Prog.exe")));
   struct stat st {};
   ASSERT_EQ(::stat(SuiteNative("Prog").c_str(), &st), 0);
@@ -173,7 +173,7 @@ TEST_F(UpdateClientTest, ProgramIsUpdatedWhereItLiesAndANewOneCanRun) {
   EXPECT_TRUE(Update("Datos.ini"));
   ASSERT_EQ(::stat(SuiteNative("Datos.ini").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0111, 0u);
-  EXPECT_EQ(ReadFile(SuiteNative("Datos")), "no es un programa");
+  EXPECT_EQ(ReadBytes(SuiteNative("Datos")), "no es un programa");
 }
 
 TEST_F(UpdateClientTest, SettingsFromTheServerNeverBringFingerprints) {
@@ -183,18 +183,18 @@ TEST_F(UpdateClientTest, SettingsFromTheServerNeverBringFingerprints) {
   const std::string theirs =
       "[PCs]\nPC1=cliente\n[programas VERIFICADOS]\nVordane.exe=" + std::string(64, '2') +
       "\nOtro.exe=" + std::string(64, '3') + "\n[Chat]\nPC1=x\n";
-  WriteFile(SuiteNative("Quorvin.ini"), mine);
+  WriteBytes(SuiteNative("Quorvin.ini"), mine);
   setup_.files["quorvin.INI"] = Offer("q", theirs);
   Serve();
   EXPECT_TRUE(Update("quorvin.INI"));
-  EXPECT_EQ(ReadFile(SuiteNative("Quorvin.ini")),
+  EXPECT_EQ(ReadBytes(SuiteNative("Quorvin.ini")),
             "[PCs]\r\nPC1=cliente\r\n[Chat]\r\nPC1=x\r\n"
             "[Programas verificados]\r\nVordane.exe=" +
                 std::string(64, '1') + "\r\n");
   // Where the installation keeps none, the server's are dropped.
-  WriteFile(SuiteNative("Quorvin.ini"), "[PCs]\r\nPC1=servidor\r\n");
+  WriteBytes(SuiteNative("Quorvin.ini"), "[PCs]\r\nPC1=servidor\r\n");
   EXPECT_TRUE(Update("quorvin.INI"));
-  EXPECT_EQ(ReadFile(SuiteNative("Quorvin.ini")), "[PCs]\r\nPC1=cliente\r\n[Chat]\r\nPC1=x\r\n");
+  EXPECT_EQ(ReadBytes(SuiteNative("Quorvin.ini")), "[PCs]\r\nPC1=cliente\r\n[Chat]\r\nPC1=x\r\n");
   std::string refusal;
   EXPECT_FALSE(updates::IsTrustedProgram(ctx_.SuiteFolder, SuiteNative("Quorvin.ini"), "Otro.exe", refusal));
 }
@@ -210,7 +210,7 @@ TEST_F(UpdateClientTest, FileListAndUpload) {
   EXPECT_EQ(failure, "");
   const std::string archive("PK\x03\x04\0\xFF+%&= z", 13);
   EXPECT_TRUE(client_.UploadConfiguration("E", "PC1", archive));
-  EXPECT_EQ(ReadFile(setup_.uploaded), archive);
+  EXPECT_EQ(ReadBytes(setup_.uploaded), archive);
   setup_.upload = "r:ok";
   Serve();
   EXPECT_FALSE(client_.UploadConfiguration("E", "PC1", archive));
@@ -227,7 +227,7 @@ TEST_F(UpdateClientTest, DownloadGoesToInstalablesAndIsReusedUnlessForced) {
   setup_.statics["/herramientas/tool.bin"] = Offer("tool", kNewCopy);
   Serve();
   EXPECT_TRUE(client_.DownloadAndRun("tool.bin", "", "herramientas", false, false, true, ""));
-  EXPECT_EQ(ReadFile(SuiteNative("Instalables/tool.bin")), kNewCopy);
+  EXPECT_EQ(ReadBytes(SuiteNative("Instalables/tool.bin")), kNewCopy);
   EXPECT_TRUE(client_.FileTransfer_Finished);
   EXPECT_TRUE(button_.isEnabled());
 
@@ -236,7 +236,7 @@ TEST_F(UpdateClientTest, DownloadGoesToInstalablesAndIsReusedUnlessForced) {
   EXPECT_EQ(Requests().size(), 1u);
 
   // Forced without overwrite: the user is asked; No keeps it, Yes fetches.
-  WriteFile(SuiteNative("Instalables/tool.bin"), "kept");
+  WriteBytes(SuiteNative("Instalables/tool.bin"), "kept");
   {
     ui::MessageScript boxes({ui::MsgResult::No});
     EXPECT_TRUE(client_.DownloadAndRun("tool.bin", "", "herramientas", false, true, true, ""));
@@ -245,7 +245,7 @@ TEST_F(UpdateClientTest, DownloadGoesToInstalablesAndIsReusedUnlessForced) {
     EXPECT_EQ(boxes.shown()[0].buttons, ui::MsgButtons::YesNo);
     EXPECT_EQ(boxes.shown()[0].defaultButton, ui::MsgResult::No);
   }
-  EXPECT_EQ(ReadFile(SuiteNative("Instalables/tool.bin")), "kept");
+  EXPECT_EQ(ReadBytes(SuiteNative("Instalables/tool.bin")), "kept");
   {
     // Enter on the real question keeps it as well.
     const auto boxes = testing_support::KeyOnBoxesOf(
@@ -253,17 +253,17 @@ TEST_F(UpdateClientTest, DownloadGoesToInstalablesAndIsReusedUnlessForced) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].pressed, ui::MsgResult::No);
   }
-  EXPECT_EQ(ReadFile(SuiteNative("Instalables/tool.bin")), "kept");
+  EXPECT_EQ(ReadBytes(SuiteNative("Instalables/tool.bin")), "kept");
   {
     ui::MessageScript boxes({ui::MsgResult::Yes});
     EXPECT_TRUE(client_.DownloadAndRun("tool.bin", "", "herramientas", false, true, true, ""));
   }
-  EXPECT_EQ(ReadFile(SuiteNative("Instalables/tool.bin")), kNewCopy);
+  EXPECT_EQ(ReadBytes(SuiteNative("Instalables/tool.bin")), kNewCopy);
   // Forced with overwrite into a save path: no question.
   ui::MessageScript none;
   EXPECT_TRUE(
       client_.DownloadAndRun("tool.bin", "", "/herramientas/", true, true, true, SuiteText("otro.bin")));
-  EXPECT_EQ(ReadFile(SuiteNative("otro.bin")), kNewCopy);
+  EXPECT_EQ(ReadBytes(SuiteNative("otro.bin")), kNewCopy);
   EXPECT_TRUE(none.shown().empty());
   EXPECT_EQ(Requests().size(), 3u);
   EXPECT_EQ(Requests().back(), "/herramientas/tool.bin");
@@ -323,7 +323,7 @@ class DownloadedProgramTest : public UpdateClientTest {
     Serve();
   }
   void Keep(const std::string& hash) {
-    WriteFile(SuiteNative("Quorvin.ini"), "[Programas verificados]\r\ninst.sh=" + hash + "\r\n");
+    WriteBytes(SuiteNative("Quorvin.ini"), "[Programas verificados]\r\ninst.sh=" + hash + "\r\n");
   }
   std::string script_;
 };
@@ -350,7 +350,7 @@ TEST_F(DownloadedProgramTest, RunsOnlyWhenItsFingerprintIsTheOneKept) {
   ui::MessageScript boxes;
   EXPECT_TRUE(client_.DownloadAndRun("inst.sh", "-x dos", "/", true, true, false, ""));
   EXPECT_TRUE(boxes.shown().empty());
-  EXPECT_EQ(ReadFile(Path("ran")), "-x dos\n");
+  EXPECT_EQ(ReadBytes(Path("ran")), "-x dos\n");
 }
 
 TEST(AgentFiles, Sha256OfAKnownText) {

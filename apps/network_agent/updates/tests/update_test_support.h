@@ -14,8 +14,10 @@
 
 #include "apps/network_agent/updates/agent_context.h"
 #include "apps/network_agent/updates/update_client.h"
-#include "comms/tests/net_test_support.h"
 #include "core/os_path.h"
+#include "test_support/clocks.h"
+#include "test_support/net_peer.h"
+#include "test_support/temp_dir.h"
 
 struct ServedFile {
   std::string path;
@@ -100,20 +102,20 @@ class UpdateTest : public TempDirTest {
     j += ",\"files\":" + JsonFiles(setup_.files) + ",\"static\":" + JsonFiles(setup_.statics);
     if (setup_.config) j += ",\"config\":" + JsonFile(*setup_.config);
     j += ",\"upload\":" + JsonText(setup_.upload) + ",\"uploaded\":" + JsonText(setup_.uploaded) + "}";
-    WriteFile(Path("server.json"), j);
+    WriteBytes(Path("server.json"), j);
   }
 
   // A file the server hands out, with its bytes.
   ServedFile Offer(const std::string& id, const std::string& bytes, const std::string& mode = "ok") {
     const std::string p = Path("served-" + id);
-    WriteFile(p, bytes);
+    WriteBytes(p, bytes);
     return {p, mode};
   }
 
   // The requests the server has seen, path and query, in order.
   std::vector<std::string> Requests() {
     std::vector<std::string> out;
-    std::istringstream in(ReadFile(Path("requests.log")));
+    std::istringstream in(ReadBytes(Path("requests.log")));
     std::string line;
     while (std::getline(in, line)) out.push_back(line);
     return out;

@@ -9,8 +9,8 @@
 #include <QTimer>
 #include <filesystem>
 
-#include "core/tests/test_support.h"
-#include "ui_helpers/testing/folder_dialog_answer.h"
+#include "test_support/gui/folder_dialog_answer.h"
+#include "test_support/temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -74,10 +74,3 @@ TEST_F(BrowseDialogTest, StatusLineOnlyWhenAskedFor) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  if (!getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QApplication app(argc, argv);
-  return RUN_ALL_TESTS();
-}

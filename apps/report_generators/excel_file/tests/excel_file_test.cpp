@@ -13,8 +13,8 @@
 #include "core/adds_datetime.h"
 #include "core/os_file.h"
 #include "core/os_path.h"
-#include "core/tests/test_support.h"
 #include "core/win1252.h"
+#include "test_support/temp_dir.h"
 
 namespace {
 

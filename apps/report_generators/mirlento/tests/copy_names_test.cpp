@@ -6,7 +6,7 @@
 #include <fstream>
 #include <set>
 
-#include "core/tests/test_support.h"
+#include "test_support/temp_dir.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include "apps/report_generators/excel_file/tests/xls_reader.h"
 #include "apps/report_generators/mirlento/report_sheet.h"
 #include "core/adds_datetime.h"
-#include "core/tests/test_support.h"
 #include "core/win1252.h"
 #include "suite_data/service_line.h"
+#include "test_support/temp_dir.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include "apps/report_generators/mirlento/report_fields.h"
 #include "core/adds_core.h"
-#include "core/tests/test_support.h"
 #include "core/win1252.h"
+#include "test_support/temp_dir.h"
 
 namespace {
 

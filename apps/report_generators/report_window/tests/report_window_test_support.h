@@ -1,8 +1,7 @@
 #pragma once
-// Shared by the window tests of the two company report programs: the test
-// program's start (a real QApplication on the offscreen platform, the
-// per-user store in a scratch folder), a working folder with its drive
-// map, summary lists, and an answer for the folder dialog.
+// Shared by the window tests of the two company report programs: a
+// working folder with its drive map, summary lists, and an answer for the
+// folder dialog.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -20,29 +19,12 @@
 #include "apps/report_generators/report_window/company_report_window.h"
 #include "core/adds_ini.h"
 #include "core/os_path.h"
-#include "core/tests/test_support.h"
 #include "suite_data/service_line.h"
-#include "ui_helpers/testing/caption_fit.h"
-#include "ui_helpers/testing/folder_dialog_answer.h"
+#include "test_support/file_bytes.h"
+#include "test_support/gui/caption_fit.h"
+#include "test_support/gui/folder_dialog_answer.h"
+#include "test_support/temp_dir.h"
 #include "ui_helpers/ui_forms.h"
-
-inline int RunReportWindowTests(int argc, char** argv, AddsIni::ProgramKind kind, const char* name) {
-  ::testing::InitGoogleTest(&argc, argv);
-  if (!getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  char tmpl[] = "/tmp/ostrevo-report-settings-XXXXXX";
-  const std::string settingsDir = mkdtemp(tmpl);
-  setenv("XDG_CONFIG_HOME", settingsDir.c_str(), 1);
-  AddsIni::SetProgramKind(kind);
-  AddsIni::SetExecutableName(name);
-  QApplication app(argc, argv);
-  ui::UseFormFont();  // the windows in the programs' own font and frames
-  QCoreApplication::setApplicationName(QString::fromLatin1(name));
-  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromStdString(settingsDir));
-  const int rc = RUN_ALL_TESTS();
-  std::error_code ec;
-  std::filesystem::remove_all(settingsDir, ec);
-  return rc;
-}
 
 // The header of 12 May 2005 09:30, for 1 to 11 May 2005, and its report
 // name without extension.
@@ -76,16 +58,8 @@ class ReportWindowTest : public TempDirTest {
       ::setenv("OSTREVO_DRIVES", ("A=" + folder).c_str(), 1);
     ospath::ReloadMaps();
   }
-  void Write(const std::string& rel, const std::string& bytes) {
-    std::filesystem::create_directories(std::filesystem::path(Path(rel)).parent_path());
-    std::ofstream(Path(rel), std::ios::binary) << bytes;
-  }
-  std::string Read(const std::string& rel) const {
-    std::ifstream in(Path(rel), std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  void Write(const std::string& rel, const std::string& bytes) { WriteBytes(Path(rel), bytes); }
+  std::string Read(const std::string& rel) const { return ReadBytes(Path(rel)); }
   bool Exists(const std::string& rel) const { return std::filesystem::exists(Path(rel)); }
 
  private:

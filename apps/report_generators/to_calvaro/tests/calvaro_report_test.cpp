@@ -7,9 +7,9 @@
 
 #include "apps/report_generators/excel_file/tests/xls_reader.h"
 #include "core/adds_datetime.h"
-#include "core/tests/test_support.h"
 #include "core/win1252.h"
 #include "suite_data/service_line.h"
+#include "test_support/temp_dir.h"
 
 namespace calvaro {
 void PrintTo(const CodeParts& p, std::ostream* os) {

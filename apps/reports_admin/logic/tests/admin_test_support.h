@@ -3,9 +3,4 @@
 #include <string>
 
 #include "core/os_file.h"
-
-inline std::string Fixture(const std::string& name) {
-  std::string content;
-  osfile::ReadAll(std::string(OSTREVO_FIXTURES) + "/" + name, content);
-  return content;
-}
+#include "test_support/file_bytes.h"

@@ -14,10 +14,10 @@
 #include "core/adds_core.h"
 #include "core/adds_filedb.h"
 #include "core/adds_var.h"
-#include "core/tests/test_support.h"
 #include "core/win1252.h"
 #include "suite_data/service_line.h"
 #include "suite_data/suite_config.h"
+#include "test_support/temp_dir.h"
 
 using namespace pellamar;
 

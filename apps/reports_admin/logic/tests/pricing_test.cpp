@@ -10,10 +10,10 @@
 #include "core/adds_core.h"
 #include "core/os_file.h"
 #include "core/os_path.h"
-#include "core/tests/test_support.h"
 #include "core/win1252.h"
 #include "suite_data/service_file.h"
 #include "suite_data/suite_config.h"
+#include "test_support/temp_dir.h"
 
 using namespace pellamar;
 namespace fs = std::filesystem;

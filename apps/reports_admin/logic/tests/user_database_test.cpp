@@ -8,8 +8,8 @@
 #include <fstream>
 
 #include "core/os_file.h"
-#include "core/tests/test_support.h"
 #include "core/win1252.h"
+#include "test_support/temp_dir.h"
 
 using userdb::UserDatabase;
 

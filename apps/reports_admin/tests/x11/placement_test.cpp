@@ -19,27 +19,19 @@
 #include "apps/reports_admin/wn_comentario.h"
 #include "apps/reports_admin/wn_principal_list.h"
 #include "apps/reports_admin/wn_search_reportes.h"
-#include "core/tests/test_support.h"
 #include "suite_data/suite_config.h"
+#include "test_support/gui/wait.h"
+#include "test_support/gui/window_manager.h"
+#include "test_support/gui/xvfb_server.h"
+#include "test_support/temp_dir.h"
 #include "ui_helpers/message_box.h"
-#include "ui_helpers/testing/window_manager.h"
-#include "ui_helpers/testing/xvfb_server.h"
 #include "ui_helpers/x11_windows.h"
 
 extern bool g_noXServer;
 
 namespace {
 
-bool WaitFor(const std::function<bool()>& ok, int ms = 10000) {
-  QElapsedTimer t;
-  t.start();
-  while (t.elapsed() < ms) {
-    if (ok()) return true;
-    QApplication::processEvents(QEventLoop::AllEvents, 20);
-    ::usleep(10000);
-  }
-  return ok();
-}
+using testing_support::WaitFor;
 
 // The outermost window under the root that holds `w`: the frame that a
 // window manager drew around it, or the window itself.

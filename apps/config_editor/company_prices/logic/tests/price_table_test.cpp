@@ -11,9 +11,9 @@
 #include "core/cls_ini.h"
 #include "core/os_file.h"
 #include "core/os_path.h"
-#include "core/tests/test_support.h"
 #include "core/win1252.h"
 #include "suite_data/suite_config.h"
+#include "test_support/temp_dir.h"
 
 using namespace tessardo;
 namespace fs = std::filesystem;

@@ -14,7 +14,9 @@
 
 #include "apps/network_agent/updates/agent_files.h"
 #include "comms/adds_net.h"
-#include "comms/tests/net_test_support.h"
+#include "test_support/net_peer.h"
+#include "test_support/temp_dir.h"
+#include "test_support/wait.h"
 
 namespace {
 
@@ -30,11 +32,11 @@ class QuorvinProgramTest : public TempDirTest {
     TempDirTest::SetUp();
     fs::create_directories(Path("home"));
     fs::copy_file(QUORVIN_PROGRAM, Path("Quorvin"));
-    WriteFile(Path("served-exchange"), kExchange);
-    WriteFile(Path("server.json"),
-              "{\"lists\":{\"Ostrevo\":\"OstrevoExchange.exe\\r\\n\"},\"files\":{\"OstrevoExchange.exe\":"
-              "{\"path\":\"" +
-                  Path("served-exchange") + "\"}},\"uploaded\":\"" + Path("uploaded.zip") + "\"}");
+    WriteBytes(Path("served-exchange"), kExchange);
+    WriteBytes(Path("server.json"),
+               "{\"lists\":{\"Ostrevo\":\"OstrevoExchange.exe\\r\\n\"},\"files\":{\"OstrevoExchange.exe\":"
+               "{\"path\":\"" +
+                   Path("served-exchange") + "\"}},\"uploaded\":\"" + Path("uploaded.zip") + "\"}");
     server_ = std::make_unique<Peer>(
         std::vector<std::string>{
             std::string(OSTREVO_SOURCE_DIR) + "/apps/network_agent/updates/tests/fixtures/update_server.py",
@@ -49,9 +51,9 @@ class QuorvinProgramTest : public TempDirTest {
 
   // Quorvin.ini of a server PC that has never been updated, and more.
   void WriteIni(const std::string& more) {
-    WriteFile(Path("Quorvin.ini"), "[PCs]\r\n" + AddsNet::NET_CurrentMachineName() + "=servidor\r\n" + more);
+    WriteBytes(Path("Quorvin.ini"), "[PCs]\r\n" + AddsNet::NET_CurrentMachineName() + "=servidor\r\n" + more);
   }
-  std::string Ini() const { return ReadFile(Path("Quorvin.ini")); }
+  std::string Ini() const { return ReadBytes(Path("Quorvin.ini")); }
 
   // Starts the program on the scratch folder with `commandLine`; no
   // display, and HOME and the XDG folders inside the scratch folder.
@@ -84,23 +86,13 @@ class QuorvinProgramTest : public TempDirTest {
       pid_ = -1;
     }
   }
-  // Waits (really) at most `limit` for the condition; false if it never held.
-  template <typename F>
-  bool WaitFor(F done, std::chrono::seconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-      if (done()) return true;
-      std::this_thread::sleep_for(50ms);
-    }
-    return done();
-  }
   // The agent's log, all days together.
   std::string Log() const {
     std::string text;
     std::error_code ec;
     if (fs::exists(Path("Log")))
       for (const auto& e : fs::recursive_directory_iterator(Path("Log"), ec))
-        if (e.is_regular_file()) text += ReadFile(e.path().string());
+        if (e.is_regular_file()) text += ReadBytes(e.path().string());
     return text;
   }
 
@@ -113,10 +105,12 @@ TEST_F(QuorvinProgramTest, ExchangeProgramDeliveredByAnUpdateRunsOnlyOnceVouched
   WriteIni("");
   Start(server);
   // The automatic update fetches the program, and the monitor finds it.
-  ASSERT_TRUE(WaitFor([&] { return ReadFile(Path("OstrevoExchange.exe")) == kExchange; }, 60s))
-      << ReadFile(Path("quorvin.out"));
-  ASSERT_TRUE(WaitFor([&] { return Log().find("\tOstrevoExchange\t") != std::string::npos; }, 30s))
-      << ReadFile(Path("quorvin.out"));
+  ASSERT_TRUE(
+      testing_support::WaitUntil([&] { return ReadBytes(Path("OstrevoExchange.exe")) == kExchange; }, 60s))
+      << ReadBytes(Path("quorvin.out"));
+  ASSERT_TRUE(
+      testing_support::WaitUntil([&] { return Log().find("\tOstrevoExchange\t") != std::string::npos; }, 30s))
+      << ReadBytes(Path("quorvin.out"));
   // Longer than the monitor's wait before it would start the program.
   std::this_thread::sleep_for(5s);
   EXPECT_FALSE(fs::exists(Path("exchange.log")));
@@ -128,18 +122,18 @@ TEST_F(QuorvinProgramTest, ExchangeProgramDeliveredByAnUpdateRunsOnlyOnceVouched
   WriteIni(std::string("[") + updates::kTrustedSection +
            "]\r\nOstrevoExchange.exe=" + updates::Sha256OfFile(Path("served-exchange")) + "\r\n");
   Start(server);
-  EXPECT_TRUE(WaitFor([&] { return fs::exists(Path("exchange.log")); }, 60s))
-      << ReadFile(Path("quorvin.out"));
+  EXPECT_TRUE(testing_support::WaitUntil([&] { return fs::exists(Path("exchange.log")); }, 60s))
+      << ReadBytes(Path("quorvin.out"));
 }
 
 TEST_F(QuorvinProgramTest, AutomaticUpdateAgainstADeadServerIsLoggedAndNotRecorded) {
   WriteIni("");
   Start("127.0.0.1:" + std::to_string(DeadPort()));
-  ASSERT_TRUE(
-      WaitFor([&] { return Log().find("\tActualizar sistema por Internet\t") != std::string::npos; }, 60s))
-      << ReadFile(Path("quorvin.out"));
+  ASSERT_TRUE(testing_support::WaitUntil(
+      [&] { return Log().find("\tActualizar sistema por Internet\t") != std::string::npos; }, 60s))
+      << ReadBytes(Path("quorvin.out"));
   // Start-up goes on: its last step writes the delay pop-up interval.
-  EXPECT_TRUE(WaitFor(
+  EXPECT_TRUE(testing_support::WaitUntil(
       [&] { return Ini().find("Consulta demora general cada (minutos)=20") != std::string::npos; }, 30s));
   EXPECT_EQ(Ini().find("Ultima vez"), std::string::npos) << Ini();
 }

@@ -13,9 +13,10 @@
 #include <filesystem>
 
 #include "apps/network_agent/agent/tests/agent_test_support.h"
+#include "test_support/clocks.h"
+#include "test_support/gui/tray_host.h"
+#include "test_support/gui/window_manager.h"
 #include "ui_helpers/adds.h"
-#include "ui_helpers/testing/tray_host.h"
-#include "ui_helpers/testing/window_manager.h"
 #include "ui_helpers/x11_windows.h"
 
 extern bool g_noXServer;
@@ -182,8 +183,8 @@ TEST_F(AgentX11Test, WithoutATrayTheWindowIsShownAndItsRightClickOpensTheMenu) {
 
 TEST_F(AgentX11Test, TheExchangeProgramIsFoundByItsWindowAndStartedWhenGone) {
   FastClock fast;
-  WriteFile(Path("OstrevoExchange.exe"), std::string("#!/bin/sh\necho started >> exchange.log\nexec ") +
-                                             X11_TEST_WINDOW + " OstrevoExchange >/dev/null\n");
+  WriteBytes(Path("OstrevoExchange.exe"), std::string("#!/bin/sh\necho started >> exchange.log\nexec ") +
+                                              X11_TEST_WINDOW + " OstrevoExchange >/dev/null\n");
   std::filesystem::permissions(Path("OstrevoExchange.exe"), std::filesystem::perms::owner_all);
   wnPrincipal& w = StartServer();
 
@@ -193,7 +194,7 @@ TEST_F(AgentX11Test, TheExchangeProgramIsFoundByItsWindowAndStartedWhenGone) {
   // Its window is there: it is not started again.
   w.TimerScan_Timer();
   w.TimerScan_Timer();
-  EXPECT_EQ(Lines(ReadFile(Path("exchange.log"))).size(), 1u);
+  EXPECT_EQ(Lines(ReadBytes(Path("exchange.log"))).size(), 1u);
 
   // Closed: the next run starts it again.
   ASSERT_TRUE(Adds::App_Close2("OstrevoExchange"));

@@ -12,25 +12,15 @@
 #include <sstream>
 
 #include "core/os_path.h"
-#include "core/tests/test_support.h"
 #include "core/win1252.h"
+#include "test_support/file_bytes.h"
+#include "test_support/temp_dir.h"
 
 namespace {
 
 using demoras::MakeRow;
 
 DateTime At(int h, int m, int s = 0) { return DateTime::FromParts(2026, 12, 15, h, m, s); }
-
-std::string ReadFile(const std::string& native) {
-  std::ifstream in(native, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-void WriteFile(const std::string& native, const std::string& content) {
-  std::ofstream(native, std::ios::binary) << content;
-}
 
 // Sets the file's last write to the local time `when`.
 void SetWriteTime(const std::string& native, DateTime when) {
@@ -183,13 +173,13 @@ TEST_F(DelaysFileTest, MissingFileIsWrittenWithTheRows) {
   const auto outcome = demoras::SaveDelaysFile(File(), demoras::RowsFromText(""), DateTime::Now());
   EXPECT_TRUE(outcome.written);
   EXPECT_FALSE(outcome.skipped);
-  EXPECT_EQ(ReadFile(Native()), "Mecanica\t00:00\t\r\nGrua\t00:00\t\r\n");
+  EXPECT_EQ(ReadBytes(Native()), "Mecanica\t00:00\t\r\nGrua\t00:00\t\r\n");
 }
 
 TEST_F(DelaysFileTest, SameTextIsRewrittenOnlyOnceItIsThirtyMinutesOld) {
   const std::string text = "Mecanica\t00:00\t\r\nGrua\t00:45\t\r\n";
   const std::vector<std::string> rows = {"Mecanica\t00:00\t", "Grua\t00:45\t"};
-  WriteFile(Native(), text);
+  WriteBytes(Native(), text);
   const DateTime written = DateTime::Now();
   SetWriteTime(Native(), written);
   const DateTime base = demoras::FileWriteTime(File()).value();
@@ -203,18 +193,18 @@ TEST_F(DelaysFileTest, SameTextIsRewrittenOnlyOnceItIsThirtyMinutesOld) {
   // 30: written again, with the same text.
   outcome = demoras::SaveDelaysFile(File(), rows, DateTime(base.serial + 30.0 / 1440));
   EXPECT_TRUE(outcome.written);
-  EXPECT_EQ(ReadFile(Native()), text);
+  EXPECT_EQ(ReadBytes(Native()), text);
 }
 
 TEST_F(DelaysFileTest, ChangedTextIsWrittenAtOnce) {
-  WriteFile(Native(), "Mecanica\t00:00\t\r\nGrua\t00:00\t\r\n");
+  WriteBytes(Native(), "Mecanica\t00:00\t\r\nGrua\t00:00\t\r\n");
   auto outcome = demoras::SaveDelaysFile(File(), {"Mecanica\t00:00\t", "Grua\t00:15\t"}, DateTime::Now());
   EXPECT_TRUE(outcome.written);
-  EXPECT_EQ(ReadFile(Native()), "Mecanica\t00:00\t\r\nGrua\t00:15\t\r\n");
+  EXPECT_EQ(ReadBytes(Native()), "Mecanica\t00:00\t\r\nGrua\t00:15\t\r\n");
   // No rows: an empty file, never a stale one.
   outcome = demoras::SaveDelaysFile(File(), {}, DateTime::Now());
   EXPECT_TRUE(outcome.written);
-  EXPECT_EQ(ReadFile(Native()), "");
+  EXPECT_EQ(ReadBytes(Native()), "");
 }
 
 TEST_F(DelaysFileTest, AFailedWriteSaysSo) {
@@ -231,7 +221,7 @@ TEST_F(DelaysFileTest, LoadTellsMissingFromRead) {
   auto rows = demoras::LoadDelaysFile(File(), status);
   EXPECT_EQ(status, osfile::ReadStatus::Missing);
   EXPECT_EQ(rows.size(), 2u);
-  WriteFile(Native(), "Norte\t00:30\t\r\n");
+  WriteBytes(Native(), "Norte\t00:30\t\r\n");
   rows = demoras::LoadDelaysFile(File(), status);
   EXPECT_EQ(status, osfile::ReadStatus::Ok);
   EXPECT_EQ(demoras::RowZone(rows.at(0)), "Norte");
@@ -240,7 +230,7 @@ TEST_F(DelaysFileTest, LoadTellsMissingFromRead) {
 
 TEST_F(DelaysFileTest, WriteTimeOfAMissingFileIsUnknown) {
   EXPECT_FALSE(demoras::FileWriteTime(File()).has_value());
-  WriteFile(Native(), "x");
+  WriteBytes(Native(), "x");
   SetWriteTime(Native(), At(10, 0, 30));
   const DateTime::Parts p = demoras::FileWriteTime(File())->Split();
   EXPECT_EQ(p.hour, 10);

@@ -19,14 +19,15 @@
 #include "apps/report_generators/excel_file/tests/xls_reader.h"
 #include "apps/report_generators/mirlento/program/profile_dialog.h"
 #include "core/adds_datetime.h"
-#include "core/tests/test_support.h"
 #include "core/win1252.h"
 #include "suite_data/service_line.h"
+#include "test_support/gui/caption_fit.h"
+#include "test_support/gui/document_opener.h"
+#include "test_support/gui/message_box_keys.h"
+#include "test_support/gui/wait.h"
+#include "test_support/temp_dir.h"
 #include "ui_helpers/adds.h"
 #include "ui_helpers/message_box.h"
-#include "ui_helpers/testing/caption_fit.h"
-#include "ui_helpers/testing/document_opener.h"
-#include "ui_helpers/testing/message_box_keys.h"
 #include "ui_helpers/ui_forms.h"
 #include "ui_helpers/ui_text.h"
 
@@ -46,17 +47,7 @@ std::string Service(const std::string& company) {
   return ModOstrevo::ServiceToLine(r);
 }
 
-// Serves the events until `ok` holds, for at most `ms` milliseconds.
-template <typename F>
-bool WaitUntil(F ok, int ms = 10000) {
-  QElapsedTimer t;
-  t.start();
-  while (!ok() && t.elapsed() < ms) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(10);
-  }
-  return ok();
-}
+using testing_support::WaitFor;
 
 class MirlentoWindow : public TempDirTest {
  protected:
@@ -277,7 +268,7 @@ TEST_F(MirlentoWindow, TheViewerOpensTheCopyByItsNativePath) {
   wnPrincipal& w = Window();
   w.Start("");
   w.cmdMostrar->click();
-  EXPECT_TRUE(WaitUntil([&] { return fs::exists(seen); }));
+  EXPECT_TRUE(WaitFor([&] { return fs::exists(seen); }));
   std::ifstream in(seen);
   std::string arg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(arg, Cias("20101018175245.xls"));
@@ -309,11 +300,11 @@ TEST_F(MirlentoWindow, ShowTellsWhereTheReportIsWhenNoProgramCanShowIt) {
     w.Start("");
     w.cmdMostrar->click();
     if (c.opener) {
-      EXPECT_TRUE(WaitUntil([&] { return opener.Called(); }));
+      EXPECT_TRUE(WaitFor([&] { return opener.Called(); }));
       EXPECT_EQ(opener.Opened(), Cias(kName));
     }
     // The opener's verdict comes when it ends.
-    WaitUntil([&] { return script.shown().size() == 2; }, c.told ? 10000 : 1000);
+    WaitFor([&] { return script.shown().size() == 2; }, c.told ? 10000 : 1000);
     ASSERT_EQ(script.shown().size(), c.told ? 2u : 1u);
     if (c.told) {
       EXPECT_EQ(script.shown()[1].text, W("Ningún programa de este equipo puede mostrar el reporte.\r\n"
@@ -472,18 +463,3 @@ TEST_F(MirlentoWindow, DialogRefusesAProfileNameHoldingAnEqualsSign) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  if (!getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  char tmpl[] = "/tmp/ostrevo-mirlento-settings-XXXXXX";
-  const std::string settingsDir = mkdtemp(tmpl);
-  setenv("XDG_CONFIG_HOME", settingsDir.c_str(), 1);
-  QApplication app(argc, argv);
-  ui::UseFormFont();  // the windows in the programs' own font and frames
-  Adds::InstallShared();
-  const int rc = RUN_ALL_TESTS();
-  std::error_code ec;
-  std::filesystem::remove_all(settingsDir, ec);
-  return rc;
-}

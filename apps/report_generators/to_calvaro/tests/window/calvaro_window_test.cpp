@@ -11,10 +11,10 @@
 #include "apps/report_generators/excel_file/tests/xls_reader.h"
 #include "apps/report_generators/report_window/tests/report_window_test_support.h"
 #include "core/win1252.h"
+#include "test_support/gui/document_opener.h"
+#include "test_support/gui/url_catcher.h"
+#include "test_support/gui/wait.h"
 #include "ui_helpers/message_box.h"
-#include "ui_helpers/testing/document_opener.h"
-#include "ui_helpers/testing/wait.h"
-#include "ui_helpers/tests/url_catcher.h"
 
 namespace {
 
@@ -252,7 +252,3 @@ TEST_F(CalvaroWindow, FicheroStartsAtTheStoredFolderOfRegistroCfg) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  return RunReportWindowTests(argc, argv, AddsIni::ProgramKind::ToCalvaro, "ToCalvaro");
-}

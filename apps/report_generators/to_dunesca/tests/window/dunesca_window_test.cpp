@@ -7,6 +7,7 @@
 #include "apps/report_generators/report_window/tests/report_window_test_support.h"
 #include "core/ini_user_store.h"
 #include "core/win1252.h"
+#include "test_support/file_bytes.h"
 #include "ui_helpers/message_box.h"
 
 namespace {
@@ -36,13 +37,6 @@ std::vector<ServiceRecord> FixtureServices() {
   s.push_back(Service("  77", 23, 59, 0, 1, 0, 2, 0, 3));
   s.push_back(Service("", 1, 1, 1, 1, 1, 1, 1, 1));  // left out
   return s;
-}
-
-std::string Fixture(const char* name) {
-  std::ifstream in(std::string(OSTREVO_FIXTURES) + "/" + name, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 class DunescaWindow : public ReportWindowTest {
@@ -246,7 +240,3 @@ TEST_F(DunescaWindow, SalirEnds) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  return RunReportWindowTests(argc, argv, AddsIni::ProgramKind::ToDunesca, "ToDunesca");
-}

@@ -16,8 +16,8 @@
 #include <functional>
 #include <string>
 
-#include "ui_helpers/testing/wait.h"
-#include "ui_helpers/testing/xvfb_server.h"
+#include "test_support/gui/wait.h"
+#include "test_support/gui/xvfb_server.h"
 
 namespace testing_support {
 

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "ui_helpers/testing/xvfb_server.h"
+#include "test_support/gui/xvfb_server.h"
 
 namespace testing_support {
 

@@ -1,5 +1,5 @@
 #pragma once
-// Helpers shared by the core tests: a scratch folder per test.
+// A scratch folder per test, and a folder this process cannot write into.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/fs.h>

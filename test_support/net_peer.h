@@ -1,6 +1,6 @@
 #pragma once
-// Helpers of the network tests: loopback peers run by python3, a dead
-// port, and a clock that runs the waits faster than real time.
+// Helpers of the network tests: loopback peers run by python3 and a dead
+// port.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -10,38 +10,13 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "core/event_pump.h"
-#include "core/tests/test_support.h"
+#include "test_support/file_bytes.h"
 
-// Runs the waits `factor` times faster than real time while it lives, so
-// the Parts' pauses and time-outs cost little, while real peers still get
-// real time to answer.
-class FastClock {
- public:
-  explicit FastClock(long long factor = 20) {
-    using namespace std::chrono;
-    auto start = steady_clock::now();
-    pump::SetClock(pump::Clock{[start, factor] {
-                                 return duration_cast<microseconds>(steady_clock::now() - start).count() *
-                                        factor / 1000;
-                               },
-                               [factor](pump::Millis ms) {
-                                 if (ms > 0)
-                                   std::this_thread::sleep_for(std::chrono::microseconds(ms * 1000 / factor));
-                               }});
-  }
-  ~FastClock() { pump::SetClock({}); }
-  FastClock(const FastClock&) = delete;
-  FastClock& operator=(const FastClock&) = delete;
-};
-
-// A python3 peer on 127.0.0.1, ended with the test: fixtures/net_peer.py
+// A python3 peer on 127.0.0.1, ended with the test: net_peer.py beside this file
 // with `args`, or python3 with `pythonArgs` when `script` is false (the
 // standard library's http.server).  The port is read from the peer's
 // first line of output.
@@ -58,7 +33,7 @@ class Peer {
       ::close(out[0]);
       ::close(out[1]);
       std::vector<std::string> all = {"python3", "-u"};
-      if (script) all.push_back(std::string(OSTREVO_FIXTURES) + "/net_peer.py");
+      if (script) all.push_back(std::string(OSTREVO_TEST_SUPPORT_DIR) + "/net_peer.py");
       all.insert(all.end(), args.begin(), args.end());
       std::vector<char*> argv;
       for (auto& a : all) argv.push_back(a.data());
@@ -105,24 +80,13 @@ inline int DeadPort(int type = SOCK_STREAM) {
   return ntohs(a.sin_port);
 }
 
-inline std::string ReadFile(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
-
-inline void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
 // Waits (really) until the file exists and is complete, at most 5 s: the
 // peer writes its record once the client ends the connection.
 inline std::string WaitForFile(const std::string& path) {
   for (int i = 0; i < 500; ++i) {
     if (::access(path.c_str(), F_OK) == 0) {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      return ReadFile(path);
+      return ReadBytes(path);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }

@@ -9,7 +9,7 @@
 namespace testing_support {
 
 // Serves the events until `ok` holds, at most `ms` milliseconds.
-inline bool WaitFor(const std::function<bool()>& ok, int ms) {
+inline bool WaitFor(const std::function<bool()>& ok, int ms = 10000) {
   QElapsedTimer t;
   t.start();
   while (t.elapsed() < ms) {

@@ -1,0 +1,63 @@
+// The one main of the window tests, set up by ostrevo_add_tests(... GUI):
+// a real QApplication named as the program under test, on the offscreen
+// platform unless the environment names another, or on an Xvfb of its own
+// (XVFB; without Xvfb the tests skip).  The per-user settings store goes to
+// the scratch XDG_CONFIG_HOME that scratch_home.cpp made below the scratch
+// HOME, so no test touches the user's own.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <QApplication>
+#include <QSettings>
+#include <QString>
+#include <string>
+
+#include "core/adds_ini.h"
+#include "test_support/gui/x_server.h"
+#include "test_support/gui/xvfb_server.h"
+#include "ui_helpers/adds.h"
+#include "ui_helpers/ui_forms.h"
+
+bool g_noXServer = false;
+
+bool XServerMissing() { return g_noXServer; }
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+#ifdef OSTREVO_TEST_XVFB_SCREEN
+  const pid_t xvfb = testing_support::StartXvfbForTests(argc, argv, g_noXServer, OSTREVO_TEST_XVFB_SCREEN);
+  if (g_noXServer) ::unsetenv("DISPLAY");
+#else
+  if (!getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+#endif
+#ifdef OSTREVO_TEST_PROGRAM_KIND
+  AddsIni::SetProgramKind(AddsIni::ProgramKind::OSTREVO_TEST_PROGRAM_KIND);
+#endif
+#ifdef OSTREVO_TEST_EXECUTABLE_NAME
+  AddsIni::SetExecutableName(OSTREVO_TEST_EXECUTABLE_NAME);
+#endif
+  int rc = 0;
+  {
+    QApplication app(argc, argv);
+    if (*OSTREVO_TEST_APP_NAME)
+      QCoreApplication::setApplicationName(QString::fromUtf8(OSTREVO_TEST_APP_NAME));
+    if (*OSTREVO_TEST_APP_VERSION)
+      QCoreApplication::setApplicationVersion(QString::fromUtf8(OSTREVO_TEST_APP_VERSION));
+    if (const char* config = getenv("XDG_CONFIG_HOME"))
+      QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromLocal8Bit(config));
+#ifdef OSTREVO_TEST_KEEP_RUNNING
+    QApplication::setQuitOnLastWindowClosed(false);
+#endif
+#ifdef OSTREVO_TEST_FORM_FONT
+    ui::UseFormFont();  // the windows in the programs' own font and frames
+#endif
+#ifndef OSTREVO_TEST_NO_SHARED
+    Adds::InstallShared();
+#endif
+    rc = RUN_ALL_TESTS();
+  }
+#ifdef OSTREVO_TEST_XVFB_SCREEN
+  testing_support::StopXvfb(xvfb);
+#endif
+  return rc;
+}
