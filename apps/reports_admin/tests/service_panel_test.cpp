@@ -34,6 +34,7 @@
 #include "suite_data/service_line.h"
 #include "suite_data/suite_config.h"
 #include "test_support/gui/message_box_keys.h"
+#include "test_support/suite/config_snapshot.h"
 #include "test_support/temp_dir.h"
 #include "ui_helpers/message_box.h"
 #include "ui_helpers/ui_text.h"
@@ -42,6 +43,7 @@ namespace {
 
 class ServicePanelTest : public TempDirTest {
  protected:
+  ConfigSnapshot config_;
   void SetUp() override {
     TempDirTest::SetUp();
     Chdir();
@@ -301,7 +303,6 @@ TEST_F(ServicePanelTest, CommentFromTheChosenKindsBoxIsSaved) {
   EXPECT_NE(file.find("> Revisar./&&/Demora: 0/&&/Gasto.Peaje: 7/&&/"), std::string::npos);
   EXPECT_EQ(file.find("se ignora"), std::string::npos);
   EXPECT_NE(window_->ListServicio[0].find("Gasto.Peaje: 7"), std::string::npos);
-  ModOstrevo::ExpenseConcepts.clear();
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "core/win1252.h"
 #include "suite_data/service_file.h"
 #include "suite_data/suite_config.h"
+#include "test_support/suite/config_snapshot.h"
 #include "test_support/temp_dir.h"
 
 using namespace pellamar;
@@ -56,6 +57,7 @@ TEST(WithoutShownMark, DropsOnlyTheAddedMark) {
 
 class EditingTest : public TempDirTest {
  protected:
+  ConfigSnapshot config_;
   void SetUp() override {
     TempDirTest::SetUp();
     root_ = ospath::SuiteForm(dir_.string());
@@ -65,11 +67,6 @@ class EditingTest : public TempDirTest {
     fs::create_directories(dir_ / "Historico/2024-01/31");
     ASSERT_TRUE(osfile::WriteAtomic((dir_ / "Historico/2024-01/31/S1.tti").string(),
                                     Fixture("service_unpriced.tti")));
-  }
-  void TearDown() override {
-    ModOstrevo::SetProgramFolder("");
-    ModOstrevo::HistoryFolder.clear();
-    TempDirTest::TearDown();
   }
   std::string File() {
     std::string s;
@@ -171,10 +168,10 @@ TEST(CommentEntry, LinesAndConcepts) {
   EXPECT_EQ(CommentLines("a\r\n\r\nb\r\nc"), (std::vector<std::string>{"a", "b", "c"}));
   EXPECT_TRUE(CommentLines("").empty());
   EXPECT_EQ(TextCommentLine(DateTime::FromParts(2024, 1, 1, 9, 5), "x", "Ana"), "09:05> x.Ana\r\n");
+  ConfigSnapshot config;
   ModOstrevo::ExpenseConcepts = {"Peaje", "Combustible"};
   EXPECT_EQ(ConceptsOf("Gasto"), ModOstrevo::ExpenseConcepts);
   EXPECT_TRUE(ConceptsOf("Texto").empty());
-  ModOstrevo::ExpenseConcepts.clear();
 }
 
 TEST_F(EditingTest, CommentRoundTripThroughTheFile) {

@@ -17,6 +17,7 @@
 #include "core/win1252.h"
 #include "suite_data/service_line.h"
 #include "suite_data/suite_config.h"
+#include "test_support/suite/config_snapshot.h"
 #include "test_support/temp_dir.h"
 
 using namespace pellamar;
@@ -32,16 +33,12 @@ std::string Two(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 
 class HistorySearchTest : public TempDirTest {
  protected:
+  ConfigSnapshot config_;
   void SetUp() override {
     TempDirTest::SetUp();
     history_ = Path("Historico") + "/";
     ModOstrevo::BaseFolder = Path("") + "/";
     ModOstrevo::HistoryFolder = history_;
-  }
-  void TearDown() override {
-    ModOstrevo::BaseFolder.clear();
-    ModOstrevo::HistoryFolder.clear();
-    TempDirTest::TearDown();
   }
   std::string MonthDir(int y, int m) const { return history_ + std::to_string(y) + "-" + Two(m) + "/"; }
   // A day file as the search names it.

@@ -13,6 +13,7 @@
 #include "core/win1252.h"
 #include "suite_data/service_file.h"
 #include "suite_data/suite_config.h"
+#include "test_support/suite/config_snapshot.h"
 #include "test_support/temp_dir.h"
 
 using namespace pellamar;
@@ -30,6 +31,7 @@ std::string Localised(std::string text) {
 
 class PricingTest : public TempDirTest {
  protected:
+  ConfigSnapshot config_;
   void SetUp() override {
     TempDirTest::SetUp();
     program_ = ospath::SuiteForm(dir_.string());
@@ -37,11 +39,6 @@ class PricingTest : public TempDirTest {
     ModOstrevo::HistoryFolder = program_ + "\\Historico\\";
     day_ = program_ + "\\Historico\\2024-01\\31\\";
     fs::create_directories(dir_ / "Historico/2024-01/31");
-  }
-  void TearDown() override {
-    ModOstrevo::SetProgramFolder("");
-    ModOstrevo::HistoryFolder.clear();
-    TempDirTest::TearDown();
   }
   void Put(const std::string& rel, const std::string& content) {
     fs::create_directories((dir_ / rel).parent_path());

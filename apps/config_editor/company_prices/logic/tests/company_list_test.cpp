@@ -10,6 +10,7 @@
 #include "core/os_path.h"
 #include "core/win1252.h"
 #include "suite_data/suite_config.h"
+#include "test_support/suite/config_snapshot.h"
 #include "test_support/temp_dir.h"
 
 using namespace tessardo;
@@ -111,10 +112,10 @@ TEST_F(CompanyListTest, SuiteConfigurationReadsTheNamesWritten) {
   const std::vector<std::string> names = {"Alfa", W("Asistencia Ñandú"), "Zeta S.A."};
   ASSERT_EQ(WriteCompanies(folder_, names), CompanySave::Saved);
   std::string root = folder_;
+  ConfigSnapshot config;
   ModOstrevo::CompanyNames.clear();
   ModOstrevo::LoadConfig(root);
   EXPECT_EQ(ModOstrevo::CompanyNames, names);
-  ModOstrevo::CompanyNames.clear();
   AddsCore::Shared().INI_SetFileName("");
 }
 
