@@ -1,7 +1,7 @@
-# ostrevo_add_tests(<name> LIBS <libs...> [LOCALES] [SOURCES ...]
+# ostrevo_add_tests(<name> LIBS <libs...> SOURCES <files...> [LOCALES]
 #                   [GUI [XVFB [screen]] [APP_NAME n] [APP_VERSION v] [PROGRAM_KIND k]
 #                        [EXECUTABLE_NAME n] [KEEP_RUNNING] [FORM_FONT] [NO_SHARED]])
-# Builds every *.cpp of the calling folder's tests/ (or SOURCES) into one
+# Builds the SOURCES (paths relative to the calling folder) into one
 # GoogleTest program and registers its cases with CTest.  LOCALES runs every
 # case once under es_ES.UTF-8 and once under en_US.UTF-8; otherwise under
 # es_ES.  Every program links test_support, whose scratch HOME and XDG
@@ -21,11 +21,10 @@ function(ostrevo_add_tests name)
   if(T_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "ostrevo_add_tests(${name}): unknown arguments ${T_UNPARSED_ARGUMENTS}")
   endif()
-  if(T_SOURCES)
-    set(srcs ${T_SOURCES})
-  else()
-    file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  if(NOT T_SOURCES)
+    message(FATAL_ERROR "ostrevo_add_tests(${name}): no SOURCES")
   endif()
+  set(srcs ${T_SOURCES})
   if("XVFB" IN_LIST T_KEYWORDS_MISSING_VALUES)
     set(T_XVFB "1024x768x24")
   endif()
