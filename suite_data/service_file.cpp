@@ -2,8 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <array>
 #include <ctime>
-#include <initializer_list>
+#include <span>
 #include <vector>
 
 #include "core/adds_core.h"
@@ -14,6 +15,7 @@
 #include "core/os_path.h"
 #include "core/win1252.h"
 #include "suite_data/field_helpers.h"
+#include "suite_data/service_fields.h"
 #include "suite_data/service_line.h"
 #include "suite_data/service_notes.h"
 #include "suite_data/service_number.h"
@@ -39,15 +41,14 @@ std::string Get(clsINI& ini, const char* section, const char* key, const std::st
 // missing), the section's lines visited once for all of them.
 struct Wanted {
   std::string_view key;
-  std::string* value;
+  std::string* value = nullptr;
   const char* def = "";
 };
 
-// At most this many keys a section.
+// At most this many keys a section (the Finalizado section reads 15).
 constexpr size_t kMostWanted = 32;
 
-void ReadSection(const clsINI& ini, const char* section, std::initializer_list<Wanted> keys) {
-  static_assert(kMostWanted >= 15, "the Finalizado section reads 15 keys");
+void ReadSection(const clsINI& ini, const char* section, std::span<const Wanted> keys) {
   bool found[kMostWanted] = {};
   for (const Wanted& w : keys) *w.value = w.def;
   std::string name = section;
@@ -168,7 +169,7 @@ std::string NumberFilePath(const std::string& name) {
 bool IsOneLineForm(const std::string& text) { return AddsCore::Var_CountChar(text, "\t") > 30; }
 
 bool HoldsServiceSections(const clsINI& ini) {
-  for (const char* section : {"Cliente", "Vehiculo", "Servicio", "Evento", "Finalizado"})
+  for (const char* section : ServiceFileSections())
     if (ini.FindSection(section) > 0) return true;
   return false;
 }
@@ -221,64 +222,56 @@ bool ServiceNameAllowed(std::string_view name, bool withFolder) {
 
 namespace {
 
+// The keys of each section of a service file as the reader looks for them.
+struct SectionKeys {
+  const char* section;
+  std::vector<const ServiceField*> fields;
+};
+
+const std::vector<SectionKeys>& KeysBySection() {
+  static const std::vector<SectionKeys> sections = [] {
+    std::vector<SectionKeys> out;
+    for (const char* section : ServiceFileSections()) {
+      SectionKeys keys{section, {}};
+      for (const ServiceField& f : ServiceFields())
+        if (f.section && std::string_view(f.section) == section) keys.fields.push_back(&f);
+      out.push_back(std::move(keys));
+    }
+    return out;
+  }();
+  return sections;
+}
+
+// A key the record takes as the file holds it; the others are read as
+// texts and made into the record's values below.
+bool TakenAsRead(const ServiceField& f) {
+  return f.text && f.id != ServiceFieldId::Localidad && f.id != ServiceFieldId::Numero &&
+         f.id != ServiceFieldId::Observaciones;
+}
+
 // Every key of a loaded service file as the record takes it.
 void RecordFromKeys(const clsINI& ini, ServiceRecord& r) {
   // Every key the record takes, read section by section.
-  std::string localidad, horaInicio, numero, horaAsignacion, horaLlegada, horaActivacion, horaFinal,
-      comentario;
-  ReadSection(ini, "Cliente",
-              {{"Nombre", &r.Empresa},
-               {"Denunciante", &r.Denunciante},
-               {"Telefono", &r.Telefono},
-               {"Codigo de Autorizacion", &r.CodAutorizacion}});
-  ReadSection(
-      ini, "Vehiculo",
-      {{"Titular", &r.Titular}, {"Patente", &r.Patente}, {"Modelo", &r.Vehiculo}, {"Color", &r.Color}});
-  ReadSection(ini, "Servicio",
-              {{"Ubicacion", &r.Ubicacion},
-               {"Localidad", &localidad},
-               {"Desperfecto", &r.Desperfecto},
-               {"Destino", &r.Destino},
-               {"Tipo de Servicio Inicial", &r.TipoServicioInicial},
-               {"Numero", &numero},
-               {"Usuario Carga", &r.UsuarioCarga},
-               {"Usuario Asigna", &r.UsuarioAsigna},
-               {"Usuario Fin", &r.UsuarioFin},
-               {"Usuario Precio", &r.UsuarioPrecio}});
-  ReadSection(ini, "Evento",
-              {{"Hora de Inicio", &horaInicio},
-               {"Hora Ultima Asignacion", &horaAsignacion},
-               {"Hora Llegada", &horaLlegada},
-               {"Movil Asignado", &r.Movil},
-               {"Antecedentes", &r.Historico},
-               {"Hora Activacion Inicial", &horaActivacion}});
-  ReadSection(ini, "Finalizado",
-              {{"Hora Finalizacion", &horaFinal},
-               {"Tipo de Servicio", &r.TipoServicioFinal},
-               {"Radio Cobertura", &r.FinalRadioCobertura},
-               {"Precio Movida Urbana", &r.FinalPrecioMovidaUrbana, "00.00"},
-               {"Precio Cant.Kms Adicionales", &r.FinalKmsAdicionales, "00.00"},
-               {"Precio Km.Adicional", &r.FinalPrecioKmAdicional, "00.00"},
-               {"Precio Cant.Kms Adic.Camino", &r.FinalKmsAdicionalesCamino, "00.00"},
-               {"Precio Km.Adic.Camino", &r.FinalPrecioKmAdicionalCamino, "00.00"},
-               {"Precio Peajes", &r.FinalPrecioPeajes, "00.00"},
-               {"Precio Cant.Hs.Demora", &r.FinalHsAdicionalDemora, "00.00"},
-               {"Precio H.Demora", &r.FinalPrecioHAdicionalDemora, "00.00"},
-               {"Precio Cant.Hs.Rescate", &r.FinalHsRescate, "00.00"},
-               {"Precio H.Rescate", &r.FinalPrecioHRescate, "00.00"},
-               {"Precio Total", &r.FinalPrecioTotal},
-               {"Comentario", &comentario}});
+  std::array<std::string, kServiceFieldCount> read;
+  auto raw = [&read](ServiceFieldId id) -> std::string& { return read[static_cast<size_t>(id)]; };
+  for (const SectionKeys& s : KeysBySection()) {
+    Wanted wanted[kMostWanted];
+    size_t n = 0;
+    for (const ServiceField* f : s.fields)
+      if (n < kMostWanted)
+        wanted[n++] = {f->key, TakenAsRead(*f) ? &(r.*f->text) : &raw(f->id), f->readDefault};
+    ReadSection(ini, s.section, std::span<const Wanted>(wanted, n));
+  }
 
-  SplitLocalidad(r, localidad);
-  r.HoraInicio = FileTime(horaInicio);
-  r.Numero = NormalizeServiceNumber(numero, r.HoraInicio);
+  SplitLocalidad(r, raw(ServiceFieldId::Localidad));
+  r.HoraInicio = FileTime(raw(ServiceFieldId::HoraInicio));
+  r.Numero = NormalizeServiceNumber(raw(ServiceFieldId::Numero), r.HoraInicio);
 
-  r.HoraPasadoMovil = FileTime(horaAsignacion);
-  r.HoraLlegada = FileTime(horaLlegada);
-  r.HoraActivacionInicial = FileTime(horaActivacion);
-  r.HoraFinal = FileTime(horaFinal);
+  for (ServiceFieldId t : {ServiceFieldId::HoraPasadoMovil, ServiceFieldId::HoraLlegada,
+                           ServiceFieldId::HoraActivacionInicial, ServiceFieldId::HoraFinal})
+    r.*Field(t).time = FileTime(raw(t));
 
-  r.ServiceNotes = ParseNotes(AddsCore::Var_Translate(comentario, "/&&/", "\r\n"));
+  r.ServiceNotes = ParseNotes(AddsCore::Var_Translate(raw(ServiceFieldId::Observaciones), "/&&/", "\r\n"));
   r.Observaciones = FormatNotes(r.ServiceNotes);
   r.Chofer = r.ServiceNotes.Chofer;
 }
@@ -371,39 +364,13 @@ bool WriteServiceFile(const std::string& name, bool pending, std::string& folder
   r.Historico = OneLine(r.Historico, "/&&/");
   r.Observaciones = OneLine(FormatNotes(r.ServiceNotes), "/&&/");
 
-  Put(ini, "Cliente", "Nombre", r.Empresa);
-  Put(ini, "Cliente", "Denunciante", r.Denunciante);
-  Put(ini, "Cliente", "Telefono", r.Telefono);
-  Put(ini, "Cliente", "Codigo de Autorizacion", r.CodAutorizacion);
-  Put(ini, "Vehiculo", "Titular", r.Titular);
-  Put(ini, "Vehiculo", "Patente", r.Patente);
-  Put(ini, "Vehiculo", "Modelo", r.Vehiculo);
-  Put(ini, "Vehiculo", "Color", r.Color);
-  Put(ini, "Servicio", "Ubicacion", r.Ubicacion);
-  Put(ini, "Servicio", "Localidad", r.IDOrigen + "|" + r.IDDestino + "|" + r.Localidad);
-  Put(ini, "Servicio", "Desperfecto", r.Desperfecto);
-  Put(ini, "Servicio", "Destino", r.Destino);
-  Put(ini, "Servicio", "Tipo de Servicio Inicial", r.TipoServicioInicial);
-  Put(ini, "Evento", "Movil Asignado", r.Movil);
-  Put(ini, "Evento", "Antecedentes", r.Historico);
-  Put(ini, "Finalizado", "Tipo de Servicio", r.TipoServicioFinal);
-  Put(ini, "Finalizado", "Radio Cobertura", r.FinalRadioCobertura);
-  Put(ini, "Finalizado", "Precio Movida Urbana", r.FinalPrecioMovidaUrbana);
-  Put(ini, "Finalizado", "Precio Cant.Kms Adicionales", r.FinalKmsAdicionales);
-  Put(ini, "Finalizado", "Precio Km.Adicional", r.FinalPrecioKmAdicional);
-  Put(ini, "Finalizado", "Precio Cant.Kms Adic.Camino", r.FinalKmsAdicionalesCamino);
-  Put(ini, "Finalizado", "Precio Km.Adic.Camino", r.FinalPrecioKmAdicionalCamino);
-  Put(ini, "Finalizado", "Precio Peajes", r.FinalPrecioPeajes);
-  Put(ini, "Finalizado", "Precio Cant.Hs.Demora", r.FinalHsAdicionalDemora);
-  Put(ini, "Finalizado", "Precio H.Demora", r.FinalPrecioHAdicionalDemora);
-  Put(ini, "Finalizado", "Precio Cant.Hs.Rescate", r.FinalHsRescate);
-  Put(ini, "Finalizado", "Precio H.Rescate", r.FinalPrecioHRescate);
-  Put(ini, "Finalizado", "Precio Total", r.FinalPrecioTotal);
-  Put(ini, "Servicio", "Usuario Carga", r.UsuarioCarga);
-  Put(ini, "Servicio", "Usuario Asigna", r.UsuarioAsigna);
-  Put(ini, "Servicio", "Usuario Fin", r.UsuarioFin);
-  Put(ini, "Servicio", "Usuario Precio", r.UsuarioPrecio);
-  Put(ini, "Finalizado", "Comentario", r.Observaciones);
+  static const std::vector<const ServiceField*> written = FieldsInOrder(&ServiceField::filePos);
+  for (const ServiceField* f : written) {
+    if (f->id == ServiceFieldId::Localidad)
+      Put(ini, f->section, f->key, r.IDOrigen + "|" + r.IDDestino + "|" + r.Localidad);
+    else
+      Put(ini, f->section, f->key, r.*f->text);
+  }
 
   ini.WriteIniFile();
   return !ini.Changed();
@@ -419,9 +386,10 @@ std::string ServiceComment(const std::string& name, const std::optional<std::str
   std::string path = HoldsBackslash(name) ? name : ServiceInFolders(name + ".tti");
   clsINI ini;
   ini.ReadIniFile(path);
-  if (!newText) return AddsCore::Var_Translate(Get(ini, "Finalizado", "Comentario", ""), "/&&/", "\r\n");
+  const ServiceField& comment = Field(ServiceFieldId::Observaciones);
+  if (!newText) return AddsCore::Var_Translate(Get(ini, comment.section, comment.key, ""), "/&&/", "\r\n");
   if (ini.LoadFailed() || OtherThanService(path, ini)) return "False";
-  Put(ini, "Finalizado", "Comentario", OneLine(*newText, "/&&/"));
+  Put(ini, comment.section, comment.key, OneLine(*newText, "/&&/"));
   ini.WriteIniFile();
   return ini.Changed() ? "False" : "True";
 }
@@ -434,7 +402,8 @@ std::string ServiceNumberInFile(const std::string& name) {
   if (IsOneLineForm(text)) return LineToService(text).Numero;
   clsINI ini;
   ini.ReadIniFile(path);
-  return Get(ini, "Servicio", "Numero", "");
+  const ServiceField& number = Field(ServiceFieldId::Numero);
+  return Get(ini, number.section, number.key, "");
 }
 
 bool ServiceNumberInFile(const std::string& name, const std::string& newNumber) {
@@ -450,7 +419,8 @@ bool ServiceNumberInFile(const std::string& name, const std::string& newNumber) 
   clsINI ini;
   ini.ReadIniFile(path);
   if (ini.LoadFailed() || OtherThanService(path, ini)) return false;
-  Put(ini, "Servicio", "Numero", newNumber);
+  const ServiceField& number = Field(ServiceFieldId::Numero);
+  Put(ini, number.section, number.key, newNumber);
   ini.WriteIniFile();
   return !ini.Changed();
 }

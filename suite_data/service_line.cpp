@@ -8,6 +8,7 @@
 #include "core/adds_error.h"
 #include "core/os_file.h"
 #include "suite_data/field_helpers.h"
+#include "suite_data/service_fields.h"
 #include "suite_data/service_notes.h"
 
 namespace ModOstrevo {
@@ -163,11 +164,9 @@ std::string NormalizeServiceNumber(std::string_view number, DateTime time) {
 }
 
 std::string ServiceToLine(ServiceRecord& r) {
-  for (std::string* amount :
-       {&r.FinalPrecioMovidaUrbana, &r.FinalKmsAdicionales, &r.FinalPrecioKmAdicional, &r.FinalPrecioPeajes,
-        &r.FinalKmsAdicionalesCamino, &r.FinalPrecioKmAdicionalCamino, &r.FinalPrecioHAdicionalDemora,
-        &r.FinalPrecioHRescate, &r.FinalPrecioTotal})
-    *amount = NormalizeAmount(*amount);
+  const std::vector<const ServiceField*>& fields = LineFields();
+  for (const ServiceField* f : fields)
+    if (f->lineWriteNormalizes) r.*f->text = NormalizeAmount(r.*f->text);
 
   r.Observaciones = ToStoredBreaks(r.Observaciones);
   ServiceNotes parsed = ParseNotes(r.Observaciones);
@@ -180,85 +179,94 @@ std::string ServiceToLine(ServiceRecord& r) {
 
   std::string line;
   line.reserve(512 + r.Historico.size() + r.Observaciones.size());
-  for (const std::string* f : {&r.CodAutorizacion, &r.Color, &r.Denunciante, &r.Desperfecto})
-    AppendField(line, *f);
-  // The destination's "&&" reads back as "|": its line breaks become blanks.
-  AppendField(line, r.Destino, false, " ");
-  const std::string waitingHours = WaitingHoursField(r.FinalHsAdicionalDemora);
-  for (const std::string* f : std::initializer_list<const std::string*>{
-           &r.Empresa, &r.FinalPrecioMovidaUrbana, &r.FinalRadioCobertura, &r.FinalKmsAdicionales,
-           &r.FinalPrecioKmAdicional, &r.FinalPrecioPeajes, &r.FinalKmsAdicionalesCamino,
-           &r.FinalPrecioKmAdicionalCamino, &waitingHours, &r.FinalPrecioHAdicionalDemora, &r.FinalHsRescate,
-           &r.FinalPrecioHRescate, &r.FinalPrecioTotal, &r.Historico})
-    AppendField(line, *f);
-  for (DateTime t : {r.HoraActivacionInicial, r.HoraFinal, r.HoraInicio, r.HoraLlegada, r.HoraPasadoMovil})
-    AppendField(line, Stamp(t));
-  AppendField(line, r.IDOrigen + "|" + r.IDDestino + "|" + r.Localidad);
-  AppendField(line, r.Movil);
-  AppendField(line, r.Numero);
-  AppendField(line, r.Observaciones, /*dropTabs=*/true);
-  for (const std::string* f :
-       {&r.Patente, &r.Telefono, &r.TipoServicioFinal, &r.TipoServicioInicial, &r.Titular, &r.Ubicacion,
-        &r.Vehiculo, &r.UsuarioCarga, &r.UsuarioAsigna, &r.UsuarioFin, &r.UsuarioPrecio})
-    AppendField(line, *f);
+  for (const ServiceField* f : fields) {
+    switch (f->id) {
+      case ServiceFieldId::Destino:
+        // The destination's "&&" reads back as "|": its line breaks become blanks.
+        AppendField(line, r.Destino, false, " ");
+        break;
+      case ServiceFieldId::FinalHsAdicionalDemora:
+        AppendField(line, WaitingHoursField(r.FinalHsAdicionalDemora));
+        break;
+      case ServiceFieldId::Localidad:
+        AppendField(line, r.IDOrigen + "|" + r.IDDestino + "|" + r.Localidad);
+        break;
+      case ServiceFieldId::Observaciones:
+        AppendField(line, r.Observaciones, /*dropTabs=*/true);
+        break;
+      default:
+        if (f->time)
+          AppendField(line, Stamp(r.*f->time));
+        else
+          AppendField(line, r.*f->text);
+    }
+  }
   return line;
 }
+
+namespace {
+
+// An older line has six amounts after the company, in an order of its own,
+// and no radius or waiting hours: the amounts are read again from there.
+void ReadOlderAmounts(FieldReader& in, size_t afterCompany, ServiceRecord& r) {
+  in.Rewind(afterCompany);
+  for (const ServiceField* f : LineFields())
+    if (f->kind == FieldKind::Amount || f->kind == FieldKind::Quantity ||
+        f->id == ServiceFieldId::FinalRadioCobertura)
+      (r.*f->text).clear();
+  for (std::string* f : {&r.FinalPrecioHAdicionalDemora, &r.FinalKmsAdicionales, &r.FinalPrecioKmAdicional,
+                         &r.FinalPrecioPeajes, &r.FinalPrecioMovidaUrbana, &r.FinalPrecioTotal})
+    *f = NormalizeAmount(in.Next());
+  // (assign, not = "1": GCC 12 warns falsely of an overlap on the latter)
+  r.FinalHsAdicionalDemora.assign(1, '1');
+  r.FinalRadioCobertura.assign(1, '0');
+}
+
+}  // namespace
 
 ServiceRecord LineToService(std::string& s, bool barsFromAmpersands, bool knowsLeido) {
   ServiceRecord r;
   if (s.empty()) return r;
   FieldReader in(s);
-  for (std::string* f :
-       {&r.CodAutorizacion, &r.Color, &r.Denunciante, &r.Desperfecto, &r.Destino, &r.Empresa})
-    *f = in.Next();
-  if (barsFromAmpersands) r.Destino = AddsCore::Var_Translate(r.Destino, "&&", "|");
-  size_t afterCompany = in.pos();
-
-  std::string* amounts[] = {&r.FinalPrecioMovidaUrbana,
-                            &r.FinalRadioCobertura,
-                            &r.FinalKmsAdicionales,
-                            &r.FinalPrecioKmAdicional,
-                            &r.FinalPrecioPeajes,
-                            &r.FinalKmsAdicionalesCamino,
-                            &r.FinalPrecioKmAdicionalCamino,
-                            &r.FinalHsAdicionalDemora,
-                            &r.FinalPrecioHAdicionalDemora,
-                            &r.FinalHsRescate,
-                            &r.FinalPrecioHRescate,
-                            &r.FinalPrecioTotal};
+  size_t afterCompany = 0;
   std::string field14;
-  for (std::string* f : amounts) {
+  for (const ServiceField* f : LineFields()) {
+    // The users' names came later: a line ends before them.
+    if (f->id == ServiceFieldId::UsuarioCarga && !in.RestHoldsTab()) break;
     std::string v = in.Next();
-    if (f == &r.FinalHsAdicionalDemora) field14 = v;
-    *f = f == &r.FinalRadioCobertura ? v : NormalizeAmount(v);
-  }
-  if (LooksLikeOlderLayout(field14)) {
-    in.Rewind(afterCompany);
-    for (std::string* f : amounts) f->clear();
-    for (std::string* f : {&r.FinalPrecioHAdicionalDemora, &r.FinalKmsAdicionales, &r.FinalPrecioKmAdicional,
-                           &r.FinalPrecioPeajes, &r.FinalPrecioMovidaUrbana, &r.FinalPrecioTotal})
-      *f = NormalizeAmount(in.Next());
-    // (assign, not = "1": GCC 12 warns falsely of an overlap on the latter)
-    r.FinalHsAdicionalDemora.assign(1, '1');
-    r.FinalRadioCobertura.assign(1, '0');
-  }
-
-  r.Historico = in.Next();
-  for (DateTime* t :
-       {&r.HoraActivacionInicial, &r.HoraFinal, &r.HoraInicio, &r.HoraLlegada, &r.HoraPasadoMovil})
-    *t = detail::LenientTime(in.Next());
-  SplitZones(r, in.Next());
-  r.Movil = in.Next();
-  r.Numero = NormalizeServiceNumber(in.Next(), r.HoraInicio);
-  r.Observaciones = AddsCore::Var_Translate(in.Next(), "/&&/", "\r\n");
-  r.ServiceNotes = ParseNotes(r.Observaciones, knowsLeido);
-  r.Chofer = r.ServiceNotes.Chofer;
-  for (std::string* f : {&r.Patente, &r.Telefono, &r.TipoServicioFinal, &r.TipoServicioInicial, &r.Titular,
-                         &r.Ubicacion, &r.Vehiculo})
-    *f = in.Next();
-  if (in.RestHoldsTab()) {
-    for (std::string* f : {&r.UsuarioCarga, &r.UsuarioAsigna, &r.UsuarioFin, &r.UsuarioPrecio})
-      *f = in.Next();
+    switch (f->id) {
+      case ServiceFieldId::Destino:
+        r.Destino = barsFromAmpersands ? AddsCore::Var_Translate(v, "&&", "|") : std::move(v);
+        break;
+      case ServiceFieldId::Empresa:
+        r.Empresa = std::move(v);
+        afterCompany = in.pos();
+        break;
+      case ServiceFieldId::FinalHsAdicionalDemora:
+        field14 = v;
+        r.FinalHsAdicionalDemora = NormalizeAmount(v);
+        break;
+      case ServiceFieldId::FinalPrecioTotal:
+        r.FinalPrecioTotal = NormalizeAmount(v);
+        if (LooksLikeOlderLayout(field14)) ReadOlderAmounts(in, afterCompany, r);
+        break;
+      case ServiceFieldId::Localidad:
+        SplitZones(r, v);
+        break;
+      case ServiceFieldId::Numero:
+        r.Numero = NormalizeServiceNumber(v, r.HoraInicio);
+        break;
+      case ServiceFieldId::Observaciones:
+        r.Observaciones = AddsCore::Var_Translate(v, "/&&/", "\r\n");
+        r.ServiceNotes = ParseNotes(r.Observaciones, knowsLeido);
+        r.Chofer = r.ServiceNotes.Chofer;
+        break;
+      default:
+        if (f->time)
+          r.*f->time = detail::LenientTime(v);
+        else
+          r.*f->text = f->lineReadNormalizes ? NormalizeAmount(v) : std::move(v);
+    }
   }
   s.erase(0, in.pos());
   return r;
