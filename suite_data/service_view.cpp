@@ -10,6 +10,7 @@
 #include "core/adds_core.h"
 #include "core/cls_ini.h"
 #include "core/os_file.h"
+#include "suite_data/service_fields.h"
 #include "suite_data/service_file.h"
 #include "suite_data/service_line.h"
 #include "suite_data/service_notes.h"
@@ -237,6 +238,74 @@ std::string SpanText(DateTime a, DateTime b) {
   return AddsCore::DateTime_MinuteToTime(static_cast<double>(minutes));
 }
 
+namespace {
+
+// The fields a window shows in a way of their own, or with more controls
+// than the field's.
+void ShowSpecial(Writer& w, const ServiceField& f, const ServiceRecord& r, bool pending,
+                 const std::string& windowName) {
+  switch (f.id) {
+    case ServiceFieldId::Numero:
+      w.Text(f.control, "Servicio: " + r.Numero);
+      w.Tag(f.control, pending ? "True" : "False");
+      break;
+    case ServiceFieldId::Patente: {
+      bool platePart = windowName == "wnPrincipal" || windowName == "wnSeek";
+      w.Text(f.control, platePart ? AddsCore::Var_GetFieldAt(r.Patente, 1, "-") : r.Patente);
+      w.Tag(f.control, r.Patente);
+      break;
+    }
+    case ServiceFieldId::CodAutorizacion:
+      w.Text(f.control, r.CodAutorizacion);
+      w.Tag(f.control, r.FileName);
+      break;
+    case ServiceFieldId::HoraInicio:
+      w.TextWithCaret(f.control, DayMonthHourMinute(r.HoraInicio));
+      break;
+    case ServiceFieldId::Chofer:
+      w.Driver(r);
+      break;
+    case ServiceFieldId::HoraLlegada:
+      w.Text(f.control, HourMinute(r.HoraLlegada));
+      w.Text("HoraLlegadaDiferencia", SpanText(r.HoraInicio, r.HoraLlegada));
+      break;
+    case ServiceFieldId::HoraFinal:
+      w.Text(f.control, HourMinute(r.HoraFinal));
+      w.Text("HoraFinalizadoDiferencia", SpanText(r.HoraLlegada, r.HoraFinal));
+      break;
+    case ServiceFieldId::Historico:
+      w.TextWithCaret(f.control, AddsCore::Var_Translate(r.Historico, "/&&/", "\r\n"));
+      break;
+    case ServiceFieldId::Observaciones: {
+      const std::string notes = AddsCore::Var_Translate(r.Observaciones, "/&&/", "\r\n");
+      w.TextWithCaret(f.control, notes);
+      w.Comments(notes);
+      ServiceNotes parsed = ParseNotes(notes);
+      w.Text("Demora", AddsCore::DateTime_MinuteToTime(static_cast<double>(parsed.Demora)));
+      w.Text("OdometroInicial", std::to_string(parsed.OdometroInicial));
+      w.Text("OdometroLlegada", std::to_string(parsed.OdometroLlegada));
+      w.Difference("OdometroLlegadaDiferencia", parsed.OdometroLlegada, parsed.OdometroInicial);
+      w.Text("OdometroFinal", std::to_string(parsed.OdometroFinal));
+      w.Difference("OdometroFinalDiferencia", parsed.OdometroFinal, parsed.OdometroLlegada);
+      // The locality takes the holder's colour, red for a service marked "(P)".
+      if (view::Control* localidad = w.Find(Field(ServiceFieldId::Localidad).control)) {
+        if (view::Control* titular = w.Find(Field(ServiceFieldId::Titular).control))
+          localidad->SetBackColour(titular->BackColour());
+        std::string history = w.Read(Field(ServiceFieldId::Historico).control);
+        if (history.size() >= 3 && history.rfind("(P)", 0) == 0) localidad->SetBackColour(kRed);
+      }
+      break;
+    }
+    case ServiceFieldId::FinalRadioCobertura:
+      w.UrbanMove(r.FinalRadioCobertura);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
 void ShowService(view::Window& window, const std::string& serviceName, bool pending,
                  std::optional<std::string> folder, std::string* line) {
   ServiceRecord r;
@@ -248,81 +317,38 @@ void ShowService(view::Window& window, const std::string& serviceName, bool pend
   }
 
   Writer w(window);
-  w.Text("FrameEvento", "Servicio: " + r.Numero);
-  w.Tag("FrameEvento", pending ? "True" : "False");
-  w.Text("Empresa", r.Empresa);
-  w.Text("Telefono", r.Telefono);
-  w.Text("Denunciante", r.Denunciante);
-  w.Text("Vehiculo", r.Vehiculo);
-  w.Text("Color", r.Color);
-  std::string windowName = window.Name();
-  bool platePart = windowName == "wnPrincipal" || windowName == "wnSeek";
-  w.Text("Patente", platePart ? AddsCore::Var_GetFieldAt(r.Patente, 1, "-") : r.Patente);
-  w.Tag("Patente", r.Patente);
-  w.Text("Titular", r.Titular);
-  w.Text("Ubicacion", r.Ubicacion);
-  w.Text("IDOrigen", r.IDOrigen);
-  w.Text("IDDestino", r.IDDestino);
-  w.Text("Localidad", r.Localidad);
-  w.Text("Desperfecto", r.Desperfecto);
-  w.Text("Destino", r.Destino);
-  w.Text("CodAutorizacion", r.CodAutorizacion);
-  w.Tag("CodAutorizacion", r.FileName);
-  w.ListWithMark("TipoServicioInicial", r.TipoServicioInicial);
-  w.TextWithCaret("HoraInicio", DayMonthHourMinute(r.HoraInicio));
-  w.ListWithMark("Movil", r.Movil);
-  w.Driver(r);
-  w.Text("HoraAsignadoMovil", HourMinute(r.HoraPasadoMovil));
-  w.Text("HoraLlegada", HourMinute(r.HoraLlegada));
-  w.Text("HoraLlegadaDiferencia", SpanText(r.HoraInicio, r.HoraLlegada));
-  w.Text("HoraFinalizado", HourMinute(r.HoraFinal));
-  w.Text("HoraFinalizadoDiferencia", SpanText(r.HoraLlegada, r.HoraFinal));
-  w.ListWithMark("TipoServicioFinal", r.TipoServicioFinal);
-  w.TextWithCaret("Historico", AddsCore::Var_Translate(r.Historico, "/&&/", "\r\n"));
-  const std::string notes = AddsCore::Var_Translate(r.Observaciones, "/&&/", "\r\n");
-  w.TextWithCaret("Observaciones", notes);
-  w.Comments(notes);
-  ServiceNotes shown = ParseNotes(notes);
-  w.Text("Demora", AddsCore::DateTime_MinuteToTime(static_cast<double>(shown.Demora)));
-  w.Text("OdometroInicial", std::to_string(shown.OdometroInicial));
-  w.Text("OdometroLlegada", std::to_string(shown.OdometroLlegada));
-  w.Difference("OdometroLlegadaDiferencia", shown.OdometroLlegada, shown.OdometroInicial);
-  w.Text("OdometroFinal", std::to_string(shown.OdometroFinal));
-  w.Difference("OdometroFinalDiferencia", shown.OdometroFinal, shown.OdometroLlegada);
-  if (view::Control* localidad = w.Find("Localidad")) {
-    if (view::Control* titular = w.Find("Titular")) localidad->SetBackColour(titular->BackColour());
-    std::string history = w.Read("Historico");
-    if (history.size() >= 3 && history.rfind("(P)", 0) == 0) localidad->SetBackColour(kRed);
+  const std::string windowName = window.Name();
+  static const std::vector<const ServiceField*> shown = FieldsInOrder(&ServiceField::viewPos);
+  for (const ServiceField* f : shown) {
+    const char* c = f->control;
+    switch (f->view) {
+      case ViewForm::Text:
+        w.Text(c, r.*f->text);
+        break;
+      case ViewForm::Listed:
+        w.ListWithMark(c, r.*f->text);
+        break;
+      case ViewForm::HourMinute:
+        w.Text(c, HourMinute(r.*f->time));
+        break;
+      case ViewForm::Money:
+        w.Text(c, MoneyText(r.*f->text));
+        break;
+      case ViewForm::Special:
+        ShowSpecial(w, *f, r, pending, windowName);
+        break;
+      case ViewForm::None:
+        break;
+    }
   }
-  w.Text("NombreCargo", r.UsuarioCarga);
-  w.Text("NombreAsigno", r.UsuarioAsigna);
-  w.Text("NombreFinalizo", r.UsuarioFin);
-  w.Text("NombreCerro", r.UsuarioPrecio);
-  w.UrbanMove(r.FinalRadioCobertura);
-  w.Text("PrecioMovidaUrbana", MoneyText(r.FinalPrecioMovidaUrbana));
-  w.Text("KmsAdicionales", MoneyText(r.FinalKmsAdicionales));
-  w.Text("PrecioKmAdicional", MoneyText(r.FinalPrecioKmAdicional));
-  w.Text("KmsAdicionalesCamino", MoneyText(r.FinalKmsAdicionalesCamino));
-  w.Text("PrecioKmAdicionalCamino", MoneyText(r.FinalPrecioKmAdicionalCamino));
-  w.Text("PrecioPeajes", MoneyText(r.FinalPrecioPeajes));
-  w.Text("HsAdicionalDemora", MoneyText(r.FinalHsAdicionalDemora));
-  w.Text("PrecioHAdicionalDemora", MoneyText(r.FinalPrecioHAdicionalDemora));
-  w.Text("HsRescate", MoneyText(r.FinalHsRescate));
-  w.Text("PrecioHRescate", MoneyText(r.FinalPrecioHRescate));
-  w.Text("PrecioTotal", MoneyText(r.FinalPrecioTotal));
 
-  for (const char* name : {"Empresa", "Telefono", "Denunciante", "Vehiculo", "Color", "Patente", "Titular",
-                           "Ubicacion", "IDOrigen", "IDDestino", "Localidad", "Desperfecto", "Destino",
-                           "CodAutorizacion", "TipoServicioInicial"})
-    w.OwnTip(name);
-  w.Tip("HoraInicio", GeneralDateTime(r.HoraInicio));
-  w.OwnTip("Movil");
-  w.OwnTip("Chofer");
-  w.Tip("HoraAsignadoMovil", GeneralDateTime(r.HoraPasadoMovil));
-  w.Tip("HoraLlegada", GeneralDateTime(r.HoraLlegada));
-  w.Tip("HoraFinalizado", GeneralDateTime(r.HoraFinal));
-  w.OwnTip("Historico");
-  w.OwnTip("Observaciones");
+  for (const ServiceField* f : shown) {
+    if (!f->viewTip) continue;
+    if (f->time)
+      w.Tip(f->control, GeneralDateTime(r.*f->time));
+    else
+      w.OwnTip(f->control);
+  }
 }
 
 std::string PriceFileName(const std::string& company) { return PriceFileName(company, ProgramFolder()); }

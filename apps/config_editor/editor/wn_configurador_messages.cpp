@@ -7,51 +7,14 @@
 
 #include "apps/config_editor/editor/wn_configurador.h"
 #include "core/win1252.h"
+#include "suite_data/service_fields.h"
 #include "ui_helpers/ui_text.h"
-
-namespace {
-
-const char* const kCampos[] = {"CodAutorizacion",
-                               "Color",
-                               "Denunciante",
-                               "Desperfecto",
-                               "Destino",
-                               "Empresa",
-                               "HoraActivacionInicial",
-                               "HoraFinal",
-                               "HoraInicio",
-                               "HoraLlegada",
-                               "HoraPasadoMovil",
-                               "Localidad",
-                               "Movil",
-                               "Numero",
-                               "Observaciones",
-                               "Patente",
-                               "Telefono",
-                               "TipoServicioFinal",
-                               "TipoServicioInicial",
-                               "Titular",
-                               "Ubicacion",
-                               "Vehiculo",
-                               "Historico",
-                               "FinalHsAdicionalDemora",
-                               "FinalHsRescate",
-                               "FinalKmsAdicionales",
-                               "FinalKmsAdicionalesCamino",
-                               "FinalPrecioHAdicionalDemora",
-                               "FinalPrecioHRescate",
-                               "FinalPrecioKmAdicional",
-                               "FinalPrecioKmAdicionalCamino",
-                               "FinalPrecioMovidaUrbana",
-                               "FinalPrecioPeajes",
-                               "FinalPrecioTotal",
-                               "FinalRadioCobertura"};
-
-}  // namespace
 
 void wnConfigurador::Mensajes_LoadCampos() {
   Mensajes_Campos->clear();
-  for (const char* campo : kCampos) Mensajes_Campos->addItem(ui::Q("\xAB" + std::string(campo) + "\xBB"));
+  for (const ModOstrevo::ServiceField* f :
+       ModOstrevo::FieldsInOrder(&ModOstrevo::ServiceField::placeholderPos))
+    Mensajes_Campos->addItem(ui::Q("\xAB" + std::string(f->name) + "\xBB"));
 }
 
 void wnConfigurador::Mensajes_DragDrop(int index, QWidget* source) {

@@ -10,6 +10,7 @@
 #include "core/os_file.h"
 #include "core/os_path.h"
 #include "core/win1252.h"
+#include "suite_data/service_fields.h"
 #include "suite_data/service_line.h"
 #include "suite_data/service_view.h"
 #include "suite_data/suite_config.h"
@@ -218,42 +219,8 @@ std::string ExportText(const ListingCriteria& c, const std::vector<std::string>&
   if (!c.plate.empty()) out += "Patente similar a '" + c.plate + "'" + nl;
   if (!c.mobile.empty()) out += win1252::FromUtf8("Móvil : '") + c.mobile + "'" + nl;
   out += "Cantidad de Servicios: " + std::to_string(serviceLines.size()) + nl;
-  static const char* kNames[35] = {"CodAutorizacion",
-                                   "Color",
-                                   "Denunciante",
-                                   "Desperfecto",
-                                   "Destino",
-                                   "Empresa",
-                                   "FinalPrecioMovidaUrbana",
-                                   "FinalRadioCobertura",
-                                   "FinalKmsAdicionales",
-                                   "FinalPrecioKmAdicional",
-                                   "FinalPrecioPeajes",
-                                   "FinalKmsAdicionalesCamino",
-                                   "FinalPrecioKmAdicionalCamino",
-                                   "FinalHsAdicionalDemora",
-                                   "FinalPrecioHAdicionalDemora",
-                                   "FinalHsRescate",
-                                   "FinalPrecioHRescate",
-                                   "FinalPrecioTotal",
-                                   "Historico",
-                                   "HoraActivacionInicial",
-                                   "HoraFinal",
-                                   "HoraInicio",
-                                   "HoraLlegada",
-                                   "HoraPasadoMovil",
-                                   "Localidad",
-                                   "Movil",
-                                   "Numero",
-                                   "Observaciones",
-                                   "Patente",
-                                   "Telefono",
-                                   "TipoServicioFinal",
-                                   "TipoServicioInicial",
-                                   "Titular",
-                                   "Ubicacion",
-                                   "Vehiculo"};
-  for (const char* n : kNames) out += std::string(n) + "\t";
+  const std::vector<const ModOstrevo::ServiceField*>& fields = ModOstrevo::LineFields();
+  for (int i = 0; i < ModOstrevo::kLineFieldsBeforeUsers; ++i) out += std::string(fields[i]->name) + "\t";
   out += nl;
   for (const std::string& l : serviceLines) out += l + nl;
   out += nl + ListingClosingLine() + nl;
