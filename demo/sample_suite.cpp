@@ -10,6 +10,7 @@
 #include "core/adds_filedb.h"
 #include "core/os_file.h"
 #include "core/win1252.h"
+#include "suite_data/config_defaults.h"
 #include "suite_data/service_line.h"
 #include "suite_data/service_record.h"
 
@@ -20,10 +21,11 @@ namespace fs = std::filesystem;
 
 const std::vector<std::string> kCompanies = {"Dunesca Seguros", "Calvaro Asistencia", "Torvesa",
                                              "Mutua Levante", "Asistencia Norte"};
-const std::vector<std::string> kInitialTypes = {"Traslado", "Asistencia"};
-const std::vector<std::string> kFinalTypes = {"Puesta en Marcha",   "Remolque en Zona",  "Remolque F/de Zona",
-                                              "Mov. Grua c/Cargo",  "Mov. Grua s/Cargo", "UML no reparo",
-                                              "Cancelado por Error"};
+namespace cd = ModOstrevo::config_defaults;
+
+const std::vector<std::string> kInitialTypes(cd::InitialServiceTypes().begin(),
+                                             cd::InitialServiceTypes().end());
+const std::vector<std::string> kFinalTypes(cd::FinalServiceTypes().begin(), cd::FinalServiceTypes().end());
 const std::vector<std::string> kMobiles = {"Grua 01",   "Grua 02", "Grua 03",
                                            "Taller 04", "Grua 05", "Pesada 06"};
 const std::vector<std::string> kDrivers = {"Juan Pérez", "María López", "José Ruiz", "Ana Gómez",
@@ -70,12 +72,13 @@ class Writer {
   int Between(int a, int b) { return std::uniform_int_distribution<int>(a, b)(rng_); }
 
   void Configuration() {
-    std::vector<std::string> ini = {"[Directorios]",
-                                    "Pendientes=" + inFiles_ + "Eventos\\Nuevos\\",
-                                    "En Proceso=" + inFiles_ + "Eventos\\Proceso\\",
-                                    "Base=" + inFiles_,
-                                    "Historico=" + inFiles_ + "Eventos\\Historico\\",
-                                    "Server de paging=" + inFiles_ + "Eventos\\Mensajes\\",
+    auto folder = [&](const cd::DataFolder& f) { return std::string(f.key) + "=" + inFiles_ + f.underRoot; };
+    std::vector<std::string> ini = {"[" + std::string(cd::kFoldersSection) + "]",
+                                    folder(cd::kPendingFolder),
+                                    folder(cd::kInProcessFolder),
+                                    std::string(cd::kBaseFolderKey) + "=" + inFiles_,
+                                    folder(cd::kHistoryFolder),
+                                    folder(cd::kPagingFolder),
                                     "",
                                     "[General]",
                                     "Acceso por usuarios=NO",
@@ -91,7 +94,7 @@ class Writer {
                                     "Conceptos Gasto 1=Peaje",
                                     "Conceptos Gasto 2=Combustible",
                                     "",
-                                    "[Operador]"};
+                                    "[" + std::string(cd::kOperatorSection) + "]"};
     for (size_t i = 0; i < kInitialTypes.size(); ++i)
       ini.push_back("Servicio Inicial " + std::to_string(i + 1) + "=" + kInitialTypes[i]);
     for (size_t i = 0; i < kFinalTypes.size(); ++i)

@@ -4,10 +4,12 @@
 
 #include <climits>
 #include <memory>
+#include <span>
 
 #include "core/adds_core.h"
 #include "core/os_path.h"
 #include "core/win1252.h"
+#include "suite_data/config_defaults.h"
 
 namespace ModOstrevo {
 namespace {
@@ -46,7 +48,7 @@ class Config {
   }
 
   std::string Folder(const char* key, const std::string& def) {
-    std::string v = Get("Directorios", key, kAbsent);
+    std::string v = Get(config_defaults::kFoldersSection, key, kAbsent);
     if (v == kAbsent) return def;
     if (v.empty()) return v;
     // The suite writes every folder with its final "\"; one without it may
@@ -105,9 +107,9 @@ class Config {
   }
 
   std::string Template(const char* key, const std::string& def) {
-    std::string v = Get("Mensajes", key, kAbsent);
+    std::string v = Get(config_defaults::kMessagesSection, key, kAbsent);
     if (v != kAbsent) return v;
-    Put("Mensajes", key, def);
+    Put(config_defaults::kMessagesSection, key, def);
     return def;
   }
 
@@ -130,10 +132,10 @@ class Config {
 };
 
 void ServiceTypes(Config& c, const std::string& firstKey, const std::string& readKey,
-                  std::vector<std::string>& into, std::initializer_list<const char*> defaults) {
+                  std::vector<std::string>& into, std::span<const char* const> defaults) {
   into.clear();
-  if (!c.Get("Operador", firstKey + "1", "").empty()) {
-    c.List("Operador", readKey, into);
+  if (!c.Get(config_defaults::kOperatorSection, firstKey + "1", "").empty()) {
+    c.List(config_defaults::kOperatorSection, readKey, into);
   } else {
     for (const char* d : defaults) into.emplace_back(W(d));
   }
@@ -172,11 +174,13 @@ void LoadConfig(std::string& root, ConfigReader reader) {
   Config c(adds);
   CutFolders().clear();
 
-  PendingFolder = c.Folder("Pendientes", root + "Eventos\\Nuevos\\");
-  InProcessFolder = c.Folder("En Proceso", root + "Eventos\\Proceso\\");
-  BaseFolder = c.Folder("Base", root);
-  HistoryFolder = c.Folder("Historico", root + "Eventos\\Historico\\");
-  PagingFolder = c.Folder("Server de paging", root + "Eventos\\Mensajes\\");
+  namespace cd = config_defaults;
+  auto folder = [&](const cd::DataFolder& f) { return c.Folder(f.key, root + f.underRoot); };
+  PendingFolder = folder(cd::kPendingFolder);
+  InProcessFolder = folder(cd::kInProcessFolder);
+  BaseFolder = c.Folder(cd::kBaseFolderKey, root);
+  HistoryFolder = folder(cd::kHistoryFolder);
+  PagingFolder = folder(cd::kPagingFolder);
   if (reader == ConfigReader::Pellamar) {
     HideReadField = c.RuleH("General", "Oculta campo leido");
     HideOdometerField = c.RuleH("General", "Oculta campo odometro");
@@ -207,13 +211,11 @@ void LoadConfig(std::string& root, ConfigReader reader) {
   SendingServer = c.RuleS("General", "Servidor de Envio");
   SondrelServer = c.RuleS("General", "Servidor Sondrel");
 
-  CancelMessageTemplate = c.Template("Mensaje de Cancelacion", W("Cancelado Vehiculo patente «Patente»"));
-  AssignMessageTemplate = c.Template("Mensaje de Asignacion", W("Asignado Vehiculo patente «Patente»"));
+  CancelMessageTemplate = c.Template(cd::kCancelMessageKey, cd::CancelMessage());
+  AssignMessageTemplate = c.Template(cd::kAssignMessageKey, cd::AssignMessageStoredByLoader());
 
-  ServiceTypes(c, "Servicio Inicial ", "Servicio inicial ", InitialServiceTypes, {"Traslado", "Asistencia"});
-  ServiceTypes(c, "Servicio Final ", "Servicio Final ", FinalServiceTypes,
-               {"Puesta en Marcha", "Remolque en Zona", "Remolque F/de Zona", "Mov. Grua c/Cargo",
-                "Mov. Grua s/Cargo", "UML no reparo", "Cancelado por Error"});
+  ServiceTypes(c, "Servicio Inicial ", "Servicio inicial ", InitialServiceTypes, cd::InitialServiceTypes());
+  ServiceTypes(c, "Servicio Final ", "Servicio Final ", FinalServiceTypes, cd::FinalServiceTypes());
 
   OperatingFirmName = c.Get("Empresa Cliente", "Nombre", "");
   if (OperatingFirmName.empty()) OperatingFirmName = "Ostrevo";

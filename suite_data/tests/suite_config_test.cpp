@@ -4,6 +4,7 @@
 
 #include "core/cls_ini.h"
 #include "core/win1252.h"
+#include "suite_data/config_defaults.h"
 #include "suite_data/tests/suite_test_support.h"
 
 namespace {
@@ -259,4 +260,33 @@ TEST_F(SuiteConfigTest, InitialServiceTypesOfTheProgramFolder) {
   ModOstrevo::ProgramFolderServiceTypes = {"antes"};
   ModOstrevo::LoadInitialServiceTypes();
   EXPECT_EQ(ModOstrevo::ProgramFolderServiceTypes, (Strings{"antes", "Grua", "Taller"}));
+}
+
+TEST_F(SuiteConfigTest, TheSharedDefaultsAreWhatAnAbsentKeyGives) {
+  namespace cd = ModOstrevo::config_defaults;
+  Load();
+  const struct {
+    const std::string& folder;
+    cd::DataFolder row;
+  } folders[] = {{ModOstrevo::PendingFolder, cd::kPendingFolder},
+                 {ModOstrevo::InProcessFolder, cd::kInProcessFolder},
+                 {ModOstrevo::HistoryFolder, cd::kHistoryFolder},
+                 {ModOstrevo::PagingFolder, cd::kPagingFolder}};
+  for (const auto& f : folders) EXPECT_EQ(f.folder, root_ + f.row.underRoot) << f.row.key;
+  EXPECT_EQ(ModOstrevo::InitialServiceTypes,
+            Strings(cd::InitialServiceTypes().begin(), cd::InitialServiceTypes().end()));
+  EXPECT_EQ(ModOstrevo::FinalServiceTypes,
+            Strings(cd::FinalServiceTypes().begin(), cd::FinalServiceTypes().end()));
+  EXPECT_EQ(Value(cd::kMessagesSection, cd::kAssignMessageKey), cd::AssignMessageStoredByLoader());
+  EXPECT_EQ(Value(cd::kMessagesSection, cd::kCancelMessageKey), cd::CancelMessage());
+  // The editor's own assignment text is another one: each writer keeps its bytes.
+  EXPECT_NE(cd::AssignMessageShownByEditor(), cd::AssignMessageStoredByLoader());
+}
+
+TEST_F(SuiteConfigTest, ThePagingKeyAsTheEditorWritesItIsTheLoadersKey) {
+  namespace cd = ModOstrevo::config_defaults;
+  ASSERT_STRNE(cd::kPagingKeyAsEditorWrites, cd::kPagingFolder.key);
+  Ini("[Directorios]\r\n" + std::string(cd::kPagingKeyAsEditorWrites) + "=" + root_ + "Avisos\\\r\n");
+  Load();
+  EXPECT_EQ(ModOstrevo::PagingFolder, root_ + "Avisos\\");
 }

@@ -7,42 +7,32 @@
 #include <QPlainTextEdit>
 #include <cmath>
 #include <cstdio>
+#include <span>
 
 #include "apps/config_editor/editor/wn_configurador.h"
 #include "core/win1252.h"
+#include "suite_data/config_defaults.h"
 #include "ui_helpers/adds.h"
 #include "ui_helpers/ui_process.h"
 #include "ui_helpers/ui_text.h"
 
 namespace {
 
-const char* const kDirectorios = "Directorios";
-const char* const kOperador = "Operador";
-const char* const kColores = "Colores";
-const char* const kMensajes = "Mensajes";
-const char* const kGeneral = "General";
+namespace cd = ModOstrevo::config_defaults;
 
-struct FolderKey {
-  const char* key;
-  const char* under;  // after the program folder, when the key is absent
-};
-const FolderKey kFolders[4] = {{"Pendientes", "\\Eventos\\Nuevos\\"},
-                               {"En Proceso", "\\Eventos\\Proceso\\"},
-                               {"Historico", "\\Eventos\\Historico\\"},
-                               {"Server de Paging", "\\Eventos\\Mensajes\\"}};
+const char* const kDirectorios = cd::kFoldersSection;
+const char* const kOperador = cd::kOperatorSection;
+const char* const kColores = cd::kColoursSection;
+const char* const kMensajes = cd::kMessagesSection;
+const char* const kGeneral = cd::kGeneralSection;
 
-const std::vector<std::string> kServiciosIniciales = {"Traslado", "Asistencia"};
-const std::vector<std::string> kServiciosFinales = {
-    "Puesta en Marcha",  "Remolque en Zona", "Remolque F/de Zona", "Mov. Grua c/Cargo",
-    "Mov. Grua s/Cargo", "UML no reparo",    "Cancelado por Error"};
-const std::vector<std::string> kColoresDefault = {"Blanco",  "Amarillo", "Naranja", "Rojo",
-                                                  "Violeta", "Celeste",  "Azul",    "Gris",
-                                                  "Negro",   "Taxi",     "Verde",   "Bordo"};
+// The folders the window shows, with the paging key as the editor writes it.
+const cd::DataFolder kFolders[4] = {cd::kPendingFolder,
+                                    cd::kInProcessFolder,
+                                    cd::kHistoryFolder,
+                                    {cd::kPagingKeyAsEditorWrites, cd::kPagingFolder.underRoot}};
 
-std::string AsignacionDefault() {
-  return W("Asignado «Patente»(«Vehiculo»):«Desperfecto»(«TipoServicioInicial») en «Ubicacion»");
-}
-std::string CancelacionDefault() { return W("Cancelado Vehiculo patente «Patente»"); }
+std::vector<std::string> Texts(std::span<const char* const> items) { return {items.begin(), items.end()}; }
 
 std::string Get(const char* section, const std::string& key, const std::string& def = "") {
   return Adds::Shared().INI_GetString(section, key, def);
@@ -162,10 +152,10 @@ void wnConfigurador::LoadList(QListWidget* list, const char* section, const std:
 }
 
 void wnConfigurador::LoadConfig() {
-  // The program folder without its final "\": the defaults start with one.
+  // The program folder without its final "\", and the folder under it.
   const std::string base = programFolder_.substr(0, programFolder_.size() - 1);
   for (int i = 0; i < 4; ++i) {
-    Directorios[i]->setText(ui::Q(Get(kDirectorios, kFolders[i].key, base + kFolders[i].under)));
+    Directorios[i]->setText(ui::Q(Get(kDirectorios, kFolders[i].key, base + "\\" + kFolders[i].underRoot)));
     const std::string unc = Adds::NET_GetUncName(ui::S(Directorios[i]->text()));
     if (!unc.empty()) Directorios[i]->setText(ui::Q(unc));
   }
@@ -182,17 +172,18 @@ void wnConfigurador::LoadConfig() {
     AddSorted(Destinos, name + "\t" + path);
   }
 
-  LoadList(ServiciosIniciales, kOperador, "Servicio Inicial ", kServiciosIniciales);
-  LoadList(ServiciosFinales, kOperador, "Servicio Final ", kServiciosFinales);
-  LoadList(Colores, kColores, "", kColoresDefault);
+  LoadList(ServiciosIniciales, kOperador, "Servicio Inicial ", Texts(cd::InitialServiceTypes()));
+  LoadList(ServiciosFinales, kOperador, "Servicio Final ", Texts(cd::FinalServiceTypes()));
+  LoadList(Colores, kColores, "", Texts(cd::Colours()));
 
-  const std::string asignacion = Get(kMensajes, "Mensaje de Asignacion");
-  Mensajes[0]->setPlainText(ui::Q(TemplateShown(asignacion.empty() ? AsignacionDefault() : asignacion)));
-  const std::string cancelacion = Get(kMensajes, "Mensaje de Cancelacion");
-  Mensajes[1]->setPlainText(ui::Q(TemplateShown(cancelacion.empty() ? CancelacionDefault() : cancelacion)));
+  const std::string asignacion = Get(kMensajes, cd::kAssignMessageKey);
+  Mensajes[0]->setPlainText(
+      ui::Q(TemplateShown(asignacion.empty() ? cd::AssignMessageShownByEditor() : asignacion)));
+  const std::string cancelacion = Get(kMensajes, cd::kCancelMessageKey);
+  Mensajes[1]->setPlainText(ui::Q(TemplateShown(cancelacion.empty() ? cd::CancelMessage() : cancelacion)));
 
   General_AccesoUsuarios->setChecked(IsYes(Get(kGeneral, "Acceso por usuarios")));
-  General_AlarmaMinutos->setText(ui::Q(Get(kGeneral, "Minutos para Alarma por demorados", "60")));
+  General_AlarmaMinutos->setText(ui::Q(Get(kGeneral, cd::kAlarmMinutesKey, cd::kAlarmMinutes)));
   General_Nombre->setText(ui::Q(Get("Empresa Cliente", "Nombre")));
   General_ServerSMS->setChecked(IsYes(Get(kGeneral, "Servidor de Envio")));
 }
@@ -205,11 +196,11 @@ void wnConfigurador::SaveConfig() {
   RewriteList(w, kOperador, "Servicio Inicial ", ListItems(ServiciosIniciales));
   RewriteList(w, kOperador, "Servicio Final ", ListItems(ServiciosFinales));
   RewriteList(w, kColores, "", ListItems(Colores));
-  w.push_back({kMensajes, "Mensaje de Asignacion", ui::S(Mensajes[0]->toPlainText())});
-  w.push_back({kMensajes, "Mensaje de Cancelacion", ui::S(Mensajes[1]->toPlainText())});
+  w.push_back({kMensajes, cd::kAssignMessageKey, ui::S(Mensajes[0]->toPlainText())});
+  w.push_back({kMensajes, cd::kCancelMessageKey, ui::S(Mensajes[1]->toPlainText())});
   w.push_back({kGeneral, "Acceso por usuarios", YesNo(General_AccesoUsuarios)});
-  w.push_back({kGeneral, "Minutos para Alarma por demorados",
-               NumberText(ui::LeadingNumber(ui::S(General_AlarmaMinutos->text())))});
+  w.push_back(
+      {kGeneral, cd::kAlarmMinutesKey, NumberText(ui::LeadingNumber(ui::S(General_AlarmaMinutos->text())))});
   w.push_back({"Empresa Cliente", "Nombre", ui::S(General_Nombre->text())});
   w.push_back({kGeneral, "Servidor de Envio", YesNo(General_ServerSMS)});
   // The save asks nothing, but a configuration that did not reach the file
