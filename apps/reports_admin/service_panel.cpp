@@ -26,15 +26,20 @@ namespace {
 using ui::Q;
 using ui::S;
 
-const char* const kEditBoxes[] = {"Empresa",   "Telefono", "Denunciante",     "Ubicacion",
-                                  "Localidad", "Destino",  "CodAutorizacion", "Vehiculo",
-                                  "Patente",   "Color",    "Titular"};
-const char* const kEditTexts[] = {"Desperfecto", "Historico"};
-const char* const kEditLists[] = {"Movil", "TipoServicioInicial", "TipoServicioFinal", "Chofer"};
-const char* const kPriceBoxes[] = {"PrecioMovidaUrbana",   "KmsAdicionales",          "PrecioKmAdicional",
-                                   "KmsAdicionalesCamino", "PrecioKmAdicionalCamino", "PrecioPeajes",
-                                   "HsAdicionalDemora",    "PrecioHAdicionalDemora",  "HsRescate",
-                                   "PrecioHRescate"};
+const char* ControlOf(ModOstrevo::ServiceFieldId id) { return ModOstrevo::Field(id).control; }
+
+// The price boxes the total is computed from: every amount and count the
+// window shows but the total itself.
+const std::vector<const char*>& PriceBoxes() {
+  static const std::vector<const char*> boxes = [] {
+    std::vector<const char*> out;
+    for (const ModOstrevo::ServiceField* f : ModOstrevo::FieldsInOrder(&ModOstrevo::ServiceField::viewPos))
+      if (f->view == ModOstrevo::ViewForm::Money && f->id != ModOstrevo::ServiceFieldId::FinalPrecioTotal)
+        out.push_back(f->control);
+    return out;
+  }();
+  return boxes;
+}
 
 }  // namespace
 
@@ -57,7 +62,7 @@ ServicePanel::ServicePanel(wnPrincipalList* main) : QObject(main), main_(main) {
     const int index = o->property("Index").toInt();
     connect(o, &QRadioButton::clicked, this, [this, index] { OpcionMovidaUrbana_Click(index); });
   }
-  for (const char* name : kPriceBoxes)
+  for (const char* name : PriceBoxes())
     if (auto* e = main->findChild<QLineEdit*>(name))
       connect(e, &QLineEdit::textChanged, this, [this] { CalculaPrecioTotalServicio(); });
   if (auto* total = main->findChild<QLineEdit*>("PrecioTotal")) {
@@ -111,10 +116,17 @@ bool ServicePanel::InEditMode() const { return modificar_ && S(modificar_->text(
 void ServicePanel::SetEditMode(bool edit) {
   if (modificar_) modificar_->setText(edit ? "&Cancelar" : "&Modificar");
   if (grabar_) grabar_->setVisible(edit);
-  for (const char* n : kEditBoxes) SetBoxLocked(main_->findChild<QLineEdit*>(n), !edit);
-  for (const char* n : kEditTexts) SetBoxLocked(main_->findChild<QPlainTextEdit*>(n), !edit);
-  for (const char* n : kEditLists) SetBoxLocked(main_->findChild<QComboBox*>(n), !edit);
-  for (const char* n : kPriceBoxes)
+  using pellamar::EditBox;
+  for (EditBox box : {EditBox::Line, EditBox::Text, EditBox::List}) {
+    for (const pellamar::EditedField& f : pellamar::EditedFields()) {
+      if (f.box != box) continue;
+      const char* n = ControlOf(f.id);
+      if (box == EditBox::Line) SetBoxLocked(main_->findChild<QLineEdit*>(n), !edit);
+      if (box == EditBox::Text) SetBoxLocked(main_->findChild<QPlainTextEdit*>(n), !edit);
+      if (box == EditBox::List) SetBoxLocked(main_->findChild<QComboBox*>(n), !edit);
+    }
+  }
+  for (const char* n : PriceBoxes())
     if (auto* e = main_->findChild<QLineEdit*>(n)) e->setEnabled(!edit);
   if (auto* e = main_->findChild<QLineEdit*>("PrecioTotal")) e->setEnabled(!edit);
   for (QRadioButton* o : main_->findChildren<QRadioButton*>("OpcionMovidaUrbana")) {
@@ -172,24 +184,22 @@ void ServicePanel::cmdGrabar_Click() {
     auto* e = main_->findChild<QPlainTextEdit*>(name);
     return e ? S(e->toPlainText()) : Text(name);
   };
-  pellamar::EditedService e{Text("Empresa"),
-                            Text("Telefono"),
-                            Text("Denunciante"),
-                            Text("Pasador"),
-                            Text("Ubicacion"),
-                            Text("Localidad"),
-                            plain("Desperfecto"),
-                            Text("Destino"),
-                            Text("CodAutorizacion"),
-                            plain("Historico"),
-                            listText("Movil"),
-                            Text("Vehiculo"),
-                            Text("Patente"),
-                            Text("Color"),
-                            Text("Titular"),
-                            listText("TipoServicioInicial"),
-                            listText("TipoServicioFinal"),
-                            listText("Chofer")};
+  pellamar::EditedService e;
+  for (const pellamar::EditedField& f : pellamar::EditedFields()) {
+    const char* n = ControlOf(f.id);
+    switch (f.box) {
+      case pellamar::EditBox::Line:
+        e.*f.member = Text(n);
+        break;
+      case pellamar::EditBox::Text:
+        e.*f.member = plain(n);
+        break;
+      case pellamar::EditBox::List:
+        e.*f.member = listText(n);
+        break;
+    }
+  }
+  e.Pasador = Text("Pasador");
   pellamar::SavedService s = pellamar::SaveServiceEdit(where.file, where.folder, e);
   if (!s.saved)
     ui::MessageBox(main_, "No se pudo grabar el servicio " + where.folder + where.file + ".",
@@ -278,7 +288,7 @@ void ServicePanel::cmdAsignar_Click() {
     list->setCurrentRow(k - 1);
     if (k == 0) main_->ListPreServicio_Click();
   }
-  for (const char* n : kPriceBoxes) SetText(n, "0");
+  for (const char* n : PriceBoxes()) SetText(n, "0");
   SetText("PrecioTotal", "0");
   for (QRadioButton* o : main_->findChildren<QRadioButton*>("OpcionMovidaUrbana"))
     if (o->property("Index").toInt() == 0) o->setChecked(true);

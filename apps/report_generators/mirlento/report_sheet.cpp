@@ -9,6 +9,7 @@
 #include "core/adds_var.h"
 #include "core/event_pump.h"
 #include "core/var_collection.h"
+#include "suite_data/service_fields.h"
 #include "suite_data/service_line.h"
 
 namespace mirlento {
@@ -87,71 +88,46 @@ int32_t WriteServiceField(SheetWriter& w, int field, const ServiceRecord& r, int
     w.Put(1, row, col, CellValue(CurrencyOf(v).ToDouble()), 0, kAmountFormat);
   };
   auto quantity = [&](const std::string& v) { w.Put(1, row, col, CellValue(v), 0, 0); };
+  // A field that is one member of the record: its cell in the report's form.
+  namespace mo = ModOstrevo;
+  if (const mo::ServiceField* f = mo::ReportField(field)) {
+    switch (f->id) {
+      case mo::ServiceFieldId::CodAutorizacion:
+        text(0, AddsVar::Var_Translate(r.CodAutorizacion, "-", ""));
+        return 1;
+      case mo::ServiceFieldId::Observaciones:
+        text(0, AddsVar::Var_Translate(r.Observaciones, "\r\n", " "));
+        return 1;
+      case mo::ServiceFieldId::FinalRadioCobertura:
+        text(0, r.FinalRadioCobertura == "1" ? "No" : "Si");
+        return 1;
+      default:
+        break;
+    }
+    switch (f->kind) {
+      case mo::FieldKind::Text:
+        text(0, r.*f->text);
+        break;
+      case mo::FieldKind::Time:
+        text(0, ReportTime(r.*f->time));
+        break;
+      case mo::FieldKind::Amount:
+        amount(r.*f->text);
+        break;
+      case mo::FieldKind::Quantity:
+        quantity(r.*f->text);
+        break;
+    }
+    return 1;
+  }
   switch (field) {
     case 1:
       w.Put(0, row, col, CellValue(itemNumber), 0, 0);
-      return 1;
-    case 2:
-      text(0, r.Empresa);
-      return 1;
-    case 3:
-      text(0, r.Denunciante);
-      return 1;
-    case 4:
-      text(0, r.Telefono);
-      return 1;
-    case 5:
-      text(0, AddsVar::Var_Translate(r.CodAutorizacion, "-", ""));
-      return 1;
-    case 6:
-      text(0, r.Numero);
-      return 1;
-    case 7:
-      text(0, r.Titular);
-      return 1;
-    case 8:
-      text(0, r.Patente);
-      return 1;
-    case 9:
-      text(0, r.Vehiculo);
-      return 1;
-    case 10:
-      text(0, r.Color);
-      return 1;
-    case 11:
-      text(0, r.Ubicacion);
-      return 1;
-    case 12:
-      text(0, r.Localidad);
-      return 1;
-    case 13:
-      text(0, r.Destino);
-      return 1;
-    case 14:
-      text(0, r.Desperfecto);
-      return 1;
-    case 15:
-      text(0, r.TipoServicioInicial);
-      return 1;
-    case 16:
-      text(0, r.TipoServicioFinal);
-      return 1;
-    case 17:
-      text(0, r.Historico);
-      return 1;
-    case 18:
-      text(0, AddsVar::Var_Translate(r.Observaciones, "\r\n", " "));
       return 1;
     case 19:
       text(0, ReportDate(r.HoraInicio));
       text(1, ReportTime(r.HoraInicio));
       return 2;
-    case 20:
-      text(0, ReportTime(r.HoraActivacionInicial));
-      return 1;
-    case 21:
-      text(0, r.Movil);
-      return 1;
     case 22:
       text(0, r.ServiceNotes.Chofer);
       return 1;
@@ -169,42 +145,6 @@ int32_t WriteServiceField(SheetWriter& w, int field, const ServiceRecord& r, int
       text(1, ReportDelay(r.HoraLlegada, r.HoraFinal));
       text(2, ReportDelay(r.HoraInicio, r.HoraFinal));
       return 3;
-    case 26:
-      text(0, r.FinalRadioCobertura == "1" ? "No" : "Si");
-      return 1;
-    case 27:
-      amount(r.FinalPrecioMovidaUrbana);
-      return 1;
-    case 28:
-      amount(r.FinalPrecioHAdicionalDemora);
-      return 1;
-    case 29:
-      quantity(r.FinalHsAdicionalDemora);
-      return 1;
-    case 30:
-      amount(r.FinalPrecioHRescate);
-      return 1;
-    case 31:
-      quantity(r.FinalHsRescate);
-      return 1;
-    case 32:
-      amount(r.FinalPrecioKmAdicional);
-      return 1;
-    case 33:
-      quantity(r.FinalKmsAdicionales);
-      return 1;
-    case 34:
-      amount(r.FinalPrecioKmAdicionalCamino);
-      return 1;
-    case 35:
-      quantity(r.FinalKmsAdicionalesCamino);
-      return 1;
-    case 36:
-      amount(r.FinalPrecioPeajes);
-      return 1;
-    case 37:
-      amount(r.FinalPrecioTotal);
-      return 1;
     case 38:
       w.Put(1, row, col, CellValue(CurrencyOf(r.FinalPrecioTotal).ToDouble() * 0.21), 0, kAmountFormat);
       return 1;

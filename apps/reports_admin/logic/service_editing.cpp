@@ -33,6 +33,31 @@ std::string WithoutShownMark(std::string_view shown, const std::vector<std::stri
   return std::string(shown.substr(1));
 }
 
+std::span<const EditedField> EditedFields() {
+  using Id = ModOstrevo::ServiceFieldId;
+  using E = EditedService;
+  static const EditedField fields[] = {
+      {Id::Empresa, &E::Empresa, EditBox::Line},
+      {Id::Telefono, &E::Telefono, EditBox::Line},
+      {Id::Denunciante, &E::Denunciante, EditBox::Line},
+      {Id::Ubicacion, &E::Ubicacion, EditBox::Line},
+      {Id::Localidad, &E::Localidad, EditBox::Line},
+      {Id::Desperfecto, &E::Desperfecto, EditBox::Text},
+      {Id::Destino, &E::Destino, EditBox::Line},
+      {Id::CodAutorizacion, &E::CodAutorizacion, EditBox::Line},
+      {Id::Historico, &E::Historico, EditBox::Text},
+      {Id::Movil, &E::Movil, EditBox::List},
+      {Id::Vehiculo, &E::Vehiculo, EditBox::Line},
+      {Id::Patente, &E::Patente, EditBox::Line},
+      {Id::Color, &E::Color, EditBox::Line},
+      {Id::Titular, &E::Titular, EditBox::Line},
+      {Id::TipoServicioInicial, &E::TipoServicioInicial, EditBox::List},
+      {Id::TipoServicioFinal, &E::TipoServicioFinal, EditBox::List},
+      {Id::Chofer, &E::Chofer, EditBox::List},
+  };
+  return fields;
+}
+
 SavedService ReadBackService(const std::string& fileName, const std::string& folder) {
   SavedService s;
   std::string dir = folder;
@@ -46,24 +71,10 @@ SavedService ReadBackService(const std::string& fileName, const std::string& fol
 SavedService SaveServiceEdit(const std::string& fileName, const std::string& folder, const EditedService& e) {
   std::string dir = folder;
   ServiceRecord r = ModOstrevo::ReadServiceFile(fileName, false, dir);
-  r.Empresa = e.Empresa;
-  r.Telefono = e.Telefono;
+  for (const EditedField& f : EditedFields()) r.*ModOstrevo::Field(f.id).text = e.*f.member;
+  // The caller box holds the caller alone; the driver is kept in the notes.
   r.Denunciante = JoinCaller(e.Denunciante, e.Pasador);
-  r.Ubicacion = e.Ubicacion;
-  r.Localidad = e.Localidad;
-  r.Desperfecto = e.Desperfecto;
-  r.Destino = e.Destino;
-  r.CodAutorizacion = e.CodAutorizacion;
-  r.Historico = e.Historico;
-  r.Movil = e.Movil;
-  r.Vehiculo = e.Vehiculo;
-  r.Patente = e.Patente;
-  r.Color = e.Color;
-  r.Titular = e.Titular;
-  r.TipoServicioInicial = e.TipoServicioInicial;
-  r.TipoServicioFinal = e.TipoServicioFinal;
   r.ServiceNotes.Chofer = e.Chofer;
-  r.Chofer = e.Chofer;
   bool saved = ModOstrevo::WriteServiceFile(fileName, false, dir, r);
   SavedService s = ReadBackService(fileName, dir);
   s.saved = saved;

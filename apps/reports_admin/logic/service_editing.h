@@ -2,10 +2,12 @@
 // Correcting a found service's descriptive data: the caller box's split
 // into caller and passer, the display mark of values missing from a list,
 // and the save into the service file with the rebuilt list entries.
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "suite_data/service_fields.h"
 #include "suite_data/service_record.h"
 
 namespace pellamar {
@@ -32,6 +34,20 @@ struct EditedService {
       CodAutorizacion, Historico, Movil, Vehiculo, Patente, Color, Titular, TipoServicioInicial,
       TipoServicioFinal, Chofer;
 };
+
+// How the panel edits a field: a one-line box, a text box or a list.
+enum class EditBox { Line, Text, List };
+
+// A field of EditedService that is a field of the record (the passer is
+// not): the record's field, whose control the panel reads, the member and
+// the box.
+struct EditedField {
+  ModOstrevo::ServiceFieldId id;
+  std::string EditedService::*member;
+  EditBox box;
+};
+// In EditedService's order.
+std::span<const EditedField> EditedFields();
 
 // What a save or a comment leaves for the two lists.
 struct SavedService {
