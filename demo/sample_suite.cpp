@@ -1,5 +1,6 @@
 #include "demo/sample_suite.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include "core/os_file.h"
 #include "core/win1252.h"
 #include "suite_data/config_defaults.h"
+#include "suite_data/service_fields.h"
 #include "suite_data/service_line.h"
 #include "suite_data/service_record.h"
 
@@ -259,49 +261,68 @@ class Writer {
       }
       return out;
     };
-    std::vector<std::string> l = {"[Cliente]",
-                                  "Nombre=" + r.Empresa,
-                                  "Denunciante=" + r.Denunciante,
-                                  "Telefono=" + r.Telefono,
-                                  "Codigo de Autorizacion=" + r.CodAutorizacion,
-                                  "",
-                                  "[Vehiculo]",
-                                  "Titular=" + r.Titular,
-                                  "Patente=" + r.Patente,
-                                  "Modelo=" + r.Vehiculo,
-                                  "Color=" + r.Color,
-                                  "",
-                                  "[Servicio]",
-                                  "Numero=" + r.Numero,
-                                  "Ubicacion=" + r.Ubicacion,
-                                  "Localidad=" + r.IDOrigen + "|" + r.IDDestino + "|" + r.Localidad,
-                                  "Desperfecto=" + r.Desperfecto,
-                                  "Destino=" + r.Destino,
-                                  "Tipo de Servicio Inicial=" + r.TipoServicioInicial,
-                                  "Usuario Carga=" + r.UsuarioCarga,
-                                  "Usuario Asigna=" + r.UsuarioAsigna,
-                                  "Usuario Fin=" + r.UsuarioFin,
-                                  "Usuario Precio=" + r.UsuarioPrecio,
-                                  "",
-                                  "[Evento]",
-                                  "Hora de Inicio=" + Stamp(r.HoraInicio),
-                                  "Hora Activacion Inicial=" + Stamp(r.HoraActivacionInicial),
-                                  "Hora Ultima Asignacion=" + Stamp(r.HoraPasadoMovil),
-                                  "Hora Llegada=" + Stamp(r.HoraLlegada),
-                                  "Movil Asignado=" + r.Movil,
-                                  "Antecedentes=" + oneLine(r.Historico),
-                                  "",
-                                  "[Finalizado]",
-                                  "Hora Finalizacion=" + Stamp(r.HoraFinal),
-                                  "Tipo de Servicio=" + r.TipoServicioFinal,
-                                  "Radio Cobertura=" + r.FinalRadioCobertura};
-    if (!r.FinalPrecioTotal.empty()) {
-      l.insert(l.end(),
-               {"Precio Movida Urbana=" + r.FinalPrecioMovidaUrbana,
-                "Precio Cant.Kms Adicionales=" + r.FinalKmsAdicionales,
-                "Precio Km.Adicional=" + r.FinalPrecioKmAdicional, "Precio Total=" + r.FinalPrecioTotal});
+    using Id = ModOstrevo::ServiceFieldId;
+    auto value = [&](const ModOstrevo::ServiceField& f) -> std::string {
+      switch (f.id) {
+        case Id::Localidad:
+          return r.IDOrigen + "|" + r.IDDestino + "|" + r.Localidad;
+        case Id::Historico:
+        case Id::Observaciones:
+          return oneLine(r.*f.text);
+        default:
+          return f.time ? Stamp(r.*f.time) : r.*f.text;
+      }
+    };
+    // The sample's own order, with the number and the times; the prices
+    // only once the service has its total.
+    const Id order[] = {Id::Empresa,
+                        Id::Denunciante,
+                        Id::Telefono,
+                        Id::CodAutorizacion,
+                        Id::Titular,
+                        Id::Patente,
+                        Id::Vehiculo,
+                        Id::Color,
+                        Id::Numero,
+                        Id::Ubicacion,
+                        Id::Localidad,
+                        Id::Desperfecto,
+                        Id::Destino,
+                        Id::TipoServicioInicial,
+                        Id::UsuarioCarga,
+                        Id::UsuarioAsigna,
+                        Id::UsuarioFin,
+                        Id::UsuarioPrecio,
+                        Id::HoraInicio,
+                        Id::HoraActivacionInicial,
+                        Id::HoraPasadoMovil,
+                        Id::HoraLlegada,
+                        Id::Movil,
+                        Id::Historico,
+                        Id::HoraFinal,
+                        Id::TipoServicioFinal,
+                        Id::FinalRadioCobertura,
+                        Id::FinalPrecioMovidaUrbana,
+                        Id::FinalKmsAdicionales,
+                        Id::FinalPrecioKmAdicional,
+                        Id::FinalPrecioTotal,
+                        Id::Observaciones};
+    const Id priced[] = {Id::FinalPrecioMovidaUrbana, Id::FinalKmsAdicionales, Id::FinalPrecioKmAdicional,
+                         Id::FinalPrecioTotal};
+    std::vector<std::string> l;
+    std::string section;
+    for (Id id : order) {
+      if (r.FinalPrecioTotal.empty() &&
+          std::find(std::begin(priced), std::end(priced), id) != std::end(priced))
+        continue;
+      const ModOstrevo::ServiceField& f = ModOstrevo::Field(id);
+      if (section != f.section) {
+        if (!section.empty()) l.push_back("");
+        section = f.section;
+        l.push_back("[" + section + "]");
+      }
+      l.push_back(std::string(f.key) + "=" + value(f));
     }
-    l.push_back("Comentario=" + oneLine(r.Observaciones));
     return Crlf(l);
   }
 

@@ -7,6 +7,7 @@
 #include "core/cls_ini.h"
 #include "core/os_file.h"
 #include "core/win1252.h"
+#include "suite_data/service_fields.h"
 #include "suite_data/service_file.h"
 #include "suite_data/service_view.h"
 #include "suite_data/suite_config.h"
@@ -107,30 +108,32 @@ AssignResult AssignPrices(const std::string& fileName, const std::string& folder
     return out;
   }
   const PriceBoxes& b = a.boxes;
+  // Each box is the control of its record field, which names it when it
+  // holds no number.
+  using Id = ModOstrevo::ServiceFieldId;
   struct Box {
-    const char* name;
+    Id id;
     const std::string* text;
-    std::string ServiceRecord::*field;
   };
   const Box boxes[] = {
-      {"PrecioMovidaUrbana", &b.PrecioMovidaUrbana, &ServiceRecord::FinalPrecioMovidaUrbana},
-      {"KmsAdicionales", &b.KmsAdicionales, &ServiceRecord::FinalKmsAdicionales},
-      {"PrecioKmAdicional", &b.PrecioKmAdicional, &ServiceRecord::FinalPrecioKmAdicional},
-      {"PrecioPeajes", &b.PrecioPeajes, &ServiceRecord::FinalPrecioPeajes},
-      {"KmsAdicionalesCamino", &b.KmsAdicionalesCamino, &ServiceRecord::FinalKmsAdicionalesCamino},
-      {"PrecioKmAdicionalCamino", &b.PrecioKmAdicionalCamino, &ServiceRecord::FinalPrecioKmAdicionalCamino},
-      {"HsAdicionalDemora", &b.HsAdicionalDemora, &ServiceRecord::FinalHsAdicionalDemora},
-      {"PrecioHAdicionalDemora", &b.PrecioHAdicionalDemora, &ServiceRecord::FinalPrecioHAdicionalDemora},
-      {"HsRescate", &b.HsRescate, &ServiceRecord::FinalHsRescate},
-      {"PrecioHRescate", &b.PrecioHRescate, &ServiceRecord::FinalPrecioHRescate},
-      {"PrecioTotal", &a.PrecioTotal, &ServiceRecord::FinalPrecioTotal},
+      {Id::FinalPrecioMovidaUrbana, &b.PrecioMovidaUrbana},
+      {Id::FinalKmsAdicionales, &b.KmsAdicionales},
+      {Id::FinalPrecioKmAdicional, &b.PrecioKmAdicional},
+      {Id::FinalPrecioPeajes, &b.PrecioPeajes},
+      {Id::FinalKmsAdicionalesCamino, &b.KmsAdicionalesCamino},
+      {Id::FinalPrecioKmAdicionalCamino, &b.PrecioKmAdicionalCamino},
+      {Id::FinalHsAdicionalDemora, &b.HsAdicionalDemora},
+      {Id::FinalPrecioHAdicionalDemora, &b.PrecioHAdicionalDemora},
+      {Id::FinalHsRescate, &b.HsRescate},
+      {Id::FinalPrecioHRescate, &b.PrecioHRescate},
+      {Id::FinalPrecioTotal, &a.PrecioTotal},
   };
   std::string values[std::size(boxes)];
   for (size_t i = 0; i < std::size(boxes); ++i) {
     std::optional<Currency> v = AmountOf(*boxes[i].text);
     if (!v) {
       out.status = AssignStatus::NotANumber;
-      out.box = boxes[i].name;
+      out.box = ModOstrevo::Field(boxes[i].id).control;
       return out;
     }
     values[i] = AddsCore::Var_CurrencyToString(*v);
@@ -138,7 +141,7 @@ AssignResult AssignPrices(const std::string& fileName, const std::string& folder
 
   std::string dir = folder;
   ServiceRecord r = ModOstrevo::ReadServiceFile(fileName, false, dir);
-  for (size_t i = 0; i < std::size(boxes); ++i) r.*(boxes[i].field) = values[i];
+  for (size_t i = 0; i < std::size(boxes); ++i) r.*ModOstrevo::Field(boxes[i].id).text = values[i];
   r.FinalRadioCobertura = a.radioOption == 0 ? "0" : "1";
   r.UsuarioPrecio = a.user;
   if (!ModOstrevo::WriteServiceFile(fileName, false, dir, r)) {
