@@ -1,7 +1,5 @@
 #include "suite_data/config_defaults.h"
 
-#include "core/win1252.h"
-
 namespace ModOstrevo::config_defaults {
 namespace {
 
@@ -17,11 +15,5 @@ constexpr const char* kColours[] = {"Blanco", "Amarillo", "Naranja", "Rojo", "Vi
 std::span<const char* const> InitialServiceTypes() { return kInitialTypes; }
 std::span<const char* const> FinalServiceTypes() { return kFinalTypes; }
 std::span<const char* const> Colours() { return kColours; }
-
-std::string CancelMessage() { return W("Cancelado Vehiculo patente «Patente»"); }
-std::string AssignMessageStoredByLoader() { return W("Asignado Vehiculo patente «Patente»"); }
-std::string AssignMessageShownByEditor() {
-  return W("Asignado «Patente»(«Vehiculo»):«Desperfecto»(«TipoServicioInicial») en «Ubicacion»");
-}
 
 }  // namespace ModOstrevo::config_defaults

@@ -4,7 +4,6 @@
 // Where two writers differ today they keep their own entry, named apart:
 // the files they write stay as they are.  Texts are Windows-1252.
 #include <span>
-#include <string>
 
 namespace ModOstrevo::config_defaults {
 
@@ -36,11 +35,15 @@ std::span<const char* const> FinalServiceTypes();
 inline constexpr const char* kMessagesSection = "Mensajes";
 inline constexpr const char* kCancelMessageKey = "Mensaje de Cancelacion";
 inline constexpr const char* kAssignMessageKey = "Mensaje de Asignacion";
-std::string CancelMessage();
+// ("\xAB" and "\xBB" enclose a placeholder.)
+inline constexpr const char* kCancelMessage = "Cancelado Vehiculo patente \xABPatente\xBB";
 // The programs' loader stores this assignment text when the key is absent.
-std::string AssignMessageStoredByLoader();
+inline constexpr const char* kAssignMessageStoredByLoader = "Asignado Vehiculo patente \xABPatente\xBB";
 // The editor shows this one when the key is empty (and saves what it shows).
-std::string AssignMessageShownByEditor();
+inline constexpr const char* kAssignMessageShownByEditor =
+    "Asignado \xABPatente\xBB(\xABVehiculo\xBB):\xAB"
+    "Desperfecto\xBB(\xABTipoServicioInicial\xBB) en "
+    "\xABUbicacion\xBB";
 
 // [Colores] "1", "2", ...: the vehicle colours the editor offers when the
 // section holds none.

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "core/adds_datetime.h"
 #include "suite_data/service_record.h"
 
 namespace ModOstrevo {

@@ -211,8 +211,8 @@ void LoadConfig(std::string& root, ConfigReader reader) {
   SendingServer = c.RuleS("General", "Servidor de Envio");
   SondrelServer = c.RuleS("General", "Servidor Sondrel");
 
-  CancelMessageTemplate = c.Template(cd::kCancelMessageKey, cd::CancelMessage());
-  AssignMessageTemplate = c.Template(cd::kAssignMessageKey, cd::AssignMessageStoredByLoader());
+  CancelMessageTemplate = c.Template(cd::kCancelMessageKey, cd::kCancelMessage);
+  AssignMessageTemplate = c.Template(cd::kAssignMessageKey, cd::kAssignMessageStoredByLoader);
 
   ServiceTypes(c, "Servicio Inicial ", "Servicio inicial ", InitialServiceTypes, cd::InitialServiceTypes());
   ServiceTypes(c, "Servicio Final ", "Servicio Final ", FinalServiceTypes, cd::FinalServiceTypes());

@@ -277,10 +277,13 @@ TEST_F(SuiteConfigTest, TheSharedDefaultsAreWhatAnAbsentKeyGives) {
             Strings(cd::InitialServiceTypes().begin(), cd::InitialServiceTypes().end()));
   EXPECT_EQ(ModOstrevo::FinalServiceTypes,
             Strings(cd::FinalServiceTypes().begin(), cd::FinalServiceTypes().end()));
-  EXPECT_EQ(Value(cd::kMessagesSection, cd::kAssignMessageKey), cd::AssignMessageStoredByLoader());
-  EXPECT_EQ(Value(cd::kMessagesSection, cd::kCancelMessageKey), cd::CancelMessage());
+  EXPECT_EQ(Value(cd::kMessagesSection, cd::kAssignMessageKey), cd::kAssignMessageStoredByLoader);
+  EXPECT_EQ(Value(cd::kMessagesSection, cd::kCancelMessageKey), cd::kCancelMessage);
   // The editor's own assignment text is another one: each writer keeps its bytes.
-  EXPECT_NE(cd::AssignMessageShownByEditor(), cd::AssignMessageStoredByLoader());
+  EXPECT_STRNE(cd::kAssignMessageShownByEditor, cd::kAssignMessageStoredByLoader);
+  // Each placeholder is the field's name between the Windows-1252 guillemets.
+  EXPECT_EQ(cd::kAssignMessageShownByEditor,
+            W("Asignado «Patente»(«Vehiculo»):«Desperfecto»(«TipoServicioInicial») en «Ubicacion»"));
 }
 
 TEST_F(SuiteConfigTest, ThePagingKeyAsTheEditorWritesItIsTheLoadersKey) {

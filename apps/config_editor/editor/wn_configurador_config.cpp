@@ -178,9 +178,10 @@ void wnConfigurador::LoadConfig() {
 
   const std::string asignacion = Get(kMensajes, cd::kAssignMessageKey);
   Mensajes[0]->setPlainText(
-      ui::Q(TemplateShown(asignacion.empty() ? cd::AssignMessageShownByEditor() : asignacion)));
+      ui::Q(TemplateShown(asignacion.empty() ? std::string(cd::kAssignMessageShownByEditor) : asignacion)));
   const std::string cancelacion = Get(kMensajes, cd::kCancelMessageKey);
-  Mensajes[1]->setPlainText(ui::Q(TemplateShown(cancelacion.empty() ? cd::CancelMessage() : cancelacion)));
+  Mensajes[1]->setPlainText(
+      ui::Q(TemplateShown(cancelacion.empty() ? std::string(cd::kCancelMessage) : cancelacion)));
 
   General_AccesoUsuarios->setChecked(IsYes(Get(kGeneral, "Acceso por usuarios")));
   General_AlarmaMinutos->setText(ui::Q(Get(kGeneral, cd::kAlarmMinutesKey, cd::kAlarmMinutes)));
