@@ -446,3 +446,48 @@ TEST_F(ServiceFileTest, AFileReadAheadGivesTheRecordTheReaderGives) {
   }
   EXPECT_EQ(Read(native + "/numerar.tti"), cases[4].text) << "declining writes nothing";
 }
+
+TEST_F(ServiceFileTest, ANewFileGetsItsSectionsAndKeysInTheWritersOrder) {
+  ServiceRecord r;
+  r.Empresa = "Aseguradora Norte";
+  r.Denunciante = "Ana Gil<<Centralita";
+  r.Telefono = "600111222";
+  r.CodAutorizacion = "AUT-1";
+  r.Titular = "Luis Vidal";
+  r.Patente = "1234-BCD";
+  r.Vehiculo = "Seat Ibiza";
+  r.Color = "Rojo";
+  r.Ubicacion = "C/ Mayor 3";
+  r.IDOrigen = "12";
+  r.IDDestino = "34";
+  r.Localidad = "Valdemoro";
+  r.Desperfecto = "No arranca";
+  r.Destino = "Taller\r\nRuiz";
+  r.TipoServicioInicial = "Asistencia";
+  r.Movil = "M-07";
+  r.Historico = "uno\r\ndos";
+  r.TipoServicioFinal = "Remolque en Zona";
+  r.FinalRadioCobertura = "1";
+  std::string* prices[] = {&r.FinalPrecioMovidaUrbana,
+                           &r.FinalKmsAdicionales,
+                           &r.FinalPrecioKmAdicional,
+                           &r.FinalKmsAdicionalesCamino,
+                           &r.FinalPrecioKmAdicionalCamino,
+                           &r.FinalPrecioPeajes,
+                           &r.FinalHsAdicionalDemora,
+                           &r.FinalPrecioHAdicionalDemora,
+                           &r.FinalHsRescate,
+                           &r.FinalPrecioHRescate,
+                           &r.FinalPrecioTotal};
+  int n = 0;
+  for (std::string* p : prices) *p = std::to_string(++n) + ".5";
+  r.UsuarioCarga = "operador1";
+  r.UsuarioAsigna = "operador2";
+  r.UsuarioFin = "operador3";
+  r.UsuarioPrecio = "admin";
+  r.HoraInicio = At(2011, 12, 25, 10, 30);  // times and the number are not the writer's
+  r.Numero = "20111225007";
+  r.ServiceNotes = ModOstrevo::ParseNotes("Espera en la puerta\r\nDemora: 15\r\nChofer: CH-07");
+  ASSERT_TRUE(WriteServiceFile("n.tti", true, r));
+  EXPECT_EQ(Read(Pending("n.tti")), Fixture("service_written.tti"));
+}
