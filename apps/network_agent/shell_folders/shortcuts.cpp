@@ -89,11 +89,10 @@ bool WriteGroupMenu(const std::string& rel, bool allUsers) {
   fs::create_directories(menus, ec);
   fs::create_directories(dirs, ec);
   const std::string directory = "[Desktop Entry]\nType=Directory\nName=" + name + "\n";
-  const std::string menu =
-      "<Menu>\n  <Name>Applications</Name>\n  <Menu>\n    <Name>" +
-      XmlText(name) + "</Name>\n    <Directory>" + id +
-      ".directory</Directory>\n    <Include>\n      <Category>" + category +
-      "</Category>\n    </Include>\n  </Menu>\n</Menu>\n";
+  const std::string menu = "<Menu>\n  <Name>Applications</Name>\n  <Menu>\n    <Name>" + XmlText(name) +
+                           "</Name>\n    <Directory>" + id +
+                           ".directory</Directory>\n    <Include>\n      <Category>" + category +
+                           "</Category>\n    </Include>\n  </Menu>\n</Menu>\n";
   return osfile::WriteAtomic(ospath::FromNative(dirs + "/" + id + ".directory"), directory) &&
          osfile::WriteAtomic(ospath::FromNative(menus + "/" + id + ".menu"), menu);
 }
