@@ -5,9 +5,9 @@
 #include <algorithm>
 
 #include "apps/config_editor/editor/wn_configurador.h"
-#include "apps/report_generators/browse_dialog/browse_dialog.h"
 #include "core/win1252.h"
 #include "ui_helpers/adds.h"
+#include "ui_helpers/browse_dialog.h"
 #include "ui_helpers/message_box.h"
 #include "ui_helpers/ui_text.h"
 

@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "apps/report_generators/browse_dialog/browse_dialog.h"
 #include "apps/report_generators/mirlento/copy_names.h"
 #include "apps/report_generators/mirlento/program/profile_dialog.h"
 #include "apps/report_generators/mirlento/report_sheet.h"
@@ -24,6 +23,7 @@
 #include "suite_data/suite_config.h"
 #include "ui_helpers/adds.h"
 #include "ui_helpers/base/window_action.h"
+#include "ui_helpers/browse_dialog.h"
 #include "ui_helpers/message_box.h"
 #include "ui_helpers/ui_forms.h"
 #include "ui_helpers/ui_process.h"

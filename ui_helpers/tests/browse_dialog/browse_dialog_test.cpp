@@ -1,4 +1,4 @@
-#include "apps/report_generators/browse_dialog/browse_dialog.h"
+#include "ui_helpers/browse_dialog.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

@@ -1,0 +1,155 @@
+# ostrevo_library(NAME <target> LAYER <layer> [QT] SOURCES <files...>
+#                 [DEPS <targets...>] [PRIVATE_DEPS <targets...>])
+# ostrevo_program(NAME <target> LAYER <layer> [QT] SOURCES <files...> [DEPS <targets...>])
+#
+# A static library (or a program) of one layer: the repository root is its
+# include folder, QT turns AUTOMOC on.  The layer order of DESIGN.md is
+# checked once every folder is read, over what each target links (DEPS, and
+# any target_link_libraries added later), so a wrong link fails the
+# configuration instead of building:
+#   core < suite_data, comms (never each other) < ui_helpers < app:<program>, demo
+# A layer links only the layers before it and itself; app:X never links app:Y;
+# inside a layer, the targets named in OSTREVO_TOPIC_ORDER link only targets
+# earlier in it; a target without QT links neither Qt nor a QT target.  A QT
+# target is declared only under if(OSTREVO_QT).
+include_guard(GLOBAL)
+
+set(OSTREVO_TOPIC_ORDER
+    core
+    suite_data
+    comms
+    ui_helpers)
+
+# The layers each layer may link (besides itself; an app:X also links app:X).
+set(_ostrevo_allowed_core "")
+set(_ostrevo_allowed_suite_data core)
+set(_ostrevo_allowed_comms core)
+set(_ostrevo_allowed_ui_helpers core suite_data comms)
+set(_ostrevo_allowed_app core suite_data comms ui_helpers)
+set(_ostrevo_allowed_demo core suite_data comms ui_helpers)
+
+function(_ostrevo_layer_kind layer out)
+  if(layer MATCHES "^app:[A-Za-z0-9_]+$")
+    set(${out} app PARENT_SCOPE)
+  elseif(layer MATCHES "^(core|suite_data|comms|ui_helpers|demo)$")
+    set(${out} ${layer} PARENT_SCOPE)
+  else()
+    set(${out} "" PARENT_SCOPE)
+  endif()
+endfunction()
+
+function(_ostrevo_declare kind)
+  cmake_parse_arguments(L "QT" "NAME;LAYER" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  if(NOT L_NAME OR L_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "ostrevo_${kind}(${L_NAME}): NAME missing or unknown arguments: ${L_UNPARSED_ARGUMENTS}")
+  endif()
+  _ostrevo_layer_kind("${L_LAYER}" layer_kind)
+  if(NOT layer_kind)
+    message(FATAL_ERROR "ostrevo_${kind}(${L_NAME}): LAYER '${L_LAYER}' is not one of "
+                        "core, suite_data, comms, ui_helpers, app:<program>, demo")
+  endif()
+  if(NOT L_SOURCES)
+    message(FATAL_ERROR "ostrevo_${kind}(${L_NAME}): SOURCES lists no file")
+  endif()
+  if(L_QT AND NOT OSTREVO_QT)
+    message(FATAL_ERROR "ostrevo_${kind}(${L_NAME}) needs Qt: declare it under if(OSTREVO_QT)")
+  endif()
+
+  if(kind STREQUAL "library")
+    add_library(${L_NAME} STATIC ${L_SOURCES})
+    target_include_directories(${L_NAME} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${L_NAME} PUBLIC ${L_DEPS} PRIVATE ${L_PRIVATE_DEPS})
+  else()
+    if(L_PRIVATE_DEPS)
+      message(FATAL_ERROR "ostrevo_program(${L_NAME}): a program's DEPS are private already")
+    endif()
+    add_executable(${L_NAME} ${L_SOURCES})
+    target_link_libraries(${L_NAME} PRIVATE ${L_DEPS})
+  endif()
+  set_target_properties(${L_NAME} PROPERTIES OSTREVO_LAYER "${L_LAYER}" OSTREVO_USES_QT "${L_QT}")
+  if(L_QT)
+    set_target_properties(${L_NAME} PROPERTIES AUTOMOC ON)
+  endif()
+  set_property(GLOBAL APPEND PROPERTY OSTREVO_LAYERED_TARGETS ${L_NAME})
+endfunction()
+
+function(ostrevo_library)
+  _ostrevo_declare(library ${ARGN})
+endfunction()
+
+function(ostrevo_program)
+  _ostrevo_declare(program ${ARGN})
+endfunction()
+
+# Why <target> may not link <dep>, or "" when it may.
+function(_ostrevo_link_fault target dep out)
+  set(${out} "" PARENT_SCOPE)
+  get_target_property(layer ${target} OSTREVO_LAYER)
+  get_target_property(uses_qt ${target} OSTREVO_USES_QT)
+  if(NOT TARGET ${dep})
+    return()
+  endif()
+  get_target_property(aliased ${dep} ALIASED_TARGET)
+  if(aliased)
+    set(dep ${aliased})
+  endif()
+  get_target_property(dep_layer ${dep} OSTREVO_LAYER)
+  if(NOT dep_layer)
+    # Not one of ours: only Qt is checked.
+    if(dep MATCHES "^Qt6::" AND NOT uses_qt)
+      set(${out} "${target} is declared without QT but links ${dep}" PARENT_SCOPE)
+    endif()
+    return()
+  endif()
+  get_target_property(dep_qt ${dep} OSTREVO_USES_QT)
+  if(dep_qt AND NOT uses_qt)
+    set(${out} "${target} is declared without QT but links the Qt target ${dep}" PARENT_SCOPE)
+    return()
+  endif()
+  get_target_property(dep_type ${dep} TYPE)
+  if(dep_type STREQUAL "EXECUTABLE")
+    set(${out} "${target} links the program ${dep}" PARENT_SCOPE)
+    return()
+  endif()
+  _ostrevo_layer_kind("${layer}" kind)
+  _ostrevo_layer_kind("${dep_layer}" dep_kind)
+  if(kind STREQUAL "app" AND dep_kind STREQUAL "app" AND NOT layer STREQUAL dep_layer)
+    set(${out} "${target} (${layer}) links ${dep} (${dep_layer}): one program links another" PARENT_SCOPE)
+    return()
+  endif()
+  if(NOT layer STREQUAL dep_layer AND NOT dep_kind IN_LIST _ostrevo_allowed_${kind})
+    set(${out} "${target} (${layer}) links ${dep} (${dep_layer}), which is not below it: "
+               "core < suite_data, comms < ui_helpers < app:<program>, demo" PARENT_SCOPE)
+    return()
+  endif()
+  list(FIND OSTREVO_TOPIC_ORDER ${target} at)
+  list(FIND OSTREVO_TOPIC_ORDER ${dep} dep_at)
+  if(at GREATER_EQUAL 0 AND dep_at GREATER_EQUAL at)
+    set(${out} "${target} links ${dep}, which comes after it in OSTREVO_TOPIC_ORDER" PARENT_SCOPE)
+  endif()
+endfunction()
+
+function(_ostrevo_check_layers)
+  get_property(targets GLOBAL PROPERTY OSTREVO_LAYERED_TARGETS)
+  set(faults "")
+  foreach(target IN LISTS targets)
+    get_target_property(links ${target} LINK_LIBRARIES)
+    if(NOT links)
+      continue()
+    endif()
+    foreach(dep IN LISTS links)
+      if(dep MATCHES "^(\\$<|-)")
+        continue()
+      endif()
+      _ostrevo_link_fault(${target} ${dep} fault)
+      if(fault)
+        string(APPEND faults "\n  ${fault}")
+      endif()
+    endforeach()
+  endforeach()
+  if(faults)
+    message(FATAL_ERROR "The layer order forbids these links:${faults}")
+  endif()
+endfunction()
+
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} ID ostrevo_check_layers CALL _ostrevo_check_layers)
