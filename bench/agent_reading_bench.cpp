@@ -11,8 +11,8 @@
 #include "apps/network_agent/delay_board/logic/delays_file.h"
 #include "apps/network_agent/updates/update_protocol.h"
 #include "bench/bench_scratch.h"
-#include "core/os_file.h"
-#include "core/os_path.h"
+#include "core/files/os_file.h"
+#include "core/files/os_path.h"
 
 namespace {
 

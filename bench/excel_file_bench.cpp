@@ -11,7 +11,7 @@
 
 #include "apps/report_generators/excel_file/excel_file.h"
 #include "bench/bench_scratch.h"
-#include "core/os_file.h"
+#include "core/files/os_file.h"
 
 namespace {
 

@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "bench/bench_scratch.h"
-#include "core/cls_ini.h"
-#include "core/os_file.h"
+#include "core/files/os_file.h"
+#include "core/ini/cls_ini.h"
 
 // The memory the program holds through operator new, and its peak since
 // the last reset: the load's own peak, free of what the allocator keeps.

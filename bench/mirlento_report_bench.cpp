@@ -12,7 +12,7 @@
 #include "apps/report_generators/excel_file/excel_file.h"
 #include "apps/report_generators/mirlento/report_sheet.h"
 #include "bench/bench_scratch.h"
-#include "core/os_file.h"
+#include "core/files/os_file.h"
 #include "suite_data/service_line.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "core/adds_core.h"
-#include "core/os_file.h"
-#include "core/os_path.h"
+#include "core/files/os_file.h"
+#include "core/files/os_path.h"
 #include "suite_data/service_file.h"
 #include "suite_data/service_line.h"
 #include "suite_data/suite_config.h"

@@ -14,9 +14,9 @@
 
 #include "apps/config_editor/editor/wn_configurador.h"
 #include "bench/bench_scratch.h"
-#include "core/adds_ini.h"
-#include "core/os_file.h"
-#include "core/os_path.h"
+#include "core/files/os_file.h"
+#include "core/files/os_path.h"
+#include "core/ini/adds_ini.h"
 #include "ui_helpers/adds.h"
 
 namespace {

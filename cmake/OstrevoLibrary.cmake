@@ -15,6 +15,16 @@
 include_guard(GLOBAL)
 
 set(OSTREVO_TOPIC_ORDER
+    core_base
+    core_text
+    core_datetime
+    core_files
+    core_convert
+    core_html
+    core_geometry
+    core_ini
+    core_shell
+    core_system
     core
     suite_data
     comms

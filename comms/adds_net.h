@@ -8,7 +8,7 @@
 
 #include "comms/http_server_ctl.h"
 #include "comms/socket_xctl.h"
-#include "core/adds_datetime.h"
+#include "core/datetime/adds_datetime.h"
 
 // A label that shows the progress of a download: its Tag is the prefix of
 // the text, Caption the text shown, Refresh redraws it.

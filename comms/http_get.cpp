@@ -6,7 +6,7 @@
 #include "comms/http_text.h"
 #include "comms/net_text.h"
 #include "comms/net_wait.h"
-#include "core/win1252.h"
+#include "core/base/win1252.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include "comms/http_text.h"
 #include "comms/net_text.h"
 #include "comms/net_wait.h"
-#include "core/adds_convert.h"
-#include "core/adds_datetime.h"
+#include "core/convert/adds_convert.h"
+#include "core/datetime/adds_datetime.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <system_error>
 
 #include "comms/adds_net.h"
-#include "core/adds_file.h"
-#include "core/os_path.h"
+#include "core/files/adds_file.h"
+#include "core/files/os_path.h"
 
 namespace {
 

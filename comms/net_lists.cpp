@@ -12,7 +12,7 @@
 
 #include "comms/adds_net.h"
 #include "comms/net_sources.h"
-#include "core/event_pump.h"
+#include "core/base/event_pump.h"
 
 namespace {
 

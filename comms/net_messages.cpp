@@ -3,9 +3,9 @@
 #include "comms/adds_net.h"
 #include "comms/http_text.h"
 #include "comms/net_text.h"
-#include "core/adds_datetime.h"
-#include "core/os_file.h"
-#include "core/win1252.h"
+#include "core/base/win1252.h"
+#include "core/datetime/adds_datetime.h"
+#include "core/files/os_file.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include "comms/adds_net.h"
 #include "comms/net_sources.h"
-#include "core/os_path.h"
-#include "core/win1252.h"
+#include "core/base/win1252.h"
+#include "core/files/os_path.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include "comms/adds_net.h"
 #include "comms/net_text.h"
 #include "comms/net_wait.h"
-#include "core/adds_datetime.h"
+#include "core/datetime/adds_datetime.h"
 
 bool AddsNet::SocketX_UDP(SocketXCtl& SocketX, const std::string& pHost, const std::string& pPort,
                           const std::string& ContentToSend) {

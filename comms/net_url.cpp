@@ -3,8 +3,8 @@
 #include <string_view>
 
 #include "comms/adds_net.h"
-#include "core/adds_error.h"
-#include "core/adds_var.h"
+#include "core/base/adds_error.h"
+#include "core/text/adds_var.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "comms/net_wait.h"
 
-#include "core/adds_datetime.h"
+#include "core/datetime/adds_datetime.h"
 
 namespace netwait {
 namespace {

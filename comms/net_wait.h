@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "comms/socket_xctl.h"
-#include "core/event_pump.h"
+#include "core/base/event_pump.h"
 
 namespace netwait {
 

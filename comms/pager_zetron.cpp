@@ -4,7 +4,7 @@
 
 #include "comms/adds_serial.h"
 #include "comms/serial_detail.h"
-#include "core/adds_convert.h"
+#include "core/convert/adds_convert.h"
 
 using serial_detail::Has;
 using serial_detail::kCR;

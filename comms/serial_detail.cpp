@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "core/adds_convert.h"
-#include "core/event_pump.h"
-#include "core/win1252.h"
+#include "core/base/event_pump.h"
+#include "core/base/win1252.h"
+#include "core/convert/adds_convert.h"
 
 namespace serial_detail {
 

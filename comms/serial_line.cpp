@@ -5,7 +5,7 @@
 #include "comms/adds_serial.h"
 #include "comms/serial_detail.h"
 #include "core/adds_core.h"
-#include "core/event_pump.h"
+#include "core/base/event_pump.h"
 
 using namespace serial_detail;
 

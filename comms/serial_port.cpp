@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/adds_error.h"
+#include "core/base/adds_error.h"
 
 namespace {
 

@@ -3,9 +3,10 @@
 
 #include "comms/adds_serial.h"
 #include "core/adds_core.h"
-#include "core/os_file.h"
-#include "core/os_path.h"
-#include "core/shell_fs.h"
+#include "core/datetime/datetime_locale.h"
+#include "core/files/os_file.h"
+#include "core/files/os_path.h"
+#include "core/shell/shell_fs.h"
 
 void AddsSerial::Mensajes_GuardaHistorico(const std::string& slCodigo, const std::string& slMensaje,
                                           const std::optional<std::string>& PathHistorico) {
@@ -22,5 +23,5 @@ void AddsSerial::Mensajes_GuardaHistorico(const std::string& slCodigo, const std
     folder = ospath::SuiteForm(shellfs::Parent(ospath::ProgramFile())) + "\\DB\\" + month + "\\" + day + "\\";
   }
   if (!osfile::IsDir(folder)) AddsFile::Disk_CrearRutaDirectorios(folder);
-  AddsFileDB::ARRAY_Append(folder + slCodigo + ".dbs", shellfs::DateGeneralText(tm), slMensaje);
+  AddsFileDB::ARRAY_Append(folder + slCodigo + ".dbs", datetime_detail::DateGeneralText(tm), slMensaje);
 }

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <utility>
 
-#include "core/win1252.h"
+#include "core/base/win1252.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include "comms/adds_serial.h"
 #include "comms/serial_detail.h"
-#include "core/adds_datetime.h"
-#include "core/adds_var.h"
+#include "core/datetime/adds_datetime.h"
+#include "core/text/adds_var.h"
 
 using namespace serial_detail;
 

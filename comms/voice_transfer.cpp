@@ -8,9 +8,9 @@
 
 #include "comms/adds_serial.h"
 #include "comms/serial_detail.h"
-#include "core/adds_datetime.h"
-#include "core/adds_file.h"
-#include "core/event_pump.h"
+#include "core/base/event_pump.h"
+#include "core/datetime/adds_datetime.h"
+#include "core/files/adds_file.h"
 
 using namespace serial_detail;
 

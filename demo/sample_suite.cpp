@@ -7,10 +7,10 @@
 #include <random>
 #include <vector>
 
-#include "core/adds_datetime.h"
-#include "core/adds_filedb.h"
-#include "core/os_file.h"
-#include "core/win1252.h"
+#include "core/base/win1252.h"
+#include "core/datetime/adds_datetime.h"
+#include "core/files/adds_filedb.h"
+#include "core/files/os_file.h"
 #include "suite_data/config_defaults.h"
 #include "suite_data/service_fields.h"
 #include "suite_data/service_line.h"

@@ -5,8 +5,8 @@
 
 #include <thread>
 
-#include "core/os_file.h"
-#include "core/os_path.h"
+#include "core/files/os_file.h"
+#include "core/files/os_path.h"
 #include "suite_data/suite_config.h"
 
 extern char** environ;

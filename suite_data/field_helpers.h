@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/adds_core.h"
-#include "core/adds_error.h"
+#include "core/base/adds_error.h"
 
 namespace ModOstrevo::detail {
 

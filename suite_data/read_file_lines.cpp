@@ -1,7 +1,7 @@
 #include "suite_data/read_file_lines.h"
 
-#include "core/adds_file.h"
-#include "core/event_pump.h"
+#include "core/base/event_pump.h"
+#include "core/files/adds_file.h"
 
 namespace ModOstrevo {
 

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "core/adds_core.h"
-#include "core/adds_error.h"
-#include "core/cls_ini.h"
-#include "core/event_pump.h"
-#include "core/os_file.h"
-#include "core/os_path.h"
-#include "core/win1252.h"
+#include "core/base/adds_error.h"
+#include "core/base/event_pump.h"
+#include "core/base/win1252.h"
+#include "core/files/os_file.h"
+#include "core/files/os_path.h"
+#include "core/ini/cls_ini.h"
 #include "suite_data/field_helpers.h"
 #include "suite_data/service_fields.h"
 #include "suite_data/service_line.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/os_file.h"
+#include "core/files/os_file.h"
 #include "suite_data/service_record.h"
 
 namespace ModOstrevo {

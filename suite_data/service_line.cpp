@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "core/adds_core.h"
-#include "core/adds_error.h"
-#include "core/os_file.h"
+#include "core/base/adds_error.h"
+#include "core/files/os_file.h"
 #include "suite_data/field_helpers.h"
 #include "suite_data/service_fields.h"
 #include "suite_data/service_notes.h"

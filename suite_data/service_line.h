@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/adds_datetime.h"
+#include "core/datetime/adds_datetime.h"
 #include "suite_data/service_record.h"
 
 namespace ModOstrevo {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/adds_core.h"
-#include "core/win1252.h"
+#include "core/base/win1252.h"
 
 namespace ModOstrevo {
 namespace {

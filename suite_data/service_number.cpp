@@ -4,10 +4,10 @@
 #include <cstdio>
 
 #include "core/adds_core.h"
-#include "core/adds_error.h"
-#include "core/cls_ini.h"
-#include "core/event_pump.h"
-#include "core/os_file.h"
+#include "core/base/adds_error.h"
+#include "core/base/event_pump.h"
+#include "core/files/os_file.h"
+#include "core/ini/cls_ini.h"
 #include "suite_data/suite_config.h"
 
 namespace ModOstrevo {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/adds_datetime.h"
+#include "core/datetime/adds_datetime.h"
 
 struct ServiceNotes {
   int16_t Demora = 0;  // delay in minutes

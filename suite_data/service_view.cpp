@@ -8,8 +8,8 @@
 #include <cstdlib>
 
 #include "core/adds_core.h"
-#include "core/cls_ini.h"
-#include "core/os_file.h"
+#include "core/files/os_file.h"
+#include "core/ini/cls_ini.h"
 #include "suite_data/service_fields.h"
 #include "suite_data/service_file.h"
 #include "suite_data/service_line.h"

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "core/adds_datetime.h"
+#include "core/datetime/adds_datetime.h"
 #include "suite_data/view_controls.h"
 
 namespace ModOstrevo {

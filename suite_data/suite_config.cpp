@@ -7,8 +7,8 @@
 #include <span>
 
 #include "core/adds_core.h"
-#include "core/os_path.h"
-#include "core/win1252.h"
+#include "core/base/win1252.h"
+#include "core/files/os_path.h"
 #include "suite_data/config_defaults.h"
 
 namespace ModOstrevo {

@@ -8,7 +8,7 @@
 #include <limits>
 #include <thread>
 
-#include "core/event_pump.h"
+#include "core/base/event_pump.h"
 
 // A clock that stands still unless the code under test sleeps: every wait
 // runs at once and deterministically, and the total of the pauses can be

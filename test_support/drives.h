@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "core/os_path.h"
+#include "core/files/os_path.h"
 #include "test_support/file_bytes.h"
 #include "test_support/temp_dir.h"
 

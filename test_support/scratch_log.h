@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "core/adds_system.h"
+#include "core/system/adds_system.h"
 
 namespace testing_support {
 

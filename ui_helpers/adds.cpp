@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <stdexcept>
 
-#include "core/event_pump.h"
+#include "core/base/event_pump.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <filesystem>
 
-#include "core/win1252.h"
+#include "core/base/win1252.h"
 #include "ui_helpers/adds_ui.h"
 #include "ui_helpers/ui_forms.h"
 #include "ui_helpers/ui_process.h"

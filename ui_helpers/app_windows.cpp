@@ -10,8 +10,8 @@
 #include <cmath>
 #include <fstream>
 
-#include "core/event_pump.h"
-#include "core/win1252.h"
+#include "core/base/event_pump.h"
+#include "core/base/win1252.h"
 #include "ui_helpers/adds_ui.h"
 #include "ui_helpers/ui_lists.h"
 #include "ui_helpers/x11_windows.h"

@@ -6,7 +6,7 @@
 #include <QLabel>
 #include <QLayout>
 
-#include "core/os_path.h"
+#include "core/files/os_path.h"
 #include "ui_helpers/ui_text.h"
 
 namespace BrowseDialog {

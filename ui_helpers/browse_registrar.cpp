@@ -8,7 +8,7 @@
 #include <future>
 #include <thread>
 
-#include "core/os_path.h"
+#include "core/files/os_path.h"
 #include "ui_helpers/adds_ui.h"
 #include "ui_helpers/ui_text.h"
 

@@ -4,7 +4,7 @@
 #include <QLocale>
 #include <algorithm>
 
-#include "core/adds_datetime.h"
+#include "core/datetime/adds_datetime.h"
 #include "ui_helpers/ui_text.h"
 
 namespace ui {

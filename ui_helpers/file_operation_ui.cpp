@@ -2,8 +2,8 @@
 #include <QProgressDialog>
 #include <memory>
 
-#include "core/event_pump.h"
-#include "core/win1252.h"
+#include "core/base/event_pump.h"
+#include "core/base/win1252.h"
 #include "ui_helpers/message_box.h"
 #include "ui_helpers/ui_surfaces.h"
 #include "ui_helpers/ui_text.h"

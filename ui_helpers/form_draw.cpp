@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/adds_error.h"
-#include "core/event_pump.h"
+#include "core/base/adds_error.h"
+#include "core/base/event_pump.h"
 #include "ui_helpers/ui_shape.h"
 
 namespace ui {

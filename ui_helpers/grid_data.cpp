@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "core/event_pump.h"
+#include "core/base/event_pump.h"
 #include "ui_helpers/grid_detail.h"
 #include "ui_helpers/ui_grid.h"
 #include "ui_helpers/ui_text.h"

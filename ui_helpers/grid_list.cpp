@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "core/event_pump.h"
-#include "core/win1252.h"
+#include "core/base/event_pump.h"
+#include "core/base/win1252.h"
 #include "ui_helpers/grid_detail.h"
 #include "ui_helpers/ui_grid.h"
 #include "ui_helpers/ui_text.h"

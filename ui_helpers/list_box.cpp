@@ -10,8 +10,8 @@
 #include <cmath>
 #include <ctime>
 
-#include "core/adds_error.h"
-#include "core/os_file.h"
+#include "core/base/adds_error.h"
+#include "core/files/os_file.h"
 #include "ui_helpers/adds_ui.h"
 #include "ui_helpers/ui_forms.h"
 #include "ui_helpers/ui_lists.h"

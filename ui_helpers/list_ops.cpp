@@ -1,7 +1,7 @@
 #include <QComboBox>
 #include <QListWidget>
 
-#include "core/adds_error.h"
+#include "core/base/adds_error.h"
 #include "ui_helpers/ui_lists.h"
 #include "ui_helpers/ui_text.h"
 

@@ -23,8 +23,8 @@
 #include <set>
 #include <thread>
 
-#include "core/os_path.h"
-#include "core/win1252.h"
+#include "core/base/win1252.h"
+#include "core/files/os_path.h"
 #include "ui_helpers/adds_ui.h"
 #include "ui_helpers/message_box.h"
 #include "ui_helpers/ui_lists.h"

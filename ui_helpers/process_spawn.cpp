@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <thread>
 
-#include "core/os_path.h"
-#include "core/win1252.h"
+#include "core/base/win1252.h"
+#include "core/files/os_path.h"
 #include "ui_helpers/ui_process.h"
 
 extern char** environ;

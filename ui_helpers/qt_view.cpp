@@ -12,7 +12,7 @@
 #include <QRadioButton>
 #include <QTextEdit>
 
-#include "core/win1252.h"
+#include "core/base/win1252.h"
 #include "ui_helpers/ui_text.h"
 
 namespace ui {

@@ -1,7 +1,7 @@
 // CD audio command strings and the telephony dial request.  Neither has a
 // service here: the default command interface answers "cannot open" and
 // the default telephony request "no telephony application".
-#include "core/win1252.h"
+#include "core/base/win1252.h"
 #include "ui_helpers/message_box.h"
 #include "ui_helpers/ui_sound.h"
 

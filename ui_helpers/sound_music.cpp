@@ -3,8 +3,8 @@
 #include <cctype>
 #include <cmath>
 
-#include "core/event_pump.h"
-#include "core/win1252.h"
+#include "core/base/event_pump.h"
+#include "core/base/win1252.h"
 #include "ui_helpers/ui_sound.h"
 
 namespace {

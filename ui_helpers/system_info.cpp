@@ -18,9 +18,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/event_pump.h"
-#include "core/os_file.h"
-#include "core/os_path.h"
+#include "core/base/event_pump.h"
+#include "core/files/os_file.h"
+#include "core/files/os_path.h"
 #include "ui_helpers/adds_ui.h"
 #include "ui_helpers/message_box.h"
 #include "ui_helpers/ui_text.h"

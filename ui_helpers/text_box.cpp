@@ -10,7 +10,7 @@
 #include <QTextFrame>
 #include <cmath>
 
-#include "core/adds_error.h"
+#include "core/base/adds_error.h"
 #include "ui_helpers/adds_ui.h"
 #include "ui_helpers/ui_text.h"
 

@@ -4,8 +4,8 @@
 #include <QPixmap>
 #include <QSystemTrayIcon>
 
-#include "core/adds_error.h"
-#include "core/win1252.h"
+#include "core/base/adds_error.h"
+#include "core/base/win1252.h"
 #include "ui_helpers/message_box.h"
 #include "ui_helpers/ui_text.h"
 #include "ui_helpers/ui_tray.h"

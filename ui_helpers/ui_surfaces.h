@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "core/adds_geometry.h"
-#include "core/adds_html.h"
-#include "core/adds_shell.h"
+#include "core/geometry/adds_geometry.h"
+#include "core/html/adds_html.h"
+#include "core/shell/adds_shell.h"
 
 namespace ui {
 

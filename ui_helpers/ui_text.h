@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/win1252.h"
+#include "core/base/win1252.h"
 
 namespace ui {
 

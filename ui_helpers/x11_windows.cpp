@@ -10,7 +10,7 @@
 #include <map>
 #include <memory>
 
-#include "core/win1252.h"
+#include "core/base/win1252.h"
 
 namespace x11 {
 namespace {

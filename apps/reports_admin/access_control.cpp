@@ -2,7 +2,7 @@
 #include "apps/reports_admin/access_control.h"
 
 #include "apps/reports_admin/access_dialogs.h"
-#include "core/win1252.h"
+#include "core/base/win1252.h"
 #include "ui_helpers/message_box.h"
 
 bool AccessControl::OpenUserDatabase(const std::string& fileName) { return db_.Open(fileName); }

@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "core/win1252.h"
+#include "core/base/win1252.h"
 #include "ui_helpers/message_box.h"
 #include "ui_helpers/ui_forms.h"
 #include "ui_helpers/ui_text.h"

@@ -15,7 +15,7 @@
 #include "apps/reports_admin/wn_listing.h"
 #include "apps/reports_admin/wn_principal_list.h"
 #include "apps/reports_admin/wn_search_reportes.h"
-#include "core/win1252.h"
+#include "core/base/win1252.h"
 #include "suite_data/service_view.h"
 #include "suite_data/suite_config.h"
 #include "ui_helpers/message_box.h"

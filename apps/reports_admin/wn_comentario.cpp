@@ -10,7 +10,7 @@
 #include "apps/reports_admin/logic/comment_entry.h"
 #include "apps/reports_admin/service_panel.h"
 #include "apps/reports_admin/wn_principal_list.h"
-#include "core/win1252.h"
+#include "core/base/win1252.h"
 #include "ui_helpers/message_box.h"
 #include "ui_helpers/ui_text.h"
 #include "ui_helpers/window_placement.h"

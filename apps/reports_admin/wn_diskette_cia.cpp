@@ -11,9 +11,9 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "core/event_pump.h"
-#include "core/os_path.h"
-#include "core/win1252.h"
+#include "core/base/event_pump.h"
+#include "core/base/win1252.h"
+#include "core/files/os_path.h"
 #include "suite_data/suite_config.h"
 #include "ui_helpers/adds.h"
 #include "ui_helpers/base/window_action.h"

@@ -12,8 +12,8 @@
 
 #include "apps/reports_admin/wn_principal_list.h"
 #include "core/adds_core.h"
-#include "core/os_file.h"
-#include "core/win1252.h"
+#include "core/base/win1252.h"
+#include "core/files/os_file.h"
 #include "suite_data/suite_config.h"
 #include "ui_helpers/message_box.h"
 #include "ui_helpers/ui_text.h"

@@ -13,11 +13,11 @@
 #include <QVersionNumber>
 
 #include "apps/reports_admin/service_panel.h"
-#include "core/adds_filedb.h"
-#include "core/cls_ini.h"
-#include "core/event_pump.h"
-#include "core/os_path.h"
-#include "core/win1252.h"
+#include "core/base/event_pump.h"
+#include "core/base/win1252.h"
+#include "core/files/adds_filedb.h"
+#include "core/files/os_path.h"
+#include "core/ini/cls_ini.h"
 #include "suite_data/context_ids.h"
 #include "suite_data/service_view.h"
 #include "suite_data/suite_config.h"

@@ -15,7 +15,7 @@
 
 #include "apps/reports_admin/locked_box.h"
 #include "apps/reports_admin/wn_principal_list.h"
-#include "core/win1252.h"
+#include "core/base/win1252.h"
 #include "ui_helpers/date_picker.h"
 #include "ui_helpers/ui_text.h"
 

@@ -13,7 +13,7 @@
 #include "apps/reports_admin/logic/display_line.h"
 #include "apps/reports_admin/wn_diskette_cia.h"
 #include "apps/reports_admin/wn_principal_list.h"
-#include "core/win1252.h"
+#include "core/base/win1252.h"
 #include "suite_data/service_line.h"
 #include "suite_data/service_view.h"
 #include "suite_data/suite_config.h"

@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 
 #include "apps/reports_admin/wn_principal_list.h"
-#include "core/win1252.h"
+#include "core/base/win1252.h"
 #include "ui_helpers/message_box.h"
 #include "ui_helpers/ui_text.h"
 #include "ui_helpers/window_placement.h"

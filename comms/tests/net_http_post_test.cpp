@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "comms/adds_net.h"
-#include "core/win1252.h"
+#include "core/base/win1252.h"
 #include "test_support/clocks.h"
 #include "test_support/net_peer.h"
 #include "test_support/temp_dir.h"

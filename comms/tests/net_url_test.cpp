@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "comms/adds_net.h"
-#include "core/adds_error.h"
-#include "core/win1252.h"
+#include "core/base/adds_error.h"
+#include "core/base/win1252.h"
 
 // Reaches the private workers of the encoder.
 struct UrlCodecProbe {

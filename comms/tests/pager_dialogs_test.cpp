@@ -6,7 +6,7 @@
 #include "comms/adds_comms.h"
 #include "comms/serial_port.h"
 #include "comms/tests/serial_test_support.h"
-#include "core/win1252.h"
+#include "core/base/win1252.h"
 
 using namespace serial_test;
 using Writes = std::vector<std::string>;

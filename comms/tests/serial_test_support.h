@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "comms/serial_control.h"
-#include "core/adds_error.h"
-#include "core/event_pump.h"
+#include "core/base/adds_error.h"
+#include "core/base/event_pump.h"
 #include "test_support/clocks.h"
 
 namespace serial_test {

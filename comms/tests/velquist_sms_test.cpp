@@ -8,10 +8,10 @@
 
 #include "comms/adds_comms.h"
 #include "core/adds_core.h"
-#include "core/os_file.h"
-#include "core/os_path.h"
-#include "core/shell_fs.h"
-#include "core/win1252.h"
+#include "core/base/win1252.h"
+#include "core/files/os_file.h"
+#include "core/files/os_path.h"
+#include "core/shell/shell_fs.h"
 #include "test_support/temp_dir.h"
 
 namespace {

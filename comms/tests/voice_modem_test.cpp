@@ -6,8 +6,8 @@
 #include "comms/adds_comms.h"
 #include "comms/serial_port.h"
 #include "comms/tests/serial_test_support.h"
-#include "core/os_file.h"
-#include "core/win1252.h"
+#include "core/base/win1252.h"
+#include "core/files/os_file.h"
 #include "test_support/temp_dir.h"
 
 using namespace serial_test;

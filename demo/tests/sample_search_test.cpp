@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "apps/reports_admin/logic/history_search.h"
-#include "core/adds_var.h"
+#include "core/text/adds_var.h"
 #include "demo/sample_suite.h"
 #include "demo/tests/sample_test_support.h"
 

@@ -6,8 +6,8 @@
 #include <filesystem>
 
 #include "core/adds_core.h"
-#include "core/os_path.h"
-#include "core/win1252.h"
+#include "core/base/win1252.h"
+#include "core/files/os_path.h"
 #include "demo/tests/sample_test_support.h"
 #include "suite_data/service_file.h"
 #include "suite_data/suite_config.h"

@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "apps/report_generators/excel_file/tests/xls_reader.h"
-#include "core/os_file.h"
+#include "core/files/os_file.h"
 #include "test_support/file_bytes.h"
 
 namespace road {

@@ -29,9 +29,9 @@
 
 #include "apps/reports_admin/wn_diskette_cia.h"
 #include "apps/reports_admin/wn_principal_list.h"
-#include "core/os_file.h"
-#include "core/os_path.h"
-#include "core/win1252.h"
+#include "core/base/win1252.h"
+#include "core/files/os_file.h"
+#include "core/files/os_path.h"
 #include "demo/sample_suite.h"
 #include "road_test/tests/read_sheet.h"
 #include "road_test/tests/road_steps.h"

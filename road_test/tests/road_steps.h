@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "core/win1252.h"
+#include "core/base/win1252.h"
 #include "test_support/gui/xvfb_server.h"
 #include "ui_helpers/x11_windows.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/win1252.h"
+#include "core/base/win1252.h"
 #include "suite_data/service_view.h"
 #include "suite_data/tests/recording_window.h"
 #include "suite_data/tests/suite_test_support.h"

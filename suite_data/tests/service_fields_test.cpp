@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <set>
 
-#include "core/win1252.h"
+#include "core/base/win1252.h"
 #include "suite_data/service_line.h"
 #include "suite_data/tests/suite_test_support.h"
 

@@ -6,8 +6,8 @@
 #include <optional>
 #include <random>
 
-#include "core/cls_ini.h"
-#include "core/win1252.h"
+#include "core/base/win1252.h"
+#include "core/ini/cls_ini.h"
 #include "suite_data/service_line.h"
 #include "suite_data/service_notes.h"
 #include "suite_data/tests/suite_test_support.h"

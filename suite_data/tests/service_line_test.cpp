@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/win1252.h"
+#include "core/base/win1252.h"
 #include "suite_data/service_notes.h"
 #include "suite_data/tests/suite_test_support.h"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/win1252.h"
+#include "core/base/win1252.h"
 
 using ModOstrevo::FormatNotes;
 using ModOstrevo::ParseNotes;

@@ -5,8 +5,8 @@
 #include <set>
 #include <thread>
 
-#include "core/adds_error.h"
-#include "core/cls_ini.h"
+#include "core/base/adds_error.h"
+#include "core/ini/cls_ini.h"
 #include "suite_data/tests/suite_test_support.h"
 
 using ModOstrevo::NextServiceNumber;

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/cls_ini.h"
-#include "core/win1252.h"
+#include "core/base/win1252.h"
+#include "core/ini/cls_ini.h"
 #include "suite_data/config_defaults.h"
 #include "suite_data/tests/suite_test_support.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "core/adds_core.h"
-#include "core/os_file.h"
+#include "core/files/os_file.h"
 #include "test_support/file_bytes.h"
 
 // "12,5" or "12.5", as the running locale writes the amount.
@@ -31,7 +31,7 @@ inline std::vector<std::string> Fields(const std::string& line) {
 #include <filesystem>
 #include <optional>
 
-#include "core/os_path.h"
+#include "core/files/os_path.h"
 #include "suite_data/suite_config.h"
 #include "test_support/suite/config_snapshot.h"
 #include "test_support/temp_dir.h"

@@ -12,7 +12,7 @@
 #include <QString>
 #include <string>
 
-#include "core/adds_ini.h"
+#include "core/ini/adds_ini.h"
 #include "test_support/gui/x_server.h"
 #include "test_support/gui/xvfb_server.h"
 #include "ui_helpers/adds.h"

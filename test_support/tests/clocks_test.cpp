@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "core/event_pump.h"
+#include "core/base/event_pump.h"
 
 TEST(FakeClock, MovesOnlyWhenSleptAndCountsTheSleeps) {
   struct Case {

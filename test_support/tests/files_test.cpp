@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "core/os_path.h"
+#include "core/files/os_path.h"
 #include "test_support/drives.h"
 #include "test_support/file_bytes.h"
 #include "test_support/temp_dir.h"

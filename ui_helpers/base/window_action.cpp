@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/adds_system.h"
+#include "core/system/adds_system.h"
 #include "ui_helpers/message_box.h"
 
 namespace ui::window_action_detail {

@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <QTimer>
 
-#include "core/event_pump.h"
+#include "core/base/event_pump.h"
 #include "ui_helpers/adds.h"
 
 TEST(AddsShared, CoreAndWindowLayerReachTheSameInstance) {

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <thread>
 
-#include "core/os_file.h"
+#include "core/files/os_file.h"
 #include "test_support/gui/folder_dialog_answer.h"
 #include "test_support/temp_dir.h"
 #include "ui_helpers/adds.h"

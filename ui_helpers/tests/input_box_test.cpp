@@ -6,7 +6,7 @@
 #include <QInputDialog>
 #include <QTimer>
 
-#include "core/win1252.h"
+#include "core/base/win1252.h"
 
 TEST(InputBox, ScriptAnswersInOrderAndRecordsEachBox) {
   ui::InputScript script({W("Azul marino"), std::nullopt, ""});

@@ -8,8 +8,8 @@
 #include <QPushButton>
 #include <fstream>
 
-#include "core/adds_error.h"
-#include "core/os_file.h"
+#include "core/base/adds_error.h"
+#include "core/files/os_file.h"
 #include "test_support/temp_dir.h"
 #include "ui_helpers/adds.h"
 #include "ui_helpers/ui_forms.h"

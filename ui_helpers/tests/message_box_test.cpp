@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-#include "core/win1252.h"
+#include "core/base/win1252.h"
 #include "test_support/gui/message_box_keys.h"
 
 using ui::MsgButtons;

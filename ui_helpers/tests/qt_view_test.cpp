@@ -12,7 +12,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "core/win1252.h"
+#include "core/base/win1252.h"
 #include "view_test_window.h"
 
 namespace {

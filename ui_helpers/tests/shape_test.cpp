@@ -7,7 +7,7 @@
 #include <QPainter>
 #include <QPixmap>
 
-#include "core/adds_error.h"
+#include "core/base/adds_error.h"
 #include "ui_helpers/adds.h"
 #include "ui_helpers/ui_forms.h"
 #include "ui_helpers/ui_shape.h"

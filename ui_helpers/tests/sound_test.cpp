@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/event_pump.h"
-#include "core/win1252.h"
+#include "core/base/event_pump.h"
+#include "core/base/win1252.h"
 #include "test_support/clocks.h"
 #include "ui_helpers/adds.h"
 #include "ui_helpers/message_box.h"

@@ -10,9 +10,9 @@
 #include <QTextEdit>
 #include <fstream>
 
-#include "core/event_pump.h"
-#include "core/os_file.h"
-#include "core/win1252.h"
+#include "core/base/event_pump.h"
+#include "core/base/win1252.h"
+#include "core/files/os_file.h"
 #include "test_support/clocks.h"
 #include "test_support/file_bytes.h"
 #include "test_support/temp_dir.h"

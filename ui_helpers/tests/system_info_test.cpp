@@ -4,8 +4,8 @@
 #include <QWidget>
 #include <fstream>
 
-#include "core/event_pump.h"
-#include "core/os_file.h"
+#include "core/base/event_pump.h"
+#include "core/files/os_file.h"
 #include "test_support/clocks.h"
 #include "test_support/temp_dir.h"
 #include "ui_helpers/adds.h"

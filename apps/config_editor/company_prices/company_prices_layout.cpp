@@ -11,7 +11,7 @@
 #include <cmath>
 
 #include "apps/config_editor/company_prices/company_prices.h"
-#include "core/win1252.h"
+#include "core/base/win1252.h"
 #include "ui_helpers/ui_forms.h"
 #include "ui_helpers/ui_text.h"
 

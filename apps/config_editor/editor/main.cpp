@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "apps/config_editor/editor/wn_configurador.h"
-#include "core/adds_ini.h"
+#include "core/ini/adds_ini.h"
 #include "ui_helpers/adds.h"
 #include "ui_helpers/qt_translations.h"
 #include "ui_helpers/ui_forms.h"

@@ -9,9 +9,9 @@
 
 #include "apps/config_editor/company_prices/company_prices.h"
 #include "apps/config_editor/company_prices/logic/sorted_list.h"
-#include "core/os_path.h"
-#include "core/shell_fs.h"
-#include "core/win1252.h"
+#include "core/base/win1252.h"
+#include "core/files/os_path.h"
+#include "core/shell/shell_fs.h"
 #include "ui_helpers/adds.h"
 #include "ui_helpers/input_box.h"
 #include "ui_helpers/message_box.h"

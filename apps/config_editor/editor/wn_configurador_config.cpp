@@ -10,7 +10,7 @@
 #include <span>
 
 #include "apps/config_editor/editor/wn_configurador.h"
-#include "core/win1252.h"
+#include "core/base/win1252.h"
 #include "suite_data/config_defaults.h"
 #include "ui_helpers/adds.h"
 #include "ui_helpers/ui_process.h"

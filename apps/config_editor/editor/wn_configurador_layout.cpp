@@ -13,7 +13,7 @@
 #include <QPushButton>
 
 #include "apps/config_editor/editor/wn_configurador.h"
-#include "core/win1252.h"
+#include "core/base/win1252.h"
 #include "ui_helpers/ui_forms.h"
 #include "ui_helpers/ui_text.h"
 

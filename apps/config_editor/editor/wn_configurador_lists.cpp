@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "apps/config_editor/editor/wn_configurador.h"
-#include "core/win1252.h"
+#include "core/base/win1252.h"
 #include "ui_helpers/adds.h"
 #include "ui_helpers/browse_dialog.h"
 #include "ui_helpers/message_box.h"

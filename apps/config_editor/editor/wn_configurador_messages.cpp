@@ -6,7 +6,7 @@
 #include <QPlainTextEdit>
 
 #include "apps/config_editor/editor/wn_configurador.h"
-#include "core/win1252.h"
+#include "core/base/win1252.h"
 #include "suite_data/service_fields.h"
 #include "ui_helpers/ui_text.h"
 

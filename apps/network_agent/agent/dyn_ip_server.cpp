@@ -5,8 +5,8 @@
 #include <cmath>
 #include <limits>
 
-#include "core/adds_var.h"
-#include "core/win1252.h"
+#include "core/base/win1252.h"
+#include "core/text/adds_var.h"
 #include "ui_helpers/ui_process.h"
 
 namespace {

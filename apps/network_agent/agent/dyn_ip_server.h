@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/adds_datetime.h"
+#include "core/datetime/adds_datetime.h"
 
 struct DynIPServer {
   std::string Host;

@@ -5,10 +5,10 @@
 #include <set>
 
 #include "apps/network_agent/agent/wn_principal.h"
-#include "core/cls_ini.h"
-#include "core/os_file.h"
-#include "core/os_path.h"
-#include "core/win1252.h"
+#include "core/base/win1252.h"
+#include "core/files/os_file.h"
+#include "core/files/os_path.h"
+#include "core/ini/cls_ini.h"
 #include "ui_helpers/adds.h"
 #include "ui_helpers/ui_text.h"
 

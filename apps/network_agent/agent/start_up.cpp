@@ -9,7 +9,7 @@
 
 #include "apps/network_agent/agent/wn_principal.h"
 #include "apps/network_agent/updates/update_protocol.h"
-#include "core/adds_error.h"
+#include "core/base/adds_error.h"
 #include "ui_helpers/adds.h"
 #include "ui_helpers/message_box.h"
 #include "ui_helpers/ui_process.h"

@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "apps/network_agent/agent/wn_principal.h"
-#include "core/win1252.h"
+#include "core/base/win1252.h"
 #include "ui_helpers/adds.h"
 #include "ui_helpers/ui_forms.h"
 #include "ui_helpers/ui_text.h"

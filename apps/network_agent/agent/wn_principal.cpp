@@ -21,7 +21,7 @@
 #include "apps/network_agent/net/net.h"
 #include "apps/network_agent/updates/agent_actions.h"
 #include "apps/network_agent/updates/agent_files.h"
-#include "core/os_path.h"
+#include "core/files/os_path.h"
 #include "ui_helpers/adds.h"
 #include "ui_helpers/base/window_action.h"
 #include "ui_helpers/input_box.h"

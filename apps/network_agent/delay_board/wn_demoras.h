@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "core/adds_datetime.h"
+#include "core/datetime/adds_datetime.h"
 
 class QLineEdit;
 class QListWidget;

@@ -12,7 +12,7 @@
 
 #include "apps/network_agent/delay_board/logic/delays_file.h"
 #include "apps/network_agent/delay_board/wn_demoras.h"
-#include "core/adds_ini.h"
+#include "core/ini/adds_ini.h"
 #include "ui_helpers/input_box.h"
 #include "ui_helpers/message_box.h"
 #include "ui_helpers/ui_text.h"

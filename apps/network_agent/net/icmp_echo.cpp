@@ -14,7 +14,7 @@
 #include <cstring>
 
 #include "apps/network_agent/net/net.h"
-#include "core/event_pump.h"
+#include "core/base/event_pump.h"
 
 namespace {
 

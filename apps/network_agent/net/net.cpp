@@ -8,7 +8,7 @@
 
 #include <cstring>
 
-#include "core/adds_error.h"
+#include "core/base/adds_error.h"
 
 namespace {
 

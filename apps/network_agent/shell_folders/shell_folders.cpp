@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "apps/network_agent/shell_folders/folder_map.h"
-#include "core/os_path.h"
+#include "core/files/os_path.h"
 #include "ui_helpers/adds_ui.h"
 
 namespace {

@@ -9,11 +9,11 @@
 #include "apps/network_agent/shell_folders/desktop_entry.h"
 #include "apps/network_agent/shell_folders/folder_map.h"
 #include "apps/network_agent/shell_folders/shell_folders.h"
-#include "core/adds_file.h"
-#include "core/event_pump.h"
-#include "core/os_file.h"
-#include "core/os_path.h"
-#include "core/win1252.h"
+#include "core/base/event_pump.h"
+#include "core/base/win1252.h"
+#include "core/files/adds_file.h"
+#include "core/files/os_file.h"
+#include "core/files/os_path.h"
 #include "ui_helpers/ui_process.h"
 
 namespace {

@@ -6,8 +6,8 @@
 
 #include "apps/network_agent/shell_folders/shell_folders.h"
 #include "apps/network_agent/updates/agent_files.h"
-#include "core/os_path.h"
-#include "core/win1252.h"
+#include "core/base/win1252.h"
+#include "core/files/os_path.h"
 #include "ui_helpers/adds.h"
 #include "ui_helpers/base/window_action.h"
 #include "ui_helpers/input_box.h"

@@ -9,12 +9,12 @@
 #include <QFile>
 #include <filesystem>
 
-#include "core/adds_datetime.h"
-#include "core/adds_system.h"
-#include "core/cls_ini.h"
-#include "core/os_file.h"
-#include "core/os_path.h"
-#include "core/win1252.h"
+#include "core/base/win1252.h"
+#include "core/datetime/adds_datetime.h"
+#include "core/files/os_file.h"
+#include "core/files/os_path.h"
+#include "core/ini/cls_ini.h"
+#include "core/system/adds_system.h"
 #include "ui_helpers/adds.h"
 #include "ui_helpers/ui_process.h"
 

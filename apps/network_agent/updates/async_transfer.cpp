@@ -9,7 +9,7 @@
 #include <QUrl>
 
 #include "apps/network_agent/shell_folders/folder_map.h"
-#include "core/win1252.h"
+#include "core/base/win1252.h"
 
 struct CSAsyncTransfer::Transfer {
   std::string key, data;

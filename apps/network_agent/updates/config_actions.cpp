@@ -7,9 +7,9 @@
 #include "apps/network_agent/updates/agent_files.h"
 #include "apps/network_agent/updates/update_protocol.h"
 #include "apps/network_agent/updates/zip_tool.h"
-#include "core/os_file.h"
-#include "core/os_path.h"
-#include "core/win1252.h"
+#include "core/base/win1252.h"
+#include "core/files/os_file.h"
+#include "core/files/os_path.h"
 #include "ui_helpers/adds.h"
 #include "ui_helpers/message_box.h"
 

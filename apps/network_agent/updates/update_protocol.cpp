@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "comms/adds_net.h"
-#include "core/adds_convert.h"
-#include "core/adds_var.h"
-#include "core/win1252.h"
+#include "core/base/win1252.h"
+#include "core/convert/adds_convert.h"
+#include "core/text/adds_var.h"
 
 namespace updates {
 

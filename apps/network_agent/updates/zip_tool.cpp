@@ -13,8 +13,8 @@
 
 #include "apps/network_agent/updates/agent_files.h"
 #include "apps/network_agent/updates/update_protocol.h"
-#include "core/os_path.h"
-#include "core/win1252.h"
+#include "core/base/win1252.h"
+#include "core/files/os_path.h"
 #include "ui_helpers/ui_process.h"
 
 namespace updates {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <system_error>
 
-#include "core/adds_datetime.h"
+#include "core/datetime/adds_datetime.h"
 
 namespace cellvalue {
 namespace {

@@ -9,8 +9,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/os_file.h"
-#include "core/os_path.h"
+#include "core/files/os_file.h"
+#include "core/files/os_path.h"
 
 namespace {
 

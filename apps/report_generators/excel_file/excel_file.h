@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "apps/report_generators/excel_file/cell_value.h"
-#include "core/os_file.h"
+#include "core/files/os_file.h"
 
 class ExcelFile {
  public:

@@ -5,10 +5,10 @@
 #include <system_error>
 
 #include "apps/report_generators/report_names/report_names.h"
-#include "core/adds_datetime.h"
-#include "core/adds_var.h"
-#include "core/os_path.h"
-#include "core/win1252.h"
+#include "core/base/win1252.h"
+#include "core/datetime/adds_datetime.h"
+#include "core/files/os_path.h"
+#include "core/text/adds_var.h"
 
 namespace mirlento {
 

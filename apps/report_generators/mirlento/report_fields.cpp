@@ -2,8 +2,8 @@
 
 #include <cctype>
 
-#include "core/adds_ini.h"
-#include "core/win1252.h"
+#include "core/base/win1252.h"
+#include "core/ini/adds_ini.h"
 
 namespace mirlento {
 

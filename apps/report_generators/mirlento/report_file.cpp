@@ -6,9 +6,9 @@
 #include "apps/report_generators/excel_file/excel_file.h"
 #include "apps/report_generators/mirlento/report_sheet.h"
 #include "apps/report_generators/report_names/report_names.h"
-#include "core/event_pump.h"
-#include "core/os_file.h"
-#include "core/os_path.h"
+#include "core/base/event_pump.h"
+#include "core/files/os_file.h"
+#include "core/files/os_path.h"
 
 namespace mirlento {
 

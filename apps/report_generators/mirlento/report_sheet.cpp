@@ -5,10 +5,10 @@
 #include <cstdio>
 
 #include "apps/report_generators/mirlento/report_fields.h"
-#include "core/adds_datetime.h"
-#include "core/adds_var.h"
-#include "core/event_pump.h"
-#include "core/var_collection.h"
+#include "core/base/event_pump.h"
+#include "core/datetime/adds_datetime.h"
+#include "core/text/adds_var.h"
+#include "core/text/var_collection.h"
 #include "suite_data/service_fields.h"
 #include "suite_data/service_line.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "apps/report_generators/excel_file/cell_value.h"
-#include "core/adds_datetime.h"
+#include "core/datetime/adds_datetime.h"
 
 class ExcelFile;
 

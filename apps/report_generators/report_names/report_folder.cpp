@@ -4,10 +4,10 @@
 #include <unistd.h>
 
 #include "apps/report_generators/report_names/report_names.h"
-#include "core/adds_error.h"
-#include "core/adds_var.h"
-#include "core/os_path.h"
-#include "core/win1252.h"
+#include "core/base/adds_error.h"
+#include "core/base/win1252.h"
+#include "core/files/os_path.h"
+#include "core/text/adds_var.h"
 
 namespace reportnames {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/adds_datetime.h"
+#include "core/datetime/adds_datetime.h"
 
 namespace reportnames {
 

@@ -1,7 +1,7 @@
 #include "apps/report_generators/report_names/report_names.h"
 
-#include "core/adds_var.h"
-#include "core/win1252.h"
+#include "core/base/win1252.h"
+#include "core/text/adds_var.h"
 
 namespace reportnames {
 namespace {

@@ -3,10 +3,10 @@
 #include "apps/report_generators/excel_file/excel_file.h"
 #include "apps/report_generators/report_names/report_folder.h"
 #include "apps/report_generators/report_names/report_names.h"
-#include "core/adds_datetime.h"
-#include "core/adds_error.h"
-#include "core/adds_var.h"
-#include "core/event_pump.h"
+#include "core/base/adds_error.h"
+#include "core/base/event_pump.h"
+#include "core/datetime/adds_datetime.h"
+#include "core/text/adds_var.h"
 
 namespace calvaro {
 namespace {

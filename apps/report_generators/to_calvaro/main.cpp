@@ -2,7 +2,7 @@
 #include <QApplication>
 
 #include "apps/report_generators/to_calvaro/calvaro_window.h"
-#include "core/adds_ini.h"
+#include "core/ini/adds_ini.h"
 #include "ui_helpers/adds.h"
 #include "ui_helpers/qt_translations.h"
 #include "ui_helpers/ui_forms.h"

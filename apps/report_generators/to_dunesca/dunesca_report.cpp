@@ -1,8 +1,8 @@
 #include "apps/report_generators/to_dunesca/dunesca_report.h"
 
 #include "apps/report_generators/report_names/report_names.h"
-#include "core/adds_var.h"
-#include "core/event_pump.h"
+#include "core/base/event_pump.h"
+#include "core/text/adds_var.h"
 
 namespace dunesca {
 namespace {

@@ -5,8 +5,8 @@
 #include <QApplication>
 
 #include "apps/report_generators/to_dunesca/dunesca_report.h"
-#include "core/event_pump.h"
-#include "core/os_path.h"
+#include "core/base/event_pump.h"
+#include "core/files/os_path.h"
 #include "suite_data/read_file_lines.h"
 #include "suite_data/service_line.h"
 #include "ui_helpers/adds.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "apps/reports_admin/logic/service_editing.h"
-#include "core/adds_datetime.h"
+#include "core/datetime/adds_datetime.h"
 
 namespace pellamar {
 

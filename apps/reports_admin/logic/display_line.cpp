@@ -1,6 +1,6 @@
 #include "apps/reports_admin/logic/display_line.h"
 
-#include "core/adds_var.h"
+#include "core/text/adds_var.h"
 
 namespace pellamar {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/adds_var.h"
+#include "core/text/adds_var.h"
 
 namespace pellamar {
 

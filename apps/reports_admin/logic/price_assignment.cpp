@@ -4,9 +4,9 @@
 
 #include "apps/reports_admin/logic/torvesa_copy.h"
 #include "core/adds_core.h"
-#include "core/cls_ini.h"
-#include "core/os_file.h"
-#include "core/win1252.h"
+#include "core/base/win1252.h"
+#include "core/files/os_file.h"
+#include "core/ini/cls_ini.h"
 #include "suite_data/service_fields.h"
 #include "suite_data/service_file.h"
 #include "suite_data/service_view.h"

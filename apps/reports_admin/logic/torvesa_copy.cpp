@@ -3,9 +3,9 @@
 #include <cstdio>
 
 #include "core/adds_core.h"
-#include "core/event_pump.h"
-#include "core/os_file.h"
-#include "core/win1252.h"
+#include "core/base/event_pump.h"
+#include "core/base/win1252.h"
+#include "core/files/os_file.h"
 #include "suite_data/service_line.h"
 #include "suite_data/suite_config.h"
 

@@ -8,9 +8,9 @@
 #include <cstring>
 #include <memory>
 
-#include "core/os_file.h"
-#include "core/os_path.h"
-#include "core/win1252.h"
+#include "core/base/win1252.h"
+#include "core/files/os_file.h"
+#include "core/files/os_path.h"
 
 namespace userdb {
 namespace {

@@ -1,6 +1,6 @@
 #include "apps/reports_admin/logic/word_search.h"
 
-#include "core/win1252.h"
+#include "core/base/win1252.h"
 
 namespace pellamar {
 

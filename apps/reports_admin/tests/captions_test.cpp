@@ -14,7 +14,7 @@
 #include "apps/reports_admin/wn_diskette_cia.h"
 #include "apps/reports_admin/wn_principal_list.h"
 #include "apps/reports_admin/wn_search_reportes.h"
-#include "core/win1252.h"
+#include "core/base/win1252.h"
 #include "suite_data/suite_config.h"
 #include "test_support/gui/caption_fit.h"
 #include "test_support/temp_dir.h"

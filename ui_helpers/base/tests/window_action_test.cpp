@@ -6,8 +6,8 @@
 #include <functional>
 #include <stdexcept>
 
-#include "core/adds_error.h"
-#include "core/event_pump.h"
+#include "core/base/adds_error.h"
+#include "core/base/event_pump.h"
 #include "test_support/scratch_log.h"
 #include "test_support/temp_dir.h"
 #include "ui_helpers/message_box.h"

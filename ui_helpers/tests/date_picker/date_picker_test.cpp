@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
-#include "core/adds_datetime.h"
+#include "core/datetime/adds_datetime.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/adds_filedb.h"
+#include "core/files/adds_filedb.h"
 
 namespace tessardo {
 

@@ -5,11 +5,11 @@
 #include <system_error>
 
 #include "core/adds_core.h"
-#include "core/cls_ini.h"
-#include "core/os_file.h"
-#include "core/os_path.h"
-#include "core/shell_fs.h"
-#include "core/win1252.h"
+#include "core/base/win1252.h"
+#include "core/files/os_file.h"
+#include "core/files/os_path.h"
+#include "core/ini/cls_ini.h"
+#include "core/shell/shell_fs.h"
 #include "suite_data/service_view.h"
 
 namespace tessardo {

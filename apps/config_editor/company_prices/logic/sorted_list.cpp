@@ -1,6 +1,6 @@
 #include "apps/config_editor/company_prices/logic/sorted_list.h"
 
-#include "core/win1252.h"
+#include "core/base/win1252.h"
 
 namespace tessardo {
 namespace {

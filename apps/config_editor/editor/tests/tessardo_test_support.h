@@ -12,8 +12,8 @@
 
 #include "apps/config_editor/editor/wn_configurador.h"
 #include "comms/net_sources.h"
-#include "core/os_path.h"
-#include "core/win1252.h"
+#include "core/base/win1252.h"
+#include "core/files/os_path.h"
 #include "test_support/file_bytes.h"
 #include "test_support/temp_dir.h"
 #include "ui_helpers/ui_text.h"

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "apps/network_agent/agent/wn_principal.h"
-#include "core/os_path.h"
-#include "core/win1252.h"
+#include "core/base/win1252.h"
+#include "core/files/os_path.h"
 #include "test_support/net_peer.h"
 #include "test_support/temp_dir.h"
 

@@ -7,7 +7,7 @@
 
 #include "apps/network_agent/agent/tests/agent_test_support.h"
 #include "apps/network_agent/delay_board/wn_demoras.h"
-#include "core/adds_datetime.h"
+#include "core/datetime/adds_datetime.h"
 #include "test_support/clocks.h"
 
 namespace {

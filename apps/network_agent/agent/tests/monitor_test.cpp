@@ -9,7 +9,7 @@
 
 #include "apps/network_agent/agent/tests/agent_test_support.h"
 #include "apps/network_agent/net/net.h"
-#include "core/adds_system.h"
+#include "core/system/adds_system.h"
 #include "test_support/clocks.h"
 #include "test_support/scratch_log.h"
 #include "ui_helpers/adds.h"

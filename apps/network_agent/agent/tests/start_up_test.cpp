@@ -13,7 +13,7 @@
 #include <functional>
 
 #include "apps/network_agent/agent/tests/agent_test_support.h"
-#include "core/adds_datetime.h"
+#include "core/datetime/adds_datetime.h"
 #include "test_support/clocks.h"
 #include "test_support/gui/message_box_keys.h"
 #include "ui_helpers/adds.h"

@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <ctime>
 
-#include "core/adds_convert.h"
-#include "core/adds_file.h"
-#include "core/os_path.h"
-#include "core/win1252.h"
+#include "core/base/win1252.h"
+#include "core/convert/adds_convert.h"
+#include "core/files/adds_file.h"
+#include "core/files/os_path.h"
 
 namespace demoras {
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/adds_datetime.h"
-#include "core/os_file.h"
+#include "core/datetime/adds_datetime.h"
+#include "core/files/os_file.h"
 
 namespace demoras {
 

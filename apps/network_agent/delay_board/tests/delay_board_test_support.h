@@ -13,8 +13,8 @@
 #include <sstream>
 
 #include "apps/network_agent/delay_board/wn_demoras.h"
-#include "core/adds_system.h"
-#include "core/os_path.h"
+#include "core/files/os_path.h"
+#include "core/system/adds_system.h"
 #include "suite_data/suite_config.h"
 #include "test_support/file_bytes.h"
 #include "test_support/temp_dir.h"

@@ -10,7 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "core/adds_error.h"
+#include "core/base/adds_error.h"
 
 namespace {
 

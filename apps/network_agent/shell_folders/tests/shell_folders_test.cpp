@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "apps/network_agent/shell_folders/tests/desktop_test_support.h"
-#include "core/os_path.h"
+#include "core/files/os_path.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include "apps/network_agent/shell_folders/desktop_entry.h"
 #include "apps/network_agent/shell_folders/shell_folders.h"
 #include "apps/network_agent/shell_folders/tests/desktop_test_support.h"
-#include "core/os_path.h"
-#include "core/win1252.h"
+#include "core/base/win1252.h"
+#include "core/files/os_path.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "apps/network_agent/updates/agent_files.h"
 #include "apps/network_agent/updates/tests/update_test_support.h"
 #include "apps/network_agent/updates/zip_tool.h"
-#include "core/win1252.h"
+#include "core/base/win1252.h"
 #include "test_support/gui/message_box_keys.h"
 #include "test_support/scratch_log.h"
 #include "ui_helpers/adds.h"

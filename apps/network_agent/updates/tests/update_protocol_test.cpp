@@ -4,8 +4,8 @@
 
 #include <random>
 
-#include "core/adds_var.h"
-#include "core/win1252.h"
+#include "core/base/win1252.h"
+#include "core/text/adds_var.h"
 
 namespace {
 

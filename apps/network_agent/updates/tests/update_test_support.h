@@ -14,7 +14,7 @@
 
 #include "apps/network_agent/updates/agent_context.h"
 #include "apps/network_agent/updates/update_client.h"
-#include "core/os_path.h"
+#include "core/files/os_path.h"
 #include "test_support/clocks.h"
 #include "test_support/net_peer.h"
 #include "test_support/temp_dir.h"

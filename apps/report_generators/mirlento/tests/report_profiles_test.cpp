@@ -5,7 +5,7 @@
 
 #include "apps/report_generators/mirlento/report_fields.h"
 #include "core/adds_core.h"
-#include "core/win1252.h"
+#include "core/base/win1252.h"
 #include "test_support/temp_dir.h"
 
 namespace {

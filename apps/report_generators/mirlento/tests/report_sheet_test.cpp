@@ -7,8 +7,8 @@
 #include <map>
 
 #include "apps/report_generators/mirlento/report_fields.h"
-#include "core/adds_datetime.h"
-#include "core/win1252.h"
+#include "core/base/win1252.h"
+#include "core/datetime/adds_datetime.h"
 #include "suite_data/service_line.h"
 
 namespace {

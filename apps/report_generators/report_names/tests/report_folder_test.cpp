@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/adds_datetime.h"
+#include "core/datetime/adds_datetime.h"
 
 namespace {
 

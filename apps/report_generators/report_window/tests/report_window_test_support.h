@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "apps/report_generators/report_window/company_report_window.h"
-#include "core/adds_ini.h"
-#include "core/os_path.h"
+#include "core/files/os_path.h"
+#include "core/ini/adds_ini.h"
 #include "suite_data/service_line.h"
 #include "test_support/file_bytes.h"
 #include "test_support/gui/caption_fit.h"

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "apps/report_generators/excel_file/tests/xls_reader.h"
-#include "core/adds_datetime.h"
-#include "core/win1252.h"
+#include "core/base/win1252.h"
+#include "core/datetime/adds_datetime.h"
 #include "suite_data/service_line.h"
 #include "test_support/temp_dir.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/os_file.h"
+#include "core/files/os_file.h"
 #include "suite_data/service_line.h"
 
 namespace {

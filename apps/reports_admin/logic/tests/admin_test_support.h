@@ -2,5 +2,5 @@
 // Helpers of the administration program's tests.
 #include <string>
 
-#include "core/os_file.h"
+#include "core/files/os_file.h"
 #include "test_support/file_bytes.h"

@@ -12,9 +12,9 @@
 
 #include "apps/reports_admin/logic/display_line.h"
 #include "core/adds_core.h"
-#include "core/adds_filedb.h"
-#include "core/adds_var.h"
-#include "core/win1252.h"
+#include "core/base/win1252.h"
+#include "core/files/adds_filedb.h"
+#include "core/text/adds_var.h"
 #include "suite_data/service_line.h"
 #include "suite_data/suite_config.h"
 #include "test_support/suite/config_snapshot.h"

@@ -8,7 +8,7 @@
 #include "apps/reports_admin/logic/company_programs.h"
 #include "apps/reports_admin/logic/display_line.h"
 #include "apps/reports_admin/logic/like_match.h"
-#include "core/win1252.h"
+#include "core/base/win1252.h"
 #include "test_support/temp_dir.h"
 
 using namespace pellamar;

@@ -5,9 +5,9 @@
 
 #include "apps/reports_admin/logic/found_listing.h"
 #include "core/adds_core.h"
-#include "core/os_file.h"
-#include "core/os_path.h"
-#include "core/win1252.h"
+#include "core/base/win1252.h"
+#include "core/files/os_file.h"
+#include "core/files/os_path.h"
 #include "suite_data/service_line.h"
 #include "test_support/temp_dir.h"
 

@@ -7,8 +7,8 @@
 
 #include <fstream>
 
-#include "core/os_file.h"
-#include "core/win1252.h"
+#include "core/base/win1252.h"
+#include "core/files/os_file.h"
 #include "test_support/temp_dir.h"
 
 using userdb::UserDatabase;

@@ -11,7 +11,7 @@
 
 #include "apps/reports_admin/wn_diskette_cia.h"
 #include "apps/reports_admin/wn_principal_list.h"
-#include "core/os_file.h"
+#include "core/files/os_file.h"
 #include "suite_data/suite_config.h"
 #include "test_support/temp_dir.h"
 #include "ui_helpers/message_box.h"

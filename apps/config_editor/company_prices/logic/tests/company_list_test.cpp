@@ -6,9 +6,9 @@
 #include <filesystem>
 
 #include "core/adds_core.h"
-#include "core/os_file.h"
-#include "core/os_path.h"
-#include "core/win1252.h"
+#include "core/base/win1252.h"
+#include "core/files/os_file.h"
+#include "core/files/os_path.h"
 #include "suite_data/suite_config.h"
 #include "test_support/suite/config_snapshot.h"
 #include "test_support/temp_dir.h"

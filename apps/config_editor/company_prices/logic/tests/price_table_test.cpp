@@ -8,10 +8,10 @@
 
 #include "apps/reports_admin/logic/price_assignment.h"
 #include "core/adds_core.h"
-#include "core/cls_ini.h"
-#include "core/os_file.h"
-#include "core/os_path.h"
-#include "core/win1252.h"
+#include "core/base/win1252.h"
+#include "core/files/os_file.h"
+#include "core/files/os_path.h"
+#include "core/ini/cls_ini.h"
 #include "suite_data/suite_config.h"
 #include "test_support/temp_dir.h"
 

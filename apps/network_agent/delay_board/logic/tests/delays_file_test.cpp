@@ -11,8 +11,8 @@
 #include <random>
 #include <sstream>
 
-#include "core/os_path.h"
-#include "core/win1252.h"
+#include "core/base/win1252.h"
+#include "core/files/os_path.h"
 #include "test_support/file_bytes.h"
 #include "test_support/temp_dir.h"
 

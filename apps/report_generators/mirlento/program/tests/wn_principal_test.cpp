@@ -18,8 +18,8 @@
 
 #include "apps/report_generators/excel_file/tests/xls_reader.h"
 #include "apps/report_generators/mirlento/program/profile_dialog.h"
-#include "core/adds_datetime.h"
-#include "core/win1252.h"
+#include "core/base/win1252.h"
+#include "core/datetime/adds_datetime.h"
 #include "suite_data/service_line.h"
 #include "test_support/gui/caption_fit.h"
 #include "test_support/gui/document_opener.h"

@@ -10,7 +10,7 @@
 
 #include "apps/report_generators/excel_file/tests/xls_reader.h"
 #include "apps/report_generators/report_window/tests/report_window_test_support.h"
-#include "core/win1252.h"
+#include "core/base/win1252.h"
 #include "test_support/gui/document_opener.h"
 #include "test_support/gui/url_catcher.h"
 #include "test_support/gui/wait.h"

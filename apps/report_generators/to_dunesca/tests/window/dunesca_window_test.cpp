@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "apps/report_generators/report_window/tests/report_window_test_support.h"
-#include "core/ini_user_store.h"
-#include "core/win1252.h"
+#include "core/base/win1252.h"
+#include "core/ini/ini_user_store.h"
 #include "test_support/file_bytes.h"
 #include "ui_helpers/message_box.h"
 

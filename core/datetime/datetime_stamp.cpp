@@ -1,0 +1,171 @@
+// The suite's date-time value and its 14-digit stamp.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <ctime>
+#include <string>
+
+#include "core/base/adds_error.h"
+#include "core/datetime/adds_datetime.h"
+#include "core/datetime/datetime_locale.h"
+#include "core/datetime/datetime_number.h"
+
+using datetime_detail::CivilFromDays;
+using datetime_detail::DaysFromCivil;
+
+namespace {
+
+const long long kEpoch = DaysFromCivil(1899, 12, 30);  // day 0 of the serial
+const long long kFirstDay = DaysFromCivil(100, 1, 1) - kEpoch;
+const long long kLastDay = DaysFromCivil(9999, 12, 31) - kEpoch;
+
+// Day number and seconds of the day of a serial.  Before day 0 the fraction
+// still counts forward from midnight (-1.25 is 29 December 1899, 06:00).
+void Decompose(double serial, long long& day, long long& seconds) {
+  double whole = std::trunc(serial);
+  double frac = std::fabs(serial - whole);
+  day = static_cast<long long>(whole);
+  seconds = std::llround(frac * 86400.0);
+  if (seconds >= 86400) {
+    seconds -= 86400;
+    day += 1;
+  }
+}
+
+double Compose(long long day, long long seconds) {
+  double frac = static_cast<double>(seconds) / 86400.0;
+  return day >= 0 ? static_cast<double>(day) + frac : static_cast<double>(day) - frac;
+}
+
+// A two-character stamp part as the platform's integer conversion reads it:
+// blanks, a sign, digits, a decimal part rounded half to even.
+long long StampPart(const std::string& text) {
+  datetime_detail::Decimal d;
+  long long v = 0;
+  if (!datetime_detail::ParseDecimal(text, datetime_detail::DecimalChar(), d) ||
+      !datetime_detail::DecimalToInteger(d, v)) {
+    throw AddsError(AddsError::Kind::TypeMismatch, "No coinciden los tipos");
+  }
+  return v;
+}
+
+// The platform's numeric test: a decimal number with an optional exponent.
+bool IsNumericText(const std::string& text) {
+  std::string mantissa = text;
+  size_t e = text.find_first_of("eE");
+  if (e != std::string::npos) {
+    mantissa = text.substr(0, e);
+    std::string exp = text.substr(e + 1);
+    while (!exp.empty() && exp.back() == ' ') exp.pop_back();
+    if (!exp.empty() && (exp[0] == '+' || exp[0] == '-')) exp.erase(0, 1);
+    if (exp.empty() || exp.find_first_not_of("0123456789") != std::string::npos) return false;
+    if (!mantissa.empty() && mantissa.back() == ' ') return false;
+  }
+  datetime_detail::Decimal d;
+  return datetime_detail::ParseDecimal(mantissa, datetime_detail::DecimalChar(), d);
+}
+
+}  // namespace
+
+DateTime DateTime::FromParts(long long year, long long month, long long day, long long hour, long long minute,
+                             long long second) {
+  if (year >= 0 && year <= 29)
+    year += 2000;
+  else if (year >= 30 && year <= 99)
+    year += 1900;
+  // Months carry into years, days into months, seconds into days.
+  long long m0 = month - 1;
+  long long yearCarry = m0 >= 0 ? m0 / 12 : -((11 - m0) / 12);
+  year += yearCarry;
+  m0 -= yearCarry * 12;
+  if (year < 100 || year > 9999) throw AddsError(AddsError::Kind::Overflow, "Desbordamiento");
+  long long total = (DaysFromCivil(year, static_cast<unsigned>(m0 + 1), 1) - kEpoch + day - 1) * 86400 +
+                    hour * 3600 + minute * 60 + second;
+  long long d = total >= 0 ? total / 86400 : -((86399 - total) / 86400);
+  long long s = total - d * 86400;
+  if (d < kFirstDay || d > kLastDay) throw AddsError(AddsError::Kind::Overflow, "Desbordamiento");
+  return DateTime(Compose(d, s));
+}
+
+DateTime DateTime::Now() {
+  // The same clock as the file-name stamp: time() reads a coarser clock
+  // that can still show the previous second.
+  std::time_t t = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+  std::tm tm{};
+  ::localtime_r(&t, &tm);
+  long long day = DaysFromCivil(tm.tm_year + 1900, static_cast<unsigned>(tm.tm_mon + 1),
+                                static_cast<unsigned>(tm.tm_mday)) -
+                  kEpoch;
+  return DateTime(Compose(day, tm.tm_hour * 3600LL + tm.tm_min * 60 + tm.tm_sec));
+}
+
+bool DateTime::IsValid() const {
+  if (!std::isfinite(serial)) return false;
+  if (serial < static_cast<double>(kFirstDay) - 1 || serial > static_cast<double>(kLastDay) + 1) return false;
+  long long day, seconds;
+  Decompose(serial, day, seconds);
+  return day >= kFirstDay && day <= kLastDay;
+}
+
+DateTime::Parts DateTime::Split() const {
+  Parts p;
+  if (!IsValid()) return p;
+  long long day, seconds;
+  Decompose(serial, day, seconds);
+  CivilFromDays(day + kEpoch, p.year, p.month, p.day);
+  p.hour = static_cast<int>(seconds / 3600);
+  p.minute = static_cast<int>(seconds / 60 % 60);
+  p.second = static_cast<int>(seconds % 60);
+  return p;
+}
+
+std::string AddsDateTime::Var_DateToString(DateTime NewDate) {
+  if (!NewDate.IsValid()) return std::string();
+  DateTime::Parts p = NewDate.Split();
+  // Written digit by digit: every service line carries five stamps.
+  char out[14];
+  auto put = [&out](int at, int value, int digits) {
+    for (int i = digits - 1; i >= 0; --i, value /= 10) out[at + i] = static_cast<char>('0' + value % 10);
+  };
+  put(0, p.year, 4);
+  put(4, p.month, 2);
+  put(6, p.day, 2);
+  put(8, p.hour, 2);
+  put(10, p.minute, 2);
+  put(12, p.second, 2);
+  return std::string(out, sizeof out);
+}
+
+std::string AddsDateTime::Var_DateToString(const std::string& NewDate) {
+  DateTime value;
+  if (Var_IsDate(NewDate, &value)) return Var_DateToString(value);
+  return NewDate;
+}
+
+std::string AddsDateTime::Var_DateToString(double NewDate) {
+  if (!std::isfinite(NewDate)) return std::string();
+  return datetime_detail::FormatNumber(NewDate);
+}
+
+DateTime AddsDateTime::Var_StringToDate(const std::string& NewString) {
+  const size_t n = NewString.size();
+  if (n < 12) return Var_IsDate(NewString) ? DateTime::Now() : DateTime();
+  auto part = [&](size_t from, size_t len) { return StampPart(NewString.substr(from, len)); };
+  if (n == 12) {
+    return DateTime::FromParts(2000 + part(0, 2), part(2, 2), part(4, 2), part(6, 2), part(8, 2),
+                               part(10, 2));
+  }
+  if (std::all_of(NewString.begin(), NewString.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    // A stamp of plain digits, as the files hold them: the parts read
+    // straight from the digits.
+    auto digits = [&](size_t from, size_t len) {
+      long long v = 0;
+      for (size_t i = from; i < from + len && i < n; ++i) v = v * 10 + (NewString[i] - '0');
+      return v;
+    };
+    return DateTime::FromParts(digits(0, 4), digits(4, 2), digits(6, 2), digits(8, 2), digits(10, 2),
+                               digits(12, 2));
+  }
+  if (!IsNumericText(NewString)) return DateTime::Now();
+  return DateTime::FromParts(part(0, 4), part(4, 2), part(6, 2), part(8, 2), part(10, 2), part(12, 2));
+}

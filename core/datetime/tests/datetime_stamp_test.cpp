@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "core/adds_core.h"
+#include "core/base/adds_error.h"
+#include "datetime_locale_support.h"
+
+namespace {
+
+DateTime At(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
+  return DateTime::FromParts(y, mo, d, h, mi, s);
+}
+
+std::string Stamp(const DateTime& t) { return AddsCore::Var_DateToString(t); }
+
+// Within a few seconds of now (the clock may tick during the call).
+bool IsNow(DateTime t) {
+  double now = DateTime::Now().serial;
+  return std::fabs(t.serial - now) < 5.0 / 86400.0;
+}
+
+}  // namespace
+
+TEST(DateTimeValue, SerialDaysFromTheEndOf1899) {
+  EXPECT_EQ(At(1899, 12, 30).serial, 0.0);
+  EXPECT_EQ(At(1899, 12, 31).serial, 1.0);
+  EXPECT_EQ(At(1900, 3, 1).serial, 61.0);  // 1900 is no leap year
+  EXPECT_EQ(At(2011, 12, 25).serial, 40902.0);
+  EXPECT_DOUBLE_EQ(At(2011, 12, 25, 18).serial, 40902.75);
+  // Before day 0 the fraction still counts forward from midnight.
+  EXPECT_DOUBLE_EQ(At(1899, 12, 29, 6).serial, -1.25);
+  DateTime::Parts p = DateTime(-1.25).Split();
+  EXPECT_EQ(p.year, 1899);
+  EXPECT_EQ(p.day, 29);
+  EXPECT_EQ(p.hour, 6);
+  EXPECT_THROW(At(10000, 1, 1), AddsError);
+  EXPECT_THROW(At(9999, 12, 31, 24), AddsError);
+  EXPECT_FALSE(DateTime(std::numeric_limits<double>::quiet_NaN()).IsValid());
+}
+
+TEST(DateTimeStamp, WritesFourteenDigits) {
+  const std::pair<DateTime, std::string> cases[] = {
+      {At(2011, 12, 25, 10, 30, 5), "20111225103005"},
+      {At(2012, 1, 1), "20120101000000"},
+      {DateTime(), "18991230000000"},
+      {At(100, 1, 1, 23, 59, 59), "01000101235959"},
+      {At(9999, 12, 31, 23, 59, 59), "99991231235959"},
+      // A time a hair below the next second rounds to it.
+      {DateTime(At(2011, 12, 25, 10, 30, 5).serial + 0.9999 / 86400), "20111225103006"},
+      {DateTime(At(2011, 12, 31, 23, 59, 59).serial + 0.9999 / 86400), "20120101000000"},
+      {DateTime(std::numeric_limits<double>::infinity()), ""},
+      {DateTime(1e12), ""},
+  };
+  for (const auto& [value, text] : cases) EXPECT_EQ(Stamp(value), text) << value.serial;
+}
+
+TEST(DateTimeStamp, TextsAndNumbersGiven) {
+  EXPECT_EQ(AddsCore::Var_DateToString(std::string(CommaLocale() ? "25/12/2011" : "12/25/2011")),
+            "20111225000000");
+  EXPECT_EQ(AddsCore::Var_DateToString(std::string("25/12/2011 10:30:05")), "20111225103005");
+  EXPECT_EQ(AddsCore::Var_DateToString(std::string("no es fecha")), "no es fecha");
+  EXPECT_EQ(AddsCore::Var_DateToString(std::string("20111225103005")), "20111225103005");
+  EXPECT_EQ(AddsCore::Var_DateToString(std::string()), "");
+  EXPECT_EQ(AddsCore::Var_DateToString(12.5), CommaLocale() ? "12,5" : "12.5");
+  EXPECT_EQ(AddsCore::Var_DateToString(3.0), "3");
+}
+
+TEST(DateTimeStamp, ReadsTheStampForms) {
+  const std::pair<std::string, DateTime> cases[] = {
+      {"20111225103005", At(2011, 12, 25, 10, 30, 5)},
+      {"111225103005", At(2011, 12, 25, 10, 30, 5)},
+      {"18991230000000", DateTime()},
+      {"20111325103005", At(2012, 1, 25, 10, 30, 5)},   // month 13 carries over
+      {"20111200103005", At(2011, 11, 30, 10, 30, 5)},  // day 0 is the day before
+      {"20111231240000", At(2012, 1, 1)},               // hour 24
+      {"20110228236060", At(2011, 3, 1, 0, 1, 0)},
+      {"20120001000000", At(2011, 12, 1)},                 // month 0
+      {"2011122510300", At(2011, 12, 25, 10, 30, 0)},      // 13 digits: seconds from one
+      {"20111225103005999", At(2011, 12, 25, 10, 30, 5)},  // past the 14th ignored
+      {"000000000000", At(1999, 11, 30)},
+      {"00000000000000", At(1999, 11, 30)},  // year 0 as two-digit 2000
+      // A number that is not plain digits is cut the same way: " 201" is
+      // the year 201, and hour 51 carries into the days.
+      {" 2011122510300", At(201, 11, 24, 3, 3, 0)},
+  };
+  for (const auto& [text, value] : cases) {
+    EXPECT_EQ(AddsCore::Var_StringToDate(text), value) << text;
+  }
+}
+
+TEST(DateTimeStamp, OtherTextsGiveNowOrZero) {
+  std::string shortDate = CommaLocale() ? "25/12/2011" : "12/25/2011";
+  EXPECT_TRUE(IsNow(AddsCore::Var_StringToDate(shortDate)));  // the present, not that date
+  EXPECT_TRUE(IsNow(AddsCore::Var_StringToDate("10:30")));
+  EXPECT_TRUE(IsNow(AddsCore::Var_StringToDate("abcdefghijklm")));
+  EXPECT_TRUE(IsNow(AddsCore::Var_StringToDate("2011-12-25 10:30:05")));
+  for (const char* zero : {"", "abc", "31/02/2011", "1234"}) {
+    EXPECT_EQ(AddsCore::Var_StringToDate(zero), DateTime()) << zero;
+  }
+}
+
+TEST(DateTimeStamp, MalformedStampsFailToTheCaller) {
+  for (const char* bad : {"1112251030xx", "abcdefghijkl", "11-12-251030", "      103005"}) {
+    EXPECT_THROW(AddsCore::Var_StringToDate(bad), AddsError) << bad;
+  }
+  // Numbers whose parts give no date in the calendar's range.
+  for (const char* bad : {"99999999999999", "99991231999999"}) {
+    try {
+      AddsCore::Var_StringToDate(bad);
+      ADD_FAILURE() << bad;
+    } catch (const AddsError& e) {
+      EXPECT_EQ(e.kind(), AddsError::Kind::Overflow) << bad;
+    }
+  }
+}
+
+TEST(DateTimeStamp, EveryWrittenStampReadsBack) {
+  // One stamp a few hours and seconds apart across two centuries.
+  for (double serial = -500.0; serial < 80000.0; serial += 3.1234567) {
+    std::string s = Stamp(DateTime(serial));
+    ASSERT_EQ(s.size(), 14u);
+    DateTime back = AddsCore::Var_StringToDate(s);
+    ASSERT_EQ(Stamp(back), s);
+    // (-1, 0) and (0, 1) name the same times of 30 December 1899.
+    if (serial >= 0) {
+      ASSERT_LT(std::fabs(back.serial - serial), 1.0 / 86400) << s;
+    }
+  }
+}
+
+TEST(DateText, ShortFormsTakeTheCurrentYearOrTheFirstDay) {
+  ScopedLocale scoped("es_ES.UTF-8");
+  std::string year = std::to_string(DateTime::Now().Split().year);
+  DateTime value;
+  ASSERT_TRUE(AddsCore::Var_IsDate("25/12", &value));
+  EXPECT_EQ(Stamp(value), year + "1225000000");
+  ASSERT_TRUE(AddsCore::Var_IsDate("12/2011", &value));
+  EXPECT_EQ(Stamp(value), "20111201000000");
+  EXPECT_FALSE(AddsCore::Var_IsDate("13/2011"));
+  EXPECT_FALSE(AddsCore::Var_IsDate("25/"));
+}
+
+TEST(DateText, ReadsDatesAndTimesInTheUsersOrder) {
+  struct Case {
+    const char* locale;
+    const char* text;
+    bool isDate;
+    const char* stamp;
+  } cases[] = {
+      {"es_ES.UTF-8", "25/12/2011", true, "20111225000000"},
+      {"es_ES.UTF-8", "03/04/2011", true, "20110403000000"},
+      {"en_US.UTF-8", "03/04/2011", true, "20110304000000"},
+      {"es_ES.UTF-8", "12/25/2011", true, "20111225000000"},  // no month 25: swapped
+      {"en_US.UTF-8", "25/12/2011", true, "20111225000000"},
+      {"es_ES.UTF-8", "25-12-11", true, "20111225000000"},
+      {"es_ES.UTF-8", "1/2/45", true, "19450201000000"},
+      {"es_ES.UTF-8", "2011/12/25", true, "20111225000000"},
+      {"en_US.UTF-8", "2011-12-25 10:30", true, "20111225103000"},
+      {"es_ES.UTF-8", " 25/12/2011  10:30:05 ", true, "20111225103005"},
+      {"es_ES.UTF-8", "10:30:05", true, "18991230103005"},
+      {"en_US.UTF-8", "10:30:05 PM", true, "18991230223005"},
+      {"en_US.UTF-8", "12:00 AM", true, "18991230000000"},
+      {"en_US.UTF-8", "12/25/2011 12:15:00 PM", true, "20111225121500"},
+      {"es_ES.UTF-8", "29/02/2012", true, "20120229000000"},
+      {"es_ES.UTF-8", "29/02/2011", false, ""},
+      {"es_ES.UTF-8", "32/12/2011", false, ""},
+      {"es_ES.UTF-8", "25/13/2011", false, ""},
+      {"es_ES.UTF-8", "25/12/2011 24:00", false, ""},
+      {"es_ES.UTF-8", "25/12/2011 10:60", false, ""},
+      {"en_US.UTF-8", "13:00 PM", false, ""},
+      {"es_ES.UTF-8", "25/12-2011", false, ""},
+      {"es_ES.UTF-8", "25/12/2011x", false, ""},
+      {"es_ES.UTF-8", "10.30.05", false, ""},
+      {"es_ES.UTF-8", "20111225103005", false, ""},
+      {"es_ES.UTF-8", "1234", false, ""},
+      {"es_ES.UTF-8", "", false, ""},
+      {"es_ES.UTF-8", "abc", false, ""},
+  };
+  for (const auto& c : cases) {
+    ScopedLocale scoped(c.locale);
+    DateTime value;
+    EXPECT_EQ(AddsCore::Var_IsDate(c.text, &value), c.isDate) << c.locale << " " << c.text;
+    if (c.isDate) {
+      EXPECT_EQ(Stamp(value), c.stamp) << c.locale << " " << c.text;
+    }
+  }
+}

@@ -1,0 +1,435 @@
+#include "core/files/os_file.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <random>
+#include <utility>
+#include <vector>
+
+#include "core/base/win1252.h"
+#include "core/files/os_path.h"
+
+namespace osfile {
+namespace {
+
+bool WriteFd(int fd, std::string_view data) {
+  size_t done = 0;
+  while (done < data.size()) {
+    ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// The folder part (with its final "/", or empty) and the name of a path.
+std::pair<std::string, std::string> SplitPath(const std::string& native) {
+  auto slash = native.rfind('/');
+  if (slash == std::string::npos) return {"", native};
+  return {native.substr(0, slash + 1), native.substr(slash + 1)};
+}
+
+// A save writes "." + name + ".tmp" + digits beside the file.
+std::string TempPrefix(const std::string& base) { return "." + base + ".tmp"; }
+
+std::string TempName(const std::string& native) {
+  static std::mt19937_64 rng{std::random_device{}()};
+  auto [dir, base] = SplitPath(native);
+  return dir + TempPrefix(base) + std::to_string(rng() % 1000000000ULL);
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Waits for an exclusive lock on the open file; false where the file
+// system has none.  A save holds one on its temporary file from its
+// creation until it has been renamed, so a temporary file that is not
+// locked was left by a save that never finished (killed, or the machine
+// went down).
+bool LockFd(int fd) {
+  while (::flock(fd, LOCK_EX) != 0) {
+    if (errno != EINTR) return false;
+  }
+  return true;
+}
+
+// Removes the temporary files that earlier saves of this file left behind.
+// Only names of our own form for this very file are looked at, and one
+// that a running save still holds is left alone.
+void RemoveLeftoverTemps(const std::string& native) {
+  auto [dir, base] = SplitPath(native);
+  const std::string prefix = TempPrefix(base);
+  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (!d) return;
+  std::vector<std::string> found;
+  while (struct dirent* e = ::readdir(d)) {
+    const std::string name = e->d_name;
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+    if (name.find_first_not_of("0123456789", prefix.size()) != std::string::npos) continue;
+    found.push_back(name);
+  }
+  ::closedir(d);
+  for (const std::string& name : found) {
+    const std::string path = dir + name;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) continue;
+    struct stat held, now;
+    if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        ::lstat(path.c_str(), &now) == 0 && SameFile(held, now))
+      ::unlink(path.c_str());
+    ::close(fd);
+  }
+}
+
+// Creates and locks a new temporary file for the save; -1 when none could
+// be made.
+int CreateTemp(const std::string& native, std::string& tmp) {
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    tmp = TempName(native);
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return -1;
+    }
+    // Where the file system has no locks the save goes on unlocked; the
+    // clean-up then cannot lock leftovers either and removes none.
+    if (!LockFd(fd)) return fd;
+    // Another save's clean-up may have taken the new file for a leftover
+    // between its creation and the lock.
+    struct stat held, now;
+    if (::fstat(fd, &held) == 0 && ::lstat(tmp.c_str(), &now) == 0 && SameFile(held, now)) return fd;
+    ::close(fd);
+  }
+  return -1;
+}
+
+}  // namespace
+
+namespace {
+
+// Reads an open file whole, straight into the text, sized by fstat with one
+// byte to spare: a plain file that fills less than asked has ended, so the
+// usual read is one call.  A file that grew (or reports no size) is read
+// on in chunks to its end.
+ReadStatus ReadOpen(int fd, const struct stat& st, std::string& content) {
+  std::string buf;
+  size_t have = 0;
+  const bool plain = S_ISREG(st.st_mode);
+  buf.resize(static_cast<size_t>(st.st_size > 0 ? st.st_size : 0) + 1);
+  for (;;) {
+    if (have == buf.size()) buf.resize(have + 65536);
+    const size_t want = buf.size() - have;
+    ssize_t n = ::read(fd, buf.data() + have, want);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return ReadStatus::Unreadable;
+    }
+    if (n == 0) break;
+    have += static_cast<size_t>(n);
+    if (plain && static_cast<size_t>(n) < want) break;
+  }
+  buf.resize(have);
+  content = std::move(buf);
+  return ReadStatus::Ok;
+}
+
+ReadStatus Finish(int fd, const struct stat& st, std::string& content, FileStamp* stamp) {
+  ReadStatus rs = ReadOpen(fd, st, content);
+  ::close(fd);
+  if (rs == ReadStatus::Ok && stamp) {
+    stamp->known = true;
+    stamp->modified = st.st_mtime;
+  }
+  return rs;
+}
+
+thread_local FolderScope* t_scope = nullptr;
+
+}  // namespace
+
+FolderScope::FolderScope(std::string_view suiteFolder) : folder_(suiteFolder), outer_(t_scope) {
+  std::string native = ospath::Native(suiteFolder);
+  if (!native.empty()) fd_ = ::open(native.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  t_scope = this;
+}
+
+FolderScope::FolderScope(std::string_view suiteFolder, const std::string& nativeFolder)
+    : folder_(suiteFolder), outer_(t_scope) {
+  if (!nativeFolder.empty()) fd_ = ::open(nativeFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  t_scope = this;
+}
+
+void FolderScope::Offer(const std::string& nativeName, std::string content, FileStamp stamp) {
+  offered_.push_back({nativeName, std::move(content), stamp});
+}
+
+bool FolderScope::Take(const std::string& nativeName, std::string& content, FileStamp* stamp) {
+  // Files are mostly taken in the order they were offered: look from the front.
+  for (size_t i = 0; i < offered_.size(); ++i) {
+    if (offered_[i].name != nativeName) continue;
+    content = std::move(offered_[i].content);
+    if (stamp) *stamp = offered_[i].stamp;
+    offered_.erase(offered_.begin() + static_cast<std::ptrdiff_t>(i));
+    return true;
+  }
+  return false;
+}
+
+FolderScope::~FolderScope() {
+  t_scope = outer_;
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool FolderScope::NameOf(std::string_view suitePath, std::string& nativeName) const {
+  if (fd_ < 0 || folder_.empty() || suitePath.size() <= folder_.size() || !suitePath.starts_with(folder_))
+    return false;
+  const char last = folder_.back();
+  if (last != '\\' && last != '/') return false;
+  std::string_view name = suitePath.substr(folder_.size());
+  if (name.find_first_of("\\/") != std::string_view::npos || name == "." || name == "..") return false;
+  nativeName = win1252::ToUtf8(name);
+  return true;
+}
+
+namespace {
+
+// The file opened without any look along its path: relative to the
+// current folder scope, or by its path as written.  -1 when that fails.
+int OpenAsWritten(std::string_view suitePath, bool& mapped) {
+  mapped = true;
+  std::string name;
+  if (t_scope && t_scope->NameOf(suitePath, name))
+    return ::openat(t_scope->fd(), name.c_str(), O_RDONLY | O_CLOEXEC);
+  std::string native = ospath::NativeAsWritten(suitePath);
+  if (native.empty()) {
+    mapped = false;
+    return -1;
+  }
+  return ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
+}
+
+}  // namespace
+
+ReadStatus ReadAt(int folderFd, const std::string& nativeName, std::string& content, FileStamp* stamp) {
+  content.clear();
+  if (stamp) *stamp = FileStamp{};
+  int fd = ::openat(folderFd, nativeName.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? ReadStatus::Missing : ReadStatus::Unreadable;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return ReadStatus::Unreadable;
+  }
+  return Finish(fd, st, content, stamp);
+}
+
+ReadStatus ReadAll(std::string_view suitePath, std::string& content, FileStamp* stamp) {
+  content.clear();
+  if (stamp) *stamp = FileStamp{};
+  // Bytes a read-ahead already brought for this name.
+  if (t_scope && t_scope->HasOffers()) {
+    std::string name;
+    if (t_scope->NameOf(suitePath, name) && t_scope->Take(name, content, stamp)) return ReadStatus::Ok;
+  }
+  struct stat st;
+  // The path as written first: it is what nearly every call names, and
+  // opening it costs no look at each folder on the way.
+  bool mapped = true;
+  int fd = OpenAsWritten(suitePath, mapped);
+  if (!mapped) return ReadStatus::Missing;
+  if (fd >= 0) {
+    if (::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode)) return Finish(fd, st, content, stamp);
+    ::close(fd);
+  }
+  // Missing as written (or not a plain read): resolve the components
+  // without regard to case and tell missing from unreadable.
+  std::string native = ospath::Native(suitePath);
+  if (native.empty()) return ReadStatus::Missing;
+  if (::stat(native.c_str(), &st) != 0) {
+    return (errno == ENOENT || errno == ENOTDIR) ? ReadStatus::Missing : ReadStatus::Unreadable;
+  }
+  if (S_ISDIR(st.st_mode)) return ReadStatus::Unreadable;
+  fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT ? ReadStatus::Missing : ReadStatus::Unreadable;
+  if (::fstat(fd, &st) != 0) {
+    ::close(fd);
+    return ReadStatus::Unreadable;
+  }
+  return Finish(fd, st, content, stamp);
+}
+
+bool WriteAtomic(std::string_view suitePath, std::string_view content) {
+  AtomicFile file;
+  return file.Open(suitePath) && file.Write(content) && file.Commit();
+}
+
+AtomicFile::~AtomicFile() { Abort(); }
+
+bool AtomicFile::Open(std::string_view suitePath) {
+  Abort();
+  std::string native = ospath::Native(suitePath);
+  if (native.empty()) {
+    errno = ENOENT;
+    return false;
+  }
+  struct stat st;
+  const bool existed = ::stat(native.c_str(), &st) == 0;
+  if (existed && S_ISDIR(st.st_mode)) {
+    errno = EISDIR;
+    return false;
+  }
+  RemoveLeftoverTemps(native);
+  std::string tmp;
+  fd_ = CreateTemp(native, tmp);
+  if (fd_ < 0) return false;
+  // The file's permission bits are kept.
+  if (existed) ::fchmod(fd_, st.st_mode & 07777);
+  native_ = std::move(native);
+  temp_ = std::move(tmp);
+  ok_ = true;
+  return true;
+}
+
+bool AtomicFile::Write(std::string_view data) {
+  if (fd_ < 0) return false;
+  if (ok_ && !WriteFd(fd_, data)) ok_ = false;
+  return ok_;
+}
+
+bool AtomicFile::Commit() {
+  if (fd_ < 0) return false;
+  bool ok = ok_;
+  if (ok && ::fsync(fd_) != 0) ok = false;
+  // The lock is held until the rename, so no clean-up takes the finished
+  // temporary file for a leftover.
+  if (ok && ::rename(temp_.c_str(), native_.c_str()) != 0) ok = false;
+  if (!ok) ::unlink(temp_.c_str());
+  ::close(fd_);  // what it could report was told by fsync already
+  fd_ = -1;
+  temp_.clear();
+  return ok;
+}
+
+void AtomicFile::Abort() {
+  if (fd_ < 0) return;
+  ::unlink(temp_.c_str());  // still locked: no clean-up is at it meanwhile
+  ::close(fd_);
+  fd_ = -1;
+  temp_.clear();
+}
+
+bool Append(std::string_view suitePath, std::string_view content) {
+  std::string native = ospath::Native(suitePath);
+  if (native.empty()) return false;
+  int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  bool ok = WriteFd(fd, content);
+  if (::close(fd) != 0) ok = false;
+  return ok;
+}
+
+namespace {
+
+// The length of the file up to and including its last terminator (0 when it
+// holds none); -1 on a read error.
+off_t EndOfLastRecord(int fd, off_t size, char terminator) {
+  char chunk[65536];
+  off_t end = size;
+  while (end > 0) {
+    const off_t start = end > static_cast<off_t>(sizeof chunk) ? end - static_cast<off_t>(sizeof chunk) : 0;
+    const size_t want = static_cast<size_t>(end - start);
+    size_t got = 0;
+    while (got < want) {
+      ssize_t n = ::pread(fd, chunk + got, want - got, start + static_cast<off_t>(got));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return -1;
+      got += static_cast<size_t>(n);
+    }
+    for (size_t i = want; i > 0; --i)
+      if (chunk[i - 1] == terminator) return start + static_cast<off_t>(i);
+    end = start;
+  }
+  return 0;
+}
+
+}  // namespace
+
+bool AppendRecord(std::string_view suitePath, std::string_view record, char terminator) {
+  std::string native = ospath::Native(suitePath);
+  if (native.empty()) return false;
+  int fd = ::open(native.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+  if (fd < 0) return errno == EACCES && Append(suitePath, record);  // may be written, not read
+  // Without locks on this file system the tail is still checked.
+  LockFd(fd);
+  struct stat st;
+  bool ok = ::fstat(fd, &st) == 0;
+  if (ok && st.st_size > 0) {
+    const off_t keep = EndOfLastRecord(fd, st.st_size, terminator);
+    if (keep < 0) {
+      ok = false;
+    } else if (keep < st.st_size) {
+      ok = ::ftruncate(fd, keep) == 0;
+    }
+  }
+  if (ok) ok = WriteFd(fd, record);
+  if (::close(fd) != 0) ok = false;
+  return ok;
+}
+
+bool Exists(std::string_view suitePath) {
+  std::string native = ospath::Native(suitePath);
+  struct stat st;
+  return !native.empty() && ::stat(native.c_str(), &st) == 0;
+}
+
+bool IsDir(std::string_view suitePath) {
+  std::string native = ospath::Native(suitePath);
+  struct stat st;
+  return !native.empty() && ::stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool Replaceable(std::string_view suitePath) {
+  std::string native = ospath::Native(suitePath);
+  struct stat st;
+  if (native.empty() || ::stat(native.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+  auto slash = native.rfind('/');
+  std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : native.substr(0, slash);
+  // The effective ids decide, as they do for the write itself.
+  return ::faccessat(AT_FDCWD, native.c_str(), W_OK, AT_EACCESS) == 0 &&
+         ::faccessat(AT_FDCWD, dir.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+FileLock::FileLock(std::string_view suitePath) {
+  std::string native = ospath::Native(suitePath);
+  if (native.empty()) return;
+  // The lock lives on a companion file so that the atomic rename of the
+  // data file does not drop it.
+  native += ".lck";
+  fd_ = ::open(native.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (fd_ < 0) return;
+  while (::flock(fd_, LOCK_EX) != 0) {
+    if (errno != EINTR) {
+      ::close(fd_);
+      fd_ = -1;
+      return;
+    }
+  }
+}
+
+FileLock::~FileLock() {
+  if (fd_ >= 0) {
+    ::flock(fd_, LOCK_UN);
+    ::close(fd_);
+  }
+}
+
+}  // namespace osfile

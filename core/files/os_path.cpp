@@ -1,0 +1,293 @@
+#include "core/files/os_path.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <sstream>
+
+#include "core/base/win1252.h"
+
+namespace ospath {
+namespace {
+
+struct Maps {
+  std::map<char, std::string> drives;                       // upper-case letter -> folder
+  std::vector<std::pair<std::string, std::string>> shares;  // "SERVER/SHARE" upper -> folder
+};
+
+std::mutex g_mapsMutex;
+Maps* g_maps = nullptr;
+
+std::string TrimSlash(std::string s) {
+  while (s.size() > 1 && s.back() == '/') s.pop_back();
+  return s;
+}
+
+// /proc/mounts escapes blanks as \040 and so on.
+std::string UnescapeMount(const std::string& s) {
+  std::string r;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\\' && i + 3 < s.size()) {
+      bool ok = true;
+      int v = 0;
+      for (size_t k = 1; k <= 3; ++k) {
+        char c = s[i + k];
+        if (c < '0' || c > '7') ok = false;
+        v = v * 8 + (c - '0');
+      }
+      if (ok) {
+        r.push_back(static_cast<char>(v));
+        i += 3;
+        continue;
+      }
+    }
+    r.push_back(s[i]);
+  }
+  return r;
+}
+
+Maps Load() {
+  Maps m;
+  if (const char* d = std::getenv("OSTREVO_DRIVES")) {
+    std::stringstream ss(d);
+    std::string item;
+    while (std::getline(ss, item, ';')) {
+      auto eq = item.find('=');
+      if (eq == 1 && item.size() > 2) {
+        char letter = static_cast<char>(win1252::ToUpper(static_cast<unsigned char>(item[0])));
+        m.drives[letter] = TrimSlash(item.substr(2));
+      }
+    }
+  }
+  std::ifstream mounts("/proc/mounts");
+  std::string line;
+  while (std::getline(mounts, line)) {
+    std::istringstream ls(line);
+    std::string src, dir, type;
+    ls >> src >> dir >> type;
+    if ((type == "cifs" || type == "smb3") && src.rfind("//", 0) == 0) {
+      m.shares.emplace_back(win1252::Upper(win1252::FromUtf8(UnescapeMount(src.substr(2)))),
+                            TrimSlash(UnescapeMount(dir)));
+    }
+  }
+  if (const char* s = std::getenv("OSTREVO_SHARES")) {
+    std::stringstream ss(s);
+    std::string item;
+    while (std::getline(ss, item, ';')) {
+      auto eq = item.find('=');
+      if (eq != std::string::npos && eq > 0) {
+        std::string key = item.substr(0, eq);
+        std::replace(key.begin(), key.end(), '\\', '/');
+        m.shares.emplace_back(win1252::Upper(win1252::FromUtf8(key)), TrimSlash(item.substr(eq + 1)));
+      }
+    }
+  }
+  return m;
+}
+
+const Maps& GetMaps() {
+  std::lock_guard<std::mutex> lock(g_mapsMutex);
+  if (!g_maps) g_maps = new Maps(Load());
+  return *g_maps;
+}
+
+bool Exists(const std::string& native) {
+  struct stat st;
+  return ::lstat(native.c_str(), &st) == 0;
+}
+
+// The components appended to a native base as they are written.
+std::string Compose(std::string base, const std::vector<std::string>& parts) {
+  for (const auto& part : parts) {
+    if (part.empty() || part == ".") continue;
+    if (!base.empty() && base.back() != '/') base += '/';
+    base += win1252::ToUtf8(part);
+  }
+  return base;
+}
+
+// Appends the components to a native base, matching each one that does not
+// exist as written against the folder's entries without regard to case.
+// A path that exists as written needs no look at its components: that one
+// lstat is all most calls cost.
+std::string Resolve(std::string base, const std::vector<std::string>& parts) {
+  std::string asWritten = Compose(base, parts);
+  if (asWritten.empty() || asWritten == base || Exists(asWritten)) return asWritten;
+  bool matching = true;
+  for (const auto& part : parts) {
+    if (part.empty() || part == ".") continue;
+    std::string native = win1252::ToUtf8(part);
+    std::string sep = (base.empty() || base.back() == '/') ? "" : "/";
+    std::string candidate = base + sep + native;
+    if (matching && part != ".." && !Exists(candidate)) {
+      bool found = false;
+      std::string dir = base.empty() ? "." : base;
+      if (DIR* d = ::opendir(dir.c_str())) {
+        while (dirent* e = ::readdir(d)) {
+          std::string name = e->d_name;
+          if (name == "." || name == "..") continue;
+          if (win1252::EqualsNoCase(win1252::FromUtf8(name), part)) {
+            candidate = base + sep + name;
+            found = true;
+            break;
+          }
+        }
+        ::closedir(d);
+      }
+      if (!found) matching = false;  // nothing below a missing folder exists
+    }
+    base = candidate;
+  }
+  return base;
+}
+
+std::vector<std::string> Split(std::string_view s) {
+  std::vector<std::string> parts;
+  std::string cur;
+  for (char c : s) {
+    if (c == '\\' || c == '/') {
+      parts.push_back(cur);
+      cur.clear();
+    } else {
+      cur.push_back(c);
+    }
+  }
+  parts.push_back(cur);
+  return parts;
+}
+
+}  // namespace
+
+std::string ProgramFile() {
+  char buf[4096];
+  ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+  return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
+}
+
+void ReloadMaps() {
+  std::lock_guard<std::mutex> lock(g_mapsMutex);
+  delete g_maps;
+  g_maps = nullptr;
+}
+
+namespace {
+
+std::string NativeNoTrail(std::string_view p, bool lookUp) {
+  if (p.empty()) return std::string();
+  auto finish = [lookUp](std::string base, const std::vector<std::string>& parts) {
+    return lookUp ? Resolve(std::move(base), parts) : Compose(std::move(base), parts);
+  };
+  // Drive letter.
+  if (p.size() >= 2 && p[1] == ':' && ((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z'))) {
+    const auto& m = GetMaps();
+    char letter = static_cast<char>(win1252::ToUpper(static_cast<unsigned char>(p[0])));
+    auto it = m.drives.find(letter);
+    if (it == m.drives.end()) return std::string();
+    auto parts = Split(p.substr(2));
+    return finish(it->second, parts);
+  }
+  // UNC "\\server\share\rest".
+  if (p.size() > 2 && (p[0] == '\\' || p[0] == '/') && (p[1] == '\\' || p[1] == '/')) {
+    auto parts = Split(p.substr(2));
+    if (parts.size() < 2 || parts[0].empty() || parts[1].empty()) return std::string();
+    std::string key = win1252::Upper(parts[0] + "/" + parts[1]);
+    const auto& m = GetMaps();
+    for (const auto& [share, dir] : m.shares) {
+      if (share == key) {
+        std::vector<std::string> rest(parts.begin() + 2, parts.end());
+        return finish(dir, rest);
+      }
+    }
+    return std::string();
+  }
+  auto parts = Split(p);
+  std::string base;
+  if (p[0] == '\\' || p[0] == '/') base = "/";
+  std::string r = finish(base, parts);
+  // "." and ".\" name the current folder; they are not unmappable paths.
+  return r.empty() ? std::string(".") : r;
+}
+
+std::string WithTrail(std::string r, std::string_view p) {
+  // A folder written with its final separator keeps it.
+  if (!r.empty() && r.back() != '/' && (p.back() == '\\' || p.back() == '/')) r.push_back('/');
+  return r;
+}
+
+}  // namespace
+
+std::string Native(std::string_view p) { return WithTrail(NativeNoTrail(p, true), p); }
+
+std::string NativeAsWritten(std::string_view p) { return WithTrail(NativeNoTrail(p, false), p); }
+
+std::string FromNative(std::string_view nativeName) { return win1252::FromUtf8(nativeName); }
+
+std::string SuiteForm(std::string_view nativePath) {
+  std::string s = FromNative(nativePath);
+  std::replace(s.begin(), s.end(), '/', '\\');
+  return s;
+}
+
+std::vector<Entry> ListFolder(const std::string& nativeDir) {
+  std::vector<Entry> out;
+  std::string dir = nativeDir.empty() ? "." : nativeDir;
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return out;
+  while (dirent* e = ::readdir(d)) {
+    std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    Entry en;
+    en.name = FromNative(name);
+    if (e->d_type == DT_DIR || e->d_type == DT_REG) {
+      en.isDir = e->d_type == DT_DIR;
+    } else {
+      // A link (followed, as stat follows it) or a file system that does
+      // not say: ask.
+      struct stat st;
+      std::string full = dir + (dir.back() == '/' ? "" : "/") + name;
+      en.isDir = ::stat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    }
+    out.push_back(std::move(en));
+  }
+  ::closedir(d);
+  std::stable_sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) {
+    int c = win1252::CompareNoCase(a.name, b.name);
+    return c != 0 ? c < 0 : a.name < b.name;
+  });
+  return out;
+}
+
+bool MaskMatch(std::string_view mask, std::string_view name) {
+  // "*.*" and "*" match everything, as the platform's listing does.
+  if (mask == "*.*" || mask == "*") return true;
+  size_t m = 0, n = 0, starM = std::string_view::npos, starN = 0;
+  auto eq = [](char a, char b) {
+    return win1252::ToUpper(static_cast<unsigned char>(a)) == win1252::ToUpper(static_cast<unsigned char>(b));
+  };
+  while (n < name.size()) {
+    if (m < mask.size() && (mask[m] == '?' || eq(mask[m], name[n]))) {
+      ++m;
+      ++n;
+    } else if (m < mask.size() && mask[m] == '*') {
+      starM = m++;
+      starN = n;
+    } else if (starM != std::string_view::npos) {
+      m = starM + 1;
+      n = ++starN;
+    } else {
+      return false;
+    }
+  }
+  while (m < mask.size() && mask[m] == '*') ++m;
+  // A trailing ".*" also matches a name with no extension ("abc" ~ "abc.*").
+  if (m + 2 == mask.size() && mask[m] == '.' && mask[m + 1] == '*') return true;
+  return m == mask.size();
+}
+
+}  // namespace ospath

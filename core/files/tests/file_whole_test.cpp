@@ -1,0 +1,255 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "core/adds_core.h"
+#include "core/base/win1252.h"
+#include "core/files/os_path.h"
+#include "test_support/drives.h"
+
+namespace fs = std::filesystem;
+
+namespace {}  // namespace
+
+using FileWholeTest = MappedDriveTest;
+
+TEST_F(FileWholeTest, SaveAppendAndReadKeepExactBytes) {
+  std::string f = Path("f.txt");
+  EXPECT_TRUE(AddsCore::File_SaveBinary(f, "abc"));
+  EXPECT_TRUE(AddsCore::File_AppendBinary(f, "def"));
+  EXPECT_EQ(ReadBytes(f), "abcdef");
+  EXPECT_EQ(AddsCore::File_ReadBinary(f), "abcdef");
+
+  // Line breaks of every kind, NUL and accented letters, one byte each.
+  std::string mixed = W("ñé") + std::string("\r\nx\ry\n\0z", 9);
+  AddsCore::File_SaveBinary(f, mixed);
+  EXPECT_EQ(fs::file_size(f), mixed.size());
+  for (bool ro : {false, true})
+    for (bool bin : {false, true}) EXPECT_EQ(AddsCore::File_ReadBinary(f, ro, bin), mixed) << ro << bin;
+
+  AddsCore::File_SaveBinary(f, "");
+  EXPECT_TRUE(fs::exists(f));
+  EXPECT_EQ(fs::file_size(f), 0u);
+}
+
+TEST_F(FileWholeTest, ReadTellsMissingFromUnreadable) {
+  std::string missing = Path("nada.txt");
+  for (bool ro : {false, true})
+    for (bool bin : {false, true}) EXPECT_EQ(AddsCore::File_ReadBinary(missing, ro, bin), "");
+  EXPECT_FALSE(fs::exists(missing));  // reading never creates the file
+
+  osfile::ReadStatus st;
+  EXPECT_EQ(AddsCore::File_ReadBinary(missing, st), "");
+  EXPECT_EQ(st, osfile::ReadStatus::Missing);
+
+  std::string empty = Path("vacio.txt");
+  std::ofstream(empty).close();
+  EXPECT_EQ(AddsCore::File_ReadBinary(empty, st), "");
+  EXPECT_EQ(st, osfile::ReadStatus::Ok);
+
+  // A folder given as a file name exists but cannot be read as one.
+  fs::create_directory(Path("carpeta"));
+  EXPECT_EQ(AddsCore::File_ReadBinary(Path("carpeta"), st), "");
+  EXPECT_EQ(st, osfile::ReadStatus::Unreadable);
+
+  // A link that leads nowhere readable (a loop) exists but cannot be read.
+  fs::create_symlink("bucle", Path("bucle"));
+  EXPECT_EQ(AddsCore::File_ReadBinary(Path("bucle"), st), "");
+  EXPECT_EQ(st, osfile::ReadStatus::Unreadable);
+
+  if (::geteuid() != 0) {  // root reads through any permission
+    std::string locked = Path("locked.ini");
+    AddsCore::File_SaveBinary(locked, "[a]\r\nk=v\r\n");
+    fs::permissions(locked, fs::perms::none);
+    EXPECT_EQ(AddsCore::File_ReadBinary(locked, st), "");
+    EXPECT_EQ(st, osfile::ReadStatus::Unreadable);
+  }
+}
+
+TEST_F(FileWholeTest, ReadOfAReadOnlyFileWithDefaultFlagsSucceeds) {
+  std::string f = Path("ro.txt");
+  AddsCore::File_SaveBinary(f, "contenido");
+  fs::permissions(f, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  auto before = fs::last_write_time(f);
+  EXPECT_EQ(AddsCore::File_ReadBinary(f), "contenido");  // ReadOnly false: still read-only access
+  EXPECT_EQ(fs::last_write_time(f), before);
+}
+
+TEST_F(FileWholeTest, SaveReplacesWholeThroughRenameAndReportsTheTruth) {
+  std::string f = Path("servicio.tti");
+  AddsCore::File_SaveBinary(f, std::string(10000, 'x'));
+  fs::permissions(f, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  std::ifstream oldReader(f, std::ios::binary);  // opened on the old file
+
+  bool saved = false;
+  EXPECT_TRUE(AddsCore::File_SaveBinary(f, "nuevo", saved));
+  EXPECT_TRUE(saved);
+  EXPECT_EQ(ReadBytes(f), "nuevo");
+  // The old file was replaced, not truncated in place: a reader that had it
+  // open still sees it whole.
+  std::stringstream ss;
+  ss << oldReader.rdbuf();
+  EXPECT_EQ(ss.str().size(), 10000u);
+  EXPECT_EQ(fs::status(f).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  for (const auto& e : fs::directory_iterator(dir_))
+    EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+
+  // A folder in the way: nothing written, the documented answer stays true.
+  fs::create_directory(Path("dir.txt"));
+  EXPECT_TRUE(AddsCore::File_SaveBinary(Path("dir.txt"), "x", saved));
+  EXPECT_FALSE(saved);
+  EXPECT_TRUE(fs::is_directory(Path("dir.txt")));
+  EXPECT_TRUE(AddsCore::File_AppendBinary(Path("dir.txt"), "x", false, saved));
+  EXPECT_FALSE(saved);
+  // An unmapped drive cannot be written either.
+  EXPECT_TRUE(AddsCore::File_SaveBinary("Q:\\x.txt", "x", saved));
+  EXPECT_FALSE(saved);
+}
+
+TEST_F(FileWholeTest, SaveAndAppendCreateMissingFolders) {
+  bool saved = false;
+  AddsCore::File_SaveBinary("C:\\Nuevo\\Sub\\f.txt", "abc", saved);
+  EXPECT_TRUE(saved);
+  EXPECT_EQ(ReadBytes(Path("Nuevo/Sub/f.txt")), "abc");
+
+  AddsCore::File_AppendBinary("C:\\Otro\\log.txt", "1", false, saved);
+  AddsCore::File_AppendBinary("C:\\Otro\\log.txt", "2", true, saved);  // the flag has no effect
+  EXPECT_EQ(ReadBytes(Path("Otro/log.txt")), "12");
+
+  AddsCore::File_SaveBinary(Path("posix/a/b.txt"), "p");
+  EXPECT_EQ(ReadBytes(Path("posix/a/b.txt")), "p");
+
+  // A bare name lies in the current folder; no folder is made for it.
+  Chdir();
+  AddsCore::File_SaveBinary("f.txt", "cwd");
+  EXPECT_EQ(ReadBytes(Path("f.txt")), "cwd");
+  size_t entries = 0;
+  for (auto it = fs::directory_iterator(dir_); it != fs::directory_iterator(); ++it) ++entries;
+  EXPECT_EQ(entries, 5u);  // unc, Nuevo, Otro, posix, f.txt
+}
+
+TEST_F(FileWholeTest, SaveUnderAnExistingFolderWrittenInOtherCase) {
+  fs::create_directories(Path("Ostrevo/Cias"));
+  AddsCore::File_SaveBinary("C:\\OSTREVO\\cias\\Master.lst", "l");
+  EXPECT_EQ(ReadBytes(Path("Ostrevo/Cias/Master.lst")), "l");
+  EXPECT_FALSE(fs::exists(Path("OSTREVO")));
+}
+
+namespace {
+
+// The temporary files of saves of f.txt lying in the folder.
+std::vector<std::string> TempsOf(const fs::path& dir, const std::string& name) {
+  std::vector<std::string> out;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    const std::string n = e.path().filename().string();
+    if (n.rfind("." + name + ".tmp", 0) == 0) out.push_back(n);
+  }
+  return out;
+}
+
+}  // namespace
+
+// A save killed before its rename leaves its temporary file; the next save
+// of the same file removes it.  Only our own temporary names for that file
+// are touched, and not one that a running save still holds.
+TEST_F(FileWholeTest, NextSaveRemovesTheLeftoversOfEarlierSavesOfTheFile) {
+  const struct {
+    const char* name;
+    bool removed;
+  } cases[] = {
+      {".f.txt.tmp123", true}, {".f.txt.tmp9", true},       {".f.txt.tmp", false},
+      {".f.txt.tmpx1", false}, {".f.txt.tmp12.bak", false}, {"f.txt.tmp12", false},
+      {".g.txt.tmp12", false}, {".f.txt.tmp5.tmp1", false}, {"..f.txt.tmp1", false},
+      {".F.TXT.tmp1", false},  {".xf.txt.tmp1", false},     {".f.txt.tmp 1", false},
+  };
+  for (const auto& c : cases) Touch(c.name);
+  fs::create_directory(Path(".f.txt.tmp77"));  // a folder of that name is no leftover
+  fs::create_symlink("f.txt", Path(".f.txt.tmp78"));
+  // A save still running holds its temporary file.
+  Touch(".f.txt.tmp555");
+  int held = ::open(Path(".f.txt.tmp555").c_str(), O_RDONLY);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+  bool saved = false;
+  AddsCore::File_SaveBinary(Path("f.txt"), "nuevo", saved);
+  EXPECT_TRUE(saved);
+  EXPECT_EQ(ReadBytes(Path("f.txt")), "nuevo");
+  for (const auto& c : cases) EXPECT_EQ(fs::exists(Path(c.name)), !c.removed) << c.name;
+  EXPECT_TRUE(fs::is_directory(Path(".f.txt.tmp77")));
+  EXPECT_TRUE(fs::is_symlink(Path(".f.txt.tmp78")));
+  EXPECT_TRUE(fs::exists(Path(".f.txt.tmp555")));
+
+  ::close(held);  // that save is gone now
+  AddsCore::File_SaveBinary(Path("f.txt"), "otro", saved);
+  EXPECT_FALSE(fs::exists(Path(".f.txt.tmp555")));
+  EXPECT_EQ(ReadBytes(Path("f.txt")), "otro");
+}
+
+// Real saves killed at random points: whatever the kills leave, at most one
+// temporary file lies beside the file, and the next save leaves none.
+TEST_F(FileWholeTest, SavesKilledHalfWayLeaveAtMostOneTemporaryFile) {
+  const std::string f = Path("big.dat");
+  const std::string padding(1 << 20, 'x');
+  for (int round = 0; round < 20; ++round) {
+    const std::string mark = "ronda " + std::to_string(round) + "\n";
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      for (;;) AddsCore::File_SaveBinary(f, mark + padding);
+    }
+    // Once this child has finished one save, it has also cleared what the
+    // ones before it left; then it is killed somewhere in a later save.
+    for (int i = 0; i < 20000 && ReadBytes(f).rfind(mark, 0) != 0; ++i) ::usleep(500);
+    ::usleep(static_cast<useconds_t>(round * 97 % 3000));
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_EQ(ReadBytes(f).rfind(mark, 0), 0u) << "the child never saved";
+    EXPECT_LE(TempsOf(dir_, "big.dat").size(), 1u) << round;
+    EXPECT_EQ(fs::file_size(f), mark.size() + padding.size());  // never half a file
+  }
+  AddsCore::File_SaveBinary(f, "fin");
+  EXPECT_TRUE(TempsOf(dir_, "big.dat").empty());
+  EXPECT_EQ(ReadBytes(f), "fin");
+}
+
+// Two programs saving one file at the same time: the clean-up of one never
+// takes the other's save in progress for a leftover, so every save lands.
+TEST_F(FileWholeTest, ConcurrentSavesOfOneFileAllSucceed) {
+  const std::string f = Path("shared.ini");
+  pid_t kids[2];
+  for (int k = 0; k < 2; ++k) {
+    kids[k] = ::fork();
+    ASSERT_GE(kids[k], 0);
+    if (kids[k] == 0) {
+      int failed = 0;
+      const std::string content(64 * 1024, static_cast<char>('a' + k));
+      for (int i = 0; i < 150; ++i) {
+        bool saved = false;
+        AddsCore::File_SaveBinary(f, content, saved);
+        if (!saved) ++failed;
+      }
+      ::_exit(failed > 100 ? 100 : failed);
+    }
+  }
+  for (pid_t pid : kids) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "saves that failed";
+  }
+  EXPECT_TRUE(TempsOf(dir_, "shared.ini").empty());
+  EXPECT_EQ(fs::file_size(f), 64u * 1024);
+}

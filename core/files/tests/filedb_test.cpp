@@ -1,0 +1,330 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "core/base/event_pump.h"
+#include "core/base/win1252.h"
+#include "core/files/adds_filedb.h"
+#include "core/files/os_file.h"
+#include "core/files/os_path.h"
+#include "test_support/drives.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string F = "\xF4";  // field end
+const std::string R = "\xF5";  // record end
+
+// Renders a table as "a|b;c|~;" with "~" for a cell without value, so the
+// expected shapes below read at a glance.
+std::string Shape(const FileDBTable& t) {
+  std::string s;
+  for (size_t r = 0; r < t.Rows(); ++r) {
+    for (size_t f = 0; f < t.Fields(r); ++f) {
+      if (f) s += "|";
+      s += t.HasValue(r, f) ? t.Text(r, f) : "~";
+    }
+    s += ";";
+  }
+  return s;
+}
+
+}  // namespace
+
+TEST(FileDBParse, CutsRecordsAndFields) {
+  struct Case {
+    std::string bytes;
+    std::string shape;
+  } cases[] = {
+      {"001" + F + "Empresa" + F + R, "001|Empresa;"},
+      // Text after the last field terminator is dropped.
+      {"001" + F + "Empresa" + R, "001;"},
+      // A file without a final record terminator loses its last record.
+      {"001" + F + "A" + F + R + "002" + F + "B" + F, "001|A;"},
+      // Two record terminators in a row: an empty row between the records.
+      {"a" + F + "b" + F + R + R + "c" + F + "d" + F + R, "a|b;;c|d;"},
+      // No record terminator at all: no rows.
+      {"a" + F + "b" + F, ""},
+      {"", ""},
+      // Empty fields are values, not missing cells.
+      {F + F + R, "|;"},
+      // CR, LF and every other byte are field content.
+      {"l1\r\nl2" + F + W("ñé") + F + R, "l1\r\nl2|" + W("ñé") + ";"},
+      // More than two fields are read.
+      {"1" + F + "2" + F + "3" + F + R, "1|2|3;"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Shape(AddsFileDB::FileDB_Parse(c.bytes)), c.shape) << c.bytes;
+  }
+}
+
+TEST(FileDBParse, TellsATornLastRecord) {
+  const struct {
+    std::string bytes;
+    bool torn;
+  } cases[] = {
+      {"001" + F + "A" + F + R, false},
+      {"001" + F + "A" + F + R + "002" + F + "B", true},
+      {"001" + F + "A" + F + R + "002" + F + "B" + F, true},
+      {"a" + F + "b" + F, true},  // no record terminator at all
+      {"x", true},
+      {"", false},
+      {R, false},
+  };
+  for (const auto& c : cases) {
+    bool torn = !c.torn;
+    AddsFileDB::FileDB_Parse(c.bytes, {}, &torn);
+    EXPECT_EQ(torn, c.torn) << c.bytes;
+  }
+}
+
+TEST(FileDBParse, OutsideTheFilledPartHasNoValue) {
+  auto t = AddsFileDB::FileDB_Parse("001" + F + "Empresa" + F + R);
+  EXPECT_EQ(t.Text(0, 1), "Empresa");
+  EXPECT_FALSE(t.HasValue(0, 2));
+  EXPECT_FALSE(t.HasValue(1, 0));
+  EXPECT_FALSE(t.HasValue(1500, 50));
+  EXPECT_EQ(t.Text(5000, 0), "");
+  EXPECT_FALSE(t.At(99999, 99999).has_value());
+}
+
+TEST(FileDBParse, BusyDayBeyondTheOldTableIsReadWhole) {
+  // More records and more fields than the old fixed 1,501 x 51 table.
+  std::string bytes;
+  const int records = 6000;
+  for (int i = 0; i < records; ++i) {
+    bytes += std::to_string(i) + F + "linea " + std::to_string(i) + F;
+    if (i == 4321)
+      for (int f = 2; f < 60; ++f) bytes += "x" + std::to_string(f) + F;
+    bytes += R;
+  }
+  auto t = AddsFileDB::FileDB_Parse(bytes);
+  ASSERT_EQ(t.Rows(), static_cast<size_t>(records));
+  EXPECT_EQ(t.Text(0, 1), "linea 0");
+  EXPECT_EQ(t.Text(1501, 1), "linea 1501");
+  EXPECT_EQ(t.Text(5999, 0), "5999");
+  EXPECT_EQ(t.Fields(4321), 60u);
+  EXPECT_EQ(t.Text(4321, 59), "x59");
+}
+
+TEST(FileDBFormat, WritesTwoFieldsUpToTheFirstEmptyRow) {
+  struct Case {
+    std::vector<std::vector<std::string>> rows;  // "~" = no value
+    std::string bytes;
+  } cases[] = {
+      {{{"001", "A"}, {"002", "B"}}, "001" + F + "A" + F + R + "002" + F + "B" + F + R},
+      // Row 2 empty in both columns: later rows are not written.
+      {{{"1", "a"}, {"2", "b"}, {"", ""}, {"4", "d"}}, "1" + F + "a" + F + R + "2" + F + "b" + F + R},
+      {{{"1", "a"}, {"~", "~"}, {"3", "c"}}, "1" + F + "a" + F + R},
+      // An empty first column with a filled second one still writes.
+      {{{"", "solo"}}, F + "solo" + F + R},
+      {{{"x", "~"}}, "x" + F + F + R},
+      // Columns beyond 1 are not written.
+      {{{"1", "a", "extra"}}, "1" + F + "a" + F + R},
+      {{}, ""},
+  };
+  for (const auto& c : cases) {
+    FileDBTable t;
+    for (size_t r = 0; r < c.rows.size(); ++r) {
+      t.AddRow();
+      for (size_t f = 0; f < c.rows[r].size(); ++f)
+        if (c.rows[r][f] != "~") t.Set(r, f, c.rows[r][f]);
+    }
+    EXPECT_EQ(AddsFileDB::FileDB_Format(t), c.bytes);
+  }
+}
+
+class FileDBFiles : public DriveTest {
+ protected:
+  void TearDown() override {
+    pump::SetEventPump({});
+    DriveTest::TearDown();
+  }
+};
+
+TEST_F(FileDBFiles, ReadsNoValueForMissingEmptyAndUnreadable) {
+  osfile::ReadStatus st;
+  EXPECT_FALSE(AddsFileDB::FileDB_Leer(Path("nada.dbs"), &st));
+  EXPECT_EQ(st, osfile::ReadStatus::Missing);
+  EXPECT_FALSE(fs::exists(Path("nada.dbs")));  // reading creates nothing
+  WriteBytes(Path("vacio.dbs"), "");
+  EXPECT_FALSE(AddsFileDB::FileDB_Leer(Path("vacio.dbs"), &st));
+  EXPECT_EQ(st, osfile::ReadStatus::Ok);
+  fs::create_directory(Path("carpeta.dbs"));
+  EXPECT_FALSE(AddsFileDB::FileDB_Leer(Path("carpeta.dbs"), &st));
+  EXPECT_EQ(st, osfile::ReadStatus::Unreadable);
+  // Bytes without any record terminator: a table, not "no value".
+  WriteBytes(Path("suelto.dbs"), "abc" + F);
+  auto t = AddsFileDB::FileDB_Leer(Path("suelto.dbs"));
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->Rows(), 0u);
+}
+
+TEST_F(FileDBFiles, SaveAppendAndReadBackThroughASuitePath) {
+  FileDBTable t;
+  t.Set(0, 0, "001");
+  t.Set(0, 1, W("Grúas Peñalver"));
+  t.Set(1, 0, "002");
+  t.Set(1, 1, "Dunesca");
+  // Missing folders on the way are created.
+  const std::string file = "C:\\Ostrevo\\Base\\Empresas.dbs";
+  ASSERT_TRUE(AddsFileDB::FileDB_Grabar(file, t));
+  EXPECT_EQ(ReadBytes(Path("Ostrevo/Base/Empresas.dbs")),
+            "001" + F + W("Grúas Peñalver") + F + R + "002" + F + "Dunesca" + F + R);
+  ASSERT_TRUE(AddsFileDB::FileDB_Agregar(file, "003", "Calvaro"));
+  auto back = AddsFileDB::FileDB_Leer(file);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(Shape(*back), "001|" + W("Grúas Peñalver") + ";002|Dunesca;003|Calvaro;");
+  // Saving what was read gives the same bytes again.
+  ASSERT_TRUE(AddsFileDB::ARRAY_Save(file, *back));
+  EXPECT_EQ(AddsFileDB::FileDB_Leer(file), back);
+  // Appending creates the file and its folders.
+  ASSERT_TRUE(AddsFileDB::FileDB_Agregar("C:\\DB\\2026-12\\15\\7.dbs", "20261215103000", "msg"));
+  EXPECT_EQ(ReadBytes(Path("DB/2026-12/15/7.dbs")), "20261215103000" + F + "msg" + F + R);
+}
+
+TEST_F(FileDBFiles, FailedSaveReportsFalseAndKeepsTheOldFile) {
+  WriteBytes(Path("Empresas.dbs"), "001" + F + "A" + F + R);
+  FileDBTable t;
+  t.Set(0, 0, "x");
+  t.Set(0, 1, "y");
+  // An unmapped drive and a folder in the way of the file both fail.
+  EXPECT_FALSE(AddsFileDB::FileDB_Grabar("Q:\\Empresas.dbs", t));
+  fs::create_directory(Path("dir.dbs"));
+  EXPECT_FALSE(AddsFileDB::FileDB_Grabar(Path("dir.dbs"), t));
+  EXPECT_FALSE(AddsFileDB::FileDB_Agregar(Path("dir.dbs"), "a", "b"));
+  if (::geteuid() != 0) {  // root writes everywhere
+    fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_FALSE(AddsFileDB::FileDB_Grabar(Path("Empresas.dbs"), t));
+    fs::permissions(dir_, fs::perms::owner_all);
+  }
+  EXPECT_EQ(ReadBytes(Path("Empresas.dbs")), "001" + F + "A" + F + R);
+}
+
+TEST_F(FileDBFiles, ArrayLoadChecksTheFolderAndReportsProgress) {
+  fs::create_directories(Path("Hist/2026-12"));
+  WriteBytes(Path("Hist/2026-12/15.dbs"), "a" + F + "1" + F + R + R + "c" + F + "3" + F + R);
+  int pumped = 0;
+  pump::SetEventPump([&] { ++pumped; });
+  std::vector<long long> shown;
+  // The folder check matches without regard to case.
+  auto t = AddsFileDB::ARRAY_Load("C:\\hist\\2026-12\\15.DBS", [&](long long n) { shown.push_back(n); });
+  EXPECT_EQ(Shape(t), "a|1;;c|3;");
+  EXPECT_EQ(shown, (std::vector<long long>{0, 1, 2}));
+  EXPECT_EQ(pumped, 3);
+  // Without a progress receiver it reads the same.
+  EXPECT_EQ(AddsFileDB::ARRAY_Load(Path("Hist/2026-12/15.dbs")), t);
+
+  struct Missing {
+    std::string name;
+  } missing[] = {{"C:\\Hist\\2026-12\\16.dbs"}, {"C:\\NoHay\\15.dbs"}, {"C:\\Hist\\2026-12\\"}, {"16.dbs"}};
+  for (const auto& m : missing) {
+    osfile::ReadStatus st;
+    EXPECT_EQ(AddsFileDB::ARRAY_Load(m.name, {}, &st).Rows(), 0u) << m.name;
+    EXPECT_EQ(st, osfile::ReadStatus::Missing) << m.name;
+  }
+}
+
+TEST_F(FileDBFiles, ArrayAppendTellsANewFileByItsFolderCheck) {
+  bool ok = false;
+  // A name with "\" that was not there: empty text.
+  auto r = AddsFileDB::ARRAY_Append("C:\\DB\\hist.dbs", "t1", "m1", &ok);
+  EXPECT_TRUE(ok);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(*r, "");
+  // Now it was there: no value.
+  EXPECT_FALSE(AddsFileDB::ARRAY_Append("C:\\DB\\hist.dbs", "t2", "m2"));
+  // A name without "\" is not checked: no value either way.
+  Chdir();
+  EXPECT_FALSE(AddsFileDB::ARRAY_Append("local.dbs", "a", "b", &ok));
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(Shape(AddsFileDB::ARRAY_Load("C:\\DB\\hist.dbs")), "t1|m1;t2|m2;");
+  EXPECT_EQ(ReadBytes(Path("local.dbs")), "a" + F + "b" + F + R);
+}
+
+// An append killed half-way leaves a record without its end mark.  The next
+// append cuts it off instead of gluing its own record onto it (which lost
+// both), and a reader leaves it out and says so.
+TEST_F(FileDBFiles, AppendCutsATornLastRecordOff) {
+  const std::string good = "001" + F + "A" + F + R;
+  const struct {
+    std::string before;
+    std::string shapeBefore;
+  } cases[] = {
+      {good + "002" + F + "B part", "001|A;"},
+      {good + "002" + F + "B" + F, "001|A;"},
+      {good + "0", "001|A;"},
+      {"002" + F + "sin fin", ""},  // the file's only record is torn
+      {good, "001|A;"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.before);
+    WriteBytes(Path("15.dbs"), c.before);
+    bool torn = false;
+    auto t = AddsFileDB::FileDB_Leer("C:\\15.dbs", nullptr, &torn);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(Shape(*t), c.shapeBefore);
+    EXPECT_EQ(torn, c.before != good);
+    ASSERT_TRUE(AddsFileDB::FileDB_Agregar("C:\\15.dbs", "003", "C"));
+    bool appended = false;
+    AddsFileDB::ARRAY_Append("C:\\15.dbs", "004", "D", &appended);
+    EXPECT_TRUE(appended);
+    t = AddsFileDB::FileDB_Leer("C:\\15.dbs", nullptr, &torn);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(Shape(*t), c.shapeBefore + "003|C;004|D;");
+    EXPECT_FALSE(torn);
+  }
+}
+
+// Real appends of large records killed at random points: after each kill
+// the next append leaves the file holding whole records only.
+TEST_F(FileDBFiles, AppendsKilledHalfWayNeverCostAGoodRecord) {
+  const std::string file = Path("Hist/16.dbs");
+  const std::string body(1 << 20, 'x');
+  size_t appended = 0;  // records the parent appended after a kill
+  for (int round = 0; round < 12; ++round) {
+    size_t before = 0;
+    if (auto t = AddsFileDB::FileDB_Leer(file)) before = t->Rows();
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      for (;;) AddsFileDB::FileDB_Agregar(file, "hijo", body);
+    }
+    // Let the child finish at least one record, then kill it somewhere in
+    // a later one.
+    for (int i = 0; i < 20000; ++i) {
+      std::error_code ec;
+      if (fs::file_size(file, ec) > before * (body.size() + 7) + body.size() + 7 && !ec) break;
+      ::usleep(500);
+    }
+    ::usleep(static_cast<useconds_t>(round * 211 % 4000));
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(AddsFileDB::FileDB_Agregar(file, "padre", std::to_string(round)));
+    ++appended;
+    bool torn = true;
+    auto t = AddsFileDB::FileDB_Leer(file, nullptr, &torn);
+    ASSERT_TRUE(t);
+    EXPECT_FALSE(torn);
+    size_t parents = 0;
+    for (size_t r = 0; r < t->Rows(); ++r) {
+      ASSERT_EQ(t->Fields(r), 2u) << "record " << r << " of round " << round;
+      if (t->Text(r, 0) == "padre") {
+        ++parents;
+      } else {
+        ASSERT_EQ(t->Text(r, 0), "hijo") << r;
+        ASSERT_EQ(t->Text(r, 1).size(), body.size()) << r;
+      }
+    }
+    EXPECT_EQ(parents, appended);
+    EXPECT_EQ(t->Text(t->Rows() - 1, 1), std::to_string(round));
+  }
+}

@@ -1,0 +1,207 @@
+#pragma once
+// clsINI: one INI file of the suite's dialect held in memory.
+//
+// The buffer keeps the file's lines, each trimmed of spaces, and an index of
+// its sections.  Reads and writes of keys work on memory; a write marks the
+// buffer changed; the file is written back whole, and only when changed, by
+// WriteIniFile.  No operation throws: failures end the operation quietly and
+// leave their text in LastError().
+//
+// Dialect: a file holding CR LF is cut at CR LF only, otherwise at CR, else
+// at LF.  "[name]" lines are section headers; other lines holding "=" are
+// key lines (key before the first "=", both sides trimmed).  Sections and
+// keys match without regard to case (Windows-1252 lower case).  A saved
+// file ends every line with CR LF.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "core/files/os_file.h"
+
+class clsINI {
+ public:
+  // How the file is cut into lines and keys are taken.  Current is the
+  // engine of every program but the two company report programs, which
+  // carry an older one: it reads line by line (CR or CR LF end a line, a
+  // lone LF stays inside it), takes a missing file for a failed load and an
+  // empty file for no lines; OlderKeysAsGiven also uses keys untrimmed.
+  enum class Form { Current, Older, OlderKeysAsGiven };
+
+  clsINI() = default;
+  explicit clsINI(Form form) : form_(form) {}
+
+  // The file the buffer belongs to; empty: none, never saved.  Setting it
+  // neither loads nor saves.
+  const std::string& FileName() const { return fileName_; }
+  void SetFileName(const std::string& name) { fileName_ = name; }
+
+  static std::string Var_Reverse(const std::string& sSource);
+  // The whole file as bytes; empty when missing or unreadable.
+  static std::string File_ReadBinary(const std::string& FileName, bool ReadOnly = false,
+                                     bool BinaryMode = false);
+  // The text before the first Delimiter followed by the delimiter's first
+  // character (without it when ResultWithOutDelimiter); StartStrg keeps the
+  // text after the delimiter.  No delimiter: empty, StartStrg untouched.
+  static std::string Var_GetPart(std::string& StartStrg, const std::string& Delimiter,
+                                 bool ResultWithOutDelimiter = false);
+
+  // The value of key in section, trimmed; def exactly as given when the
+  // section or key is missing.  The key is trimmed in the caller's variable.
+  std::string ReadFrom(std::string section, std::string& key, const std::string& def);
+  // Sets key to value (trimmed).  The same line already stored changes
+  // nothing; a new key goes after the section's last line, before a blank
+  // line that closes it; a missing section is appended.  A key holding "="
+  // is refused (it could never be found again): false, nothing written,
+  // the reason in LastError().
+  bool WriteTo(std::string section, std::string& key, const std::string& value);
+
+  void ReadIniFile(const std::string& fileName);
+  // Loads the text of a file already read whole (its time given) as
+  // ReadIniFile loads the file.
+  void ReadIniText(const std::string& fileName, std::string text, const osfile::FileStamp& stamp);
+  void WriteIniFile();
+  void ClearBuffer();
+  void AddSection(std::string& section);
+  void DeleteSection(std::string& section);
+  // Each section name in lower case without brackets, followed by a TAB;
+  // empty when there are no sections.
+  std::string ListSections() const;
+  void DeleteKey(std::string& section, const std::string& key);
+  // Each key of the section in lower case, untrimmed, followed by a TAB.
+  std::string ListKeys(const std::string& section) const;
+
+  // The buffer, 1-based as the dialect's documents count lines.
+  int LineCount() const { return static_cast<int>(lines_.size()); }
+  std::string Line(int n) const { return std::string(View(n)); }
+  bool Changed() const { return changed_; }
+  int SectionCount() const { return static_cast<int>(sections_.size()); }
+  const std::string& SectionName(int i) const { return sections_[static_cast<size_t>(i - 1)].name; }
+  int SectionStart(int i) const { return sections_[static_cast<size_t>(i - 1)].start; }
+  int SectionLines(int i) const { return sections_[static_cast<size_t>(i - 1)].lines; }
+  const std::string& LastError() const { return lastError_; }
+  // True when the last load found the file but could not read it: such a
+  // buffer is never saved over that file.
+  bool LoadFailed() const { return !unreadable_.empty() && unreadable_ == fileName_; }
+  // The time of last change of the file the last load read (unknown when
+  // it read none).
+  const osfile::FileStamp& LoadedStamp() const { return loadedStamp_; }
+
+  static bool IsSectionLine(std::string_view line);
+  static void BracketSection(std::string& section);
+  // Section index (1-based) or -1; line number or -1.
+  int FindSection(const std::string& section) const;
+  int FindKey(int sectionIndex, const std::string& key) const;
+  // What ReadFrom gives for a section already found (FindSection of its
+  // bracketed name; -1 gives def) and a key already trimmed: a reader of
+  // many keys of one section looks the section up once.
+  std::string ValueIn(int sectionIndex, std::string_view key, const std::string& def) const;
+  // Each key line of a section already found, in order: its key and its
+  // value, both trimmed.  A reader of most keys of a section visits its
+  // lines once; the first line of a key is the one ReadFrom reads.
+  void ForEachKey(int sectionIndex,
+                  const std::function<void(std::string_view, std::string_view)>& visit) const;
+  static bool FileExists(const std::string& path);
+
+ private:
+  // A line of the buffer: its bytes in store_.  Loaded lines point into
+  // the file's text as read (trimmed in place, no copy); changed and new
+  // lines are appended to store_.
+  struct LineRef {
+    size_t off = 0;
+    uint32_t len = 0;
+    uint32_t eq = kNoEq;  // where its first "=" stands
+  };
+  static constexpr uint32_t kNoEq = UINT32_MAX;
+  // One key of a section's index: the hash of its lower-cased key and its
+  // line's offset from the header (0: an empty slot).
+  struct KeySlot {
+    uint32_t hash = 0;
+    uint32_t rel = 0;
+  };
+  struct Section {
+    Section(std::string n, int s, int l) : name(std::move(n)), start(s), lines(l) {}
+    std::string name;  // header line as it stands, brackets included
+    int start = 0;     // line number of the header
+    int lines = 0;     // lines after the header up to the next one
+    // Keys of a long section, built at its first look-up so that reading
+    // every key of a big section stays linear; empty: not built.
+    mutable std::vector<KeySlot> keys;
+    mutable size_t keyCount = 0;
+    mutable bool duplicates = false;  // some key is held by two lines
+    mutable int lastHit = 0;          // the line last found, from the header
+  };
+
+  void RaiseError(const std::string&, const std::string&) {}
+  void RebuildIndex();
+  void IndexSection(int index) const;
+  bool KeysTrimmed() const { return form_ != Form::OlderKeysAsGiven; }
+
+  std::string_view View(int n) const {
+    const LineRef& r = lines_[static_cast<size_t>(n - 1)];
+    return std::string_view(store_.data() + r.off, r.len);
+  }
+  LineRef Store(std::string_view text);
+  void SetLine(int n, std::string_view text);
+  void InsertLine(int n, std::string_view text);
+  void PushLine(std::string_view text) { InsertLine(LineCount() + 1, text); }
+  void Compact();
+  void LoadLines(std::string text);
+
+  // The trimmed key of line n; false for a line without "=".
+  bool KeyAt(int n, std::string_view& key) const;
+  int ScanKey(const Section& s, std::string_view key) const;
+  int KeyLine(int sectionIndex, std::string_view key) const;
+  void BuildKeys(const Section& s) const;
+  void InsertKey(const Section& s, int line) const;
+  // A key line just put into the section: into its index, when built.
+  void AddKey(const Section& s, int line) const;
+  void DropKeys(Section& s) const {
+    s.keys.clear();
+    s.keyCount = 0;
+    s.lastHit = 0;
+  }
+
+  Form form_ = Form::Current;
+  std::string fileName_;
+  std::string store_;
+  size_t liveBytes_ = 0;  // bytes of store_ that lines still use
+  std::vector<LineRef> lines_;
+  std::vector<Section> sections_;
+  // Looked up by a view, so a name needs no copy to be found.
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  // Lower-cased header -> first section of that name (duplicates: first wins).
+  // Built at the first look-up in a file of many sections.
+  mutable std::unordered_map<std::string, int, NameHash, std::equal_to<>> index_;
+  mutable bool indexBuilt_ = false;
+  // The last name FindSection was given and its answer: readers ask for
+  // the keys of one section after another.  Any change to the index drops it.
+  mutable std::string memoName_;
+  mutable int memoIndex_ = -1;
+  mutable bool memoValid_ = false;
+  // The name ReadFrom was given for that answer, before its brackets.
+  mutable std::string memoRaw_;
+  mutable bool memoRawValid_ = false;
+  bool changed_ = false;
+  std::string lastError_;
+  std::string unreadable_;
+  osfile::FileStamp loadedStamp_;
+};
+
+namespace ini {
+// Splits a file's text into its lines as the current engine loads them
+// (untrimmed): CR LF, else CR, else LF; a final line end adds no line, and
+// an empty text is one empty line.
+std::vector<std::string> SplitLines(const std::string& text);
+// The line end SplitLines chose for the text.
+std::string LineEndOf(const std::string& text);
+std::string TrimSpaces(const std::string& s);
+// A value written into a line: each CR LF becomes "/&&/", the suite's mark
+// for a line break inside a one-line value, so the line stays one line.
+std::string OneLineValue(const std::string& value);
+}  // namespace ini

@@ -1,0 +1,208 @@
+// Named settings in registro.cfg and the per-user store.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+
+#include "core/ini/adds_ini.h"
+#include "core/ini/cls_ini.h"
+#include "core/ini/ini_user_store.h"
+#include "test_support/file_bytes.h"
+#include "test_support/temp_dir.h"
+
+namespace fs = std::filesystem;
+
+class NamedSettingsTest : public TempDirTest {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    Chdir();
+    AddsIni::SetExecutableName("Pellamar");
+  }
+  void TearDown() override {
+    AddsIni::SetExecutableName("");
+    AddsIni::SetProgramKind(AddsIni::ProgramKind::Standard);
+    UserSettingsStore::SetCurrent(nullptr);
+    TempDirTest::TearDown();
+  }
+  static ino_t Inode(const std::string& p) {
+    struct stat st {};
+    ::lstat(p.c_str(), &st);
+    return st.st_ino;
+  }
+};
+
+TEST_F(NamedSettingsTest, SettingsLiveInTheProgramsSectionOfRegistroCfg) {
+  AddsIni a;
+  std::string name = "  DefUser ", global, group;
+  EXPECT_EQ(a.Var_VariableGet(name, global, group), "");
+  EXPECT_EQ(name, "DefUser");
+  EXPECT_EQ(global, "Pellamar");
+  EXPECT_EQ(group, "Global");
+  EXPECT_FALSE(fs::exists("registro.cfg"));  // a get creates nothing
+  EXPECT_TRUE(a.Var_VariableSet("DefUser", "  ana  "));
+  EXPECT_TRUE(a.Var_VariableSet("Last msg ID", "66", "Rinvosa", "Global"));
+  EXPECT_EQ(ReadBytes("registro.cfg"),
+            "\r\n[Pellamar - Global]\r\nDefUser=ana\r\n\r\n[Rinvosa - Global]\r\nLast msg ID=66\r\n");
+  EXPECT_EQ(a.Var_VariableGet("defuser"), "ana");
+  EXPECT_EQ(a.Var_VariableGet("Last msg ID", "rinvosa"), "66");
+  EXPECT_EQ(a.Var_VariableGet("Nunca"), "");
+}
+
+TEST_F(NamedSettingsTest, StoringTheSameValueDoesNotRewriteTheFile) {
+  AddsIni a;
+  a.Var_VariableSet("DefUser", "ana");
+  const ino_t inode = Inode("registro.cfg");
+  a.Var_VariableSet("DefUser", "ana ");
+  EXPECT_EQ(Inode("registro.cfg"), inode);
+  a.Var_VariableSet("DefUser", "eva");
+  EXPECT_NE(Inode("registro.cfg"), inode);
+}
+
+TEST_F(NamedSettingsTest, NameHoldingAnEqualsSignIsRefusedAndTheFileDoesNotGrow) {
+  AddsIni a;
+  ASSERT_TRUE(a.Var_VariableSet("DefUser", "ana"));
+  const std::string before = ReadBytes("registro.cfg");
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(a.Var_VariableSet("Perfil a=b - 1", "TRUE", "Mirlento"));
+  EXPECT_EQ(ReadBytes("registro.cfg"), before);
+  EXPECT_EQ(a.Var_VariableGet("Perfil a=b - 1", "Mirlento"), "");
+  AddsIni b;  // a later instance does not find it either
+  EXPECT_EQ(b.Var_VariableGet("Perfil a=b - 1", "Mirlento"), "");
+  EXPECT_TRUE(a.Var_VariableSet("Perfil 1", "a=b", "Mirlento"));  // a value may hold "="
+  EXPECT_EQ(b.Var_VariableGet("DefUser"), "ana");
+  AddsIni c;
+  EXPECT_EQ(c.Var_VariableGet("Perfil 1", "Mirlento"), "a=b");
+}
+
+TEST_F(NamedSettingsTest, SavingKeepsWhatOtherInstancesStoredMeanwhile) {
+  AddsIni pellamar, mirlento;
+  EXPECT_EQ(pellamar.Var_VariableGet("DefUser"), "");  // loads the file now
+  mirlento.Var_VariableSet("Perfil 1", "Completo", "Mirlento");
+  mirlento.Var_VariableSet("DefUser", "otro");  // the same key, set by another program
+  pellamar.Var_VariableSet("DefUser", "ana");
+  clsINI disk;
+  disk.ReadIniFile("registro.cfg");
+  std::string k1 = "Perfil 1", k2 = "DefUser";
+  EXPECT_EQ(disk.ReadFrom("Mirlento - Global", k1, ""), "Completo");
+  EXPECT_EQ(disk.ReadFrom("Pellamar - Global", k2, ""), "ana");  // the later set wins
+  // After its own save an instance sees what the others stored.
+  EXPECT_EQ(pellamar.Var_VariableGet("Perfil 1", "Mirlento"), "Completo");
+}
+
+TEST_F(NamedSettingsTest, SetAfterAChangeOfFolderWritesEverySettingThere) {
+  AddsIni a;
+  a.Var_VariableSet("Tipo Nombre", "2");
+  fs::create_directory("otra");
+  fs::current_path("otra");
+  WriteBytes("registro.cfg", "[Quorvin - Global]\r\nNorte=1\r\n");
+  a.Var_VariableSet("Tipo Perfil", "B");
+  EXPECT_EQ(ReadBytes("registro.cfg"),
+            "[Quorvin - Global]\r\nNorte=1\r\n\r\n[Pellamar - Global]\r\nTipo Nombre=2\r\nTipo Perfil=B\r\n");
+}
+
+TEST_F(NamedSettingsTest, UnreadableRegistroIsNeverReplaced) {
+  fs::create_symlink("registro.cfg", "registro.cfg");
+  AddsIni a;
+  a.Var_VariableSet("DefUser", "ana");
+  EXPECT_TRUE(fs::is_symlink("registro.cfg"));
+  EXPECT_EQ(a.Var_VariableGet("DefUser"), "ana");  // kept in memory
+  // Once the file can be read again, the kept value reaches it.
+  fs::remove("registro.cfg");
+  WriteBytes("registro.cfg", "[Mirlento - Global]\r\nMirlento=C:\\\r\n");
+  a.Var_VariableSet("Otro", "1");
+  EXPECT_EQ(ReadBytes("registro.cfg"),
+            "[Mirlento - Global]\r\nMirlento=C:\\\r\n\r\n[Pellamar - Global]\r\nDefUser=ana\r\nOtro=1\r\n");
+}
+
+TEST_F(NamedSettingsTest, TwoProcessesSavingIntoOneFileKeepBoth) {
+  constexpr int kEach = 40;
+  pid_t kids[2];
+  for (int p = 0; p < 2; ++p) {
+    kids[p] = ::fork();
+    ASSERT_GE(kids[p], 0);
+    if (kids[p] == 0) {
+      AddsIni::SetExecutableName(p == 0 ? "Pellamar" : "Mirlento");
+      AddsIni adds;
+      adds.Var_VariableGet("x");  // both load early, before the other's saves
+      ::usleep(20000);
+      for (int i = 0; i < kEach; ++i) adds.Var_VariableSet("Clave " + std::to_string(i), std::to_string(p));
+      ::_exit(0);
+    }
+  }
+  for (pid_t k : kids) {
+    int status = 0;
+    ::waitpid(k, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  clsINI disk;
+  disk.ReadIniFile("registro.cfg");
+  for (int i = 0; i < kEach; ++i) {
+    std::string k = "Clave " + std::to_string(i), k2 = k;
+    EXPECT_EQ(disk.ReadFrom("Pellamar - Global", k, ""), "0") << k;
+    EXPECT_EQ(disk.ReadFrom("Mirlento - Global", k2, ""), "1") << k;
+  }
+}
+
+namespace {
+// A store in memory, to see what the older form asks of it.
+class MemoryStore : public UserSettingsStore {
+ public:
+  std::map<std::string, std::string> values;
+  std::string GetSetting(const std::string& app, const std::string& s, const std::string& k) override {
+    auto it = values.find(app + "|" + s + "|" + k);
+    return it == values.end() ? "" : it->second;
+  }
+  bool SaveSetting(const std::string& app, const std::string& s, const std::string& k,
+                   const std::string& v) override {
+    values[app + "|" + s + "|" + k] = v;
+    return true;
+  }
+};
+}  // namespace
+
+TEST_F(NamedSettingsTest, EditorAndDunescaUseThePerUserStore) {
+  MemoryStore store;
+  UserSettingsStore::SetCurrent(&store);
+  AddsIni::SetProgramKind(AddsIni::ProgramKind::Tessardo);
+  AddsIni::SetExecutableName("Tessardo");
+  AddsIni editor;
+  std::string name = " Carpeta ", global, group;
+  editor.Var_VariableSet(name, " C:\\X ", global, group);
+  EXPECT_EQ(name, " Carpeta ");  // the older form trims nothing
+  EXPECT_EQ(global, "Tessardo");
+  EXPECT_EQ(group, "");  // the editor's form has no group family
+  EXPECT_EQ(store.values.at("ZentarroGlobal|Tessardo| Carpeta "), " C:\\X ");
+  AddsIni::SetProgramKind(AddsIni::ProgramKind::ToDunesca);
+  AddsIni::SetExecutableName("ToDunesca");
+  AddsIni dunesca;
+  std::string n2 = "Mirlento", g2, gr2;
+  EXPECT_EQ(dunesca.Var_VariableGet(n2, g2, gr2), "");
+  EXPECT_EQ(gr2, "ZentarroGlobal");
+  dunesca.Var_VariableSet("Mirlento", "D:\\", "", "Otra");
+  EXPECT_EQ(store.values.at("Otra|ToDunesca|Mirlento"), "D:\\");
+  EXPECT_FALSE(fs::exists("registro.cfg"));
+}
+
+TEST_F(NamedSettingsTest, FileBackedUserStoreKeepsOneFilePerApplication) {
+  FileUserSettingsStore store(Path("config"));
+  EXPECT_EQ(store.GetSetting("ZentarroGlobal", "Tessardo", "k"), "");
+  EXPECT_TRUE(store.SaveSetting("ZentarroGlobal", "Tessardo", "k", "v"));
+  EXPECT_TRUE(store.SaveSetting("Zentarro", "wnConfigurador", "Top", "120"));
+  EXPECT_TRUE(store.SaveSetting("../fuera", "s", "k", "1"));  // stays inside the folder
+  EXPECT_EQ(store.GetSetting("ZentarroGlobal", "tessardo", "K"), "v");
+  EXPECT_EQ(ReadBytes(Path("config/ZentarroGlobal.ini")), "[Tessardo]\r\nk=v\r\n");
+  for (const char* v : {"  con espacios ", "\"entre comillas\"", "'", ""}) {
+    store.SaveSetting("ZentarroGlobal", "Tessardo", "exacto", v);
+    EXPECT_EQ(store.GetSetting("ZentarroGlobal", "Tessardo", "exacto"), v);
+  }
+  EXPECT_TRUE(fs::exists(Path("config/Zentarro.ini")));
+  EXPECT_TRUE(fs::exists(Path("config/.._fuera.ini")));
+  ::setenv("XDG_CONFIG_HOME", Path("xdg").c_str(), 1);
+  FileUserSettingsStore byEnv;
+  byEnv.SaveSetting("ZentarroGlobal", "s", "k", "1");
+  ::unsetenv("XDG_CONFIG_HOME");
+  EXPECT_TRUE(fs::exists(Path("xdg/Ostrevo/ZentarroGlobal.ini")));
+}

@@ -1,0 +1,145 @@
+// Recursive scans of a folder: its files matching a mask, or its folders,
+// depth first and children first.
+#include <langinfo.h>
+#include <locale.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <ctime>
+
+#include "core/base/event_pump.h"
+#include "core/base/win1252.h"
+#include "core/datetime/adds_datetime.h"
+#include "core/datetime/datetime_locale.h"
+#include "core/files/os_path.h"
+#include "core/shell/adds_shell.h"
+
+namespace {
+
+// Local time of a file's last write.
+bool WriteTime(const std::string& suitePath, std::tm& tm) {
+  std::string native = ospath::Native(suitePath);
+  struct stat st;
+  if (native.empty() || ::stat(native.c_str(), &st) != 0) return false;
+  time_t t = st.st_mtime;
+  return ::localtime_r(&t, &tm) != nullptr;
+}
+
+DateTime ToDate(const std::tm& tm) {
+  return DateTime::FromParts(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+}
+
+std::string Stamp(const std::tm& tm) { return AddsDateTime::Var_DateToString(ToDate(tm)); }
+
+bool Skipped(const std::string& name) {
+  // Hidden entries (a leading dot here) are neither listed nor entered.
+  return name.empty() || name[0] == '.' || win1252::EqualsNoCase(name, "PAGEFILE.SYS");
+}
+
+struct Walk {
+  std::string_view pattern;
+  const std::function<void(const std::string&)>& status;
+  const std::function<void(const std::string&)>& add;
+  bool withDate;
+  char sep;
+
+  void Show(const std::string& folder) const {
+    if (status) status(folder);
+  }
+  std::string Native(const std::string& folder) const {
+    return folder.empty() ? std::string(".") : ospath::Native(folder);
+  }
+
+  // Files of one folder matching the pattern; `stamp` picks the date form.
+  void Files(const std::string& folder, bool stamp) const {
+    Show(folder);
+    pump::ProcessEvents();
+    pump::ProcessEvents();
+    std::string native = Native(folder);
+    if (native.empty()) return;
+    for (const auto& e : ospath::ListFolder(native)) {
+      if (e.isDir || Skipped(e.name) || !ospath::MaskMatch(pattern, e.name)) continue;
+      std::string path = folder + sep + e.name;
+      if (!withDate) {
+        add(path);
+        continue;
+      }
+      std::tm tm{};
+      if (WriteTime(path, tm)) add(path + "\t" + (stamp ? Stamp(tm) : datetime_detail::DateGeneralText(tm)));
+    }
+  }
+
+  void Folder(const std::string& f, bool top) const {
+    pump::ProcessEvents();
+    Show(f);
+    pump::ProcessEvents();
+    std::vector<std::string> subs;
+    std::string native = Native(f);
+    if (!native.empty()) {
+      for (const auto& e : ospath::ListFolder(native))
+        if (e.isDir && !Skipped(e.name)) subs.push_back(f + sep + e.name);
+    }
+    pump::ProcessEvents();
+    for (const auto& s : subs) {
+      Folder(s, false);
+      if (!pattern.empty()) {
+        Files(s, true);
+      } else {
+        add(s);
+      }
+    }
+    if (!top) return;
+    if (!pattern.empty()) {
+      Files(f, false);
+    } else if (!withDate) {
+      add(f);
+    } else {
+      std::tm tm{};
+      if (WriteTime(f, tm)) add(f + "\t" + datetime_detail::DateGeneralText(tm));
+    }
+  }
+};
+
+std::string StartFolder(std::string_view p) {
+  std::string f(p);
+  if (!f.empty() && f.back() == '\\') f.pop_back();
+  return f;
+}
+
+// Entries join with "\" unless the start is a plain native path.
+char SeparatorFor(const std::string& f) {
+  return f.find('/') != std::string::npos && f.find('\\') == std::string::npos ? '/' : '\\';
+}
+
+}  // namespace
+
+bool AddsShell::Disk_ScanRecursiveFiles(std::string_view pFilePath, std::string_view FilePattern,
+                                        const std::function<void(const std::string&)>& StatusLabel,
+                                        bool WithDateTime) {
+  Disk_ScanRecursiveFiles_Lista.clear();
+  std::string f = StartFolder(pFilePath);
+  // Entries are gathered apart: a scan started from the window while this
+  // one runs replaces the list, and this one's entries must not mix in.
+  std::vector<std::string> found;
+  std::function<void(const std::string&)> add = [&](const std::string& e) { found.push_back(e); };
+  Walk w{FilePattern, StatusLabel, add, WithDateTime, SeparatorFor(f)};
+  w.Folder(f, true);
+  Disk_ScanRecursiveFiles_Lista = std::move(found);
+  return true;
+}
+
+bool AddsShell::Disk_ScanRecursiveDirAndOrFiles(const std::function<void()>& clear,
+                                                const std::function<void(const std::string&)>& add,
+                                                std::string_view pFilePath, std::string_view FilePattern,
+                                                const std::function<void(const std::string&)>& StatusLabel) {
+  if (clear) clear();
+  std::string f = StartFolder(pFilePath);
+  std::function<void(const std::string&)> sink = [&](const std::string& e) {
+    if (add) add(e);
+  };
+  Walk w{FilePattern, StatusLabel, sink, false, SeparatorFor(f)};
+  w.Folder(f, true);
+  return true;
+}
+
+namespace shellfs {}  // namespace shellfs

@@ -1,0 +1,373 @@
+// The shell's copy, move, delete and rename of one path (or one mask), with
+// the questions, progress and messages that its window shows.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+
+#include "core/base/win1252.h"
+#include "core/files/os_file.h"
+#include "core/files/os_path.h"
+#include "core/shell/adds_shell.h"
+#include "core/shell/shell_fs.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Item {
+  std::string suite;  // as the user knows it, for questions and messages
+  std::string native;
+  bool isDir = false;
+};
+
+// The messages are written here in UTF-8; the suite's texts are 1252.
+std::string T(const std::string& utf8) { return win1252::FromUtf8(utf8); }
+
+bool HasMask(std::string_view s) { return s.find_first_of("*?") != std::string_view::npos; }
+
+std::string Join(const std::string& dir, const std::string& name) {
+  if (dir.empty()) return name;
+  return dir.back() == '/' ? dir + name : dir + "/" + name;
+}
+
+std::string JoinSuite(std::string_view dir, std::string_view name) {
+  std::string d(dir);
+  if (!d.empty() && d.back() != '\\' && d.back() != '/') d += '\\';
+  return d + std::string(name);
+}
+
+long long SizeOf(const std::string& native) {
+  std::error_code ec;
+  if (fs::is_directory(native, ec)) {
+    long long total = 0;
+    for (auto it = fs::recursive_directory_iterator(native, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+      if (it->is_regular_file(ec)) total += static_cast<long long>(it->file_size(ec));
+    }
+    return total;
+  }
+  auto n = fs::file_size(native, ec);
+  return ec ? 0 : static_cast<long long>(n);
+}
+
+class Operation {
+ public:
+  Operation(int func, int flags, const FileOperationUi& ui) : func_(func), flags_(flags), ui_(ui) {}
+
+  bool Run(std::string_view from, std::string_view to);
+
+ private:
+  bool NoConfirm() const { return flags_ & AddsShell::kNoConfirmation; }
+  const char* Verb() const {
+    switch (func_) {
+      case AddsShell::kMove:
+        return "mover";
+      case AddsShell::kCopy:
+        return "copiar";
+      case AddsShell::kDelete:
+        return "eliminar";
+      default:
+        return "cambiar el nombre de";
+    }
+  }
+  void Error(const std::string& name, const std::string& reason) {
+    if (!(flags_ & AddsShell::kNoErrorUi) && ui_.error)
+      ui_.error("No se puede " + std::string(Verb()) + " " + name + ": " + T(reason) + ".");
+  }
+  FileOperationAnswer Ask(FileOperationQuestion q, const std::string& text) {
+    return ui_.confirm ? ui_.confirm(q, text) : FileOperationAnswer::No;
+  }
+  bool Progress(const std::string& src, const std::string& dst) {
+    if ((flags_ & AddsShell::kSilent) || !ui_.progress) return true;
+    FileOperationProgress p;
+    p.source = src;
+    p.target = dst;
+    p.bytesDone = done_;
+    p.bytesTotal = total_;
+    p.itemsDone = itemsDone_;
+    p.itemsTotal = itemsTotal_;
+    p.simple = flags_ & AddsShell::kSimpleProgress;
+    if (!ui_.progress(p)) cancelled_ = true;
+    return !cancelled_;
+  }
+
+  bool Expand(std::string_view from, std::vector<Item>& items);
+  bool CopyOrMove(const std::vector<Item>& items, std::string_view to, bool mask);
+  bool Transfer(const Item& src, const std::string& dst, const std::string& dstSuite);
+  bool CopyTree(const std::string& src, const std::string& dst, const std::string& dstSuite);
+  bool CopyOneFile(const std::string& src, const std::string& dst, const std::string& dstSuite);
+  bool Delete(const std::vector<Item>& items);
+  bool Rename(const Item& item, std::string_view to);
+  bool ToTrash(const Item& item);
+
+  int func_;
+  int flags_;
+  const FileOperationUi& ui_;
+  bool replaceAll_ = false;
+  int skipped_ = 0;
+  bool cancelled_ = false;
+  long long total_ = 0;
+  long long done_ = 0;
+  size_t itemsTotal_ = 0;
+  size_t itemsDone_ = 0;
+};
+
+bool Operation::Expand(std::string_view from, std::vector<Item>& items) {
+  size_t cut = from.find_last_of("\\/");
+  std::string_view name = cut == std::string_view::npos ? from : from.substr(cut + 1);
+  if (HasMask(name)) {
+    std::string_view folder = cut == std::string_view::npos ? std::string_view() : from.substr(0, cut + 1);
+    std::string nativeDir = folder.empty() ? std::string(".") : ospath::Native(folder);
+    if (nativeDir.empty()) return false;
+    for (const auto& e : ospath::ListFolder(nativeDir)) {
+      if (!ospath::MaskMatch(name, e.name)) continue;
+      if (e.isDir && (flags_ & AddsShell::kFilesOnly)) continue;
+      items.push_back({JoinSuite(folder, e.name), Join(nativeDir, win1252::ToUtf8(e.name)), e.isDir});
+    }
+    return !items.empty();
+  }
+  std::string native = ospath::Native(from);
+  while (native.size() > 1 && native.back() == '/') native.pop_back();
+  struct stat st;
+  if (native.empty() || ::lstat(native.c_str(), &st) != 0) return false;
+  items.push_back({std::string(from), native, S_ISDIR(st.st_mode)});
+  return true;
+}
+
+bool Operation::Run(std::string_view from, std::string_view to) {
+  std::vector<Item> items;
+  if (from.empty() || !Expand(from, items)) {
+    Error(std::string(from), "no se encuentra el archivo o la carpeta de origen");
+    return false;
+  }
+  for (const auto& it : items) total_ += SizeOf(it.native);
+  itemsTotal_ = items.size();
+  switch (func_) {
+    case AddsShell::kMove:
+    case AddsShell::kCopy: {
+      size_t cut = from.find_last_of("\\/");
+      return CopyOrMove(items, to, HasMask(cut == std::string_view::npos ? from : from.substr(cut + 1)));
+    }
+    case AddsShell::kDelete:
+      return Delete(items);
+    case AddsShell::kRename:
+      if (items.size() != 1) {
+        Error(std::string(from), "solo se puede cambiar el nombre de un elemento a la vez");
+        return false;
+      }
+      return Rename(items[0], to);
+    default:
+      Error(std::string(from), "la operación no es válida");
+      return false;
+  }
+}
+
+bool Operation::CopyOrMove(const std::vector<Item>& items, std::string_view to, bool mask) {
+  std::string target = to.empty() ? std::string() : ospath::Native(to);
+  while (target.size() > 1 && target.back() == '/') target.pop_back();
+  if (target.empty()) {
+    Error(items[0].suite, "la unidad o la carpeta de destino no está disponible");
+    return false;
+  }
+  std::error_code ec;
+  bool intoFolder = fs::is_directory(target, ec);
+  // A target that does not exist names the new file for one item, and a
+  // new folder for a mask or a folder's content.
+  bool newFolder = !intoFolder && (mask || items.size() > 1);
+  std::string folderToMake = newFolder ? target : (intoFolder ? "" : shellfs::Parent(target));
+  if (!folderToMake.empty() && !fs::is_directory(folderToMake, ec)) {
+    if (!NoConfirm() && !(flags_ & AddsShell::kNoConfirmMkdir)) {
+      auto a = Ask(FileOperationQuestion::CreateFolder,
+                   "La carpeta '" + ospath::SuiteForm(folderToMake) + T("' no existe. ¿Desea crearla?"));
+      if (a == FileOperationAnswer::Cancel) return false;
+      if (a == FileOperationAnswer::No) return true;  // nothing to do, as the user chose
+    }
+    if (!shellfs::MakeFolders(folderToMake)) {
+      Error(items[0].suite, "no se puede crear la carpeta de destino");
+      return false;
+    }
+  }
+  for (const auto& item : items) {
+    std::string name = shellfs::BaseName(item.native);
+    std::string dst = (intoFolder || newFolder) ? Join(target, name) : target;
+    std::string dstSuite =
+        (intoFolder || newFolder) ? JoinSuite(to, ospath::FromNative(name)) : std::string(to);
+    if (!Progress(item.suite, dstSuite)) return false;
+    if (!Transfer(item, dst, dstSuite)) return false;
+    ++itemsDone_;
+  }
+  return true;
+}
+
+bool Operation::CopyOneFile(const std::string& src, const std::string& dst, const std::string& dstSuite) {
+  struct stat a, b;
+  bool exists = ::stat(dst.c_str(), &b) == 0;
+  if (exists) {
+    if (::stat(src.c_str(), &a) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino) {
+      Error(ospath::SuiteForm(src), "el origen y el destino son el mismo archivo");
+      return false;
+    }
+    if (S_ISDIR(b.st_mode)) {
+      Error(ospath::SuiteForm(src), "ya existe una carpeta con ese nombre en el destino");
+      return false;
+    }
+    if (!NoConfirm() && !replaceAll_) {
+      auto ans = Ask(FileOperationQuestion::ReplaceFile,
+                     "El archivo '" + dstSuite + T("' ya existe. ¿Desea reemplazarlo?"));
+      if (ans == FileOperationAnswer::Cancel) {
+        cancelled_ = true;
+        return false;
+      }
+      if (ans == FileOperationAnswer::No) {
+        ++skipped_;
+        done_ += SizeOf(src);
+        return true;  // skipped, as the user chose
+      }
+      if (ans == FileOperationAnswer::YesToAll) replaceAll_ = true;
+    }
+  }
+  long long base = done_;
+  bool ok = shellfs::CopyFile(src, dst, true, [&](long long n) {
+    done_ = base + n;
+    return Progress(ospath::SuiteForm(src), dstSuite);
+  });
+  if (!ok && !cancelled_) Error(ospath::SuiteForm(src), "no se puede leer el origen o escribir el destino");
+  return ok;
+}
+
+bool Operation::CopyTree(const std::string& src, const std::string& dst, const std::string& dstSuite) {
+  std::error_code ec;
+  if (!fs::is_directory(src, ec)) return CopyOneFile(src, dst, dstSuite);
+  if (fs::exists(dst, ec) && !fs::is_directory(dst, ec)) {
+    Error(ospath::SuiteForm(src), "ya existe un archivo con ese nombre en el destino");
+    return false;
+  }
+  if (!shellfs::MakeFolders(dst)) {
+    Error(ospath::SuiteForm(src), "no se puede crear la carpeta de destino");
+    return false;
+  }
+  for (const auto& e : ospath::ListFolder(src)) {
+    std::string n = win1252::ToUtf8(e.name);
+    if (!CopyTree(Join(src, n), Join(dst, n), JoinSuite(dstSuite, e.name))) return false;
+  }
+  return true;
+}
+
+bool Operation::Transfer(const Item& src, const std::string& dst, const std::string& dstSuite) {
+  if (func_ == AddsShell::kMove) {
+    struct stat st;
+    bool exists = ::lstat(dst.c_str(), &st) == 0;
+    if (!exists && shellfs::RenameNoReplace(src.native, dst)) {
+      done_ += SizeOf(dst);
+      return true;
+    }
+    if (!exists && errno != EXDEV) {
+      Error(src.suite, "no se puede leer el origen o escribir el destino");
+      return false;
+    }
+  }
+  // Copy (also a move onto an existing target or to another file system).
+  int skippedBefore = skipped_;
+  if (!CopyTree(src.native, dst, dstSuite)) return false;
+  // A move whose target the user kept leaves the source where it was.
+  if (func_ == AddsShell::kMove && skipped_ == skippedBefore) {
+    std::error_code ec;
+    if (src.isDir) {
+      fs::remove_all(src.native, ec);
+    } else {
+      fs::remove(src.native, ec);
+    }
+    if (ec) {
+      Error(src.suite, "se ha copiado, pero no se puede eliminar el origen");
+      return false;
+    }
+  }
+  return true;
+}
+
+bool Operation::ToTrash(const Item& item) {
+  // The desktop's trash: files/<name> with info/<name>.trashinfo.
+  const char* dataHome = std::getenv("XDG_DATA_HOME");
+  const char* home = std::getenv("HOME");
+  std::string base = dataHome && *dataHome ? dataHome : (home ? std::string(home) + "/.local/share" : "");
+  if (base.empty()) return false;
+  std::string trash = base + "/Trash";
+  if (!shellfs::MakeFolders(trash + "/files") || !shellfs::MakeFolders(trash + "/info")) return false;
+  std::string name = shellfs::BaseName(item.native);
+  std::string unique = name;
+  for (int n = 2;
+       fs::exists(trash + "/files/" + unique) || fs::exists(trash + "/info/" + unique + ".trashinfo"); ++n)
+    unique = name + "." + std::to_string(n);
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  ::localtime_r(&now, &tm);
+  char when[32];
+  std::strftime(when, sizeof when, "%Y-%m-%dT%H:%M:%S", &tm);
+  std::error_code ec;
+  std::string abs = fs::absolute(item.native, ec).string();
+  std::string info = "[Trash Info]\nPath=" + abs + "\nDeletionDate=" + when + "\n";
+  if (!osfile::WriteAtomic(ospath::FromNative(trash + "/info/" + unique + ".trashinfo"), info)) return false;
+  if (shellfs::RenameNoReplace(item.native, trash + "/files/" + unique)) return true;
+  ::unlink((trash + "/info/" + unique + ".trashinfo").c_str());
+  return false;
+}
+
+bool Operation::Delete(const std::vector<Item>& items) {
+  bool all = false;
+  for (const auto& item : items) {
+    if (!NoConfirm() && !all) {
+      std::string what = item.isDir ? "la carpeta '" + item.suite + "' y todo su contenido"
+                                    : "el archivo '" + item.suite + "'";
+      auto a = Ask(FileOperationQuestion::DeleteItem, T("¿Desea eliminar ") + what + "?");
+      if (a == FileOperationAnswer::Cancel) return false;
+      if (a == FileOperationAnswer::No) continue;
+      if (a == FileOperationAnswer::YesToAll) all = true;
+    }
+    if (!Progress(item.suite, "")) return false;
+    if (flags_ & AddsShell::kAllowUndo) {
+      if (!ToTrash(item)) {
+        Error(item.suite, "no se puede mover a la papelera");
+        return false;
+      }
+    } else {
+      std::error_code ec;
+      fs::remove_all(item.native, ec);
+      if (ec) {
+        Error(item.suite, "no se puede eliminar");
+        return false;
+      }
+    }
+    ++itemsDone_;
+  }
+  return true;
+}
+
+bool Operation::Rename(const Item& item, std::string_view to) {
+  if (to.empty()) {
+    Error(item.suite, "falta el nombre nuevo");
+    return false;
+  }
+  std::string dst = to.find_first_of("\\/") == std::string_view::npos
+                        ? Join(shellfs::Parent(item.native), win1252::ToUtf8(to))
+                        : ospath::Native(to);
+  if (dst.empty() || !shellfs::RenameNoReplace(item.native, dst)) {
+    Error(item.suite, errno == EEXIST ? "ya existe un archivo o una carpeta con ese nombre"
+                                      : "no se puede cambiar el nombre");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool AddsShell::File_Operacion(int pFuncion, long pCaracteristicas, std::string_view pFrom,
+                               std::string_view pTo, const FileOperationUi& ui) {
+  // The flags are a 16-bit field: a value outside it leaves them empty.
+  int flags = (pCaracteristicas >= 0 && pCaracteristicas <= 32767) ? static_cast<int>(pCaracteristicas) : 0;
+  Operation op(pFuncion, flags, ui);
+  return op.Run(pFrom, pTo);
+}

@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "core/base/win1252.h"
+#include "core/files/os_path.h"
+#include "core/shell/adds_shell.h"
+#include "test_support/drives.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+size_t Count(const std::string& dir) {
+  size_t n = 0;
+  for ([[maybe_unused]] auto& e : fs::directory_iterator(dir)) ++n;
+  return n;
+}
+
+// The window side, scripted: answers in order, records what it was shown.
+struct ScriptedUi {
+  std::vector<FileOperationAnswer> answers;
+  std::vector<FileOperationQuestion> asked;
+  std::vector<std::string> texts, errors;
+  std::vector<FileOperationProgress> progress;
+  int cancelAfter = -1;
+
+  FileOperationUi Ui() {
+    FileOperationUi ui;
+    ui.confirm = [this](FileOperationQuestion q, const std::string& t) {
+      asked.push_back(q);
+      texts.push_back(t);
+      if (answers.empty()) return FileOperationAnswer::No;
+      auto a = answers.front();
+      answers.erase(answers.begin());
+      return a;
+    };
+    ui.error = [this](const std::string& m) { errors.push_back(m); };
+    ui.progress = [this](const FileOperationProgress& p) {
+      progress.push_back(p);
+      return cancelAfter < 0 || static_cast<int>(progress.size()) <= cancelAfter;
+    };
+    return ui;
+  }
+};
+
+}  // namespace
+
+class FileOperationTest : public TempDirTest {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    fs::create_directories(Path("floppy"));
+    fs::create_directories(Path("Cias"));
+    ::setenv("OSTREVO_DRIVES", ("C=" + dir_.string() + ";A=" + Path("floppy")).c_str(), 1);
+    ::setenv("XDG_DATA_HOME", Path("xdg").c_str(), 1);
+    ospath::ReloadMaps();
+    Make("Cias/Informe.xls", "informe nuevo");
+  }
+  void TearDown() override {
+    ::unsetenv("OSTREVO_DRIVES");
+    ::unsetenv("XDG_DATA_HOME");
+    ospath::ReloadMaps();
+    TempDirTest::TearDown();
+  }
+  void Make(const std::string& rel, const std::string& text) {
+    fs::create_directories(fs::path(Path(rel)).parent_path());
+    std::ofstream(Path(rel), std::ios::binary) << text;
+  }
+  ScriptedUi s_;
+};
+
+TEST_F(FileOperationTest, CopiesAReportToTheDisketteAndAsksBeforeReplacing) {
+  EXPECT_TRUE(AddsShell::File_Operacion(AddsShell::kCopy, 160, "C:\\Cias\\Informe.xls", "A:", s_.Ui()));
+  EXPECT_EQ(ReadBytes(Path("floppy/Informe.xls")), "informe nuevo");
+  EXPECT_TRUE(s_.asked.empty());
+  ASSERT_FALSE(s_.progress.empty());
+  EXPECT_EQ(s_.progress.back().bytesDone, 13);
+  EXPECT_EQ(s_.progress.back().bytesTotal, 13);
+  EXPECT_FALSE(s_.progress.back().simple);
+
+  // The file is there now: the answer decides.
+  Make("floppy/Informe.xls", "informe viejo");
+  s_.answers = {FileOperationAnswer::No};
+  EXPECT_TRUE(AddsShell::File_Operacion(AddsShell::kCopy, 160, "C:\\Cias\\Informe.xls", "A:\\", s_.Ui()));
+  ASSERT_EQ(s_.asked.size(), 1u);
+  EXPECT_EQ(s_.asked[0], FileOperationQuestion::ReplaceFile);
+  EXPECT_NE(s_.texts[0].find(W("¿Desea reemplazarlo?")), std::string::npos);
+  EXPECT_EQ(ReadBytes(Path("floppy/Informe.xls")), "informe viejo");
+  s_.answers = {FileOperationAnswer::Cancel};
+  EXPECT_FALSE(AddsShell::File_Operacion(AddsShell::kCopy, 160, "C:\\Cias\\Informe.xls", "A:", s_.Ui()));
+  EXPECT_EQ(ReadBytes(Path("floppy/Informe.xls")), "informe viejo");
+  s_.answers = {FileOperationAnswer::Yes};
+  EXPECT_TRUE(AddsShell::File_Operacion(AddsShell::kCopy, 160, "C:\\Cias\\Informe.xls", "A:", s_.Ui()));
+  EXPECT_EQ(ReadBytes(Path("floppy/Informe.xls")), "informe nuevo");
+  // No window at all: nothing is replaced without consent.
+  Make("floppy/Informe.xls", "informe viejo");
+  EXPECT_TRUE(AddsShell::File_Operacion(AddsShell::kCopy, 160, "C:\\Cias\\Informe.xls", "A:"));
+  EXPECT_EQ(ReadBytes(Path("floppy/Informe.xls")), "informe viejo");
+  EXPECT_EQ(Count(Path("floppy")), 1u);
+}
+
+TEST_F(FileOperationTest, NoConfirmationFlagsReplaceAndCreateFoldersSilently) {
+  // The agent copies a received file into place: missing folders are made.
+  Make("Descarga.tmp", "programa");
+  EXPECT_TRUE(AddsShell::File_Operacion(AddsShell::kCopy, 816, "C:\\Descarga.tmp",
+                                        "C:\\Suite\\Nueva\\Pellamar.exe", s_.Ui()));
+  EXPECT_EQ(ReadBytes(Path("Suite/Nueva/Pellamar.exe")), "programa");
+  Make("Descarga.tmp", "programa 2");
+  EXPECT_TRUE(AddsShell::File_Operacion(AddsShell::kCopy, 816, "C:\\Descarga.tmp",
+                                        "C:\\Suite\\Nueva\\Pellamar.exe", s_.Ui()));
+  EXPECT_EQ(ReadBytes(Path("Suite/Nueva/Pellamar.exe")), "programa 2");
+  EXPECT_TRUE(s_.asked.empty());
+  ASSERT_FALSE(s_.progress.empty());
+  EXPECT_TRUE(s_.progress.back().simple);
+  // Without 0x200 a new folder is asked for; No leaves it uncreated.
+  EXPECT_TRUE(AddsShell::File_Operacion(AddsShell::kCopy, 0, "C:\\Descarga.tmp", "C:\\Otra\\x.tmp", s_.Ui()));
+  ASSERT_EQ(s_.asked.size(), 1u);
+  EXPECT_EQ(s_.asked[0], FileOperationQuestion::CreateFolder);
+  EXPECT_FALSE(fs::exists(Path("Otra")));
+  // Flags beyond 16 bits count as none: the questions come back.
+  Make("Suite/Nueva/Pellamar.exe", "viejo");
+  EXPECT_TRUE(AddsShell::File_Operacion(AddsShell::kCopy, 65536 + 816, "C:\\Descarga.tmp",
+                                        "C:\\Suite\\Nueva\\Pellamar.exe", s_.Ui()));
+  EXPECT_EQ(s_.asked.size(), 2u);
+  EXPECT_EQ(ReadBytes(Path("Suite/Nueva/Pellamar.exe")), "viejo");
+}
+
+TEST_F(FileOperationTest, ErrorsAnswerFalseWithASpanishMessage) {
+  struct Case {
+    int func;
+    long flags;
+    const char* from;
+    const char* to;
+  } cases[] = {
+      {AddsShell::kCopy, 160, "C:\\Cias\\NoHay.xls", "A:"},
+      {AddsShell::kCopy, 160, "C:\\Cias\\*.doc", "A:"},
+      {AddsShell::kCopy, 160, "C:\\Cias\\Informe.xls", "Q:"},  // drive not mapped
+      {AddsShell::kCopy, 160, "C:\\Cias\\Informe.xls", "C:\\Cias\\Informe.xls"},
+      {AddsShell::kMove, 0, "", "A:"},
+      {9, 0, "C:\\Cias\\Informe.xls", "A:"},
+  };
+  for (const auto& c : cases) {
+    s_.errors.clear();
+    EXPECT_FALSE(AddsShell::File_Operacion(c.func, c.flags, c.from, c.to, s_.Ui())) << c.from << " " << c.to;
+    ASSERT_EQ(s_.errors.size(), 1u) << c.from;
+    EXPECT_EQ(s_.errors[0].rfind("No se puede ", 0), 0u) << s_.errors[0];
+  }
+  // 0x400: no error window.
+  s_.errors.clear();
+  EXPECT_FALSE(AddsShell::File_Operacion(AddsShell::kCopy, 0x400, "C:\\NoHay", "A:", s_.Ui()));
+  EXPECT_TRUE(s_.errors.empty());
+  EXPECT_EQ(ReadBytes(Path("Cias/Informe.xls")), "informe nuevo");
+}
+
+TEST_F(FileOperationTest, CancelFromTheProgressLeavesNoHalfFile) {
+  Make("grande.bin", std::string(300000, 'g'));
+  Make("floppy/grande.bin", "viejo");
+  s_.cancelAfter = 1;
+  EXPECT_FALSE(AddsShell::File_Operacion(AddsShell::kCopy, 0x10, "C:\\grande.bin", "A:", s_.Ui()));
+  EXPECT_EQ(ReadBytes(Path("floppy/grande.bin")), "viejo");
+  EXPECT_EQ(Count(Path("floppy")), 1u);
+}
+
+TEST_F(FileOperationTest, MasksMoveDeleteAndRename) {
+  Make("Cias/b.xls", "b");
+  Make("Cias/c.txt", "c");
+  fs::create_directories(Path("Cias/Sub.xls"));
+  Make("Cias/Sub.xls/dentro.txt", "d");
+  // A mask into a new folder; files only leaves the folder out.
+  EXPECT_TRUE(
+      AddsShell::File_Operacion(AddsShell::kCopy, 0x80 | 0x10, "C:\\Cias\\*.XLS", "C:\\Copia", s_.Ui()));
+  EXPECT_EQ(ReadBytes(Path("Copia/Informe.xls")), "informe nuevo");
+  EXPECT_EQ(ReadBytes(Path("Copia/b.xls")), "b");
+  EXPECT_EQ(Count(Path("Copia")), 2u);
+  // Without files only, folders are copied whole.
+  EXPECT_TRUE(AddsShell::File_Operacion(AddsShell::kCopy, 0x10, "C:\\Cias\\*.xls", "C:\\Copia2", s_.Ui()));
+  EXPECT_EQ(ReadBytes(Path("Copia2/Sub.xls/dentro.txt")), "d");
+
+  EXPECT_TRUE(AddsShell::File_Operacion(AddsShell::kMove, 0x10, "C:\\Cias\\c.txt", "C:\\Copia", s_.Ui()));
+  EXPECT_FALSE(fs::exists(Path("Cias/c.txt")));
+  EXPECT_EQ(ReadBytes(Path("Copia/c.txt")), "c");
+  // A move whose target the user keeps leaves the source.
+  Make("Cias/b.xls", "b nuevo");
+  s_.answers = {FileOperationAnswer::No};
+  EXPECT_TRUE(AddsShell::File_Operacion(AddsShell::kMove, 0, "C:\\Cias\\b.xls", "C:\\Copia", s_.Ui()));
+  EXPECT_EQ(ReadBytes(Path("Cias/b.xls")), "b nuevo");
+  EXPECT_EQ(ReadBytes(Path("Copia/b.xls")), "b");
+
+  EXPECT_TRUE(AddsShell::File_Operacion(AddsShell::kRename, 0, "C:\\Copia\\c.txt", "d.txt", s_.Ui()));
+  EXPECT_EQ(ReadBytes(Path("Copia/d.txt")), "c");
+  EXPECT_FALSE(AddsShell::File_Operacion(AddsShell::kRename, 0, "C:\\Copia\\d.txt", "b.xls", s_.Ui()));
+  EXPECT_EQ(ReadBytes(Path("Copia/b.xls")), "b");
+
+  // Delete asks; No keeps the file.
+  s_.answers = {FileOperationAnswer::No};
+  EXPECT_TRUE(AddsShell::File_Operacion(AddsShell::kDelete, 0, "C:\\Copia\\d.txt", "", s_.Ui()));
+  EXPECT_TRUE(fs::exists(Path("Copia/d.txt")));
+  EXPECT_EQ(s_.asked.back(), FileOperationQuestion::DeleteItem);
+  EXPECT_TRUE(AddsShell::File_Operacion(AddsShell::kDelete, 0x10, "C:\\Copia2", "", s_.Ui()));
+  EXPECT_FALSE(fs::exists(Path("Copia2")));
+  // With undo allowed it goes to the trash, with its record.
+  EXPECT_TRUE(AddsShell::File_Operacion(AddsShell::kDelete, 0x10 | 0x40, "C:\\Copia\\d.txt", "", s_.Ui()));
+  EXPECT_FALSE(fs::exists(Path("Copia/d.txt")));
+  EXPECT_EQ(ReadBytes(Path("xdg/Trash/files/d.txt")), "c");
+  EXPECT_NE(ReadBytes(Path("xdg/Trash/info/d.txt.trashinfo")).find("Path=" + Path("Copia/d.txt")),
+            std::string::npos);
+}
