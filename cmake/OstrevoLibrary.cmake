@@ -27,6 +27,8 @@ set(OSTREVO_TOPIC_ORDER
     core_system
     core
     suite_data
+    comms_network
+    comms_serial
     comms
     ui_helpers)
 

@@ -1,7 +1,7 @@
 #pragma once
 // AddsComms: the communications part of the utility class Adds.
-#include "comms/adds_net.h"
-#include "comms/adds_serial.h"
+#include "comms/network/adds_net.h"
+#include "comms/serial/adds_serial.h"
 
 class AddsComms : public AddsNet, public AddsSerial {
  public:

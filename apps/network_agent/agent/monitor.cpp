@@ -10,7 +10,7 @@
 #include "apps/network_agent/agent/wn_principal.h"
 #include "apps/network_agent/delay_board/logic/delays_file.h"
 #include "apps/network_agent/updates/agent_files.h"
-#include "comms/http_text.h"
+#include "comms/network/http_text.h"
 #include "core/base/event_pump.h"
 #include "core/base/win1252.h"
 #include "core/files/os_file.h"

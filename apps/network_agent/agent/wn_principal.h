@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "apps/network_agent/agent/dyn_ip_server.h"
-#include "comms/socket_xctl.h"
+#include "comms/network/socket_xctl.h"
 
 class QAction;
 class QCheckBox;

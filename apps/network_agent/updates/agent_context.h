@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "comms/adds_net.h"
+#include "comms/network/adds_net.h"
 
 class QAbstractButton;
 class QComboBox;

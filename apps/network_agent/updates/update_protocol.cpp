@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "comms/adds_net.h"
+#include "comms/network/adds_net.h"
 #include "core/base/win1252.h"
 #include "core/convert/adds_convert.h"
 #include "core/text/adds_var.h"

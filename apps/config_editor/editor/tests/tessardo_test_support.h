@@ -11,7 +11,7 @@
 #include <sstream>
 
 #include "apps/config_editor/editor/wn_configurador.h"
-#include "comms/net_sources.h"
+#include "comms/network/net_sources.h"
 #include "core/base/win1252.h"
 #include "core/files/os_path.h"
 #include "test_support/file_bytes.h"

@@ -1,7 +1,7 @@
 #include "apps/network_agent/agent/tests/agent_test_support.h"
 
 #include "apps/network_agent/updates/agent_files.h"
-#include "comms/adds_net.h"
+#include "comms/network/adds_net.h"
 
 void AgentWindowTest::SetUp() {
   TempDirTest::SetUp();

@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "apps/network_agent/updates/agent_files.h"
-#include "comms/adds_net.h"
+#include "comms/network/adds_net.h"
 #include "test_support/net_peer.h"
 #include "test_support/temp_dir.h"
 #include "test_support/wait.h"

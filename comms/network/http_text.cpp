@@ -1,0 +1,98 @@
+#include "comms/network/http_text.h"
+
+#include "comms/network/net_text.h"
+#include "core/base/win1252.h"
+
+namespace httptext {
+namespace {
+
+// Case-insensitive search of an ASCII needle.
+size_t FindNoCase(std::string_view hay, std::string_view needle, size_t from) {
+  if (needle.size() > hay.size()) return std::string_view::npos;
+  for (size_t i = from; i + needle.size() <= hay.size(); ++i) {
+    size_t k = 0;
+    while (k < needle.size() &&
+           win1252::ToUpper(static_cast<unsigned char>(hay[i + k])) == static_cast<unsigned char>(needle[k]))
+      ++k;
+    if (k == needle.size()) return i;
+  }
+  return std::string_view::npos;
+}
+
+constexpr size_t kNoLengthLimit = 99999;
+
+}  // namespace
+
+std::string RequestTarget(const std::string& page) {
+  std::string p = (!page.empty() && (page[0] == '/' || page[0] == '\\')) ? page : "/" + page;
+  std::string out;
+  out.reserve(p.size());
+  for (char c : p) {
+    if (c == '\r')
+      out += "%0D";
+    else if (c == '\n')
+      out += "%0A";
+    else
+      out += c;
+  }
+  return out;
+}
+
+void ReplyReader::Update(const std::string& response) {
+  if (announced_ != 0) return;
+  size_t end = response.find("\r\n\r\n");
+  if (end == std::string::npos) {
+    if (response.size() > kNoLengthLimit) announced_ = -1;
+    return;
+  }
+  announced_ = -1;
+  std::string_view head(response.data(), end);
+  size_t pos = head.find("\r\n");
+  while (pos != std::string_view::npos) {
+    size_t start = pos + 2;
+    size_t next = head.find("\r\n", start);
+    std::string_view line = head.substr(start, next == std::string_view::npos ? head.npos : next - start);
+    size_t colon = line.find(':');
+    if (colon != std::string_view::npos &&
+        win1252::EqualsNoCase(nettext::TrimSpaces(line.substr(0, colon)), "Content-Length")) {
+      long long value = 0;
+      if (nettext::WholeNumber(line.substr(colon + 1), value) && value >= 0) {
+        expectedTotal_ = static_cast<long long>(end + 4) + value;
+        announced_ = value > 0 ? value : -1;
+      }
+      break;
+    }
+    pos = next;
+  }
+}
+
+bool ReplyReader::Complete(const std::string& response) {
+  if (expectedTotal_ >= 0) return static_cast<long long>(response.size()) >= expectedTotal_;
+  // Without a length the markers end the answer.
+  if (marked_) return true;
+  size_t from = scanned_ > 8 ? scanned_ - 8 : 0;
+  scanned_ = response.size();
+  marked_ = FindNoCase(response, "</HTML>", from) != std::string_view::npos ||
+            FindNoCase(response, "\r\n.END.", from) != std::string_view::npos;
+  return marked_;
+}
+
+int StatusCode(std::string_view reply) {
+  if (reply.size() < 5) return std::string_view("HTTP/").substr(0, reply.size()) == reply ? 0 : -1;
+  if (reply.substr(0, 5) != "HTTP/") return -1;
+  size_t eol = reply.find("\r\n");
+  if (eol == std::string_view::npos) return 0;
+  std::string_view line = reply.substr(0, eol);
+  size_t sp = line.find(' ');
+  if (sp == std::string_view::npos) return -1;
+  long long code = nettext::LeadingNumber(line.substr(sp + 1));
+  return code >= 100 && code <= 999 ? static_cast<int>(code) : -1;
+}
+
+std::string_view Body(std::string_view reply) {
+  if (StatusCode(reply) < 0) return reply;
+  size_t end = reply.find("\r\n\r\n");
+  return end == std::string_view::npos ? std::string_view() : reply.substr(end + 4);
+}
+
+}  // namespace httptext

@@ -1,0 +1,59 @@
+// The HTTP-server set-up and the answer header of a program that answers
+// HTTP requests itself.
+#include <unistd.h>
+
+#include <filesystem>
+#include <system_error>
+
+#include "comms/network/adds_net.h"
+#include "core/files/adds_file.h"
+#include "core/files/os_path.h"
+
+namespace {
+
+// The folder of the running program, as suite text.
+std::string ProgramFolder() {
+  std::string exe = ospath::ProgramFile();
+  std::error_code ec;
+  if (exe.empty()) return ospath::FromNative(std::filesystem::current_path(ec).string());
+  return ospath::FromNative(std::filesystem::path(exe).parent_path().string());
+}
+
+}  // namespace
+
+void AddsNet::Config_Hessla_CompatibleHTTPd(HttpServerCtl& Control, const std::string& pServerSoftware,
+                                            long long pMaxConnections, long long TimeoutConnectionsMin,
+                                            bool pCGIEnable) {
+  const std::string folder = ProgramFolder();
+  const std::string webPages = folder + "/webpages";
+  const std::string cgiBin = folder + "/cgi-bin";
+  AddsFile::Disk_CrearRutaDirectorios(webPages);
+  AddsFile::Disk_CrearRutaDirectorios(cgiBin);
+  // A refused value passes to the caller, and the ones after it stay unset.
+  Control.SetVirtualPath(webPages);
+  Control.SetCGIDirectory(cgiBin);
+  Control.SetServerSoftware(pServerSoftware);
+  Control.SetVisible(false);
+  // Running programs from a folder on request is off unless asked for.
+  Control.SetCGIEnable(pCGIEnable);
+  Control.SetMaxConnections(pMaxConnections);
+  Control.SetTrapFileEnable(true);
+  Control.SetConnectionTimeout(TimeoutConnectionsMin);
+}
+
+std::string AddsNet::NET_HTTPsend(const std::string& /*tmpURL*/, const std::string& tmpContent) {
+  if (tmpContent.empty()) return "";
+  return "HTTP/1.1 200 OK\r\n"
+         "Age: 0\r\n"
+         "Server: HTTPd ActiveX (Win32)\r\n"
+         "Vary: Host\r\n"
+         "Last-Modified: Sun, 03 Sep 2000 20:16:08 GMT\r\n"
+         "Content-Length: " +
+         std::to_string(tmpContent.size()) +
+         "\r\n"
+         "Connection: close\r\n"
+         "Xonnection: open\r\n"
+         "Content-Type: application/octet-stream\r\n"
+         "\r\n" +
+         tmpContent;
+}

@@ -1,0 +1,97 @@
+// A URL downloaded to a file, the time texts of a time service, and the
+// messages to a machine or user of the network.
+#include "comms/network/adds_net.h"
+#include "comms/network/http_text.h"
+#include "comms/network/net_text.h"
+#include "core/base/win1252.h"
+#include "core/datetime/adds_datetime.h"
+#include "core/files/os_file.h"
+
+namespace {
+
+// The value of the header line `name` of an HTTP answer, "" when absent.
+std::string HeaderValue(const std::string& reply, const std::string& name) {
+  size_t end = reply.find("\r\n\r\n");
+  size_t pos = reply.find("\r\n");
+  while (pos != std::string::npos && pos < end) {
+    size_t start = pos + 2;
+    size_t next = reply.find("\r\n", start);
+    std::string line = reply.substr(start, next - start);
+    size_t colon = line.find(':');
+    if (colon != std::string::npos && win1252::EqualsNoCase(nettext::TrimSpaces(line.substr(0, colon)), name))
+      return nettext::TrimSpaces(line.substr(colon + 1));
+    pos = next;
+  }
+  return "";
+}
+
+}  // namespace
+
+bool AddsNet::NET_DownloadFile(const std::string& URL, const std::string& LocalFilename) {
+  std::string url = URL;
+  for (int hop = 0; hop < 5; ++hop) {  // a few redirections are followed
+    std::string rest = url;
+    if (size_t p = rest.find("://"); p != std::string::npos) {
+      if (!win1252::EqualsNoCase(rest.substr(0, p), "http")) return false;  // only plain HTTP is spoken here
+      rest = rest.substr(p + 3);
+    }
+    const std::string hostPort = rest.substr(0, rest.find('/'));
+    if (hostPort.empty() || nettext::HasLineBreak(hostPort)) return false;
+    SocketXCtl socket;
+    // Servers that keep several sites on one address need the Host line.
+    auto reply = NET_HTTPget(socket, url, "", "", 60, "Host: " + hostPort);
+    if (!reply || reply->rfind("Error: (", 0) == 0) return false;
+    const int status = httptext::StatusCode(*reply);
+    if (status == 301 || status == 302 || status == 303 || status == 307 || status == 308) {
+      std::string location = HeaderValue(*reply, "Location");
+      if (location.empty()) return false;
+      url = location[0] == '/' ? "http://" + hostPort + location : location;
+      continue;
+    }
+    if (status != 200) return false;
+    std::string_view body = httptext::Body(*reply);
+    long long announced = 0;
+    // An answer cut short by its peer or the time-out is no download.
+    std::string length = HeaderValue(*reply, "Content-Length");
+    if (!length.empty() && nettext::WholeNumber(length, announced) &&
+        static_cast<long long>(body.size()) < announced)
+      return false;
+    return osfile::WriteAtomic(LocalFilename, body);
+  }
+  return false;
+}
+
+DateTime AddsNet::NET_TIMEFormatDateTime(const std::string& NetTime) {
+  const std::string date = nettext::TrimSpaces(NetTime.size() > 5 ? NetTime.substr(5, 12) : "");
+  const std::string time = nettext::TrimSpaces(NetTime.size() > 16 ? NetTime.substr(16, 9) : "");
+  DateTime value;
+  if (!date.empty() && !time.empty() && AddsDateTime::Var_IsDate(date) && AddsDateTime::Var_IsDate(time) &&
+      AddsDateTime::Var_IsDate(date + " " + time, &value))
+    return value;
+  return DateTime::Now();
+}
+
+DateTime AddsNet::NET_TIME(SocketXCtl& /*SocketX*/) {
+  // No time service is queried; the zero date says so, without a box.
+  return DateTime();
+}
+
+std::string AddsNet::NET_MailslotSend(NET_MailslotMessage& message) {
+  if (message.Message.empty()) return "No message specified; nothing to do.";
+  // An empty recipient stays empty: there is no default machine to send to.
+  if (message.From.empty()) message.From = "Mailslot System Message";
+  // There is no messenger mailslot on this system.
+  return "Error enviando el mensaje.";
+}
+
+bool AddsNet::NET_SendMessage(const std::string& tFrom, const std::string& tTo, const std::string& tMessage) {
+  // An empty message is sent nowhere, so it is not reported as sent.
+  if (tMessage.empty()) return false;
+  NET_MailslotMessage m{tFrom, tTo, tMessage};
+  return NET_MailslotSend(m).find("Error") == std::string::npos;
+}
+
+bool AddsNet::NET_BroadcastMessage(const std::string& /*UserOrMachine*/, const std::string& /*pFromName*/,
+                                   const std::string& /*message*/) {
+  return false;  // no network message service here
+}

@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include "comms/network/adds_net.h"
+#include "core/base/win1252.h"
+#include "test_support/clocks.h"
+#include "test_support/net_peer.h"
+#include "test_support/temp_dir.h"
+
+namespace {
+
+const std::string kHeaders =
+    "Accept: text/plain\r\n"
+    "Accept-Language: en-us\r\n"
+    "User-Agent: Mozilla/4.0 (compatible; MSIE 5.0; Windows 98; DigExt)\r\n";
+
+class HttpGetTest : public TempDirTest {
+ protected:
+  // A peer answering every request with `response`.
+  Peer& Serve(const std::string& response, const std::string& mode = "close", int chunk = 0,
+              int pauseMs = 0) {
+    WriteBytes(Path("response"), response);
+    std::vector<std::string> args = {"tcp", Path("record"), Path("response"), mode};
+    if (chunk) {
+      args.push_back(std::to_string(chunk));
+      args.push_back(std::to_string(pauseMs));
+    }
+    peer_ = std::make_unique<Peer>(args);
+    return *peer_;
+  }
+  std::string Request(int n) { return WaitForFile(Path("record") + "." + std::to_string(n)); }
+  std::string Here() const { return "127.0.0.1:" + std::to_string(peer_->port()); }
+
+  FastClock clock_;
+  SocketXCtl socket_;
+  std::unique_ptr<Peer> peer_;
+};
+
+TEST_F(HttpGetTest, SendsTheRequestLinePageAndPortTakenFromTheAddress) {
+  Serve("HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nok");
+  const std::string port = std::to_string(peer_->port());
+  struct Case {
+    std::string host, page, portArg, requestLine;
+  } cases[] = {
+      {"127.0.0.1:" + port, "", "", "GET / HTTP/1.0"},
+      {"127.0.0.1:" + port + "/cgi/x.cgi?a=1", "", "", "GET /cgi/x.cgi?a=1 HTTP/1.0"},
+      {"http://127.0.0.1:" + port + "/a/b", "", "", "GET /a/b HTTP/1.0"},
+      {"localhost:" + port + "/by-name", "", "", "GET /by-name HTTP/1.0"},
+      {"127.0.0.1:" + port + "/old", "/new", "", "GET /new HTTP/1.0"},
+      {"127.0.0.1:" + port + "/x", "\\back", "", "GET \\back HTTP/1.0"},
+      {"127.0.0.1:" + port + "/x", "plain", "", "GET /plain HTTP/1.0"},
+      {"  127.0.0.1  ", "/p", port, "GET /p HTTP/1.0"},
+      {"127.0.0.1:1/q", "", port, "GET /q HTTP/1.0"},
+      {"ftp://127.0.0.1:" + port + "/f", "", "", "GET /f HTTP/1.0"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.host);
+    auto got = AddsNet::NET_HTTPget(socket_, c.host, c.page, c.portArg);
+    ASSERT_TRUE(got.has_value());
+    EXPECT_EQ(*got, "HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nok");
+    EXPECT_EQ(Request(++n), c.requestLine + "\r\n" + kHeaders + "Connection: Keep-Alive\r\n\r\n");
+    EXPECT_EQ(socket_.State(), SocketXCtl::kClosed);
+  }
+}
+
+TEST_F(HttpGetTest, AdditionalHeaderLineGoesBeforeConnection) {
+  Serve("HTTP/1.0 200 OK\r\nContent-Length: 0\r\n\r\n");
+  AddsNet::NET_HTTPget(socket_, Here() + "/h", "", "", 0, std::string("X-Id: 7"));
+  EXPECT_EQ(Request(1), "GET /h HTTP/1.0\r\n" + kHeaders + "X-Id: 7\r\nConnection: Keep-Alive\r\n\r\n");
+  // Given empty, the extra line is an empty line of its own.
+  AddsNet::NET_HTTPget(socket_, Here() + "/h", "", "", 0, std::string());
+  EXPECT_EQ(Request(2), "GET /h HTTP/1.0\r\n" + kHeaders + "\r\nConnection: Keep-Alive\r\n\r\n");
+}
+
+TEST_F(HttpGetTest, LineBreaksFromOutsideInputCannotAddHeaderLines) {
+  Serve("HTTP/1.0 200 OK\r\nContent-Length: 0\r\n\r\n");
+  // A page (a domain taken from a server's list, say) with a line break.
+  AddsNet::NET_HTTPget(socket_, Here() + "/DynIP?D=a\r\nX-Evil: 1\r\n");
+  EXPECT_EQ(Request(1),
+            "GET /DynIP?D=a%0D%0AX-Evil: 1%0D%0A HTTP/1.0\r\n" + kHeaders + "Connection: Keep-Alive\r\n\r\n");
+  // An extra header with a line break is refused before anything is sent.
+  auto got = AddsNet::NET_HTTPget(socket_, Here(), "", "", 0, std::string("X-A: 1\r\nX-B: 2"));
+  ASSERT_TRUE(got.has_value());
+  EXPECT_EQ(got->rfind("Error: (", 0), 0u) << *got;
+  EXPECT_EQ(socket_.State(), SocketXCtl::kClosed);
+}
+
+TEST_F(HttpGetTest, ReadsByTheAnnouncedLengthPastMarkersInTheBody) {
+  const std::string body = "<html>uno</HTML>\r\n.END.\r\ndos</html> y tres";
+  const std::string response =
+      "HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+  // Kept alive and sent in small pieces: only the length can tell the end,
+  // and the length line itself arrives split.
+  Serve(response, "keep", 7, 5);
+  const pump::Millis start = pump::Now();
+  auto got = AddsNet::NET_HTTPget(socket_, Here(), "", "", 30);
+  ASSERT_TRUE(got.has_value());
+  EXPECT_EQ(*got, response);
+  EXPECT_LT(pump::Now() - start, 25000) << "ended by the length, not by the time-out";
+}
+
+TEST_F(HttpGetTest, WithoutALengthTheMarkersEndTheAnswer) {
+  struct Case {
+    std::string response;
+  } cases[] = {
+      {"HTTP/1.0 200 OK\r\n\r\n<html>hola</html>"},
+      {"HTTP/1.0 200 OK\r\n\r\nlinea\r\n.END.\r\n"},
+      {"HTTP/1.0 200 OK\r\nContent-Length: nada\r\n\r\n<HTML></HTML>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.response);
+    Serve(c.response, "keep");
+    const pump::Millis start = pump::Now();
+    auto got = AddsNet::NET_HTTPget(socket_, Here(), "", "", 30);
+    ASSERT_TRUE(got.has_value());
+    EXPECT_EQ(*got, c.response);
+    EXPECT_LT(pump::Now() - start, 25000);
+  }
+}
+
+TEST_F(HttpGetTest, KeptAliveAnswerWithoutEndIsReturnedAtTheTimeOut) {
+  const std::string response = "HTTP/1.0 200 OK\r\n\r\nsin final";
+  Serve(response, "keep");
+  // The window keeps running all through the wait: the events are served
+  // on every poll, not once before a blocking wait (the count is kept low
+  // so that a loaded machine, which polls less often, still passes).
+  int pumped = 0;
+  pump::SetEventPump([&] { ++pumped; });
+  const pump::Millis start = pump::Now();
+  auto got = AddsNet::NET_HTTPget(socket_, Here(), "", "", 3);
+  pump::SetEventPump(nullptr);
+  ASSERT_TRUE(got.has_value());
+  EXPECT_EQ(*got, response);
+  EXPECT_GE(pump::Now() - start, 3000);
+  EXPECT_GT(pumped, 10);
+}
+
+TEST_F(HttpGetTest, PeerThatClosesEarlyGivesWhatArrived) {
+  const std::string response = "HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\n0123456789";
+  Serve(response, "early");
+  auto got = AddsNet::NET_HTTPget(socket_, Here(), "", "", 30);
+  ASSERT_TRUE(got.has_value());
+  EXPECT_EQ(*got, response.substr(0, response.size() / 2));
+}
+
+TEST_F(HttpGetTest, NoConnectionGivesNoValueAndABadPortAnErrorText) {
+  auto dead = AddsNet::NET_HTTPget(socket_, "127.0.0.1:" + std::to_string(DeadPort()) + "/x");
+  EXPECT_FALSE(dead.has_value());
+  EXPECT_EQ(socket_.State(), SocketXCtl::kClosed);
+
+  auto bad = AddsNet::NET_HTTPget(socket_, "127.0.0.1", "/x", "ochenta");
+  ASSERT_TRUE(bad.has_value());
+  EXPECT_EQ(bad->rfind("Error: (", 0), 0u) << *bad;
+}
+
+class RecordingLabel : public ProgressLabel {
+ public:
+  explicit RecordingLabel(std::string tag) : tag_(std::move(tag)) {}
+  std::string Tag() const override { return tag_; }
+  void SetCaption(const std::string& c) override { captions.push_back(c); }
+  void Refresh() override { ++refreshes; }
+  std::vector<std::string> captions;
+  int refreshes = 0;
+
+ private:
+  std::string tag_;
+};
+
+TEST_F(HttpGetTest, ProgressLabelShowsReceivedAgainstAnnouncedAndIsClearedAtTheEnd) {
+  const std::string body(400, 'x');
+  const std::string response = "HTTP/1.0 200 OK\r\nContent-Length: 400\r\n\r\n" + body;
+  Serve(response);
+  RecordingLabel count("Bajando");
+  AddsNet::NET_HTTPget(socket_, Here(), "", "", 30, std::nullopt, &count);
+  ASSERT_GE(count.captions.size(), 2u);
+  EXPECT_EQ(count.captions[count.captions.size() - 2], "Bajando " + std::to_string(response.size()) + "/400");
+  EXPECT_EQ(count.captions.back(), "");
+  EXPECT_EQ(count.refreshes, static_cast<int>(count.captions.size()));
+
+  RecordingLabel percent("");
+  AddsNet::NET_HTTPget(socket_, Here(), "", "", 30, std::nullopt, &percent, true);
+  ASSERT_GE(percent.captions.size(), 2u);
+  // Status line and headers count as received, so the figure passes 100.
+  EXPECT_EQ(percent.captions[percent.captions.size() - 2], std::to_string(response.size() * 100 / 400) + "%");
+}
+
+TEST_F(HttpGetTest, RealHttpServerFileWithMarkerInsideComesWhole) {
+  const std::string page = "<html><body>a</HTML> b\r\n.END.\r\n c " + std::string(3000, 'z') + "</body>";
+  std::filesystem::create_directory(Path("www"));
+  WriteBytes(Path("www/p.html"), page);
+  Peer server({"-m", "http.server", "0", "--bind", "127.0.0.1", "--directory", Path("www")}, false);
+  ASSERT_GT(server.port(), 0);
+  auto got = AddsNet::NET_HTTPget(socket_, "http://127.0.0.1:" + std::to_string(server.port()) + "/p.html",
+                                  "", "", 30);
+  ASSERT_TRUE(got.has_value());
+  ASSERT_GE(got->size(), page.size());
+  EXPECT_EQ(got->rfind("HTTP/1.0 200", 0), 0u);
+  EXPECT_EQ(got->substr(got->size() - page.size()), page);
+}
+
+}  // namespace
