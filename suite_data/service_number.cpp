@@ -6,6 +6,7 @@
 #include "core/adds_core.h"
 #include "core/base/adds_error.h"
 #include "core/base/event_pump.h"
+#include "core/base/text_tools.h"
 #include "core/files/os_file.h"
 #include "core/ini/cls_ini.h"
 #include "suite_data/suite_config.h"
@@ -17,7 +18,7 @@ constexpr long long kPlaceholderCounter = 998;
 constexpr long long kLastCounter = 999;
 
 long long StoredCounter(const std::string& text) {
-  std::string t = ini::TrimSpaces(text);
+  std::string t = tools::TrimBlanks(text);
   long long n = 0;
   auto res = std::from_chars(t.data(), t.data() + t.size(), n);
   // A negative counter is no counter either: restarting at 001 would reuse numbers.

@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "core/base/adds_error.h"
+#include "core/base/text_tools.h"
 #include "core/convert/adds_convert.h"
 #include "core/files/os_file.h"
 
@@ -23,9 +24,8 @@ bool ReadsAsNumber(const std::string& s, double& out) {
   std::string t = s;
   for (auto& c : t)
     if (c == ',') c = '.';
-  size_t b = t.find_first_not_of(' '), e = t.find_last_not_of(' ');
-  if (b == std::string::npos) return false;
-  t = t.substr(b, e - b + 1);
+  t = tools::TrimBlanks(t);
+  if (t.empty()) return false;
   // By hand: strtod would follow LC_NUMERIC.
   double v = 0;
   bool neg = false;

@@ -1,14 +1,9 @@
+#include "core/base/text_tools.h"
 #include "core/base/win1252.h"
 #include "core/convert/adds_convert.h"
 #include "core/text/adds_var.h"
 
 namespace {
-
-std::string TrimSpaces(const std::string& s) {
-  size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return "";
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
 
 // "=" when the first record has one before any blank or TAB; TAB when it
 // has one before any "=" or blank; otherwise a blank.
@@ -62,7 +57,7 @@ long AddsConvert::Script_SecuenciaProcesa(const std::string& content, const std:
     std::string name = AddsVar::Var_GetPart(record, fieldSep, true);
     if (name.empty()) name = AddsVar::Var_GetPart(record, " ", true);
     if (name.empty()) name = record;
-    table.push_back(ScriptPair{name, TrimSpaces(record)});
+    table.push_back(ScriptPair{name, tools::TrimBlanks(record)});
   }
   Script_Lista = std::move(table);
   return static_cast<long>(Script_Lista.size()) - 1;

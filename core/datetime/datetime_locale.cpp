@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/base/text_tools.h"
 #include "core/base/win1252.h"
 #include "core/datetime/adds_datetime.h"
 #include "core/datetime/datetime_number.h"
@@ -40,23 +41,9 @@ std::string SuiteChar(const char* utf8) {
 }
 
 // The leading whole number of a text, blanks skipped (0 when none).
-long long LeadingNumber(const std::string& s) {
-  size_t i = 0;
-  while (i < s.size() && s[i] == ' ') ++i;
-  long long v = 0;
-  for (; i < s.size() && s[i] >= '0' && s[i] <= '9' && v < 100000000; ++i) v = v * 10 + (s[i] - '0');
-  return v;
-}
+long long LeadingNumber(const std::string& s) { return tools::LeadingWhole(s, {.stopAbove = 99999999}); }
 
-bool IsAllDigits(const std::string& s) {
-  std::string t = s;
-  while (!t.empty() && t.front() == ' ') t.erase(0, 1);
-  while (!t.empty() && t.back() == ' ') t.pop_back();
-  if (t.empty()) return false;
-  for (char c : t)
-    if (c < '0' || c > '9') return false;
-  return true;
-}
+bool IsAllDigits(const std::string& s) { return tools::AllDigits(tools::TrimBlanksView(s), false); }
 
 const char* NameOf(long long v) {
   if (v == 25) return "dd";

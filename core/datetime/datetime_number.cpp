@@ -6,15 +6,16 @@
 #include <cmath>
 #include <string>
 
+#include "core/base/text_tools.h"
 #include "core/datetime/datetime_locale.h"
 
 namespace datetime_detail {
 
 bool ParseDecimal(std::string_view text, char separator, Decimal& out) {
   out = Decimal{};
-  size_t i = 0, n = text.size();
-  while (i < n && text[i] == ' ') ++i;
-  while (n > i && text[n - 1] == ' ') --n;
+  text = tools::TrimBlanksView(text);
+  size_t i = 0;
+  const size_t n = text.size();
   if (i < n && (text[i] == '-' || text[i] == '+')) {
     out.negative = text[i] == '-';
     ++i;
@@ -63,15 +64,8 @@ double DecimalToDouble(const Decimal& d) {
 }
 
 std::string FormatNumber(double value) {
-  char buf[64];
-  auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
-  std::string s(buf, r.ptr);
-  char sep = DecimalChar();
-  for (char& c : s) {
-    if (c == '.') c = sep;
-    if (c == 'e') c = 'E';
-  }
-  return s;
+  const char sep = DecimalChar();
+  return tools::Number15(value, std::string_view(&sep, 1), tools::ExpStyle::UpperE);
 }
 
 // Howard Hinnant's civil calendar algorithms (proleptic Gregorian).

@@ -4,18 +4,12 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core/base/text_tools.h"
 #include "core/base/win1252.h"
 #include "core/files/os_file.h"
 #include "core/text/adds_var.h"
 
 namespace ini {
-
-std::string TrimSpaces(const std::string& s) {
-  size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  size_t e = s.find_last_not_of(' ');
-  return s.substr(b, e - b + 1);
-}
 
 std::string LineEndOf(const std::string& text) {
   if (text.find("\r\n") != std::string::npos) return "\r\n";
@@ -41,34 +35,11 @@ std::vector<std::string> SplitLines(const std::string& text) {
   return out;
 }
 
-std::string OneLineValue(const std::string& value) {
-  if (value.find("\r\n") == std::string::npos) return value;
-  std::string out;
-  out.reserve(value.size() + 8);
-  for (size_t i = 0; i < value.size(); ++i) {
-    if (value[i] == '\r' && i + 1 < value.size() && value[i + 1] == '\n') {
-      out += "/&&/";
-      ++i;
-    } else {
-      out += value[i];
-    }
-  }
-  return out;
-}
-
 }  // namespace ini
 
 namespace {
 
 std::string ErrorText(int err) { return "Error " + std::to_string(err) + " (" + std::strerror(err) + ")"; }
-
-// The text between a line's spaces.
-inline std::string_view Trimmed(std::string_view s) {
-  size_t b = 0, e = s.size();
-  while (b < e && s[b] == ' ') ++b;
-  while (e > b && s[e - 1] == ' ') --e;
-  return s.substr(b, e - b);
-}
 
 uint32_t EqOf(std::string_view line) {
   const size_t p = line.find('=');
@@ -149,7 +120,7 @@ void clsINI::BracketSection(std::string& section) {
   if (!section.empty() && section.front() == '[' && section.back() == ']') return;
   if (section.empty() || section.front() != '[') {
     // "[" and the trimmed name, closed unless the name ends in "]".
-    const std::string_view name = Trimmed(section);
+    const std::string_view name = tools::TrimBlanksView(section);
     std::string out;
     out.reserve(name.size() + 2);
     out += '[';
@@ -158,7 +129,7 @@ void clsINI::BracketSection(std::string& section) {
     section = std::move(out);
     return;
   }
-  section = std::string(Trimmed(section)) + "]";
+  section = std::string(tools::TrimBlanksView(section)) + "]";
 }
 
 int clsINI::FindSection(const std::string& section) const {
@@ -202,7 +173,7 @@ int clsINI::FindSection(const std::string& section) const {
 bool clsINI::KeyAt(int n, std::string_view& key) const {
   const LineRef& r = lines_[static_cast<size_t>(n - 1)];
   if (r.eq == kNoEq) return false;
-  key = Trimmed(std::string_view(store_.data() + r.off, r.eq));
+  key = tools::TrimBlanksView(std::string_view(store_.data() + r.off, r.eq));
   return true;
 }
 
@@ -266,7 +237,7 @@ std::string clsINI::ValueIn(int sectionIndex, std::string_view key, const std::s
   const int n = sectionIndex < 0 ? -1 : KeyLine(sectionIndex, key);
   if (n < 0) return def;
   const LineRef& r = lines_[static_cast<size_t>(n - 1)];
-  return std::string(Trimmed(View(n).substr(r.eq + 1)));
+  return std::string(tools::TrimBlanksView(View(n).substr(r.eq + 1)));
 }
 
 void clsINI::ForEachKey(int sectionIndex,
@@ -277,7 +248,7 @@ void clsINI::ForEachKey(int sectionIndex,
     std::string_view key;
     if (!KeyAt(n, key)) continue;
     const LineRef& r = lines_[static_cast<size_t>(n - 1)];
-    visit(key, Trimmed(View(n).substr(r.eq + 1)));
+    visit(key, tools::TrimBlanksView(View(n).substr(r.eq + 1)));
   }
 }
 
@@ -408,7 +379,7 @@ void clsINI::LoadLines(std::string text) {
   }
   lines_.reserve(count);
   auto add = [this, &t](size_t b, size_t e) {
-    const std::string_view line = Trimmed(t.substr(b, e - b));
+    const std::string_view line = tools::TrimBlanksView(t.substr(b, e - b));
     const size_t off = static_cast<size_t>(line.data() - t.data());
     if (line.size() > UINT32_MAX) return;  // beyond any line this engine can hold
     lines_.push_back({off, static_cast<uint32_t>(line.size()), EqOf(line)});
@@ -505,7 +476,7 @@ void clsINI::WriteIniFile() {
   std::string text;
   text.reserve(liveBytes_ + 2 * lines_.size());
   for (int n = 1; n <= LineCount(); ++n) {
-    text += Trimmed(View(n));
+    text += tools::TrimBlanksView(View(n));
     text += "\r\n";
   }
   if (!osfile::WriteAtomic(fileName_, text)) {

@@ -200,8 +200,4 @@ namespace ini {
 std::vector<std::string> SplitLines(const std::string& text);
 // The line end SplitLines chose for the text.
 std::string LineEndOf(const std::string& text);
-std::string TrimSpaces(const std::string& s);
-// A value written into a line: each CR LF becomes "/&&/", the suite's mark
-// for a line break inside a one-line value, so the line stays one line.
-std::string OneLineValue(const std::string& value);
 }  // namespace ini

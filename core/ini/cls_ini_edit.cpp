@@ -1,6 +1,7 @@
 // clsINI: reading, writing and deleting keys and sections in the buffer.
 #include <cerrno>
 
+#include "core/base/text_tools.h"
 #include "core/base/win1252.h"
 #include "core/ini/cls_ini.h"
 
@@ -22,13 +23,13 @@ std::string clsINI::ReadFrom(std::string section, std::string& key, const std::s
     memoRawValid_ = true;
   }
   if (s < 0) return def;
-  if (KeysTrimmed() && HasOuterSpace(key)) key = ini::TrimSpaces(key);
+  if (KeysTrimmed() && HasOuterSpace(key)) key = tools::TrimBlanks(key);
   return ValueIn(s, key, def);
 }
 
 bool clsINI::WriteTo(std::string section, std::string& key, const std::string& value) {
   BracketSection(section);
-  if (KeysTrimmed()) key = ini::TrimSpaces(key);
+  if (KeysTrimmed()) key = tools::TrimBlanks(key);
   if (key.find('=') != std::string::npos) {
     // The key of a line is the text before its first "=": such a key could
     // never be found again, and every later write would add another line.
@@ -39,7 +40,10 @@ bool clsINI::WriteTo(std::string section, std::string& key, const std::string& v
     return false;
   }
   int s = FindSection(section);
-  const std::string line = key + "=" + ini::TrimSpaces(ini::OneLineValue(value));
+  // Each CR LF of a value becomes "/&&/", the suite's break inside a value, so
+  // the line stays one line; a lone CR or LF is written as it is.
+  const std::string line =
+      key + "=" + tools::TrimBlanks(tools::FlattenBreaks(value, "/&&/", tools::Breaks::CrLfOnly));
 
   if (s < 0) {
     AddSection(section);

@@ -3,6 +3,7 @@
 #include <mutex>
 #include <set>
 
+#include "core/base/text_tools.h"
 #include "core/ini/adds_ini.h"
 #include "core/ini/cls_ini.h"
 #include "core/ini/ini_profile.h"
@@ -111,15 +112,15 @@ void AddsIni::INI_SetLastFileName() {
 
 std::string AddsIni::INI_GetString(std::string pstrAppName, std::string pstrKeyName,
                                    std::string pstrDefault) {
-  if (ini::TrimSpaces(INI_CurrentFile).empty()) return ini::TrimSpaces(pstrDefault);
+  if (tools::TrimBlanks(INI_CurrentFile).empty()) return tools::TrimBlanks(pstrDefault);
   if (EditorForm()) return EditorGetString(pstrAppName, pstrKeyName, pstrDefault);
   return RemoveTabs(IniObject().ReadFrom(pstrAppName, pstrKeyName, pstrDefault));
 }
 
 int AddsIni::INI_PutString(std::string pstrAppName, std::string pstrKeyName, std::string pstrValue,
                            bool NotSaveNow) {
-  if (ini::TrimSpaces(INI_CurrentFile).empty() || ini::TrimSpaces(pstrKeyName).empty() ||
-      ini::TrimSpaces(pstrAppName).empty()) {
+  if (tools::TrimBlanks(INI_CurrentFile).empty() || tools::TrimBlanks(pstrKeyName).empty() ||
+      tools::TrimBlanks(pstrAppName).empty()) {
     return 0;
   }
   if (EditorForm()) return EditorPutString(pstrAppName, pstrKeyName, pstrValue, NotSaveNow);

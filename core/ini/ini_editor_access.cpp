@@ -3,6 +3,7 @@
 // until the instance is pointed at a file again.  The file is read once
 // for all the reads that miss the cache (again only when it changed on
 // disk), and writes kept back with NotSaveNow reach it in one write.
+#include "core/base/text_tools.h"
 #include "core/base/win1252.h"
 #include "core/files/os_file.h"
 #include "core/ini/adds_ini.h"
@@ -30,7 +31,7 @@ std::string AddsIni::INI_BufferFind(const std::string& section, const std::strin
   const std::string s = CacheName(section);
   const std::string k = CacheName(key);
   for (const auto& e : cache_) {
-    if (e.section == s && e.key == k) return ini::TrimSpaces(e.value);
+    if (e.section == s && e.key == k) return tools::TrimBlanks(e.value);
   }
   return {};
 }
@@ -40,7 +41,7 @@ long AddsIni::INI_BufferRead(const std::string& section, const std::string& key,
   std::string read;
   if (!profile_ || profile_->File() != INI_FileName) EditorChoose();
   size_t n = profile_->Get(section, key, def, read);
-  value = ini::TrimSpaces(INI_TrimNull(read));
+  value = tools::TrimBlanks(INI_TrimNull(read));
   cache_.push_back({CacheName(section), CacheName(key), value});
   return static_cast<long>(n);
 }

@@ -2,6 +2,7 @@
 // in the configuration editor and ToDunesca, in the per-user store).
 #include <unistd.h>
 
+#include "core/base/text_tools.h"
 #include "core/base/win1252.h"
 #include "core/files/os_file.h"
 #include "core/files/os_path.h"
@@ -60,7 +61,7 @@ std::string AddsIni::Var_VariableGet(std::string& NameVariable, std::string& Glo
     return UserSettingsStore::Current().GetSetting(UserStoreApp(GroupFamily), GlobalFamily, NameVariable);
   }
   clsINI& ini = SettingsFile();
-  NameVariable = ini::TrimSpaces(NameVariable);
+  NameVariable = tools::TrimBlanks(NameVariable);
   if (GroupFamily.empty()) GroupFamily = "Global";
   return ini.ReadFrom(GlobalFamily + " - " + GroupFamily, NameVariable, "");
 }
@@ -121,7 +122,7 @@ bool AddsIni::SaveSettingsMerged() {
       const std::string& line = mine.Line(n);
       size_t eq = line.find('=');
       if (eq == std::string::npos) continue;
-      std::string key = ini::TrimSpaces(line.substr(0, eq));
+      std::string key = tools::TrimBlanks(line.substr(0, eq));
       std::string k = key;
       if (disk.ReadFrom(header, k, kMissing) == kMissing) {
         disk.WriteTo(header, key, line.substr(eq + 1));

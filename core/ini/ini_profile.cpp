@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "core/base/text_tools.h"
 #include "core/base/win1252.h"
 #include "core/files/os_file.h"
 #include "core/files/os_path.h"
@@ -12,11 +13,6 @@
 namespace iniprofile {
 namespace {
 
-std::string TrimRight(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
 std::string Unquote(const std::string& v) {
   if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) {
     return v.substr(1, v.size() - 2);
@@ -24,23 +20,15 @@ std::string Unquote(const std::string& v) {
   return v;
 }
 
-// A line without its surrounding blanks, without copying it: a file may
-// hold lines of many megabytes, and every write walks all of them.
-std::string_view Trimmed(std::string_view s) {
-  const size_t b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-
 bool IsSectionLine(std::string_view line) {
-  const std::string_view t = Trimmed(line);
+  const std::string_view t = tools::TrimBlanksView(line);
   return !t.empty() && t.front() == '[' && t.back() == ']';
 }
 
 bool IsKeyLine(const std::string& line, const std::string& lowerKey) {
   const size_t p = line.find('=');
   if (p == std::string::npos) return false;
-  const std::string_view k = Trimmed(std::string_view(line).substr(0, p));
+  const std::string_view k = tools::TrimBlanksView(std::string_view(line).substr(0, p));
   return k.size() == lowerKey.size() && win1252::Lower(std::string(k)) == lowerKey;
 }
 
@@ -50,19 +38,22 @@ bool Apply(std::vector<std::string>& lines, const std::string& section, const st
   std::string header = section;
   clsINI::BracketSection(header);
   const std::string lowerHeader = win1252::Lower(header);
-  const std::string lowerKey = win1252::Lower(ini::TrimSpaces(key));
-  std::string line = ini::TrimSpaces(key) + "=" + ini::OneLineValue(value);
+  const std::string lowerKey = win1252::Lower(tools::TrimBlanks(key));
+  // Each CR LF of a value becomes "/&&/", the suite's break inside a value, so
+  // the line stays one line; a lone CR or LF is written as it is.
+  std::string line =
+      tools::TrimBlanks(key) + "=" + tools::FlattenBreaks(value, "/&&/", tools::Breaks::CrLfOnly);
 
   size_t start = lines.size();
   for (size_t i = 0; i < lines.size(); ++i) {
-    const std::string_view t = Trimmed(lines[i]);
+    const std::string_view t = tools::TrimBlanksView(lines[i]);
     if (IsSectionLine(t) && t.size() == lowerHeader.size() && win1252::Lower(std::string(t)) == lowerHeader) {
       start = i;
       break;
     }
   }
   if (start == lines.size()) {
-    if (!lines.empty() && !Trimmed(lines.back()).empty()) lines.emplace_back();
+    if (!lines.empty() && !tools::TrimBlanksView(lines.back()).empty()) lines.emplace_back();
     lines.push_back(header);
     lines.push_back(std::move(line));
     return true;
@@ -76,7 +67,7 @@ bool Apply(std::vector<std::string>& lines, const std::string& section, const st
     return true;
   }
   size_t at = end;
-  if (at > start + 1 && Trimmed(lines[at - 1]).empty()) --at;
+  if (at > start + 1 && tools::TrimBlanksView(lines[at - 1]).empty()) --at;
   lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(line));
   return true;
 }
@@ -131,12 +122,12 @@ size_t Profile::Get(const std::string& section, const std::string& key, const st
     std::string k = key;
     v = Reader().ReadFrom(section, k, missing);
   }
-  value = v == missing ? TrimRight(def) : Unquote(v);
+  value = v == missing ? tools::TrimRightBlanks(def) : Unquote(v);
   return value.size();
 }
 
 bool Profile::Set(const std::string& section, const std::string& key, const std::string& value) {
-  if (file_.empty() || ini::TrimSpaces(section).empty() || ini::TrimSpaces(key).empty()) return false;
+  if (file_.empty() || tools::TrimBlanks(section).empty() || tools::TrimBlanks(key).empty()) return false;
   // A key holding "=" could never be found again: each write would add a line.
   if (key.find('=') != std::string::npos) return false;
   pending_.push_back({section, key, value});

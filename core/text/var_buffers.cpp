@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/base/adds_error.h"
+#include "core/base/text_tools.h"
 #include "core/base/win1252.h"
 #include "core/text/adds_var.h"
 
@@ -12,9 +13,7 @@ std::string AddsVar::Var_TrimNull(std::string StrIn) {
     StrIn.resize(nul);  // what precedes the terminator stays as it is, spaces included
     return StrIn;
   }
-  const size_t first = StrIn.find_first_not_of(' ');
-  if (first == std::string::npos) return std::string();
-  return StrIn.substr(first, StrIn.find_last_not_of(' ') - first + 1);
+  return tools::TrimBlanks(StrIn);
 }
 
 std::string AddsVar::Var_StrZToStr(const std::string& s) {

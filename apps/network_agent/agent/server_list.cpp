@@ -5,6 +5,7 @@
 #include <set>
 
 #include "apps/network_agent/agent/wn_principal.h"
+#include "core/base/text_tools.h"
 #include "core/base/win1252.h"
 #include "core/files/os_file.h"
 #include "core/files/os_path.h"
@@ -32,7 +33,7 @@ void DropWithdrawnServers(const std::string& iniFile, const std::vector<std::str
       inDynIP = win1252::EqualsNoCase(line, "[DynIP]");
     } else if (const size_t eq = line.find('='); inDynIP && eq != std::string::npos) {
       const std::string key = line.substr(0, eq);
-      if (IsDynIPServerKey(key) && !keep.count(win1252::Lower(ini::TrimSpaces(key)))) {
+      if (IsDynIPServerKey(key) && !keep.count(win1252::Lower(tools::TrimBlanks(key)))) {
         dropped = true;
         continue;
       }

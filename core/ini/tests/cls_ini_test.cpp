@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/base/text_tools.h"
 #include "core/base/win1252.h"
 #include "test_support/file_bytes.h"
 #include "test_support/temp_dir.h"
@@ -449,8 +450,8 @@ std::string ScanValue(const clsINI& ini, std::string section, const std::string&
       const std::string line = ini.Line(n);
       const size_t eq = line.find('=');
       if (eq == std::string::npos) continue;
-      if (win1252::Lower(ini::TrimSpaces(line.substr(0, eq))) == win1252::Lower(key))
-        return ini::TrimSpaces(line.substr(eq + 1));
+      if (win1252::Lower(tools::TrimBlanks(line.substr(0, eq))) == win1252::Lower(key))
+        return tools::TrimBlanks(line.substr(eq + 1));
     }
     return "<def>";
   }
