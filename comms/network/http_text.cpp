@@ -1,6 +1,7 @@
 #include "comms/network/http_text.h"
 
 #include "comms/network/net_text.h"
+#include "core/base/text_tools.h"
 #include "core/base/win1252.h"
 
 namespace httptext {
@@ -54,7 +55,7 @@ void ReplyReader::Update(const std::string& response) {
     std::string_view line = head.substr(start, next == std::string_view::npos ? head.npos : next - start);
     size_t colon = line.find(':');
     if (colon != std::string_view::npos &&
-        win1252::EqualsNoCase(nettext::TrimSpaces(line.substr(0, colon)), "Content-Length")) {
+        win1252::EqualsNoCase(tools::TrimBlanks(line.substr(0, colon)), "Content-Length")) {
       long long value = 0;
       if (nettext::WholeNumber(line.substr(colon + 1), value) && value >= 0) {
         expectedTotal_ = static_cast<long long>(end + 4) + value;

@@ -14,6 +14,7 @@
 
 #include "comms/network/adds_net.h"
 #include "comms/network/net_sources.h"
+#include "core/base/text_tools.h"
 #include "core/base/win1252.h"
 #include "core/files/os_path.h"
 
@@ -22,9 +23,8 @@ namespace {
 // True for "", blanks, this machine's name (with or without "\\") and the
 // loopback names: the only server whose time can be read here.
 bool IsThisMachine(std::string server) {
-  size_t b = server.find_first_not_of(' ');
-  if (b == std::string::npos) return true;
-  server = server.substr(b, server.find_last_not_of(' ') - b + 1);
+  server = tools::TrimBlanks(server);
+  if (server.empty()) return true;
   while (!server.empty() && (server[0] == '\\' || server[0] == '/')) server.erase(0, 1);
   return win1252::EqualsNoCase(server, AddsNet::NET_CurrentMachineName()) ||
          win1252::EqualsNoCase(server, "localhost") || server == "127.0.0.1";

@@ -4,6 +4,7 @@
 #include "comms/network/http_text.h"
 #include "comms/network/net_text.h"
 #include "comms/network/net_wait.h"
+#include "core/base/text_tools.h"
 #include "core/convert/adds_convert.h"
 #include "core/datetime/adds_datetime.h"
 
@@ -38,7 +39,7 @@ int AddsNet::POST_SendMensaje(SocketXCtl& SocketX, const std::string& URLCGI, co
                               int pTimeOut, const std::string& pReferer) {
   const bool statusIsSuccess = !StrResponseOK;  // the default "200" is the reply's status
   const std::string okText = StrResponseOK ? *StrResponseOK : "200";
-  const bool okBlank = nettext::TrimSpaces(okText).empty();
+  const bool okBlank = tools::TrimBlanks(okText).empty();
   int result = 0;
   bool failed = false;
   std::string reply;

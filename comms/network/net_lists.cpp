@@ -13,6 +13,7 @@
 #include "comms/network/adds_net.h"
 #include "comms/network/net_sources.h"
 #include "core/base/event_pump.h"
+#include "core/base/text_tools.h"
 
 namespace {
 
@@ -65,10 +66,8 @@ std::map<std::string, std::string> DhcpServers() {
         if (dash != std::string::npos) iface = base.substr(dash + 1, base.size() - 6 - dash - 1);
       }
       while (std::getline(f, line)) {
-        size_t b = line.find_first_not_of(" \t");
-        if (b == std::string::npos) continue;
-        std::string t = line.substr(b);
-        while (!t.empty() && (t.back() == ';' || t.back() == ' ' || t.back() == '\r')) t.pop_back();
+        const std::string t(tools::TrimCharsView(line, " \t", "; \r"));
+        if (t.empty()) continue;
         if (t.rfind("SERVER_ADDRESS=", 0) == 0) server = t.substr(15);
         if (t.rfind("interface ", 0) == 0) {
           iface = t.substr(10);

@@ -3,6 +3,7 @@
 #include "comms/network/adds_net.h"
 #include "comms/network/http_text.h"
 #include "comms/network/net_text.h"
+#include "core/base/text_tools.h"
 #include "core/base/win1252.h"
 #include "core/datetime/adds_datetime.h"
 #include "core/files/os_file.h"
@@ -18,8 +19,8 @@ std::string HeaderValue(const std::string& reply, const std::string& name) {
     size_t next = reply.find("\r\n", start);
     std::string line = reply.substr(start, next - start);
     size_t colon = line.find(':');
-    if (colon != std::string::npos && win1252::EqualsNoCase(nettext::TrimSpaces(line.substr(0, colon)), name))
-      return nettext::TrimSpaces(line.substr(colon + 1));
+    if (colon != std::string::npos && win1252::EqualsNoCase(tools::TrimBlanks(line.substr(0, colon)), name))
+      return tools::TrimBlanks(line.substr(colon + 1));
     pos = next;
   }
   return "";
@@ -62,8 +63,8 @@ bool AddsNet::NET_DownloadFile(const std::string& URL, const std::string& LocalF
 }
 
 DateTime AddsNet::NET_TIMEFormatDateTime(const std::string& NetTime) {
-  const std::string date = nettext::TrimSpaces(NetTime.size() > 5 ? NetTime.substr(5, 12) : "");
-  const std::string time = nettext::TrimSpaces(NetTime.size() > 16 ? NetTime.substr(16, 9) : "");
+  const std::string date = tools::TrimBlanks(NetTime.size() > 5 ? NetTime.substr(5, 12) : "");
+  const std::string time = tools::TrimBlanks(NetTime.size() > 16 ? NetTime.substr(16, 9) : "");
   DateTime value;
   if (!date.empty() && !time.empty() && AddsDateTime::Var_IsDate(date) && AddsDateTime::Var_IsDate(time) &&
       AddsDateTime::Var_IsDate(date + " " + time, &value))

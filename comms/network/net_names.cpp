@@ -9,6 +9,7 @@
 
 #include "comms/network/adds_net.h"
 #include "comms/network/net_sources.h"
+#include "core/base/text_tools.h"
 #include "core/base/win1252.h"
 #include "core/files/os_path.h"
 
@@ -19,12 +20,8 @@ constexpr int kSharePrinter = 1;
 constexpr int kShareIpc = 3;
 constexpr unsigned kShareSpecial = 0x80000000u;
 
-std::string Trim(const std::string& s) {
-  size_t b = s.find_first_not_of(" \t\r");
-  if (b == std::string::npos) return "";
-  size_t e = s.find_last_not_of(" \t\r");
-  return s.substr(b, e - b + 1);
-}
+// Samba's files may come with TABs and CR LF line ends.
+constexpr std::string_view kSambaBlanks = " \t\r";
 
 // "netbios name" and "NetBIOSName" are one key to Samba.
 std::string SambaKey(const std::string& k) {
@@ -36,7 +33,7 @@ std::string SambaKey(const std::string& k) {
 }
 
 bool SambaTrue(const std::string& v) {
-  std::string l = win1252::Lower(Trim(v));
+  std::string l = win1252::Lower(tools::TrimChars(v, kSambaBlanks));
   return l == "yes" || l == "true" || l == "1";
 }
 
@@ -64,17 +61,19 @@ bool ReadSamba(std::vector<SambaSection>& out) {
       line.pop_back();
       continue;
     }
-    std::string t = Trim(line);
+    std::string t = tools::TrimChars(line, kSambaBlanks);
     line.clear();
     if (t.empty() || t[0] == '#' || t[0] == ';') continue;
     if (t[0] == '[') {
       size_t close = t.find(']');
-      out.push_back({Trim(t.substr(1, close == std::string::npos ? std::string::npos : close - 1)), {}});
+      out.push_back({tools::TrimChars(t.substr(1, close == std::string::npos ? std::string::npos : close - 1),
+                                      kSambaBlanks),
+                     {}});
       continue;
     }
     size_t eq = t.find('=');
     if (eq == std::string::npos || out.empty()) continue;
-    out.back().keys.emplace_back(SambaKey(t.substr(0, eq)), Trim(t.substr(eq + 1)));
+    out.back().keys.emplace_back(SambaKey(t.substr(0, eq)), tools::TrimChars(t.substr(eq + 1), kSambaBlanks));
   }
   return true;
 }

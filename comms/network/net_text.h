@@ -9,11 +9,9 @@ namespace nettext {
 // 0 when it starts with none (the way a port written as "9750/x" reads).
 long long LeadingNumber(std::string_view s);
 
-// True when the whole text, blanks around it aside, is a whole number.
+// True when the whole text, blanks around it aside, is a whole number of
+// at most 12 digits with an optional sign.
 bool WholeNumber(std::string_view s, long long& value);
-
-// The text without blanks at both ends.
-std::string TrimSpaces(std::string_view s);
 
 // True when the text holds a CR or an LF: such a text would end a request
 // or header line early and start a line of its own.

@@ -2,6 +2,7 @@
 #include "comms/network/adds_net.h"
 #include "comms/network/net_text.h"
 #include "comms/network/net_wait.h"
+#include "core/base/text_tools.h"
 #include "core/datetime/adds_datetime.h"
 
 bool AddsNet::SocketX_UDP(SocketXCtl& SocketX, const std::string& pHost, const std::string& pPort,
@@ -53,7 +54,7 @@ bool AddsNet::SocketX_UDP(SocketXCtl& SocketX, const std::string& pHost, const s
 }
 
 bool AddsNet::NET_IPNumberIsValid(std::string& IP) {
-  IP = nettext::TrimSpaces(IP);
+  IP = tools::TrimBlanks(IP);
   if (IP.size() < 8) return false;
   int dots = 0;
   int part = -1;  // -1 while the current part is empty

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "core/base/event_pump.h"
+#include "core/base/text_tools.h"
 #include "core/base/win1252.h"
 #include "core/convert/adds_convert.h"
 
@@ -45,24 +46,7 @@ std::string SettingNumber(double n) {
 }
 
 double LeadingNumber(const std::string& text) {
-  size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-  size_t start = i;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
-  bool digits = false;
-  while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, digits = true;
-  if (i < text.size() && text[i] == '.') {
-    ++i;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, digits = true;
-  }
-  if (!digits) return 0.0;
-  std::string num = text.substr(start, i - start);
-  if (num[0] == '+') num.erase(0, 1);
-  size_t dot = (num[0] == '-') ? 1 : 0;
-  if (num[dot] == '.') num.insert(dot, "0");
-  double v = 0.0;
-  std::from_chars(num.data(), num.data() + num.size(), v);
-  return v;
+  return tools::LeadingNumber(text, {.exponent = tools::Exponent::None});
 }
 
 void Trace(const char* what, const std::string& text) {

@@ -6,12 +6,14 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <string_view>
 #include <vector>
 
 #include "core/base/adds_error.h"
+#include "core/base/text_tools.h"
 
 namespace {
 
@@ -24,29 +26,17 @@ struct LineSettings {
 
 [[noreturn]] void Fail(AddsError::Kind kind, const std::string& what) { throw AddsError(kind, what); }
 
+// The pieces of a setting, every blank in them dropped ("9600, N" is "9600" and "N").
 std::vector<std::string> Split(const std::string& text, char sep) {
-  std::vector<std::string> parts;
-  std::string cur;
-  for (char c : text) {
-    if (c == sep) {
-      parts.push_back(cur);
-      cur.clear();
-    } else if (c != ' ') {
-      cur += c;
-    }
-  }
-  parts.push_back(cur);
+  std::vector<std::string> parts = tools::Split(text, sep);
+  for (std::string& p : parts) p.erase(std::remove(p.begin(), p.end(), ' '), p.end());
   return parts;
 }
 
 bool ParseWhole(const std::string& s, long& out) {
-  if (s.empty() || s.size() > 9) return false;
-  long v = 0;
-  for (char c : s) {
-    if (c < '0' || c > '9') return false;
-    v = v * 10 + (c - '0');
-  }
-  out = v;
+  long long v = 0;
+  if (!tools::WholeNumber(s, v, {.maxDigits = 9})) return false;
+  out = static_cast<long>(v);
   return true;
 }
 
