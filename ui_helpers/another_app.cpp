@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "core/base/text_tools.h"
 #include "core/base/win1252.h"
 #include "ui_helpers/adds_ui.h"
 #include "ui_helpers/ui_forms.h"
@@ -121,7 +122,7 @@ bool AddsUi::AnotherApp_ListAllControls(const std::string& AppName) {
   }
   AnotherApp_ListAllControlsResult.push_back("Hwnd\tCaption\tText");
   const std::string name = win1252::Upper(AppName);
-  const double number = ui::LeadingNumber(name);
+  const double number = tools::LeadingNumber(name, {.exponent = tools::Exponent::EorD});
   WindowHandle h = number != 0 ? static_cast<WindowHandle>(std::llround(number)) : x11::FindByTitle(name);
   anotherHwnd_ = h ? x11::SiblingAbove(h) : 0;
   AnotherApp_ListAllControlsResult.push_back(std::to_string(anotherHwnd_) + "\t" +

@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "core/base/event_pump.h"
+#include "core/base/text_tools.h"
 #include "core/base/win1252.h"
 #include "ui_helpers/adds_ui.h"
 #include "ui_helpers/ui_lists.h"
@@ -20,9 +21,7 @@ namespace {
 
 // A text that reads as a number gives the handle it names.
 bool AsHandle(const std::string& text, x11::Window& out) {
-  std::string t = text;
-  while (!t.empty() && t.front() == ' ') t.erase(t.begin());
-  while (!t.empty() && t.back() == ' ') t.pop_back();
+  const std::string t = tools::TrimBlanks(text);
   if (t.empty()) return false;
   double v = 0;
   const auto r = std::from_chars(t.data(), t.data() + t.size(), v);
@@ -119,9 +118,7 @@ bool AddsUi::App_CheckIfIsRunningAndActivateThis(const std::string& AppTitle, in
   for (x11::Window w : x11::TopLevels()) {
     std::string title = x11::Title(w);
     if (title.size() > 254) title.resize(254);
-    std::string trimmed = title;
-    while (!trimmed.empty() && trimmed.back() == ' ') trimmed.pop_back();
-    if (trimmed.empty() || title != AppTitle) continue;
+    if (tools::TrimRightBlanksView(title).empty() || title != AppTitle) continue;
     ++count;
     last = w;
   }

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/base/text_tools.h"
 #include "ui_helpers/adds_ui.h"
 #include "ui_helpers/ui_forms.h"
 #include "ui_helpers/ui_text.h"
@@ -161,9 +162,7 @@ std::string FormatSingle(double v) {
 }
 
 bool ParseNumber(const std::string& text, double& out) {
-  std::string t = text;
-  while (!t.empty() && t.front() == ' ') t.erase(t.begin());
-  while (!t.empty() && t.back() == ' ') t.pop_back();
+  std::string t = tools::TrimBlanks(text);
   if (t.empty()) return false;
   const char dp = DecimalPoint();
   for (char& c : t)

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/base/event_pump.h"
+#include "core/base/text_tools.h"
 #include "ui_helpers/grid_detail.h"
 #include "ui_helpers/ui_grid.h"
 #include "ui_helpers/ui_text.h"
@@ -75,10 +76,8 @@ void SortRows(QTableWidget* grid, int column,
 }
 
 std::optional<long long> AsNumber(const std::string& text) {
-  size_t b = text.find_first_not_of(' ');
-  if (b == std::string::npos) return std::nullopt;
-  size_t e = text.find_last_not_of(' ');
-  std::string t = text.substr(b, e - b + 1);
+  std::string t = tools::TrimBlanks(text);
+  if (t.empty()) return std::nullopt;
   std::replace(t.begin(), t.end(), ',', '.');
   size_t i = (t[0] == '+' || t[0] == '-') ? 1 : 0;
   bool digit = false, point = false;

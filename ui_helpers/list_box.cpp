@@ -11,6 +11,7 @@
 #include <ctime>
 
 #include "core/base/adds_error.h"
+#include "core/base/text_tools.h"
 #include "core/files/os_file.h"
 #include "ui_helpers/adds_ui.h"
 #include "ui_helpers/ui_forms.h"
@@ -30,12 +31,6 @@ char PatternSeparator(nl_item item, char fallback) {
     if (*p != ' ' && !std::isalnum(static_cast<unsigned char>(*p))) return *p;
   }
   return fallback;
-}
-
-std::string Two(int v) {
-  char b[8];
-  std::snprintf(b, sizeof b, "%02d", v);
-  return b;
 }
 
 // Days since 30 December 1899 with the time as the fraction, as the
@@ -114,12 +109,12 @@ bool AddsUi::ListBox_ListaDebug(QWidget* ListBox, std::string& NewItem, long /*N
     localtime_r(&now, &lt);
     const std::string ds(1, PatternSeparator(D_FMT, '/'));
     const std::string ts(1, PatternSeparator(T_FMT, ':'));
-    std::string stamp = Two(lt.tm_mday) + ds + Two(lt.tm_mon + 1);
+    std::string stamp = tools::TwoDigits(lt.tm_mday) + ds + tools::TwoDigits(lt.tm_mon + 1);
     if (FechaCorta)
-      stamp += " " + Two(lt.tm_hour) + ts + Two(lt.tm_min);
+      stamp += " " + tools::TwoDigits(lt.tm_hour) + ts + tools::TwoDigits(lt.tm_min);
     else
-      stamp += ds + std::to_string(lt.tm_year + 1900) + " " + Two(lt.tm_hour) + ts + Two(lt.tm_min) + ts +
-               Two(lt.tm_sec);
+      stamp += ds + std::to_string(lt.tm_year + 1900) + " " + tools::TwoDigits(lt.tm_hour) + ts +
+               tools::TwoDigits(lt.tm_min) + ts + tools::TwoDigits(lt.tm_sec);
     NewItem = stamp + " " + NewItem;
   }
   const int at = list.Add(NewItem);

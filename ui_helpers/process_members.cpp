@@ -23,6 +23,7 @@
 #include <set>
 #include <thread>
 
+#include "core/base/text_tools.h"
 #include "core/base/win1252.h"
 #include "core/files/os_path.h"
 #include "ui_helpers/adds_ui.h"
@@ -158,7 +159,7 @@ bool AddsUi::Win_RunAppAndWait(const std::string& AppExeAndPath, int WinStyle) {
 bool AddsUi::Win_RunAppAndWait(const std::string& AppExeAndPath, int /*WinStyle*/,
                                std::string& TimeOutInSeconds) {
   if (TimeOutInSeconds.empty()) TimeOutInSeconds = "0";
-  const double seconds = ui::LeadingNumber(TimeOutInSeconds);
+  const double seconds = tools::LeadingNumber(TimeOutInSeconds, {.exponent = tools::Exponent::EorD});
   const long long limitMs = seconds > 0 ? static_cast<long long>(std::nearbyint(seconds * 1000)) : 0;
   const pid_t pid = StartCommandLine(AppExeAndPath);
   if (pid > 0) WaitBlocking(pid, limitMs);
@@ -216,14 +217,7 @@ std::string AddsUi::App_Arguments(int Position, std::string& Separator) {
 
 std::string AddsUi::App_Arguments(int Position, std::string& Separator, const std::string& SourceString) {
   if (Separator.empty()) Separator = "/";
-  auto trim = [](std::string s, bool left, bool right) {
-    if (left)
-      while (!s.empty() && s.front() == ' ') s.erase(s.begin());
-    if (right)
-      while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-  };
-  std::string rest = trim(SourceString, true, true);
+  std::string rest = tools::TrimBlanks(SourceString);
   if (Position < 0) return "";
   if (Position == 0) return rest;
   int piece = 0;
@@ -231,9 +225,9 @@ std::string AddsUi::App_Arguments(int Position, std::string& Separator, const st
     ++piece;
     const size_t at = rest.find(Separator);
     if (at == std::string::npos) return piece == Position ? rest : "";
-    if (piece == Position) return trim(rest.substr(0, at), false, true);
+    if (piece == Position) return tools::TrimRightBlanks(rest.substr(0, at));
     // The rest goes on one character after the start of the separator.
-    rest = trim(rest.substr(at + 1), true, false);
+    rest = tools::TrimLeftBlanks(rest.substr(at + 1));
   }
 }
 

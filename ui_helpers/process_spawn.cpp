@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
@@ -139,40 +138,6 @@ void ReapLater(pid_t pid) {
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
   }).detach();
-}
-
-double LeadingNumber(const std::string& text) {
-  size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-  std::string num;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) num += text[i++];
-  bool digits = false, point = false;
-  for (; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c >= '0' && c <= '9') {
-      num += c;
-      digits = true;
-    } else if (c == '.' && !point) {
-      num += c;
-      point = true;
-    } else {
-      break;
-    }
-  }
-  if (!digits) return 0;
-  // An exponent ("1.5E3", "2D-1") counts when digits follow it.
-  if (i < text.size() && (text[i] == 'e' || text[i] == 'E' || text[i] == 'd' || text[i] == 'D')) {
-    size_t j = i + 1;
-    std::string exp = "e";
-    if (j < text.size() && (text[j] == '-' || text[j] == '+')) exp += text[j++];
-    const size_t first = j;
-    while (j < text.size() && text[j] >= '0' && text[j] <= '9') exp += text[j++];
-    if (j > first) num += exp;
-  }
-  if (num[0] == '+') num.erase(0, 1);
-  double v = 0;
-  std::from_chars(num.data(), num.data() + num.size(), v);
-  return v;
 }
 
 }  // namespace ui

@@ -1,6 +1,7 @@
 // CD audio command strings and the telephony dial request.  Neither has a
 // service here: the default command interface answers "cannot open" and
 // the default telephony request "no telephony application".
+#include "core/base/text_tools.h"
 #include "core/base/win1252.h"
 #include "ui_helpers/message_box.h"
 #include "ui_helpers/ui_sound.h"
@@ -21,12 +22,6 @@ AddsSound::TapiRequest& Tapi() {
 }
 
 int Send(const std::string& command) { return Mci() ? Mci()(command) : kMciCannotOpen; }
-
-std::string Trim(const std::string& s) {
-  const size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return "";
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
 
 }  // namespace
 
@@ -61,7 +56,7 @@ bool AddsSound::CDrom_PlayTrack(long op, std::optional<long> start, std::optiona
 
 void AddsSound::TAPI_InternalDialer(const std::string& number, const std::string& caption,
                                     const std::string& contact) {
-  const std::string n = Trim(number);
+  const std::string n = tools::TrimBlanks(number);
   const long r = Tapi() ? Tapi()(n, caption, contact, "") : kTapiNoRecipient;
   if (r == 0) return;
   std::string reason;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/base/event_pump.h"
+#include "core/base/text_tools.h"
 #include "core/base/win1252.h"
 #include "ui_helpers/ui_sound.h"
 
@@ -12,18 +13,7 @@ namespace {
 // Numbers beyond a 16-bit setting are held at its largest value.
 constexpr int kMaxNumber = 32767;
 
-bool ReadNumber(const std::string& s, size_t& i, int& out) {
-  size_t j = i;
-  long long v = 0;
-  while (j < s.size() && std::isdigit(static_cast<unsigned char>(s[j]))) {
-    if (v <= kMaxNumber) v = v * 10 + (s[j] - '0');
-    ++j;
-  }
-  if (j == i) return false;
-  out = static_cast<int>(v > kMaxNumber ? kMaxNumber : v);
-  i = j;
-  return true;
-}
+bool ReadNumber(const std::string& s, size_t& i, int& out) { return tools::DigitsAt(s, i, kMaxNumber, out); }
 
 long long Round(double ms) { return static_cast<long long>(std::floor(ms + 0.5)); }
 

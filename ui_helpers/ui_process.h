@@ -59,8 +59,4 @@ std::vector<int> ProcessIds();
 // (another user's process, one that has ended).
 std::string ExePath(int pid);
 
-// The numeric value of the leading number of a text ("2.5 s" gives 2.5,
-// "x" gives 0), as the platform's Val reads it.
-double LeadingNumber(const std::string& text);
-
 }  // namespace ui

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <thread>
 
+#include "core/base/text_tools.h"
 #include "test_support/gui/url_catcher.h"
 #include "test_support/temp_dir.h"
 #include "ui_helpers/adds.h"
@@ -61,7 +62,8 @@ TEST(CommandLine, LeadingNumberAsValReadsIt) {
     double v;
   } cases[] = {{"120", 120}, {"2.5", 2.5},        {" 3 segundos", 3}, {"x", 0},  {"", 0},   {"-1", -1},
                {"1,5", 1},   {"1.5E3 min", 1500}, {"2d-1", 0.2},      {"7e", 7}, {"7E+", 7}};
-  for (const auto& c : cases) EXPECT_DOUBLE_EQ(ui::LeadingNumber(c.text), c.v) << c.text;
+  for (const auto& c : cases)
+    EXPECT_DOUBLE_EQ(tools::LeadingNumber(c.text, {.exponent = tools::Exponent::EorD}), c.v) << c.text;
 }
 
 TEST(AppArguments, PiecesOfASeparatedText) {

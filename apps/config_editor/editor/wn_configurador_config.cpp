@@ -10,6 +10,7 @@
 #include <span>
 
 #include "apps/config_editor/editor/wn_configurador.h"
+#include "core/base/text_tools.h"
 #include "core/base/win1252.h"
 #include "suite_data/config_defaults.h"
 #include "ui_helpers/adds.h"
@@ -200,8 +201,9 @@ void wnConfigurador::SaveConfig() {
   w.push_back({kMensajes, cd::kAssignMessageKey, ui::S(Mensajes[0]->toPlainText())});
   w.push_back({kMensajes, cd::kCancelMessageKey, ui::S(Mensajes[1]->toPlainText())});
   w.push_back({kGeneral, "Acceso por usuarios", YesNo(General_AccesoUsuarios)});
-  w.push_back(
-      {kGeneral, cd::kAlarmMinutesKey, NumberText(ui::LeadingNumber(ui::S(General_AlarmaMinutos->text())))});
+  w.push_back({kGeneral, cd::kAlarmMinutesKey,
+               NumberText(tools::LeadingNumber(ui::S(General_AlarmaMinutos->text()),
+                                               {.exponent = tools::Exponent::EorD}))});
   w.push_back({"Empresa Cliente", "Nombre", ui::S(General_Nombre->text())});
   w.push_back({kGeneral, "Servidor de Envio", YesNo(General_ServerSMS)});
   // The save asks nothing, but a configuration that did not reach the file

@@ -5,23 +5,17 @@
 #include <cmath>
 #include <limits>
 
+#include "core/base/text_tools.h"
 #include "core/base/win1252.h"
 #include "core/text/adds_var.h"
 #include "ui_helpers/ui_process.h"
 
 namespace {
 
-std::string TrimSpaces(const std::string& s) {
-  const size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return "";
-  const size_t e = s.find_last_not_of(' ');
-  return s.substr(b, e - b + 1);
-}
-
 // The interval text's leading number, rounded as the platform rounds
 // (halves to even); 0 without a number or beyond the range.
 int IntervalFrom(const std::string& text) {
-  const double v = std::nearbyint(ui::LeadingNumber(text));
+  const double v = std::nearbyint(tools::LeadingNumber(text, {.exponent = tools::Exponent::EorD}));
   if (!(v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max())) return 0;
   return static_cast<int>(v);
 }
@@ -65,9 +59,9 @@ std::vector<std::pair<std::string, std::string>> ParseSourcesCfg(std::string tex
     if (line.empty()) break;
     const size_t eq = line.find('=');
     if (eq == std::string::npos) continue;
-    std::string key = TrimSpaces(line.substr(0, eq));
+    std::string key = tools::TrimBlanks(line.substr(0, eq));
     if (key.empty()) continue;
-    lines.emplace_back(std::move(key), TrimSpaces(line.substr(eq + 1)));
+    lines.emplace_back(std::move(key), tools::TrimBlanks(line.substr(eq + 1)));
   }
   return lines;
 }
@@ -76,7 +70,7 @@ bool IsStorableSourcesKey(const std::string& key) { return !key.empty() && key[0
 
 bool IsDynIPServerKey(const std::string& key) {
   static const std::string prefix = "dynip server ";
-  const std::string k = win1252::Lower(TrimSpaces(key));
+  const std::string k = win1252::Lower(tools::TrimBlanks(key));
   if (k.size() <= prefix.size() || k.compare(0, prefix.size(), prefix) != 0) return false;
   return k.find_first_not_of("0123456789", prefix.size()) == std::string::npos;
 }

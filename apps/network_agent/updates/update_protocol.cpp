@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "comms/network/adds_net.h"
+#include "core/base/text_tools.h"
 #include "core/base/win1252.h"
 #include "core/convert/adds_convert.h"
 #include "core/text/adds_var.h"
@@ -18,16 +19,7 @@ std::string ServerAnswer::Header(const std::string& name) const {
 }
 
 long long ServerAnswer::HeaderNumber(const std::string& name) const {
-  const std::string v = Header(name);
-  size_t i = 0;
-  while (i < v.size() && v[i] == ' ') ++i;
-  long long n = 0;
-  bool any = false;
-  for (; i < v.size() && v[i] >= '0' && v[i] <= '9' && n < (1LL << 50); ++i) {
-    n = n * 10 + (v[i] - '0');
-    any = true;
-  }
-  return any ? n : 0;
+  return tools::LeadingWhole(Header(name), {.stopAbove = (1LL << 50) - 1});
 }
 
 ServerAnswer ReadAnswer(const std::string& raw) {
@@ -104,10 +96,6 @@ std::string ProgramToEnd(const std::string& fileName) {
 
 namespace {
 
-bool AllDigits(const std::string& s) {
-  return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos;
-}
-
 bool IsHostLabel(const std::string& label) {
   if (label.empty() || label.size() > 63 || label.front() == '-' || label.back() == '-') return false;
   return std::all_of(label.begin(), label.end(), [](char c) {
@@ -122,7 +110,7 @@ bool IsServerAddress(const std::string& hostPort) {
   const std::string host = hostPort.substr(0, colon);
   if (colon != std::string::npos) {
     const std::string port = hostPort.substr(colon + 1);
-    if (!AllDigits(port) || port.size() > 5) return false;
+    if (!tools::AllDigits(port, false) || port.size() > 5) return false;
     const long n = std::stol(port);
     if (n < 1 || n > 65535) return false;
   }
@@ -136,9 +124,9 @@ bool IsServerAddress(const std::string& hostPort) {
   }
   // Only digits and dots: an IPv4 address, four numbers up to 255.
   if (std::all_of(labels.begin(), labels.end(),
-                  [](const std::string& l) { return l.empty() || AllDigits(l); }))
+                  [](const std::string& l) { return l.empty() || tools::AllDigits(l, false); }))
     return labels.size() == 4 && std::all_of(labels.begin(), labels.end(), [](const std::string& l) {
-             return AllDigits(l) && l.size() <= 3 && std::stoi(l) <= 255;
+             return tools::AllDigits(l, false) && l.size() <= 3 && std::stoi(l) <= 255;
            });
   return std::all_of(labels.begin(), labels.end(), IsHostLabel);
 }

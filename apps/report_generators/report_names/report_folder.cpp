@@ -5,16 +5,13 @@
 
 #include "apps/report_generators/report_names/report_names.h"
 #include "core/base/adds_error.h"
+#include "core/base/text_tools.h"
 #include "core/base/win1252.h"
 #include "core/files/os_path.h"
 #include "core/text/adds_var.h"
 
 namespace reportnames {
 namespace {
-
-std::string Two(int v) {
-  return std::string(1, static_cast<char>('0' + v / 10 % 10)) + static_cast<char>('0' + v % 10);
-}
 
 // The character the locale's time format puts after the hour.
 std::string TimeSeparator() {
@@ -42,12 +39,14 @@ std::string DayText(DateTime date) {
   DateTime::Parts p = date.Split();
   std::string y = std::to_string(p.year);
   std::string sep = AddsDateTime::Win_LocaleDateSeparator();
-  return Two(p.day) + sep + Two(p.month) + sep + std::string(y.size() < 4 ? 4 - y.size() : 0, '0') + y;
+  return tools::LastTwoDigits(p.day) + sep + tools::LastTwoDigits(p.month) + sep +
+         std::string(y.size() < 4 ? 4 - y.size() : 0, '0') + y;
 }
 
 std::string DayTimeText(DateTime date) {
   DateTime::Parts p = date.Split();
-  return DayText(date) + " " + Two(p.hour) + TimeSeparator() + Two(p.minute);
+  return DayText(date) + " " + tools::LastTwoDigits(p.hour) + TimeSeparator() +
+         tools::LastTwoDigits(p.minute);
 }
 
 HeaderTexts ReadHeaderTexts(std::string_view headerLine) {

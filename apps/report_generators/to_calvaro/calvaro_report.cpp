@@ -5,6 +5,7 @@
 #include "apps/report_generators/report_names/report_names.h"
 #include "core/base/adds_error.h"
 #include "core/base/event_pump.h"
+#include "core/base/text_tools.h"
 #include "core/datetime/adds_datetime.h"
 #include "core/text/adds_var.h"
 
@@ -32,12 +33,6 @@ constexpr Column kColumns[12] = {
 bool ReadsAsNumber(std::string_view text) {
   double d = 0;
   return cellvalue::ToNumber(CellValue(text), d) == 0;
-}
-
-std::string Trim(const std::string& s) {
-  size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
 }
 
 // Amounts go through the text form the suite has always used: the value
@@ -94,10 +89,10 @@ CodeParts SplitAuthorizationCode(std::string_view code) {
   };
   cutAt(' ');
   for (char separator : {'/', '\\', '-'}) {
-    if (!Trim(parts.Dossier).empty()) break;
+    if (!tools::TrimBlanks(parts.Dossier).empty()) break;
     cutAt(separator);
   }
-  if (!Trim(parts.Dossier).empty()) {
+  if (!tools::TrimBlanks(parts.Dossier).empty()) {
     parts.Paso = rest.empty() ? "01" : rest;
   } else {
     parts.Dossier = rest;

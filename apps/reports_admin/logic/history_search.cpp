@@ -9,6 +9,7 @@
 #include "apps/reports_admin/logic/display_line.h"
 #include "apps/reports_admin/logic/like_match.h"
 #include "core/base/event_pump.h"
+#include "core/base/text_tools.h"
 #include "core/base/win1252.h"
 #include "core/files/adds_filedb.h"
 #include "core/files/os_file.h"
@@ -20,12 +21,6 @@
 
 namespace pellamar {
 namespace {
-
-std::string TwoDigits(int n) {
-  char b[8];
-  std::snprintf(b, sizeof b, "%02d", n);
-  return b;
-}
 
 bool Matches(const std::string& text, const std::string& pattern) {
   return LikeMatch(win1252::Upper(text), win1252::Upper(pattern));
@@ -210,7 +205,7 @@ SearchResult ScanHistory(const std::string& historyFolder, const SearchFilters& 
   // helper thread while the services of the days before are read here.
   std::vector<std::string> folders, natives;
   for (const CivilDate& d : SearchDays(filters.first, filters.last)) {
-    folders.push_back(MonthFolder(history, d.year, d.month) + TwoDigits(d.day));
+    folders.push_back(MonthFolder(history, d.year, d.month) + tools::TwoDigits(d.day));
     natives.push_back(ospath::Native(folders.back() + "\\"));
   }
   // Service files are parsed ahead too, on the helper; whatever would

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 
+#include "core/base/text_tools.h"
 #include "core/base/win1252.h"
 #include "core/files/os_file.h"
 #include "core/files/os_path.h"
@@ -16,25 +17,6 @@ namespace userdb {
 namespace {
 
 constexpr std::string_view kMark = "OSTREVO-USUARIOS\t1";
-
-std::string Trim(std::string_view s) {
-  size_t b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  size_t e = s.find_last_not_of(' ');
-  return std::string(s.substr(b, e - b + 1));
-}
-
-std::vector<std::string> SplitFields(std::string_view line, char sep) {
-  std::vector<std::string> out;
-  size_t start = 0;
-  while (true) {
-    size_t p = line.find(sep, start);
-    out.emplace_back(line.substr(start, p == std::string_view::npos ? std::string_view::npos : p - start));
-    if (p == std::string_view::npos) break;
-    start = p + 1;
-  }
-  return out;
-}
 
 std::string JoinGroups(const std::vector<std::string>& groups) {
   std::string s;
@@ -94,7 +76,7 @@ bool VerifyPassword(std::string_view password, std::string_view hash) {
 }
 
 bool StorableName(std::string_view text) {
-  if (Trim(text).empty()) return false;
+  if (tools::TrimBlanks(text).empty()) return false;
   return text.find_first_of("\t\r\n,") == std::string_view::npos;
 }
 
@@ -142,14 +124,14 @@ bool UserDatabase::Parse(const std::string& text) {
   for (size_t i = 1; i < lines.size(); ++i) {
     const std::string& l = lines[i];
     if (l.empty()) continue;
-    auto f = SplitFields(l, '\t');
+    auto f = tools::Split(l, '\t');
     if (f[0] == "R" && f.size() == 3) {
       rights_.push_back({f[1], f[2]});
     } else if (f[0] == "G" && f.size() == 3) {
       grants_.push_back({f[1], f[2]});
     } else if (f[0] == "U" && f.size() == 5) {
       User u{f[1], f[2], f[3], {}, {}};
-      if (!f[4].empty()) u.groups = SplitFields(f[4], ',');
+      if (!f[4].empty()) u.groups = tools::Split(f[4], ',');
       users_.push_back(std::move(u));
     } else if (f[0] == "P" && f.size() == 3) {
       if (User* u = FindUserMut(f[1])) u->rights.push_back(f[2]);
@@ -305,7 +287,7 @@ bool UserDatabase::AddUser(std::string_view login, std::string_view fullName, st
   if (hash.empty()) return false;
   return Modify([&] {
     if (FindUser(login)) return false;
-    users_.push_back({Trim(login), std::string(fullName), hash, groups, {}});
+    users_.push_back({tools::TrimBlanks(login), std::string(fullName), hash, groups, {}});
     return true;
   });
 }
