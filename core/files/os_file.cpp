@@ -7,28 +7,15 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <random>
 #include <utility>
 #include <vector>
 
+#include "core/base/posix_io.h"
 #include "core/base/win1252.h"
 #include "core/files/os_path.h"
 
 namespace osfile {
 namespace {
-
-bool WriteFd(int fd, std::string_view data) {
-  size_t done = 0;
-  while (done < data.size()) {
-    ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
 
 // The folder part (with its final "/", or empty) and the name of a path.
 std::pair<std::string, std::string> SplitPath(const std::string& native) {
@@ -40,11 +27,7 @@ std::pair<std::string, std::string> SplitPath(const std::string& native) {
 // A save writes "." + name + ".tmp" + digits beside the file.
 std::string TempPrefix(const std::string& base) { return "." + base + ".tmp"; }
 
-std::string TempName(const std::string& native) {
-  static std::mt19937_64 rng{std::random_device{}()};
-  auto [dir, base] = SplitPath(native);
-  return dir + TempPrefix(base) + std::to_string(rng() % 1000000000ULL);
-}
+std::string TempName(const std::string& native) { return posix_io::TempBeside(native, ".tmp"); }
 
 bool SameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
@@ -68,48 +51,50 @@ bool LockFd(int fd) {
 void RemoveLeftoverTemps(const std::string& native) {
   auto [dir, base] = SplitPath(native);
   const std::string prefix = TempPrefix(base);
-  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
-  if (!d) return;
   std::vector<std::string> found;
-  while (struct dirent* e = ::readdir(d)) {
-    const std::string name = e->d_name;
-    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
-    if (name.find_first_not_of("0123456789", prefix.size()) != std::string::npos) continue;
-    found.push_back(name);
+  {
+    posix_io::DirHandle d(dir.empty() ? "." : dir.c_str());
+    if (!d) return;
+    while (struct dirent* e = d.Next()) {
+      const std::string name = e->d_name;
+      if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+      if (name.find_first_not_of("0123456789", prefix.size()) != std::string::npos) continue;
+      found.push_back(name);
+    }
   }
-  ::closedir(d);
   for (const std::string& name : found) {
     const std::string path = dir + name;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0) continue;
-    struct stat held, now;
-    if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-        ::lstat(path.c_str(), &now) == 0 && SameFile(held, now))
-      ::unlink(path.c_str());
-    ::close(fd);
+    posix_io::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    if (!fd) continue;
+    const posix_io::StatResult held = posix_io::Fstat(fd.get());
+    if (held && S_ISREG(held.st.st_mode) && ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) {
+      const posix_io::StatResult now = posix_io::Lstat(path);
+      if (now && SameFile(held.st, now.st)) ::unlink(path.c_str());
+    }
   }
 }
 
-// Creates and locks a new temporary file for the save; -1 when none could
-// be made.
-int CreateTemp(const std::string& native, std::string& tmp) {
+// Creates and locks a new temporary file for the save; none (errno set)
+// when none could be made.
+posix_io::UniqueFd CreateTemp(const std::string& native, std::string& tmp) {
   for (int attempt = 0; attempt < 8; ++attempt) {
     tmp = TempName(native);
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) {
+    posix_io::UniqueFd fd(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (!fd) {
       if (errno == EEXIST) continue;
-      return -1;
+      return {};
     }
     // Where the file system has no locks the save goes on unlocked; the
     // clean-up then cannot lock leftovers either and removes none.
-    if (!LockFd(fd)) return fd;
+    if (!LockFd(fd.get())) return fd;
     // Another save's clean-up may have taken the new file for a leftover
     // between its creation and the lock.
-    struct stat held, now;
-    if (::fstat(fd, &held) == 0 && ::lstat(tmp.c_str(), &now) == 0 && SameFile(held, now)) return fd;
-    ::close(fd);
+    const posix_io::StatResult held = posix_io::Fstat(fd.get());
+    const posix_io::StatResult now = held ? posix_io::Lstat(tmp) : held;
+    if (now && SameFile(held.st, now.st)) return fd;
   }
-  return -1;
+  errno = EEXIST;  // every name tried was taken
+  return {};
 }
 
 }  // namespace
@@ -142,9 +127,9 @@ ReadStatus ReadOpen(int fd, const struct stat& st, std::string& content) {
   return ReadStatus::Ok;
 }
 
-ReadStatus Finish(int fd, const struct stat& st, std::string& content, FileStamp* stamp) {
-  ReadStatus rs = ReadOpen(fd, st, content);
-  ::close(fd);
+ReadStatus Finish(posix_io::UniqueFd fd, const struct stat& st, std::string& content, FileStamp* stamp) {
+  ReadStatus rs = ReadOpen(fd.get(), st, content);
+  fd.reset();  // errno stays the failed read's
   if (rs == ReadStatus::Ok && stamp) {
     stamp->known = true;
     stamp->modified = st.st_mtime;
@@ -154,17 +139,24 @@ ReadStatus Finish(int fd, const struct stat& st, std::string& content, FileStamp
 
 thread_local FolderScope* t_scope = nullptr;
 
+// Unreadable, errno set to the failed call's (EISDIR for a folder, whose
+// reading is refused before any read).
+ReadStatus Unreadable(int err) {
+  errno = err;
+  return ReadStatus::Unreadable;
+}
+
 }  // namespace
 
 FolderScope::FolderScope(std::string_view suiteFolder) : folder_(suiteFolder), outer_(t_scope) {
   std::string native = ospath::Native(suiteFolder);
-  if (!native.empty()) fd_ = ::open(native.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (!native.empty()) fd_.reset(::open(native.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   t_scope = this;
 }
 
 FolderScope::FolderScope(std::string_view suiteFolder, const std::string& nativeFolder)
     : folder_(suiteFolder), outer_(t_scope) {
-  if (!nativeFolder.empty()) fd_ = ::open(nativeFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (!nativeFolder.empty()) fd_.reset(::open(nativeFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   t_scope = this;
 }
 
@@ -185,12 +177,11 @@ bool FolderScope::Take(const std::string& nativeName, std::string& content, File
 }
 
 FolderScope::~FolderScope() {
-  t_scope = outer_;
-  if (fd_ >= 0) ::close(fd_);
+  t_scope = outer_;  // the folder closes with fd_
 }
 
 bool FolderScope::NameOf(std::string_view suitePath, std::string& nativeName) const {
-  if (fd_ < 0 || folder_.empty() || suitePath.size() <= folder_.size() || !suitePath.starts_with(folder_))
+  if (!fd_ || folder_.empty() || suitePath.size() <= folder_.size() || !suitePath.starts_with(folder_))
     return false;
   const char last = folder_.back();
   if (last != '\\' && last != '/') return false;
@@ -203,18 +194,18 @@ bool FolderScope::NameOf(std::string_view suitePath, std::string& nativeName) co
 namespace {
 
 // The file opened without any look along its path: relative to the
-// current folder scope, or by its path as written.  -1 when that fails.
-int OpenAsWritten(std::string_view suitePath, bool& mapped) {
+// current folder scope, or by its path as written.  None when that fails.
+posix_io::UniqueFd OpenAsWritten(std::string_view suitePath, bool& mapped) {
   mapped = true;
   std::string name;
   if (t_scope && t_scope->NameOf(suitePath, name))
-    return ::openat(t_scope->fd(), name.c_str(), O_RDONLY | O_CLOEXEC);
+    return posix_io::UniqueFd(::openat(t_scope->fd(), name.c_str(), O_RDONLY | O_CLOEXEC));
   std::string native = ospath::NativeAsWritten(suitePath);
   if (native.empty()) {
     mapped = false;
-    return -1;
+    return {};
   }
-  return ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
+  return posix_io::UniqueFd(::open(native.c_str(), O_RDONLY | O_CLOEXEC));
 }
 
 }  // namespace
@@ -222,14 +213,12 @@ int OpenAsWritten(std::string_view suitePath, bool& mapped) {
 ReadStatus ReadAt(int folderFd, const std::string& nativeName, std::string& content, FileStamp* stamp) {
   content.clear();
   if (stamp) *stamp = FileStamp{};
-  int fd = ::openat(folderFd, nativeName.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? ReadStatus::Missing : ReadStatus::Unreadable;
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    return ReadStatus::Unreadable;
-  }
-  return Finish(fd, st, content, stamp);
+  posix_io::UniqueFd fd(::openat(folderFd, nativeName.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd) return errno == ENOENT || errno == ENOTDIR ? ReadStatus::Missing : ReadStatus::Unreadable;
+  const posix_io::StatResult st = posix_io::Fstat(fd.get());
+  if (!st) return Unreadable(st.err);
+  if (S_ISDIR(st.st.st_mode)) return Unreadable(EISDIR);
+  return Finish(std::move(fd), st.st, content, stamp);
 }
 
 ReadStatus ReadAll(std::string_view suitePath, std::string& content, FileStamp* stamp) {
@@ -240,31 +229,30 @@ ReadStatus ReadAll(std::string_view suitePath, std::string& content, FileStamp* 
     std::string name;
     if (t_scope->NameOf(suitePath, name) && t_scope->Take(name, content, stamp)) return ReadStatus::Ok;
   }
-  struct stat st;
   // The path as written first: it is what nearly every call names, and
   // opening it costs no look at each folder on the way.
   bool mapped = true;
-  int fd = OpenAsWritten(suitePath, mapped);
+  posix_io::UniqueFd fd = OpenAsWritten(suitePath, mapped);
   if (!mapped) return ReadStatus::Missing;
-  if (fd >= 0) {
-    if (::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode)) return Finish(fd, st, content, stamp);
-    ::close(fd);
+  if (fd) {
+    const posix_io::StatResult st = posix_io::Fstat(fd.get());
+    if (st && !S_ISDIR(st.st.st_mode)) return Finish(std::move(fd), st.st, content, stamp);
+    fd.reset();
   }
   // Missing as written (or not a plain read): resolve the components
   // without regard to case and tell missing from unreadable.
   std::string native = ospath::Native(suitePath);
   if (native.empty()) return ReadStatus::Missing;
-  if (::stat(native.c_str(), &st) != 0) {
-    return (errno == ENOENT || errno == ENOTDIR) ? ReadStatus::Missing : ReadStatus::Unreadable;
+  if (const posix_io::StatResult st = posix_io::Stat(native); !st) {
+    return (st.err == ENOENT || st.err == ENOTDIR) ? ReadStatus::Missing : Unreadable(st.err);
+  } else if (S_ISDIR(st.st.st_mode)) {
+    return Unreadable(EISDIR);
   }
-  if (S_ISDIR(st.st_mode)) return ReadStatus::Unreadable;
-  fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT ? ReadStatus::Missing : ReadStatus::Unreadable;
-  if (::fstat(fd, &st) != 0) {
-    ::close(fd);
-    return ReadStatus::Unreadable;
-  }
-  return Finish(fd, st, content, stamp);
+  fd.reset(::open(native.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd) return errno == ENOENT ? ReadStatus::Missing : ReadStatus::Unreadable;
+  const posix_io::StatResult st = posix_io::Fstat(fd.get());
+  if (!st) return Unreadable(st.err);
+  return Finish(std::move(fd), st.st, content, stamp);
 }
 
 bool WriteAtomic(std::string_view suitePath, std::string_view content) {
@@ -281,59 +269,64 @@ bool AtomicFile::Open(std::string_view suitePath) {
     errno = ENOENT;
     return false;
   }
-  struct stat st;
-  const bool existed = ::stat(native.c_str(), &st) == 0;
-  if (existed && S_ISDIR(st.st_mode)) {
+  const posix_io::StatResult st = posix_io::Stat(native);
+  if (st && S_ISDIR(st.st.st_mode)) {
     errno = EISDIR;
     return false;
   }
   RemoveLeftoverTemps(native);
   std::string tmp;
   fd_ = CreateTemp(native, tmp);
-  if (fd_ < 0) return false;
+  if (!fd_) return false;
   // The file's permission bits are kept.
-  if (existed) ::fchmod(fd_, st.st_mode & 07777);
+  if (st) ::fchmod(fd_.get(), st.st.st_mode & 07777);
   native_ = std::move(native);
   temp_ = std::move(tmp);
   ok_ = true;
+  err_ = 0;
   return true;
 }
 
 bool AtomicFile::Write(std::string_view data) {
-  if (fd_ < 0) return false;
-  if (ok_ && !WriteFd(fd_, data)) ok_ = false;
+  if (!fd_) return false;
+  if (ok_ && !posix_io::WriteAll(fd_.get(), data)) {
+    ok_ = false;
+    err_ = errno;
+  }
+  if (!ok_) errno = err_;
   return ok_;
 }
 
 bool AtomicFile::Commit() {
-  if (fd_ < 0) return false;
+  if (!fd_) return false;
   bool ok = ok_;
-  if (ok && ::fsync(fd_) != 0) ok = false;
+  int err = err_;
+  if (ok && ::fsync(fd_.get()) != 0) ok = false, err = errno;
   // The lock is held until the rename, so no clean-up takes the finished
   // temporary file for a leftover.
-  if (ok && ::rename(temp_.c_str(), native_.c_str()) != 0) ok = false;
+  if (ok && ::rename(temp_.c_str(), native_.c_str()) != 0) ok = false, err = errno;
   if (!ok) ::unlink(temp_.c_str());
-  ::close(fd_);  // what it could report was told by fsync already
-  fd_ = -1;
+  fd_.reset();  // what it could report was told by fsync already
   temp_.clear();
+  if (!ok) errno = err;  // the failed call's, not the clean-up's
   return ok;
 }
 
 void AtomicFile::Abort() {
-  if (fd_ < 0) return;
-  ::unlink(temp_.c_str());  // still locked: no clean-up is at it meanwhile
-  ::close(fd_);
-  fd_ = -1;
+  if (!fd_) return;
+  posix_io::KeepErrno keep;  // an abort follows a failure being reported
+  ::unlink(temp_.c_str());   // still locked: no clean-up is at it meanwhile
+  fd_.reset();
   temp_.clear();
 }
 
 bool Append(std::string_view suitePath, std::string_view content) {
   std::string native = ospath::Native(suitePath);
   if (native.empty()) return false;
-  int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
-  bool ok = WriteFd(fd, content);
-  if (::close(fd) != 0) ok = false;
+  posix_io::UniqueFd fd(::open(native.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666));
+  if (!fd) return false;
+  bool ok = posix_io::WriteAll(fd.get(), content);
+  if (!fd.Close()) ok = false;
   return ok;
 }
 
@@ -366,41 +359,41 @@ off_t EndOfLastRecord(int fd, off_t size, char terminator) {
 bool AppendRecord(std::string_view suitePath, std::string_view record, char terminator) {
   std::string native = ospath::Native(suitePath);
   if (native.empty()) return false;
-  int fd = ::open(native.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
-  if (fd < 0) return errno == EACCES && Append(suitePath, record);  // may be written, not read
+  posix_io::UniqueFd fd(::open(native.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0666));
+  if (!fd) return errno == EACCES && Append(suitePath, record);  // may be written, not read
   // Without locks on this file system the tail is still checked.
-  LockFd(fd);
-  struct stat st;
-  bool ok = ::fstat(fd, &st) == 0;
-  if (ok && st.st_size > 0) {
-    const off_t keep = EndOfLastRecord(fd, st.st_size, terminator);
+  LockFd(fd.get());
+  const posix_io::StatResult st = posix_io::Fstat(fd.get());
+  bool ok = st.ok;
+  if (ok && st.st.st_size > 0) {
+    const off_t keep = EndOfLastRecord(fd.get(), st.st.st_size, terminator);
     if (keep < 0) {
       ok = false;
-    } else if (keep < st.st_size) {
-      ok = ::ftruncate(fd, keep) == 0;
+    } else if (keep < st.st.st_size) {
+      ok = ::ftruncate(fd.get(), keep) == 0;
     }
   }
-  if (ok) ok = WriteFd(fd, record);
-  if (::close(fd) != 0) ok = false;
+  if (ok) ok = posix_io::WriteAll(fd.get(), record);
+  if (!fd.Close()) ok = false;
   return ok;
 }
 
 bool Exists(std::string_view suitePath) {
   std::string native = ospath::Native(suitePath);
-  struct stat st;
-  return !native.empty() && ::stat(native.c_str(), &st) == 0;
+  return !native.empty() && posix_io::Stat(native);
 }
 
 bool IsDir(std::string_view suitePath) {
   std::string native = ospath::Native(suitePath);
-  struct stat st;
-  return !native.empty() && ::stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  if (native.empty()) return false;
+  const posix_io::StatResult st = posix_io::Stat(native);
+  return st && S_ISDIR(st.st.st_mode);
 }
 
 bool Replaceable(std::string_view suitePath) {
   std::string native = ospath::Native(suitePath);
-  struct stat st;
-  if (native.empty() || ::stat(native.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+  if (native.empty()) return false;
+  if (const posix_io::StatResult st = posix_io::Stat(native); !st || S_ISDIR(st.st.st_mode)) return false;
   auto slash = native.rfind('/');
   std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : native.substr(0, slash);
   // The effective ids decide, as they do for the write itself.
@@ -414,22 +407,12 @@ FileLock::FileLock(std::string_view suitePath) {
   // The lock lives on a companion file so that the atomic rename of the
   // data file does not drop it.
   native += ".lck";
-  fd_ = ::open(native.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  if (fd_ < 0) return;
-  while (::flock(fd_, LOCK_EX) != 0) {
-    if (errno != EINTR) {
-      ::close(fd_);
-      fd_ = -1;
-      return;
-    }
-  }
+  fd_.reset(::open(native.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
+  if (fd_ && !LockFd(fd_.get())) fd_.reset();
 }
 
 FileLock::~FileLock() {
-  if (fd_ >= 0) {
-    ::flock(fd_, LOCK_UN);
-    ::close(fd_);
-  }
+  if (fd_) ::flock(fd_.get(), LOCK_UN);  // the companion file closes with fd_
 }
 
 }  // namespace osfile

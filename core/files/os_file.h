@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/base/posix_io.h"
+
 namespace osfile {
 
 enum class ReadStatus { Ok, Missing, Unreadable };
@@ -19,8 +21,9 @@ struct FileStamp {
 
 // Reads the whole file as bytes.  Missing: no such file (content empty).
 // Unreadable: it exists but could not be read (a folder, no permission,
-// an I/O error); content empty.  `stamp`, when given, receives the time of
-// the file read (unknown unless Ok).
+// an I/O error); content empty, errno set by the call that failed (EISDIR
+// for a folder).  `stamp`, when given, receives the time of the file read
+// (unknown unless Ok).
 ReadStatus ReadAll(std::string_view suitePath, std::string& content, FileStamp* stamp = nullptr);
 
 // While one lives, ReadAll on this thread opens a name that lies directly in
@@ -37,7 +40,7 @@ class FolderScope {
   FolderScope(const FolderScope&) = delete;
   FolderScope& operator=(const FolderScope&) = delete;
   // The open folder, or -1 when it could not be opened.
-  int fd() const { return fd_; }
+  int fd() const { return fd_.get(); }
   // The name of a path inside the folder (native), or false.
   bool NameOf(std::string_view suitePath, std::string& nativeName) const;
   // Bytes of a file of the folder read beforehand (by a read-ahead): the
@@ -53,7 +56,7 @@ class FolderScope {
   };
   std::vector<Offered> offered_;
   std::string folder_;
-  int fd_ = -1;
+  posix_io::UniqueFd fd_;
   FolderScope* outer_ = nullptr;
 };
 
@@ -64,7 +67,8 @@ ReadStatus ReadAt(int folderFd, const std::string& nativeName, std::string& cont
 
 // Replaces the file with the bytes through a temporary file in the same
 // folder and a rename, so a crash or a full disk never leaves half a file.
-// The file's permission bits are kept.  False when nothing was replaced.
+// The file's permission bits are kept.  False when nothing was replaced,
+// errno then set by the call that failed (not by the clean-up after it).
 // The temporary files that earlier saves of the same file left behind
 // (killed before their rename) are removed first; one that a save still
 // running holds is not.
@@ -84,16 +88,19 @@ class AtomicFile {
   // False (errno set) when the name maps nowhere, is a folder, or the
   // temporary file cannot be made.
   bool Open(std::string_view suitePath);
-  // False once a write has failed; the file is then never committed.
+  // False once a write has failed (errno: that write's); the file is then
+  // never committed.
   bool Write(std::string_view data);
-  // True when the file now holds every byte written.
+  // True when the file now holds every byte written; otherwise errno is the
+  // failed write's, sync's or rename's.
   bool Commit();
   void Abort();
-  bool IsOpen() const { return fd_ >= 0; }
+  bool IsOpen() const { return fd_.valid(); }
 
  private:
-  int fd_ = -1;
+  posix_io::UniqueFd fd_;
   bool ok_ = false;
+  int err_ = 0;  // the errno of the write that failed
   std::string native_, temp_;
 };
 
@@ -125,10 +132,10 @@ class FileLock {
   ~FileLock();
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;
-  bool locked() const { return fd_ >= 0; }
+  bool locked() const { return fd_.valid(); }
 
  private:
-  int fd_ = -1;
+  posix_io::UniqueFd fd_;
 };
 
 }  // namespace osfile

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <sstream>
 
+#include "core/base/posix_io.h"
 #include "core/base/win1252.h"
 
 namespace ospath {
@@ -97,10 +98,7 @@ const Maps& GetMaps() {
   return *g_maps;
 }
 
-bool Exists(const std::string& native) {
-  struct stat st;
-  return ::lstat(native.c_str(), &st) == 0;
-}
+bool Exists(const std::string& native) { return posix_io::Lstat(native).ok; }
 
 // The components appended to a native base as they are written.
 std::string Compose(std::string base, const std::vector<std::string>& parts) {
@@ -128,8 +126,8 @@ std::string Resolve(std::string base, const std::vector<std::string>& parts) {
     if (matching && part != ".." && !Exists(candidate)) {
       bool found = false;
       std::string dir = base.empty() ? "." : base;
-      if (DIR* d = ::opendir(dir.c_str())) {
-        while (dirent* e = ::readdir(d)) {
+      if (posix_io::DirHandle d(dir.c_str()); d) {
+        while (dirent* e = d.Next()) {
           std::string name = e->d_name;
           if (name == "." || name == "..") continue;
           if (win1252::EqualsNoCase(win1252::FromUtf8(name), part)) {
@@ -138,7 +136,6 @@ std::string Resolve(std::string base, const std::vector<std::string>& parts) {
             break;
           }
         }
-        ::closedir(d);
       }
       if (!found) matching = false;  // nothing below a missing folder exists
     }
@@ -237,9 +234,9 @@ std::string SuiteForm(std::string_view nativePath) {
 std::vector<Entry> ListFolder(const std::string& nativeDir) {
   std::vector<Entry> out;
   std::string dir = nativeDir.empty() ? "." : nativeDir;
-  DIR* d = ::opendir(dir.c_str());
+  posix_io::DirHandle d(dir.c_str());
   if (!d) return out;
-  while (dirent* e = ::readdir(d)) {
+  while (dirent* e = d.Next()) {
     std::string name = e->d_name;
     if (name == "." || name == "..") continue;
     Entry en;
@@ -249,13 +246,11 @@ std::vector<Entry> ListFolder(const std::string& nativeDir) {
     } else {
       // A link (followed, as stat follows it) or a file system that does
       // not say: ask.
-      struct stat st;
-      std::string full = dir + (dir.back() == '/' ? "" : "/") + name;
-      en.isDir = ::stat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+      const posix_io::StatResult st = posix_io::Stat(dir + (dir.back() == '/' ? "" : "/") + name);
+      en.isDir = st && S_ISDIR(st.st.st_mode);
     }
     out.push_back(std::move(en));
   }
-  ::closedir(d);
   std::stable_sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) {
     int c = win1252::CompareNoCase(a.name, b.name);
     return c != 0 ? c < 0 : a.name < b.name;

@@ -7,7 +7,8 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <random>
+
+#include "core/base/posix_io.h"
 
 namespace shellfs {
 
@@ -37,74 +38,46 @@ bool RenameNoReplace(const std::string& from, const std::string& to) {
   if (errno != EINVAL && errno != ENOSYS) return false;
   // A file system without the no-replace rename: a hard link fails on an
   // existing target just as atomically.
-  struct stat st;
-  if (::lstat(from.c_str(), &st) != 0) return false;
-  if (!S_ISDIR(st.st_mode) && ::link(from.c_str(), to.c_str()) == 0) {
+  const posix_io::StatResult st = posix_io::Lstat(from);
+  if (!st) return false;
+  if (!S_ISDIR(st.st.st_mode) && ::link(from.c_str(), to.c_str()) == 0) {
     ::unlink(from.c_str());
     return true;
   }
   if (errno == EEXIST || errno == EXDEV) return false;
-  if (::lstat(to.c_str(), &st) == 0) {
+  if (posix_io::Lstat(to)) {
     errno = EEXIST;
     return false;
   }
   return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
-namespace {
-
-bool WriteAll(int fd, const char* data, size_t size) {
-  size_t done = 0;
-  while (done < size) {
-    ssize_t n = ::write(fd, data + done, size - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
-std::string TempBeside(const std::string& target) {
-  static std::mt19937_64 rng{std::random_device{}()};
-  std::string dir = Parent(target);
-  std::string prefix = dir.empty() ? "" : (dir == "/" ? "/" : dir + "/");
-  return prefix + "." + BaseName(target) + ".part" + std::to_string(rng() % 1000000000ULL);
-}
-
-}  // namespace
-
 bool CopyFile(const std::string& from, const std::string& to, bool overwrite,
               const std::function<bool(long long)>& progress) {
-  int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) return false;
-  struct stat st;
-  if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(in);
+  posix_io::UniqueFd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!in) return false;
+  const posix_io::StatResult from_st = posix_io::Fstat(in.get());
+  if (!from_st || !S_ISREG(from_st.st.st_mode)) {
     errno = EISDIR;
     return false;
   }
-  std::string tmp = TempBeside(to);
-  int out = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (out < 0) {
-    int e = errno;
-    ::close(in);
-    errno = e;
-    return false;
-  }
+  const struct stat& st = from_st.st;
+  // A copy writes "." + name + ".part" + digits beside the target.
+  std::string tmp = posix_io::TempBeside(to, ".part");
+  posix_io::UniqueFd out(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+  if (!out) return false;  // errno is the open's: closing `in` keeps it
   bool ok = true;
   long long done = 0;
   static thread_local char buf[1 << 16];
   for (;;) {
-    ssize_t n = ::read(in, buf, sizeof buf);
+    ssize_t n = ::read(in.get(), buf, sizeof buf);
     if (n < 0) {
       if (errno == EINTR) continue;
       ok = false;
       break;
     }
     if (n == 0) break;
-    if (!WriteAll(out, buf, static_cast<size_t>(n))) {
+    if (!posix_io::WriteAll(out.get(), buf, static_cast<size_t>(n))) {
       ok = false;
       break;
     }
@@ -116,14 +89,14 @@ bool CopyFile(const std::string& from, const std::string& to, bool overwrite,
     }
   }
   int e = errno;
-  ::close(in);
+  in.reset();
   if (ok) {
-    ::fchmod(out, st.st_mode & 07777);
+    ::fchmod(out.get(), st.st_mode & 07777);
     struct timespec times[2] = {st.st_atim, st.st_mtim};
-    ::futimens(out, times);
-    if (::fsync(out) != 0) ok = false;
+    ::futimens(out.get(), times);
+    if (::fsync(out.get()) != 0) ok = false, e = errno;
   }
-  if (::close(out) != 0) ok = false;
+  if (!out.Close() && ok) ok = false, e = errno;
   if (ok) {
     ok = overwrite ? ::rename(tmp.c_str(), to.c_str()) == 0 : RenameNoReplace(tmp, to);
     e = errno;

@@ -1,9 +1,13 @@
 #include "core/ini/cls_ini.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -310,6 +314,37 @@ TEST_F(ClsIniTest, FailedSaveKeepsTheBufferChangedForTheNextSave) {
   ini.WriteIniFile();
   EXPECT_FALSE(ini.Changed());
   EXPECT_EQ(ReadBytes(Path("sub/x.ini")), "\r\n[S]\r\nk=v\r\n");
+}
+
+// The errno in a failure's text is that of the call that failed.
+TEST_F(ClsIniTest, FailureTextsCarryTheFailedCallsErrno) {
+  fs::create_directory(Path("carpeta.ini"));
+  errno = EINTR;
+  clsINI folder;
+  folder.ReadIniFile(Path("carpeta.ini"));
+  EXPECT_TRUE(folder.LoadFailed());
+  EXPECT_EQ(folder.LastError(), "Error " + std::to_string(EISDIR) + " (" + std::strerror(EISDIR) +
+                                    ") occurred while reading " + Path("carpeta.ini") + " from disk.");
+
+  clsINI ini;
+  ini.ReadIniFile(Path("x.ini"));
+  Write(ini, "S", "k", std::string(64, 'v'));
+  struct rlimit old {};
+  ::getrlimit(RLIMIT_FSIZE, &old);
+  struct sigaction ignore {
+  }, oldAction{};
+  ignore.sa_handler = SIG_IGN;
+  ::sigaction(SIGXFSZ, &ignore, &oldAction);
+  struct rlimit lim = old;
+  lim.rlim_cur = 8;
+  ::setrlimit(RLIMIT_FSIZE, &lim);
+  ini.WriteIniFile();
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  ::sigaction(SIGXFSZ, &oldAction, nullptr);
+  EXPECT_TRUE(ini.Changed());
+  EXPECT_EQ(ini.LastError(), "Error " + std::to_string(EFBIG) + " (" + std::strerror(EFBIG) +
+                                 ") occurred while writing " + Path("x.ini") + " to disk.");
+  EXPECT_FALSE(fs::exists(Path("x.ini")));
 }
 
 TEST_F(ClsIniTest, NoFileNameIsNeverSaved) {

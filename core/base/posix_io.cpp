@@ -1,0 +1,112 @@
+#include "core/base/posix_io.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <random>
+
+namespace posix_io {
+
+void UniqueFd::reset(int fd) noexcept {
+  if (fd_ >= 0 && fd_ != fd) {
+    KeepErrno keep;
+    ::close(fd_);
+  }
+  fd_ = fd;
+}
+
+bool UniqueFd::Close() noexcept {
+  if (fd_ < 0) return true;
+  const int fd = release();
+  return ::close(fd) == 0;
+}
+
+DirHandle::DirHandle(const char* nativePath) noexcept : d_(::opendir(nativePath)) {}
+
+DirHandle DirHandle::FromFd(UniqueFd fd) noexcept {
+  DirHandle h;
+  if (!fd) return h;
+  h.d_ = ::fdopendir(fd.get());
+  if (h.d_) fd.release();  // the listing closes it now
+  return h;
+}
+
+DirHandle::~DirHandle() {
+  if (d_) {
+    KeepErrno keep;
+    ::closedir(d_);
+  }
+}
+
+DirHandle& DirHandle::operator=(DirHandle&& o) noexcept {
+  if (this != &o) {
+    if (d_) {
+      KeepErrno keep;
+      ::closedir(d_);
+    }
+    d_ = o.d_;
+    o.d_ = nullptr;
+  }
+  return *this;
+}
+
+bool WriteAll(int fd, const void* data, size_t size) {
+  const char* p = static_cast<const char*>(data);
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::write(fd, p + done, size - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+namespace {
+
+StatResult Result(int rc, const struct stat& st) noexcept {
+  StatResult r;
+  r.ok = rc == 0;
+  r.err = r.ok ? 0 : errno;
+  if (r.ok) r.st = st;
+  return r;
+}
+
+}  // namespace
+
+StatResult Stat(const char* nativePath) noexcept {
+  struct stat st;
+  const int rc = ::stat(nativePath, &st);
+  return Result(rc, st);
+}
+
+StatResult Lstat(const char* nativePath) noexcept {
+  struct stat st;
+  const int rc = ::lstat(nativePath, &st);
+  return Result(rc, st);
+}
+
+StatResult Fstat(int fd) noexcept {
+  struct stat st;
+  const int rc = ::fstat(fd, &st);
+  return Result(rc, st);
+}
+
+std::string TempBeside(const std::string& nativeTarget, std::string_view infix) {
+  thread_local std::mt19937_64 rng{std::random_device{}()};
+  const size_t slash = nativeTarget.rfind('/');
+  const size_t nameAt = slash == std::string::npos ? 0 : slash + 1;
+  std::string out = nativeTarget.substr(0, nameAt);
+  out += '.';
+  out.append(nativeTarget, nameAt, std::string::npos);
+  out += infix;
+  out += std::to_string(rng() % 1000000000ULL);
+  return out;
+}
+
+KeepErrno::KeepErrno() noexcept : saved_(errno) {}
+KeepErrno::~KeepErrno() { errno = saved_; }
+
+}  // namespace posix_io
