@@ -5,11 +5,11 @@
 
 #include <thread>
 
+#include "core/base/spawn.h"
+#include "core/base/text_tools.h"
 #include "core/files/os_file.h"
 #include "core/files/os_path.h"
 #include "suite_data/suite_config.h"
-
-extern char** environ;
 
 namespace ContextIDs {
 namespace {
@@ -24,15 +24,11 @@ std::string& HelpFileSetting() {
 bool DesktopOpen(const std::string& suitePath) {
   std::string native = ospath::Native(suitePath);
   if (native.empty()) return false;
-  char program[] = "xdg-open";
-  std::string arg = native;
-  char* argv[] = {program, arg.data(), nullptr};
-  pid_t pid = 0;
-  if (::posix_spawnp(&pid, program, nullptr, nullptr, argv, environ) != 0) return false;
-  std::thread([pid] {
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-  }).detach();
+  spawner::Options options;
+  options.searchPath = true;
+  const pid_t pid = spawner::Start("xdg-open", {"xdg-open", native}, options);
+  if (pid < 0) return false;
+  spawner::ReapLater(pid);
   return true;
 }
 
@@ -41,18 +37,12 @@ std::function<bool(const std::string&)>& Opener() {
   return opener;
 }
 
-std::string Trimmed(const std::string& s) {
-  size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-
 }  // namespace
 
 void InitHelp(long long windowHandle) {
   HelpWindowHandle = static_cast<int32_t>(windowHandle);
   std::string folder = ModOstrevo::ProgramFolder();
-  std::string trimmed = Trimmed(folder);
+  std::string trimmed = tools::TrimBlanks(folder);
   HelpFileSetting() = folder + (!trimmed.empty() && trimmed.back() == '\\' ? "" : "\\") + "Pellamar.HLP";
 }
 

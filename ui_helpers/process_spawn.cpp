@@ -1,26 +1,22 @@
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <thread>
 
+#include "core/base/posix_io.h"
+#include "core/base/spawn.h"
 #include "core/base/win1252.h"
 #include "core/files/os_path.h"
 #include "ui_helpers/ui_process.h"
-
-extern char** environ;
 
 namespace ui {
 namespace {
 
 bool IsExecutableFile(const std::string& p) {
-  struct stat st {};
-  return !p.empty() && ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(p.c_str(), X_OK) == 0;
+  if (p.empty()) return false;
+  const posix_io::StatResult st = posix_io::Stat(p);
+  return st && S_ISREG(st.st.st_mode) && ::access(p.c_str(), X_OK) == 0;
 }
 
 // "X.exe" may be "X.exe" or "X" here.
@@ -101,43 +97,18 @@ std::string ResolveProgram(const std::string& program) {
 
 pid_t Spawn(const std::string& nativeProgram, const std::vector<std::string>& args, const SpawnOptions& opt) {
   if (nativeProgram.empty()) return -1;
+  // The arguments are suite texts; the child reads UTF-8.
   std::vector<std::string> utf8;
+  utf8.reserve(args.size());
   for (const auto& a : args) utf8.push_back(win1252::ToUtf8(a));
-  if (utf8.empty()) utf8.push_back(nativeProgram);
-  std::vector<char*> argv;
-  for (auto& a : utf8) argv.push_back(a.data());
-  argv.push_back(nullptr);
-
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  if (opt.stdinFd >= 0) posix_spawn_file_actions_adddup2(&fa, opt.stdinFd, 0);
-  if (opt.stdoutFd >= 0) posix_spawn_file_actions_adddup2(&fa, opt.stdoutFd, 1);
-  if (opt.stderrToNull) posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-  if (!opt.workDir.empty()) posix_spawn_file_actions_addchdir_np(&fa, opt.workDir.c_str());
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  // The child starts with default signal handling whatever ours is.
-  sigset_t all;
-  sigfillset(&all);
-  posix_spawnattr_setsigdefault(&attr, &all);
-  sigset_t none;
-  sigemptyset(&none);
-  posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-  pid_t pid = -1;
-  const int rc = posix_spawn(&pid, nativeProgram.c_str(), &fa, &attr, argv.data(), environ);
-  posix_spawnattr_destroy(&attr);
-  posix_spawn_file_actions_destroy(&fa);
-  return rc == 0 ? pid : -1;
+  spawner::Options options;
+  if (opt.stdinFd >= 0) options.in = spawner::FromFd(opt.stdinFd);
+  if (opt.stdoutFd >= 0) options.out = spawner::FromFd(opt.stdoutFd);
+  if (opt.stderrToNull) options.err = spawner::DevNull();
+  options.workDir = opt.workDir;
+  return spawner::Start(nativeProgram, utf8, options);
 }
 
-void ReapLater(pid_t pid) {
-  if (pid <= 0) return;
-  std::thread([pid] {
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-  }).detach();
-}
+void ReapLater(pid_t pid) { spawner::ReapLater(pid); }
 
 }  // namespace ui

@@ -215,7 +215,7 @@ std::optional<bool> AddsShell::Win_AsociarTipoDeArchivo(std::string& Extension, 
   SetDefaultApp(config + "/mimeapps.list", type, desktop);
   // The desktop's MIME cache, where its tool is installed.
   const std::string updater = "/usr/bin/update-mime-database";
-  if (::access(updater.c_str(), X_OK) == 0) shellfs::Spawn(updater, {mime}, true);
+  if (::access(updater.c_str(), X_OK) == 0) spawner::Run(updater, {updater, mime}, spawner::Quiet());
   return true;
 }
 

@@ -52,12 +52,14 @@ void ProcessWavePlayer::StopAsync() {
 bool ProcessWavePlayer::Play(const std::string& nativeFile, bool async) {
   if (player_.empty() || ::access(player_.c_str(), X_OK) != 0) return false;
   StopAsync();
-  std::vector<std::string> args;
-  if (player_.size() >= 6 && player_.compare(player_.size() - 6, 6, "/aplay") == 0) args.push_back("-q");
-  args.push_back(nativeFile);
-  if (!async) return shellfs::Spawn(player_, args, true);
-  int pid = -1;
-  if (!shellfs::Spawn(player_, args, false, &pid)) return false;
+  std::vector<std::string> argv{player_};
+  if (player_.size() >= 6 && player_.compare(player_.size() - 6, 6, "/aplay") == 0) argv.push_back("-q");
+  argv.push_back(nativeFile);
+  // The player gets no terminal input and keeps quiet.
+  const spawner::Options quiet = spawner::Quiet();
+  if (!async) return spawner::Run(player_, argv, quiet);
+  const pid_t pid = spawner::Start(player_, argv, quiet);
+  if (pid < 0) return false;
   asyncPid_ = pid;
   return true;
 }
