@@ -85,7 +85,6 @@ class wnPrincipalList : public QWidget {
   // The unload steps; each runs once and on its own.
   void Unload();
   void DeleteListFile();
-  static std::string Trim(const std::string& s);
 
   ui::QtWindow view_;
   std::unique_ptr<AccessControl> acceso_;

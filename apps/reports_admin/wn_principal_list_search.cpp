@@ -13,6 +13,7 @@
 #include "apps/reports_admin/logic/display_line.h"
 #include "apps/reports_admin/wn_diskette_cia.h"
 #include "apps/reports_admin/wn_principal_list.h"
+#include "core/base/text_tools.h"
 #include "core/base/win1252.h"
 #include "suite_data/service_line.h"
 #include "suite_data/service_view.h"
@@ -111,7 +112,7 @@ void wnPrincipalList::ListPreServicio_Click() {
     listPreServicio_->setToolTip(Q(display));
     std::string copy = ListServicio[static_cast<size_t>(row)];
     const ServiceRecord r = ModOstrevo::LineToService(copy);
-    ModOstrevo::ApplyPriceConcepts(view_, Trim(r.Empresa));
+    ModOstrevo::ApplyPriceConcepts(view_, tools::TrimBlanks(r.Empresa));
     std::string line = ListServicio[static_cast<size_t>(row)];
     ModOstrevo::ShowService(view_, "", true, std::nullopt, &line);
     if (ModOstrevo::UserAccessEnabled && !(acceso_ && acceso_->HasRight("precios")))
@@ -121,12 +122,6 @@ void wnPrincipalList::ListPreServicio_Click() {
     view_.Find("FileServicio")->SetText(blank ? "" : file.file);
     view_.Find("PathServicio")->SetText(blank ? "" : file.folder);
   });
-}
-
-std::string wnPrincipalList::Trim(const std::string& s) {
-  const size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
 }
 
 void wnPrincipalList::ClearServiceBoxes() {
