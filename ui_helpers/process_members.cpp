@@ -23,6 +23,7 @@
 #include <set>
 #include <thread>
 
+#include "core/base/posix_io.h"
 #include "core/base/text_tools.h"
 #include "core/base/win1252.h"
 #include "core/files/os_path.h"
@@ -258,33 +259,26 @@ void AddsUi::App_Kill(const std::string& EjecutableAplicacion, std::string& Util
 
 std::optional<std::string> AddsUi::APP_RunAndCaptureOutput(const std::string& CommandLineToRun,
                                                            bool /*WindowVisible*/) {
-  int in[2], out[2];
-  if (::pipe2(in, O_CLOEXEC) != 0) return std::nullopt;
-  if (::pipe2(out, O_CLOEXEC) != 0) {
-    ::close(in[0]);
-    ::close(in[1]);
-    return std::nullopt;
-  }
+  posix_io::UniqueFd inRead, inWrite, outRead, outWrite;
+  if (!posix_io::MakePipe(inRead, inWrite) || !posix_io::MakePipe(outRead, outWrite)) return std::nullopt;
   ui::SpawnOptions opt;
-  opt.stdinFd = in[0];
-  opt.stdoutFd = out[1];
+  opt.stdinFd = inRead.get();
+  opt.stdoutFd = outWrite.get();
   opt.stderrToNull = true;
   const pid_t pid = StartCommandLine(CommandLineToRun, opt);
-  ::close(in[0]);
-  ::close(out[1]);
+  inRead.reset();  // the child's ends
+  outWrite.reset();
   std::optional<std::string> result;
   if (pid > 0) {
     // One read of the first block it prints, bounded so that a program
     // that prints nothing cannot hold us for ever.
-    pollfd p{out[0], POLLIN, 0};
+    pollfd p{outRead.get(), POLLIN, 0};
     if (::poll(&p, 1, 10000) > 0) {
       char buf[256];
-      const ssize_t n = ::read(out[0], buf, sizeof buf);
+      const ssize_t n = ::read(outRead.get(), buf, sizeof buf);
       if (n > 0) result = std::string(buf, static_cast<size_t>(n));
     }
     ui::ReapLater(pid);
   }
-  ::close(in[1]);
-  ::close(out[0]);
   return result;
 }

@@ -14,6 +14,7 @@
 
 #include "apps/reports_admin/service_panel.h"
 #include "core/base/event_pump.h"
+#include "core/base/posix_io.h"
 #include "core/base/win1252.h"
 #include "core/files/adds_filedb.h"
 #include "core/files/os_path.h"
@@ -63,9 +64,9 @@ bool wnPrincipalList::ReserveListFile() {
   // Created exclusively, so two programs starting at once never take one name.
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string name = Adds::Shared().File_RandomFileName(".lst", cias);
-    const int fd = ::open((native + "/" + win1252::ToUtf8(name)).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-    if (fd >= 0) {
-      ::close(fd);
+    const posix_io::UniqueFd fd(
+        ::open((native + "/" + win1252::ToUtf8(name)).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644));
+    if (fd) {
       TmpFileUnique = name;
       return true;
     }

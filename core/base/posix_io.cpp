@@ -1,5 +1,6 @@
 #include "core/base/posix_io.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -48,6 +49,14 @@ DirHandle& DirHandle::operator=(DirHandle&& o) noexcept {
     o.d_ = nullptr;
   }
   return *this;
+}
+
+bool MakePipe(UniqueFd& readEnd, UniqueFd& writeEnd) noexcept {
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) return false;
+  readEnd.reset(fds[0]);
+  writeEnd.reset(fds[1]);
+  return true;
 }
 
 bool WriteAll(int fd, const void* data, size_t size) {

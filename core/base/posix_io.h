@@ -70,6 +70,10 @@ class DirHandle {
   DIR* d_ = nullptr;
 };
 
+// A pipe, both ends close-on-exec (a child gets an end only by an explicit
+// duplication); false (errno set) when none could be made.
+bool MakePipe(UniqueFd& readEnd, UniqueFd& writeEnd) noexcept;
+
 // Writes every byte, going on after partial writes and after a signal
 // interrupts the write.  False (errno set by the failing write) otherwise.
 bool WriteAll(int fd, const void* data, size_t size);

@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "core/base/posix_io.h"
 #include "core/base/text_tools.h"
 #include "core/base/win1252.h"
 #include "core/files/os_file.h"
@@ -81,9 +82,11 @@ bool Profile::Stamp::operator==(const Stamp& o) const {
 
 Profile::Stamp Profile::StampOf(const std::string& file) {
   Stamp s;
-  struct stat st {};
   const std::string native = ospath::Native(file);
-  if (native.empty() || ::stat(native.c_str(), &st) != 0) return s;
+  if (native.empty()) return s;
+  const posix_io::StatResult found = posix_io::Stat(native);
+  if (!found) return s;
+  const struct stat& st = found.st;
   s.exists = true;
   s.device = st.st_dev;
   s.inode = st.st_ino;

@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "core/base/event_pump.h"
+#include "core/base/posix_io.h"
 #include "core/base/win1252.h"
 #include "core/datetime/adds_datetime.h"
 #include "core/datetime/datetime_locale.h"
@@ -19,9 +20,10 @@ namespace {
 // Local time of a file's last write.
 bool WriteTime(const std::string& suitePath, std::tm& tm) {
   std::string native = ospath::Native(suitePath);
-  struct stat st;
-  if (native.empty() || ::stat(native.c_str(), &st) != 0) return false;
-  time_t t = st.st_mtime;
+  if (native.empty()) return false;
+  const posix_io::StatResult st = posix_io::Stat(native);
+  if (!st) return false;
+  time_t t = st.st.st_mtime;
   return ::localtime_r(&t, &tm) != nullptr;
 }
 

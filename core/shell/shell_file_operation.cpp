@@ -8,6 +8,7 @@
 #include <ctime>
 #include <filesystem>
 
+#include "core/base/posix_io.h"
 #include "core/base/win1252.h"
 #include "core/files/os_file.h"
 #include "core/files/os_path.h"
@@ -132,9 +133,10 @@ bool Operation::Expand(std::string_view from, std::vector<Item>& items) {
   }
   std::string native = ospath::Native(from);
   while (native.size() > 1 && native.back() == '/') native.pop_back();
-  struct stat st;
-  if (native.empty() || ::lstat(native.c_str(), &st) != 0) return false;
-  items.push_back({std::string(from), native, S_ISDIR(st.st_mode)});
+  if (native.empty()) return false;
+  const posix_io::StatResult st = posix_io::Lstat(native);
+  if (!st) return false;
+  items.push_back({std::string(from), native, S_ISDIR(st.st.st_mode)});
   return true;
 }
 
@@ -204,10 +206,12 @@ bool Operation::CopyOrMove(const std::vector<Item>& items, std::string_view to, 
 }
 
 bool Operation::CopyOneFile(const std::string& src, const std::string& dst, const std::string& dstSuite) {
-  struct stat a, b;
-  bool exists = ::stat(dst.c_str(), &b) == 0;
+  const posix_io::StatResult target = posix_io::Stat(dst);
+  const struct stat& b = target.st;
+  bool exists = target.ok;
   if (exists) {
-    if (::stat(src.c_str(), &a) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino) {
+    if (const posix_io::StatResult a = posix_io::Stat(src);
+        a && a.st.st_dev == b.st_dev && a.st.st_ino == b.st_ino) {
       Error(ospath::SuiteForm(src), "el origen y el destino son el mismo archivo");
       return false;
     }
@@ -259,8 +263,7 @@ bool Operation::CopyTree(const std::string& src, const std::string& dst, const s
 
 bool Operation::Transfer(const Item& src, const std::string& dst, const std::string& dstSuite) {
   if (func_ == AddsShell::kMove) {
-    struct stat st;
-    bool exists = ::lstat(dst.c_str(), &st) == 0;
+    bool exists = posix_io::Lstat(dst).ok;
     if (!exists && shellfs::RenameNoReplace(src.native, dst)) {
       done_ += SizeOf(dst);
       return true;

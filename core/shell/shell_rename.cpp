@@ -4,6 +4,7 @@
 #include <cerrno>
 
 #include "core/base/event_pump.h"
+#include "core/base/posix_io.h"
 #include "core/base/win1252.h"
 #include "core/datetime/adds_datetime.h"
 #include "core/files/os_path.h"
@@ -22,9 +23,10 @@ bool MoveOnce(std::string_view fromSuite, std::string_view toSuite, bool overwri
   std::string from = ospath::Native(fromSuite);
   std::string to = ospath::Native(toSuite);
   if (from.empty() || to.empty()) return false;
-  struct stat src, dst;
-  if (::lstat(from.c_str(), &src) != 0) return false;
-  if (::lstat(to.c_str(), &dst) == 0 && src.st_dev == dst.st_dev && src.st_ino == dst.st_ino) {
+  const posix_io::StatResult src = posix_io::Lstat(from);
+  if (!src) return false;
+  if (const posix_io::StatResult dst = posix_io::Lstat(to);
+      dst && src.st.st_dev == dst.st.st_dev && src.st.st_ino == dst.st.st_ino) {
     // The new name differs only in case: the path resolved to the file
     // itself.  Give it the name as written.
     std::string parent = shellfs::Parent(to);
@@ -35,7 +37,7 @@ bool MoveOnce(std::string_view fromSuite, std::string_view toSuite, bool overwri
   }
   bool ok = overwrite ? ::rename(from.c_str(), to.c_str()) == 0 : shellfs::RenameNoReplace(from, to);
   if (ok) return true;
-  if (errno != EXDEV || !S_ISREG(src.st_mode)) return false;
+  if (errno != EXDEV || !S_ISREG(src.st.st_mode)) return false;
   // Another file system: copy, then delete the original.
   if (!shellfs::CopyFile(from, to, overwrite)) return false;
   if (::unlink(from.c_str()) != 0) return false;  // the copy stays; nothing is lost

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/base/posix_io.h"
 #include "core/files/os_file.h"
 #include "core/files/os_path.h"
 #include "core/shell/adds_shell.h"
@@ -105,9 +106,10 @@ std::string Signed(uint16_t v) { return std::to_string(static_cast<int16_t>(v));
 
 long long Length(std::string_view suitePath) {
   std::string native = ospath::Native(suitePath);
-  struct stat st;
-  if (native.empty() || ::stat(native.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
-  return static_cast<long long>(st.st_size);
+  if (native.empty()) return 0;
+  const posix_io::StatResult st = posix_io::Stat(native);
+  if (!st || !S_ISREG(st.st.st_mode)) return 0;
+  return static_cast<long long>(st.st.st_size);
 }
 
 bool Parts(std::string_view sFileName, uint16_t parts[4]) {

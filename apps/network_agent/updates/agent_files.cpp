@@ -9,6 +9,7 @@
 #include <QFile>
 #include <filesystem>
 
+#include "core/base/posix_io.h"
 #include "core/base/win1252.h"
 #include "core/datetime/adds_datetime.h"
 #include "core/files/os_file.h"
@@ -160,10 +161,11 @@ std::string LocalCopyOf(const std::string& suitePath) {
 void MakeNewProgramRunnable(const std::string& suitePath) {
   if (!NamesProgram(suitePath)) return;
   const std::string native = ospath::Native(suitePath);
-  struct stat st {};
-  if (native.empty() || ::stat(native.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+  if (native.empty()) return;
+  const posix_io::StatResult st = posix_io::Stat(native);
+  if (!st || !S_ISREG(st.st.st_mode)) return;
   // Whoever may read it may run it, as the file-creation mask left it.
-  const mode_t mode = st.st_mode & 07777;
+  const mode_t mode = st.st.st_mode & 07777;
   ::chmod(native.c_str(), mode | ((mode & 0444) >> 2));
 }
 
@@ -172,19 +174,14 @@ bool ReplaceWithCopy(const std::string& nativeSource, const std::string& nativeT
   const fs::path target(nativeTarget);
   fs::create_directories(target.parent_path(), ec);
   std::string tmpl = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
-  const int fd = ::mkstemp(tmpl.data());
-  if (fd < 0) return false;
-  ::close(fd);
+  if (!posix_io::UniqueFd(::mkstemp(tmpl.data()))) return false;  // the name is ours now
   bool ok = fs::copy_file(nativeSource, tmpl, fs::copy_options::overwrite_existing, ec) && !ec;
   if (ok) {
     // A program keeps being a program after its update.
-    struct stat st {};
-    ::chmod(tmpl.c_str(), ::stat(nativeTarget.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
+    const posix_io::StatResult st = posix_io::Stat(nativeTarget);
+    ::chmod(tmpl.c_str(), st ? (st.st.st_mode & 07777) : 0644);
     // On disk before it takes the old file's place.
-    if (const int f = ::open(tmpl.c_str(), O_RDONLY); f >= 0) {
-      ok = ::fsync(f) == 0;
-      ::close(f);
-    }
+    if (const posix_io::UniqueFd f(::open(tmpl.c_str(), O_RDONLY)); f) ok = ::fsync(f.get()) == 0;
     if (ok) ok = ::rename(tmpl.c_str(), nativeTarget.c_str()) == 0;
   }
   if (!ok) ::unlink(tmpl.c_str());

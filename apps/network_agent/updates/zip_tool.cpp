@@ -13,6 +13,7 @@
 
 #include "apps/network_agent/updates/agent_files.h"
 #include "apps/network_agent/updates/update_protocol.h"
+#include "core/base/posix_io.h"
 #include "core/base/win1252.h"
 #include "core/files/os_path.h"
 #include "ui_helpers/ui_process.h"
@@ -36,29 +37,26 @@ std::string SystemTool(const std::string& name) {
 // or was ended at the limit.
 int Run(const std::string& program, const std::vector<std::string>& args, const std::string& workDir,
         int limitSeconds, std::string* out) {
-  int pipeFds[2] = {-1, -1};
-  if (out && ::pipe2(pipeFds, O_CLOEXEC) != 0) return -1;
+  posix_io::UniqueFd readEnd, writeEnd;
+  if (out && !posix_io::MakePipe(readEnd, writeEnd)) return -1;
   ui::SpawnOptions opt;
   opt.workDir = workDir;
   opt.stderrToNull = true;
-  if (out) opt.stdoutFd = pipeFds[1];
+  if (out) opt.stdoutFd = writeEnd.get();
   std::vector<std::string> argv = {program};
   argv.insert(argv.end(), args.begin(), args.end());
   const pid_t pid = ui::Spawn(program, argv, opt);
-  if (out) ::close(pipeFds[1]);
-  if (pid <= 0) {
-    if (out) ::close(pipeFds[0]);
-    return -1;
-  }
+  writeEnd.reset();  // the child's end
+  if (pid <= 0) return -1;
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(limitSeconds);
   int status = 0;
   bool done = false, readOpen = out != nullptr;
   while (!done) {
     if (readOpen) {
-      pollfd p{pipeFds[0], POLLIN, 0};
+      pollfd p{readEnd.get(), POLLIN, 0};
       if (::poll(&p, 1, 20) > 0) {
         char buf[4096];
-        const ssize_t n = ::read(pipeFds[0], buf, sizeof buf);
+        const ssize_t n = ::read(readEnd.get(), buf, sizeof buf);
         if (n > 0)
           out->append(buf, static_cast<size_t>(n));
         else
@@ -73,18 +71,16 @@ int Run(const std::string& program, const std::vector<std::string>& args, const 
     } else if (std::chrono::steady_clock::now() >= end) {
       ::kill(pid, SIGKILL);
       ::waitpid(pid, &status, 0);
-      if (out) ::close(pipeFds[0]);
       return -1;
     }
   }
   // What it printed before it ended.
   while (readOpen) {
     char buf[4096];
-    const ssize_t n = ::read(pipeFds[0], buf, sizeof buf);
+    const ssize_t n = ::read(readEnd.get(), buf, sizeof buf);
     if (n <= 0) break;
     out->append(buf, static_cast<size_t>(n));
   }
-  if (out) ::close(pipeFds[0]);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
