@@ -138,6 +138,23 @@ TEST_F(PosixIoTest, WriteAllReportsTheWritesErrno) {
   ::sigaction(SIGPIPE, &old, nullptr);
 }
 
+TEST_F(PosixIoTest, MakePipeGivesTwoEndsClosedOnExec) {
+  posix_io::UniqueFd rd, wr;
+  ASSERT_TRUE(posix_io::MakePipe(rd, wr));
+  for (int fd : {rd.get(), wr.get()}) EXPECT_EQ(::fcntl(fd, F_GETFD) & FD_CLOEXEC, FD_CLOEXEC);
+  EXPECT_TRUE(posix_io::WriteAll(wr.get(), "hola"));
+  wr.reset();
+  char buf[8];
+  EXPECT_EQ(::read(rd.get(), buf, sizeof buf), 4);
+  EXPECT_EQ(::read(rd.get(), buf, sizeof buf), 0);  // the write end is closed
+  // Ends already held are closed and replaced.
+  const int old = rd.get();
+  ASSERT_TRUE(posix_io::MakePipe(rd, wr));
+  EXPECT_TRUE(rd.valid());
+  EXPECT_TRUE(wr.valid());
+  EXPECT_TRUE(old == rd.get() || old == wr.get() || !IsOpen(old));
+}
+
 TEST_F(PosixIoTest, StatCarriesTheErrnoOfTheFailedCall) {
   std::ofstream(Path("f")) << "12345";
   std::filesystem::create_symlink("f", Path("link"));
