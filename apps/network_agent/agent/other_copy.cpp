@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "core/base/posix_io.h"
 #include "ui_helpers/ui_process.h"
 
 namespace {
@@ -27,8 +28,8 @@ bool OtherCopyOfThisProgram() {
   for (const int pid : ui::ProcessIds()) {
     if (pid == me) continue;
     const std::string dir = "/proc/" + std::to_string(pid);
-    struct stat st {};
-    if (::stat(dir.c_str(), &st) != 0 || st.st_uid != uid) continue;
+    const posix_io::StatResult st = posix_io::Stat(dir);
+    if (!st || st.st.st_uid != uid) continue;
     if (ExeOf(dir) == self) return true;
   }
   return false;

@@ -9,6 +9,7 @@
 #include "apps/network_agent/updates/agent_files.h"
 #include "apps/network_agent/updates/update_protocol.h"
 #include "core/base/event_pump.h"
+#include "core/base/posix_io.h"
 #include "core/base/win1252.h"
 #include "core/files/os_file.h"
 #include "core/files/os_path.h"
@@ -145,8 +146,8 @@ bool UpdateClient::DownloadAndRun(const std::string& FileName, const std::string
       const bool automatic = ctx_.actualizacion_automatica && ctx_.actualizacion_automatica();
       if (!automatic) ui::MessageBox(ctx_.window, refusal, ui::MsgButtons::Ok, ui::MsgIcon::Critical);
     } else {
-      struct stat st {};
-      if (::stat(native.c_str(), &st) == 0) ::chmod(native.c_str(), (st.st_mode & 07777) | S_IXUSR);
+      if (const posix_io::StatResult st = posix_io::Stat(native); st)
+        ::chmod(native.c_str(), (st.st.st_mode & 07777) | S_IXUSR);
       std::string limit = "120";
       AddsUi::Win_RunAppAndWait("\"" + target + "\" " + CommandLine, 1, limit);
     }

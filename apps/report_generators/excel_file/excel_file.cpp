@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/base/posix_io.h"
 #include "core/files/os_file.h"
 #include "core/files/os_path.h"
 
@@ -170,16 +171,16 @@ int16_t ExcelFile::CreateFile(std::string_view FileName) {
   }
   std::string native = ospath::Native(FileName);
   if (native.empty()) return kPathNotFound;
-  struct stat st;
-  if (::stat(native.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) return kPathFileAccess;
+  if (const posix_io::StatResult st = posix_io::Stat(native); st) {
+    if (S_ISDIR(st.st.st_mode)) return kPathFileAccess;
     // The old report goes now, so a failed run never leaves it standing
     // as if it were the new one.
     if (::unlink(native.c_str()) != 0) return ErrnoCode(errno);
   }
   auto slash = native.rfind('/');
   std::string folder = slash == std::string::npos ? "." : native.substr(0, slash == 0 ? 1 : slash);
-  if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return kPathNotFound;
+  if (const posix_io::StatResult st = posix_io::Stat(folder); !st || !S_ISDIR(st.st.st_mode))
+    return kPathNotFound;
   if (::access(folder.c_str(), W_OK) != 0) return ErrnoCode(errno);
 
   if (!file_.Open(FileName)) return ErrnoCode(errno);

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/base/posix_io.h"
 #include "core/base/win1252.h"
 #include "core/files/os_path.h"
 
@@ -21,8 +22,8 @@ std::vector<CompanyProgram> ListCompanyPrograms(const std::string& folder) {
   for (const auto& e : ospath::ListFolder(native)) {
     if (e.isDir || e.name.empty() || e.name[0] == '.') continue;
     const std::string path = native + "/" + win1252::ToUtf8(e.name);
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    const posix_io::StatResult st = posix_io::Stat(path);
+    if (!st || !S_ISREG(st.st.st_mode)) continue;
     const bool exeName = ospath::MaskMatch("*.exe", e.name);
     const bool executable = ::access(path.c_str(), X_OK) == 0;
     if (!exeName && !executable) continue;

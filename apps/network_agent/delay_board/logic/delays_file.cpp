@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "core/base/posix_io.h"
 #include "core/base/win1252.h"
 #include "core/convert/adds_convert.h"
 #include "core/files/adds_file.h"
@@ -114,10 +115,11 @@ long long MinutesBetween(DateTime from, DateTime to) {
 
 std::optional<DateTime> FileWriteTime(const std::string& suitePath) {
   const std::string native = ospath::Native(suitePath);
-  struct stat st;
-  if (native.empty() || ::stat(native.c_str(), &st) != 0) return std::nullopt;
+  if (native.empty()) return std::nullopt;
+  const posix_io::StatResult st = posix_io::Stat(native);
+  if (!st) return std::nullopt;
   std::tm tm{};
-  const time_t t = st.st_mtime;
+  const time_t t = st.st.st_mtime;
   if (!::localtime_r(&t, &tm)) return std::nullopt;
   try {
     return DateTime::FromParts(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min,
