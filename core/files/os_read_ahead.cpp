@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "core/base/posix_io.h"
 #include "core/base/win1252.h"
 
 namespace osfile {
@@ -22,8 +23,10 @@ FolderReadAhead::Folder ReadFolder(const std::string& native, size_t index,
   FolderReadAhead::Folder f;
   f.entries = ospath::ListFolder(native);
   f.files.resize(f.entries.size());
-  const int dir = ::open(native.empty() ? "." : native.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir < 0) {
+  const posix_io::UniqueFd folder(
+      ::open(native.empty() ? "." : native.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  const int dir = folder.get();
+  if (!folder) {
     f.entries.clear();  // gone since the listing, or never there: the scan looks again
     f.files.clear();
     return f;
@@ -41,7 +44,6 @@ FolderReadAhead::Folder ReadFolder(const std::string& native, size_t index,
     bytes += file.content.size();
     if (file.loaded && prepare) prepare(index, f.entries[i], file);
   }
-  ::close(dir);
   f.ok = true;
   return f;
 }

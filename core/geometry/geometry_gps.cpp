@@ -12,19 +12,17 @@ std::string LocaleText(double v) {
   return tools::Number15(v, AddsDateTime::Win_LocaleDecimalSeparator(), tools::ExpStyle::LowerE);
 }
 
-// Reads a number from the start of a text: blanks ignored, an optional
+// A number read from the start of a text: blanks ignored, an optional
 // sign, digits, "." as the only decimal point, an optional exponent; it
 // stops at the first character that cannot go on.  So a locale comma ends
 // the number, and its fraction is lost.
-double ReadLeadingNumber(const std::string& text) {
-  return tools::LeadingNumber(text, {.exponent = tools::Exponent::E, .stripInnerBlanks = true});
-}
+constexpr tools::LeadingNumberOptions kReadBack{.exponent = tools::Exponent::E, .stripInnerBlanks = true};
 
 }  // namespace
 
 std::variant<double, std::string> AddsGeometry::Coordenadas_GPS(double Deg, double Min) {
-  double minutes = ReadLeadingNumber(LocaleText(Min));
-  double degrees = ReadLeadingNumber(LocaleText(Deg));
+  double minutes = tools::LeadingNumber(LocaleText(Min), kReadBack);
+  double degrees = tools::LeadingNumber(LocaleText(Deg), kReadBack);
   double v = degrees + minutes / 60;
   std::string text = LocaleText(v);
   if (text.size() > 8) return text.substr(0, 8);
