@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "core/base/text_tools.h"
 #include "core/base/win1252.h"
 #include "core/datetime/adds_datetime.h"
 #include "core/files/adds_filedb.h"
@@ -249,18 +250,6 @@ class Writer {
   static std::string Stamp(DateTime t) { return AddsDateTime::Var_DateToString(t); }
 
   std::string ServiceFileText(const ServiceRecord& r) {
-    auto oneLine = [](std::string s) {
-      std::string out;
-      for (size_t i = 0; i < s.size(); ++i) {
-        if (s.compare(i, 2, "\r\n") == 0) {
-          out += "/&&/";
-          ++i;
-        } else {
-          out.push_back(s[i]);
-        }
-      }
-      return out;
-    };
     using Id = ModOstrevo::ServiceFieldId;
     auto value = [&](const ModOstrevo::ServiceField& f) -> std::string {
       switch (f.id) {
@@ -268,7 +257,7 @@ class Writer {
           return r.IDOrigen + "|" + r.IDDestino + "|" + r.Localidad;
         case Id::Historico:
         case Id::Observaciones:
-          return oneLine(r.*f.text);
+          return tools::FlattenBreaks(r.*f.text, "/&&/", tools::Breaks::CrLfOnly);
         default:
           return f.time ? Stamp(r.*f.time) : r.*f.text;
       }

@@ -10,6 +10,7 @@
 #include "core/adds_core.h"
 #include "core/base/adds_error.h"
 #include "core/base/event_pump.h"
+#include "core/base/text_tools.h"
 #include "core/base/win1252.h"
 #include "core/files/os_file.h"
 #include "core/files/os_path.h"
@@ -68,25 +69,9 @@ void ReadSection(const clsINI& ini, const char* section, std::span<const Wanted>
   });
 }
 
-// One line per value: a line break left alone would split the INI line.
-std::string OneLine(std::string_view value, std::string_view breakAs) {
-  std::string out;
-  out.reserve(value.size());
-  for (size_t i = 0; i < value.size(); ++i) {
-    char c = value[i];
-    if (c == '\r' || c == '\n') {
-      out += breakAs;
-      if (c == '\r' && i + 1 < value.size() && value[i + 1] == '\n') ++i;
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
-
 void Put(clsINI& ini, const char* section, const char* key, std::string_view value) {
   std::string k = key;
-  ini.WriteTo(section, k, OneLine(value, " "));
+  ini.WriteTo(section, k, tools::FlattenBreaks(value, " ", tools::Breaks::Any));
 }
 
 DateTime LocalTimeOf(std::time_t t) {
@@ -361,8 +346,8 @@ bool WriteServiceFile(const std::string& name, bool pending, std::string& folder
   if (ini.LoadFailed()) return false;  // never save over a file that could not be read
   if (OtherThanService(path, ini)) return false;
 
-  r.Historico = OneLine(r.Historico, "/&&/");
-  r.Observaciones = OneLine(FormatNotes(r.ServiceNotes), "/&&/");
+  r.Historico = tools::FlattenBreaks(r.Historico, "/&&/", tools::Breaks::Any);
+  r.Observaciones = tools::FlattenBreaks(FormatNotes(r.ServiceNotes), "/&&/", tools::Breaks::Any);
 
   static const std::vector<const ServiceField*> written = FieldsInOrder(&ServiceField::filePos);
   for (const ServiceField* f : written) {
@@ -389,7 +374,7 @@ std::string ServiceComment(const std::string& name, const std::optional<std::str
   const ServiceField& comment = Field(ServiceFieldId::Observaciones);
   if (!newText) return AddsCore::Var_Translate(Get(ini, comment.section, comment.key, ""), "/&&/", "\r\n");
   if (ini.LoadFailed() || OtherThanService(path, ini)) return "False";
-  Put(ini, comment.section, comment.key, OneLine(*newText, "/&&/"));
+  Put(ini, comment.section, comment.key, tools::FlattenBreaks(*newText, "/&&/", tools::Breaks::Any));
   ini.WriteIniFile();
   return ini.Changed() ? "False" : "True";
 }

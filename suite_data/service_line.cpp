@@ -6,6 +6,7 @@
 
 #include "core/adds_core.h"
 #include "core/base/adds_error.h"
+#include "core/base/text_tools.h"
 #include "core/files/os_file.h"
 #include "suite_data/field_helpers.h"
 #include "suite_data/service_fields.h"
@@ -80,15 +81,11 @@ std::string Stamp(DateTime d) { return AddsCore::Var_DateToString(d); }
 
 std::string ToStoredBreaks(const std::string& s) { return AddsCore::Var_Translate(s, "\r\n", "/&&/"); }
 
-bool IsDigits(std::string_view s) {
-  return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 // An older line carries a time (a date text or a stamp) where the current
 // layout has the waiting hours.
 bool LooksLikeOlderLayout(const std::string& field14) {
   if (field14.size() <= 6) return false;
-  if ((field14.size() == 12 || field14.size() == 14) && IsDigits(field14)) return true;
+  if ((field14.size() == 12 || field14.size() == 14) && tools::AllDigits(field14, true)) return true;
   return AddsCore::Var_IsDate(field14);
 }
 
@@ -158,7 +155,7 @@ std::string NormalizeAmount(std::string_view text) {
 }
 
 std::string NormalizeServiceNumber(std::string_view number, DateTime time) {
-  if (number.size() == 11 && IsDigits(number)) return std::string(number);
+  if (number.size() == 11 && tools::AllDigits(number, true)) return std::string(number);
   DateTime day = time.IsValid() ? time : DateTime::Now();
   return Stamp(day).substr(0, 8) + "998";
 }

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "core/adds_core.h"
+#include "core/base/text_tools.h"
 #include "core/files/os_file.h"
 #include "core/ini/cls_ini.h"
 #include "suite_data/service_fields.h"
@@ -21,13 +22,6 @@ namespace {
 
 constexpr view::Colour kRed = 255;
 
-std::string TrimBlanks(std::string_view s) {
-  size_t b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  size_t e = s.find_last_not_of(' ');
-  return std::string(s.substr(b, e - b + 1));
-}
-
 std::string TimeSeparator() {
   static const std::string sep = [] {
     std::string result = ":";
@@ -40,12 +34,6 @@ std::string TimeSeparator() {
     return result;
   }();
   return sep;
-}
-
-std::string Two(int n) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%02d", n);
-  return buf;
 }
 
 long long MinuteCount(DateTime d) {
@@ -93,7 +81,7 @@ class Writer {
     if (c->Kind() != view::ControlKind::FixedList) return;
     const std::string marked = "*" + v;
     c->SetText(marked);
-    if (TrimBlanks(v).empty()) {
+    if (tools::TrimBlanks(v).empty()) {
       c->SetSelectedIndex(-1);  // a blank value selects nothing and adds nothing
       return;
     }
@@ -106,7 +94,7 @@ class Writer {
   void Driver(const ServiceRecord& r) {
     view::Control* c = Find("Chofer");
     if (!c) return;
-    std::string d = TrimBlanks(r.ServiceNotes.Chofer.empty() ? r.Chofer : r.ServiceNotes.Chofer);
+    std::string d = tools::TrimBlanks(r.ServiceNotes.Chofer.empty() ? r.Chofer : r.ServiceNotes.Chofer);
     c->SetText(d);
     if (c->Kind() != view::ControlKind::FixedList) return;
     if (d.empty()) c->SetSelectedIndex(-1);
@@ -137,7 +125,7 @@ class Writer {
 
   void UrbanMove(const std::string& radius) {
     view::Control* asignar = Find("cmdAsignar");
-    if (TrimBlanks(radius).empty()) {
+    if (tools::TrimBlanks(radius).empty()) {
       for (int i : {0, 1})
         if (auto* o = Find("OpcionMovidaUrbana", i)) o->SetChecked(false);
       if (asignar) {
@@ -167,7 +155,7 @@ class Writer {
 
 // A plain decimal number, "." or "," as its point.
 bool IsPlainNumber(std::string_view s) {
-  std::string t = TrimBlanks(s);
+  std::string t = tools::TrimBlanks(s);
   size_t i = 0;
   if (i < t.size() && (t[i] == '-' || t[i] == '+')) ++i;
   bool digits = false, point = false;
@@ -190,28 +178,31 @@ std::string DateOnly(DateTime d) {
   std::string order = AddsCore::Win_LocaleDateFormat();
   char year[8];
   std::snprintf(year, sizeof year, "%04d", p.year);
-  if (order.rfind("yyyy", 0) == 0) return year + sep + Two(p.month) + sep + Two(p.day);
-  if (order.rfind("mm", 0) == 0) return Two(p.month) + sep + Two(p.day) + sep + year;
-  return Two(p.day) + sep + Two(p.month) + sep + year;
+  if (order.rfind("yyyy", 0) == 0)
+    return year + sep + tools::TwoDigits(p.month) + sep + tools::TwoDigits(p.day);
+  if (order.rfind("mm", 0) == 0)
+    return tools::TwoDigits(p.month) + sep + tools::TwoDigits(p.day) + sep + year;
+  return tools::TwoDigits(p.day) + sep + tools::TwoDigits(p.month) + sep + year;
 }
 
 }  // namespace
 
 std::string DayMonthHourMinute(DateTime d) {
   DateTime::Parts p = d.IsValid() ? d.Split() : DateTime::Parts{};
-  return Two(p.day) + AddsCore::Win_LocaleDateSeparator() + Two(p.month) + " " + Two(p.hour) +
-         TimeSeparator() + Two(p.minute);
+  return tools::TwoDigits(p.day) + AddsCore::Win_LocaleDateSeparator() + tools::TwoDigits(p.month) + " " +
+         tools::TwoDigits(p.hour) + TimeSeparator() + tools::TwoDigits(p.minute);
 }
 
 std::string HourMinute(DateTime d) {
   DateTime::Parts p = d.IsValid() ? d.Split() : DateTime::Parts{};
-  return Two(p.hour) + TimeSeparator() + Two(p.minute);
+  return tools::TwoDigits(p.hour) + TimeSeparator() + tools::TwoDigits(p.minute);
 }
 
 std::string GeneralDateTime(DateTime d) {
   if (!d.IsValid()) return {};
   DateTime::Parts p = d.Split();
-  std::string time = Two(p.hour) + TimeSeparator() + Two(p.minute) + TimeSeparator() + Two(p.second);
+  std::string time = tools::TwoDigits(p.hour) + TimeSeparator() + tools::TwoDigits(p.minute) +
+                     TimeSeparator() + tools::TwoDigits(p.second);
   bool noDate = p.year == 1899 && p.month == 12 && p.day == 30;
   bool noTime = p.hour == 0 && p.minute == 0 && p.second == 0;
   if (noDate) return time;
@@ -221,7 +212,7 @@ std::string GeneralDateTime(DateTime d) {
 
 std::string MoneyText(const std::string& amount) {
   if (!IsPlainNumber(amount)) return amount;
-  std::string t = TrimBlanks(amount);
+  std::string t = tools::TrimBlanks(amount);
   long long raw = AddsCore::Var_StringToCurrency(t).Raw();
   bool negative = raw < 0;
   unsigned long long mag = negative ? 0ULL - static_cast<unsigned long long>(raw) : raw;

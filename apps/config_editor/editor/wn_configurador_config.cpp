@@ -41,20 +41,6 @@ std::string Get(const char* section, const std::string& key, const std::string& 
 // A line break written as it is would end the value and start a line of
 // its own (a key, a section) in the file.  Every break goes to the INI
 // write as CR LF, which it stores as "/&&/", the suite's break in values.
-std::string BreaksAsCrLf(const std::string& value) {
-  if (value.find_first_of("\r\n") == std::string::npos) return value;
-  std::string out;
-  for (size_t i = 0; i < value.size(); ++i) {
-    if (value[i] == '\r' || value[i] == '\n') {
-      out += "\r\n";
-      if (value[i] == '\r' && i + 1 < value.size() && value[i + 1] == '\n') ++i;
-    } else {
-      out += value[i];
-    }
-  }
-  return out;
-}
-
 // One write of SaveConfig, in the order the save makes it.
 struct Write {
   const char* section;
@@ -68,7 +54,9 @@ bool PutAll(const std::vector<Write>& writes) {
   bool written = true;
   for (size_t i = 0; i < writes.size(); ++i) {
     const bool last = i + 1 == writes.size();
-    written &= ini.INI_PutString(writes[i].section, writes[i].key, BreaksAsCrLf(writes[i].value), !last) != 0;
+    written &=
+        ini.INI_PutString(writes[i].section, writes[i].key,
+                          tools::FlattenBreaks(writes[i].value, "\r\n", tools::Breaks::Any), !last) != 0;
   }
   return written;
 }
@@ -113,27 +101,7 @@ std::string TemplateShown(const std::string& stored) { return Adds::Var_Translat
 // significant digits, the user's decimal separator, an exponent only for
 // very large or small values.
 std::string NumberText(double v) {
-  if (!std::isfinite(v)) v = 0;
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.15G", v);
-  std::string s = buf;
-  const size_t e = s.find('E');
-  std::string mantissa = s.substr(0, e);
-  if (mantissa.find('.') != std::string::npos) {
-    while (mantissa.back() == '0') mantissa.pop_back();
-    if (mantissa.back() == '.') mantissa.pop_back();
-  }
-  std::string exponent;
-  if (e != std::string::npos) {
-    // "E+020" style exponents become "E+20".
-    exponent = s.substr(e, 2);
-    std::string digits = s.substr(e + 2);
-    while (digits.size() > 1 && digits[0] == '0') digits.erase(0, 1);
-    exponent += digits;
-  }
-  const size_t point = mantissa.find('.');
-  if (point != std::string::npos) mantissa.replace(point, 1, Adds::Win_LocaleDecimalSeparator());
-  return mantissa + exponent;
+  return tools::Number15(v, Adds::Win_LocaleDecimalSeparator(), tools::ExpStyle::UpperEShort, true);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "core/base/text_tools.h"
 #include "core/base/win1252.h"
 #include "core/ini/adds_ini.h"
 
@@ -56,6 +57,13 @@ const char* const kCaptionsUtf8[kFieldCount] = {"Nro. Item",
                                                 "Adic. Cobro",
                                                 "Adic. Gasto"};
 
+// The numeric value of a text as the settings hold numbers: its leading
+// whole number (blanks and TABs before it, a sign), 0 when it starts with
+// none; reading stops far beyond any position or index.
+long long SettingNumber(const std::string& text) {
+  return tools::LeadingWhole(text, {.skipTabs = true, .sign = true, .stopAbove = 100000000000LL});
+}
+
 }  // namespace
 
 const std::vector<std::string>& FieldCaptions() {
@@ -96,19 +104,6 @@ std::string Fields_IdxToName(const std::vector<std::string>& FieldsOstrevo, int 
   return FieldsOstrevo[static_cast<size_t>(FieldIdx - 1)];
 }
 
-long long LeadingNumber(const std::string& text) {
-  size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-  long long value = 0;
-  for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
-    if (value > 100000000000LL) break;  // far beyond any position or index
-    value = value * 10 + (text[i] - '0');
-  }
-  return negative ? -value : value;
-}
-
 ReportProfiles::ReportProfiles(AddsIni& settings, std::string family, std::vector<std::string> FieldsOstrevo)
     : settings_(settings), family_(std::move(family)), fields_(std::move(FieldsOstrevo)) {}
 
@@ -135,7 +130,7 @@ std::string ReportProfiles::Key(const std::string& PerfilName, const std::string
 }
 
 void ReportProfiles::ResolveField(std::string& FieldNameOrIdx) const {
-  if (LeadingNumber(FieldNameOrIdx) != 0) return;
+  if (SettingNumber(FieldNameOrIdx) != 0) return;
   int idx = Fields_NameToIdx(fields_, FieldNameOrIdx);
   FieldNameOrIdx = idx == 0 ? "" : std::to_string(idx);
 }
@@ -170,7 +165,7 @@ std::vector<int> ReportProfiles::SelectedFields(const std::string& PerfilName) {
 }
 
 int ReportProfiles::RememberedPosition(const std::string& key) {
-  long long v = LeadingNumber(settings_.Var_VariableGet(key, family_));
+  long long v = SettingNumber(settings_.Var_VariableGet(key, family_));
   return v < 0 ? -1 : v > 1000000 ? 1000000 : static_cast<int>(v);
 }
 

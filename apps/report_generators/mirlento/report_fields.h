@@ -88,8 +88,4 @@ class ReportProfiles {
   std::vector<std::string> fields_;
 };
 
-// The numeric value of a text as the settings hold numbers: its leading
-// whole number (blanks before it allowed), 0 when it starts with none.
-long long LeadingNumber(const std::string& text);
-
 }  // namespace mirlento

@@ -6,6 +6,7 @@
 
 #include "apps/report_generators/mirlento/report_fields.h"
 #include "core/base/event_pump.h"
+#include "core/base/text_tools.h"
 #include "core/datetime/adds_datetime.h"
 #include "core/text/adds_var.h"
 #include "core/text/var_collection.h"
@@ -24,12 +25,6 @@ constexpr int32_t kHeaderRow = 2;
 DateTime::Parts PartsOf(DateTime d) {
   if (!d.IsValid()) return DateTime::Parts{};
   return d.Split();
-}
-
-std::string Two(int v) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%02d", v);
-  return buf;
 }
 
 Currency CurrencyOf(const std::string& text) {
@@ -193,14 +188,15 @@ std::string ReportDate(DateTime d, bool withTime) {
   const std::string sep = AddsDateTime::Win_LocaleDateSeparator();
   DateTime::Parts p = PartsOf(d);
   std::string out = std::to_string(p.year);
-  out.append(sep).append(Two(p.month)).append(sep).append(Two(p.day));
-  if (withTime) out.append(" ").append(Two(p.hour)).append(":").append(Two(p.minute));
+  out.append(sep).append(tools::TwoDigits(p.month)).append(sep).append(tools::TwoDigits(p.day));
+  if (withTime)
+    out.append(" ").append(tools::TwoDigits(p.hour)).append(":").append(tools::TwoDigits(p.minute));
   return out;
 }
 
 std::string ReportTime(DateTime d) {
   DateTime::Parts p = PartsOf(d);
-  return Two(p.hour) + ":" + Two(p.minute);
+  return tools::TwoDigits(p.hour) + ":" + tools::TwoDigits(p.minute);
 }
 
 std::string ReportDelay(DateTime a, DateTime b) {
@@ -211,7 +207,8 @@ std::string ReportDelay(DateTime a, DateTime b) {
   long long count = minutes(b) - minutes(a);
   if (count < 0 || count > 32767) count = 0;
   count %= 1440;
-  return Two(static_cast<int>(count / 60)) + ":" + Two(static_cast<int>(count % 60));
+  return tools::TwoDigits(static_cast<int>(count / 60)) + ":" +
+         tools::TwoDigits(static_cast<int>(count % 60));
 }
 
 DateTime StampToDate(const std::string& text) {

@@ -7,6 +7,7 @@
 #include "apps/reports_admin/logic/price_assignment.h"
 #include "core/adds_core.h"
 #include "core/base/event_pump.h"
+#include "core/base/text_tools.h"
 #include "core/base/win1252.h"
 #include "core/files/os_file.h"
 #include "core/files/os_path.h"
@@ -32,12 +33,6 @@ std::string Cell(const std::string& text, int column) {
   return AddsCore::Var_StringNormalizedWithSpaces(text, kColumns[column].width);
 }
 
-std::string Two(int v) {
-  char b[8];
-  std::snprintf(b, sizeof b, "%02d", v % 100);
-  return b;
-}
-
 Currency Amount(const std::string& text) { return AmountOf(text).value_or(Currency()); }
 
 }  // namespace
@@ -52,8 +47,8 @@ std::string ListingRow(const std::string& serviceLine) {
   std::string line = serviceLine;
   ServiceRecord r = ModOstrevo::LineToService(line);
   DateTime::Parts p = r.HoraInicio.IsValid() ? r.HoraInicio.Split() : DateTime::Parts{};
-  const std::string start =
-      Two(p.day) + "-" + Two(p.month) + "-" + Two(p.year) + " " + ModOstrevo::HourMinute(r.HoraInicio);
+  const std::string start = tools::LastTwoDigits(p.day) + "-" + tools::LastTwoDigits(p.month) + "-" +
+                            tools::LastTwoDigits(p.year) + " " + ModOstrevo::HourMinute(r.HoraInicio);
   const std::string cells[12] = {start,
                                  ModOstrevo::HourMinute(r.HoraLlegada),
                                  r.Vehiculo,
@@ -112,7 +107,7 @@ std::string ListingDay(DateTime d) {
   const std::string sep = AddsCore::Win_LocaleDateSeparator();
   char year[8];
   std::snprintf(year, sizeof year, "%04d", p.year);
-  return Two(p.day) + sep + Two(p.month) + sep + year;
+  return tools::LastTwoDigits(p.day) + sep + tools::LastTwoDigits(p.month) + sep + year;
 }
 
 std::string ListingClosingLine() { return "Ostrevo - 2026 - Ostrevo Sistemas"; }

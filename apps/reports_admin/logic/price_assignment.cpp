@@ -4,6 +4,7 @@
 
 #include "apps/reports_admin/logic/torvesa_copy.h"
 #include "core/adds_core.h"
+#include "core/base/text_tools.h"
 #include "core/base/win1252.h"
 #include "core/files/os_file.h"
 #include "core/ini/cls_ini.h"
@@ -57,10 +58,8 @@ UnitPrices LookupPrices(const std::string& company, const std::string& initial, 
 }
 
 std::optional<Currency> AmountOf(std::string_view text) {
-  size_t b = text.find_first_not_of(' ');
-  if (b == std::string_view::npos) return std::nullopt;
-  size_t e = text.find_last_not_of(' ');
-  std::string_view t = text.substr(b, e - b + 1);
+  const std::string_view t = tools::TrimBlanksView(text);
+  if (t.empty()) return std::nullopt;
   size_t i = (t[0] == '-' || t[0] == '+') ? 1 : 0;
   bool digits = false, point = false;
   for (; i < t.size(); ++i) {
