@@ -10,6 +10,7 @@
 #include "core/adds_core.h"
 #include "core/base/adds_error.h"
 #include "core/base/event_pump.h"
+#include "core/base/posix_io.h"
 #include "core/base/text_tools.h"
 #include "core/base/win1252.h"
 #include "core/files/os_file.h"
@@ -83,16 +84,16 @@ DateTime LocalTimeOf(std::time_t t) {
 // The file's time as the suite's date-time; 0 when it cannot be read.
 DateTime FileTimeOf(const std::string& path) {
   std::string native = ospath::Native(path);
-  struct stat st;
-  if (native.empty() || ::stat(native.c_str(), &st) != 0) return DateTime();
-  return LocalTimeOf(st.st_mtime);
+  if (native.empty()) return DateTime();
+  const posix_io::StatResult st = posix_io::Stat(native);
+  return st ? LocalTimeOf(st.st.st_mtime) : DateTime();
 }
 
 long long FileSize(const std::string& path) {
   std::string native = ospath::Native(path);
-  struct stat st;
-  if (native.empty() || ::stat(native.c_str(), &st) != 0) return -1;
-  return static_cast<long long>(st.st_size);
+  if (native.empty()) return -1;
+  const posix_io::StatResult st = posix_io::Stat(native);
+  return st ? static_cast<long long>(st.st.st_size) : -1;
 }
 
 bool IsFile(const std::string& path) { return osfile::Exists(path) && !osfile::IsDir(path); }
