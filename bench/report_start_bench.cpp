@@ -22,8 +22,8 @@
 #include "core/ini/adds_ini.h"
 #include "suite_data/service_line.h"
 #include "ui_helpers/adds.h"
-#include "ui_helpers/message_box.h"
-#include "ui_helpers/ui_forms.h"
+#include "ui_helpers/base/message_box.h"
+#include "ui_helpers/forms/form.h"
 
 namespace {
 

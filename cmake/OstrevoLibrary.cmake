@@ -30,6 +30,18 @@ set(OSTREVO_TOPIC_ORDER
     comms_network
     comms_serial
     comms
+    ui_base
+    ui_x11
+    ui_view
+    ui_forms
+    ui_controls
+    ui_grid
+    ui_sound
+    ui_surfaces
+    ui_tray
+    ui_browse
+    ui_system
+    ui_process
     ui_helpers)
 
 # The layers each layer may link (besides itself; an app:X also links app:X).

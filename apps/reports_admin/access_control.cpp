@@ -3,7 +3,7 @@
 
 #include "apps/reports_admin/access_dialogs.h"
 #include "core/base/win1252.h"
-#include "ui_helpers/message_box.h"
+#include "ui_helpers/base/message_box.h"
 
 bool AccessControl::OpenUserDatabase(const std::string& fileName) { return db_.Open(fileName); }
 

@@ -3,8 +3,8 @@
 
 #include "apps/reports_admin/wn_principal_list.h"
 #include "ui_helpers/adds.h"
-#include "ui_helpers/qt_translations.h"
-#include "ui_helpers/ui_forms.h"
+#include "ui_helpers/base/qt_translations.h"
+#include "ui_helpers/forms/form.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);

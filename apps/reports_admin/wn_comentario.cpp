@@ -11,9 +11,9 @@
 #include "apps/reports_admin/service_panel.h"
 #include "apps/reports_admin/wn_principal_list.h"
 #include "core/base/win1252.h"
-#include "ui_helpers/message_box.h"
-#include "ui_helpers/ui_text.h"
-#include "ui_helpers/window_placement.h"
+#include "ui_helpers/base/message_box.h"
+#include "ui_helpers/base/ui_text.h"
+#include "ui_helpers/base/window_placement.h"
 
 using ui::Q;
 using ui::S;

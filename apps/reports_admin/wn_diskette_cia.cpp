@@ -16,11 +16,11 @@
 #include "core/files/os_path.h"
 #include "suite_data/suite_config.h"
 #include "ui_helpers/adds.h"
+#include "ui_helpers/base/message_box.h"
+#include "ui_helpers/base/ui_text.h"
 #include "ui_helpers/base/window_action.h"
-#include "ui_helpers/message_box.h"
-#include "ui_helpers/ui_process.h"
-#include "ui_helpers/ui_text.h"
-#include "ui_helpers/x11_windows.h"
+#include "ui_helpers/process/process.h"
+#include "ui_helpers/x11/x11_windows.h"
 
 using ui::Q;
 using ui::S;

@@ -15,8 +15,8 @@
 #include "core/base/win1252.h"
 #include "core/files/os_file.h"
 #include "suite_data/suite_config.h"
-#include "ui_helpers/message_box.h"
-#include "ui_helpers/ui_text.h"
+#include "ui_helpers/base/message_box.h"
+#include "ui_helpers/base/ui_text.h"
 
 using ui::Q;
 using ui::S;

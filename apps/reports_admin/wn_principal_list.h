@@ -11,7 +11,7 @@
 
 #include "apps/reports_admin/access_control.h"
 #include "apps/reports_admin/logic/history_search.h"
-#include "ui_helpers/qt_view.h"
+#include "ui_helpers/view/qt_view.h"
 
 class QComboBox;
 class QDateEdit;

@@ -16,8 +16,8 @@
 #include "apps/reports_admin/locked_box.h"
 #include "apps/reports_admin/wn_principal_list.h"
 #include "core/base/win1252.h"
-#include "ui_helpers/date_picker.h"
-#include "ui_helpers/ui_text.h"
+#include "ui_helpers/base/ui_text.h"
+#include "ui_helpers/controls/date_picker.h"
 
 using ui::Q;
 

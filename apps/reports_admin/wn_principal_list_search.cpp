@@ -19,9 +19,9 @@
 #include "suite_data/service_view.h"
 #include "suite_data/suite_config.h"
 #include "ui_helpers/adds.h"
+#include "ui_helpers/base/message_box.h"
+#include "ui_helpers/base/ui_text.h"
 #include "ui_helpers/base/window_action.h"
-#include "ui_helpers/message_box.h"
-#include "ui_helpers/ui_text.h"
 
 using ui::Q;
 using ui::S;

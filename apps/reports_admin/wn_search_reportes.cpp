@@ -13,9 +13,9 @@
 
 #include "apps/reports_admin/wn_principal_list.h"
 #include "core/base/win1252.h"
-#include "ui_helpers/message_box.h"
-#include "ui_helpers/ui_text.h"
-#include "ui_helpers/window_placement.h"
+#include "ui_helpers/base/message_box.h"
+#include "ui_helpers/base/ui_text.h"
+#include "ui_helpers/base/window_placement.h"
 
 wnSearchReportes::wnSearchReportes(wnPrincipalList* main) : QWidget(main, Qt::Tool), main_(main) {
   setObjectName("wnSearchReportes");

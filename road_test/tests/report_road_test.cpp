@@ -39,8 +39,8 @@
 #include "suite_data/suite_config.h"
 #include "test_support/gui/window_manager.h"
 #include "test_support/temp_dir.h"
-#include "ui_helpers/message_box.h"
-#include "ui_helpers/x11_windows.h"
+#include "ui_helpers/base/message_box.h"
+#include "ui_helpers/x11/x11_windows.h"
 
 extern bool g_noXServer;
 

@@ -14,7 +14,7 @@
 
 #include "core/base/win1252.h"
 #include "test_support/gui/xvfb_server.h"
-#include "ui_helpers/x11_windows.h"
+#include "ui_helpers/x11/x11_windows.h"
 
 namespace road {
 

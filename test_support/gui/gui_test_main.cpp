@@ -16,7 +16,7 @@
 #include "test_support/gui/x_server.h"
 #include "test_support/gui/xvfb_server.h"
 #include "ui_helpers/adds.h"
-#include "ui_helpers/ui_forms.h"
+#include "ui_helpers/forms/form.h"
 
 bool g_noXServer = false;
 

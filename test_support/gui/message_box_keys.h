@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "ui_helpers/message_box.h"
-#include "ui_helpers/ui_text.h"
+#include "ui_helpers/base/message_box.h"
+#include "ui_helpers/base/ui_text.h"
 
 namespace testing_support {
 

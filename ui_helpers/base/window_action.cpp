@@ -3,7 +3,7 @@
 #include <string>
 
 #include "core/system/adds_system.h"
-#include "ui_helpers/message_box.h"
+#include "ui_helpers/base/message_box.h"
 
 namespace ui::window_action_detail {
 

@@ -9,8 +9,8 @@
 #include "apps/config_editor/company_prices/logic/company_list.h"
 #include "apps/config_editor/company_prices/logic/sorted_list.h"
 #include "core/base/win1252.h"
-#include "ui_helpers/message_box.h"
-#include "ui_helpers/ui_text.h"
+#include "ui_helpers/base/message_box.h"
+#include "ui_helpers/base/ui_text.h"
 
 using ui::Q;
 using ui::S;

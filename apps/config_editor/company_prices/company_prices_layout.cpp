@@ -12,8 +12,8 @@
 
 #include "apps/config_editor/company_prices/company_prices.h"
 #include "core/base/win1252.h"
-#include "ui_helpers/ui_forms.h"
-#include "ui_helpers/ui_text.h"
+#include "ui_helpers/base/ui_text.h"
+#include "ui_helpers/forms/form.h"
 
 namespace tessardo {
 namespace {

@@ -6,9 +6,9 @@
 #include "apps/config_editor/editor/wn_configurador.h"
 #include "core/ini/adds_ini.h"
 #include "ui_helpers/adds.h"
-#include "ui_helpers/qt_translations.h"
-#include "ui_helpers/ui_forms.h"
-#include "ui_helpers/ui_text.h"
+#include "ui_helpers/base/qt_translations.h"
+#include "ui_helpers/base/ui_text.h"
+#include "ui_helpers/forms/form.h"
 
 int main(int argc, char** argv) {
   // The rewrite shows no window, so it also runs where there is no display.

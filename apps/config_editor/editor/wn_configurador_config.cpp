@@ -14,8 +14,8 @@
 #include "core/base/win1252.h"
 #include "suite_data/config_defaults.h"
 #include "ui_helpers/adds.h"
-#include "ui_helpers/ui_process.h"
-#include "ui_helpers/ui_text.h"
+#include "ui_helpers/base/ui_text.h"
+#include "ui_helpers/process/process.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 
 #include "apps/config_editor/editor/wn_configurador.h"
 #include "core/base/win1252.h"
-#include "ui_helpers/ui_forms.h"
-#include "ui_helpers/ui_text.h"
+#include "ui_helpers/base/ui_text.h"
+#include "ui_helpers/forms/form.h"
 
 using ui::Q;
 

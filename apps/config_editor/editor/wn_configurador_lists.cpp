@@ -7,9 +7,9 @@
 #include "apps/config_editor/editor/wn_configurador.h"
 #include "core/base/win1252.h"
 #include "ui_helpers/adds.h"
-#include "ui_helpers/browse_dialog.h"
-#include "ui_helpers/message_box.h"
-#include "ui_helpers/ui_text.h"
+#include "ui_helpers/base/message_box.h"
+#include "ui_helpers/base/ui_text.h"
+#include "ui_helpers/browse/browse_dialog.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "apps/config_editor/editor/wn_configurador.h"
 #include "core/base/win1252.h"
 #include "suite_data/service_fields.h"
-#include "ui_helpers/ui_text.h"
+#include "ui_helpers/base/ui_text.h"
 
 void wnConfigurador::Mensajes_LoadCampos() {
   Mensajes_Campos->clear();

@@ -8,7 +8,7 @@
 #include "core/base/text_tools.h"
 #include "core/base/win1252.h"
 #include "core/text/adds_var.h"
-#include "ui_helpers/ui_process.h"
+#include "ui_helpers/process/process.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include "apps/network_agent/agent/updates_link.h"
 #include "apps/network_agent/agent/wn_principal.h"
 #include "ui_helpers/adds.h"
-#include "ui_helpers/qt_translations.h"
-#include "ui_helpers/ui_forms.h"
-#include "ui_helpers/ui_text.h"
+#include "ui_helpers/base/qt_translations.h"
+#include "ui_helpers/base/ui_text.h"
+#include "ui_helpers/forms/form.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);

@@ -16,8 +16,8 @@
 #include "core/files/os_file.h"
 #include "core/files/os_path.h"
 #include "ui_helpers/adds.h"
-#include "ui_helpers/ui_process.h"
-#include "ui_helpers/ui_text.h"
+#include "ui_helpers/base/ui_text.h"
+#include "ui_helpers/process/process.h"
 
 namespace {
 

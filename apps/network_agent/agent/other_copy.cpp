@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/base/posix_io.h"
-#include "ui_helpers/ui_process.h"
+#include "ui_helpers/process/process.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "core/files/os_path.h"
 #include "core/ini/cls_ini.h"
 #include "ui_helpers/adds.h"
-#include "ui_helpers/ui_text.h"
+#include "ui_helpers/base/ui_text.h"
 
 namespace {
 

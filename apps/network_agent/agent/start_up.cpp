@@ -11,9 +11,9 @@
 #include "apps/network_agent/updates/update_protocol.h"
 #include "core/base/adds_error.h"
 #include "ui_helpers/adds.h"
-#include "ui_helpers/message_box.h"
-#include "ui_helpers/ui_process.h"
-#include "ui_helpers/ui_text.h"
+#include "ui_helpers/base/message_box.h"
+#include "ui_helpers/base/ui_text.h"
+#include "ui_helpers/process/process.h"
 
 namespace {
 

@@ -23,10 +23,10 @@
 #include "apps/network_agent/updates/agent_files.h"
 #include "core/files/os_path.h"
 #include "ui_helpers/adds.h"
+#include "ui_helpers/base/input_box.h"
+#include "ui_helpers/base/ui_text.h"
 #include "ui_helpers/base/window_action.h"
-#include "ui_helpers/input_box.h"
-#include "ui_helpers/ui_forms.h"
-#include "ui_helpers/ui_text.h"
+#include "ui_helpers/forms/form.h"
 
 namespace {
 

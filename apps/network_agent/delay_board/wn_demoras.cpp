@@ -17,9 +17,9 @@
 #include "apps/network_agent/delay_board/pin_head.h"
 #include "suite_data/suite_config.h"
 #include "ui_helpers/adds.h"
+#include "ui_helpers/base/ui_text.h"
 #include "ui_helpers/base/window_action.h"
-#include "ui_helpers/ui_forms.h"
-#include "ui_helpers/ui_text.h"
+#include "ui_helpers/forms/form.h"
 
 namespace {
 

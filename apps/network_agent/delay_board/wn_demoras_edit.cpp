@@ -13,9 +13,9 @@
 #include "apps/network_agent/delay_board/logic/delays_file.h"
 #include "apps/network_agent/delay_board/wn_demoras.h"
 #include "core/ini/adds_ini.h"
-#include "ui_helpers/input_box.h"
-#include "ui_helpers/message_box.h"
-#include "ui_helpers/ui_text.h"
+#include "ui_helpers/base/input_box.h"
+#include "ui_helpers/base/message_box.h"
+#include "ui_helpers/base/ui_text.h"
 
 namespace {
 

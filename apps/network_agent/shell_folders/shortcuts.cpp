@@ -14,7 +14,7 @@
 #include "core/files/adds_file.h"
 #include "core/files/os_file.h"
 #include "core/files/os_path.h"
-#include "ui_helpers/ui_process.h"
+#include "ui_helpers/process/process.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include "core/base/win1252.h"
 #include "core/files/os_path.h"
 #include "ui_helpers/adds.h"
+#include "ui_helpers/base/input_box.h"
+#include "ui_helpers/base/message_box.h"
+#include "ui_helpers/base/ui_text.h"
 #include "ui_helpers/base/window_action.h"
-#include "ui_helpers/input_box.h"
-#include "ui_helpers/message_box.h"
-#include "ui_helpers/ui_process.h"
-#include "ui_helpers/ui_text.h"
+#include "ui_helpers/process/process.h"
 
 namespace {
 

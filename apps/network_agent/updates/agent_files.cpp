@@ -17,7 +17,7 @@
 #include "core/ini/cls_ini.h"
 #include "core/system/adds_system.h"
 #include "ui_helpers/adds.h"
-#include "ui_helpers/ui_process.h"
+#include "ui_helpers/process/process.h"
 
 namespace updates {
 namespace fs = std::filesystem;

@@ -3,7 +3,7 @@
 #include <QVariant>
 
 #include "apps/network_agent/updates/agent_context.h"
-#include "ui_helpers/ui_text.h"
+#include "ui_helpers/base/ui_text.h"
 
 namespace agentui {
 

@@ -11,7 +11,7 @@
 #include "core/files/os_file.h"
 #include "core/files/os_path.h"
 #include "ui_helpers/adds.h"
-#include "ui_helpers/message_box.h"
+#include "ui_helpers/base/message_box.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "core/base/posix_io.h"
 #include "core/base/win1252.h"
 #include "core/files/os_path.h"
-#include "ui_helpers/ui_process.h"
+#include "ui_helpers/process/process.h"
 
 namespace updates {
 namespace {

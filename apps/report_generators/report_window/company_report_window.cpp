@@ -14,9 +14,9 @@
 #include "core/files/os_path.h"
 #include "core/ini/adds_ini.h"
 #include "ui_helpers/adds.h"
-#include "ui_helpers/message_box.h"
-#include "ui_helpers/ui_forms.h"
-#include "ui_helpers/ui_text.h"
+#include "ui_helpers/base/message_box.h"
+#include "ui_helpers/base/ui_text.h"
+#include "ui_helpers/forms/form.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include "apps/report_generators/to_calvaro/calvaro_report.h"
 #include "suite_data/service_line.h"
 #include "ui_helpers/adds.h"
-#include "ui_helpers/ui_forms.h"
-#include "ui_helpers/ui_process.h"
-#include "ui_helpers/ui_text.h"
+#include "ui_helpers/base/ui_text.h"
+#include "ui_helpers/forms/form.h"
+#include "ui_helpers/process/process.h"
 
 namespace calvaro {
 std::vector<std::string> ListLines(std::string_view text) {

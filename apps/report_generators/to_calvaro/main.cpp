@@ -4,9 +4,9 @@
 #include "apps/report_generators/to_calvaro/calvaro_window.h"
 #include "core/ini/adds_ini.h"
 #include "ui_helpers/adds.h"
-#include "ui_helpers/qt_translations.h"
-#include "ui_helpers/ui_forms.h"
-#include "ui_helpers/ui_text.h"
+#include "ui_helpers/base/qt_translations.h"
+#include "ui_helpers/base/ui_text.h"
+#include "ui_helpers/forms/form.h"
 
 int main(int argc, char** argv) {
   // The older INI engine; no development marker.

@@ -36,8 +36,8 @@
 #include "test_support/gui/message_box_keys.h"
 #include "test_support/suite/config_snapshot.h"
 #include "test_support/temp_dir.h"
-#include "ui_helpers/message_box.h"
-#include "ui_helpers/ui_text.h"
+#include "ui_helpers/base/message_box.h"
+#include "ui_helpers/base/ui_text.h"
 
 namespace {
 

@@ -31,9 +31,9 @@
 #include "suite_data/service_view.h"
 #include "suite_data/suite_config.h"
 #include "test_support/temp_dir.h"
-#include "ui_helpers/message_box.h"
-#include "ui_helpers/ui_forms.h"
-#include "ui_helpers/ui_text.h"
+#include "ui_helpers/base/message_box.h"
+#include "ui_helpers/base/ui_text.h"
+#include "ui_helpers/forms/form.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "core/base/event_pump.h"
 #include "test_support/scratch_log.h"
 #include "test_support/temp_dir.h"
-#include "ui_helpers/message_box.h"
+#include "ui_helpers/base/message_box.h"
 
 using ui::MsgButtons;
 using ui::MsgIcon;

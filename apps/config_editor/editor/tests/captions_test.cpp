@@ -4,7 +4,7 @@
 
 #include "apps/config_editor/editor/tests/tessardo_test_support.h"
 #include "test_support/gui/caption_fit.h"
-#include "ui_helpers/ui_forms.h"
+#include "ui_helpers/forms/form.h"
 
 namespace {
 

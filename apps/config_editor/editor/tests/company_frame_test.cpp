@@ -8,8 +8,8 @@
 
 #include "apps/config_editor/company_prices/company_prices.h"
 #include "apps/config_editor/editor/tests/tessardo_test_support.h"
-#include "ui_helpers/input_box.h"
-#include "ui_helpers/message_box.h"
+#include "ui_helpers/base/input_box.h"
+#include "ui_helpers/base/message_box.h"
 
 namespace {
 

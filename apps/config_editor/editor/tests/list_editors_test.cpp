@@ -9,8 +9,8 @@
 
 #include "apps/config_editor/editor/tests/tessardo_test_support.h"
 #include "test_support/gui/message_box_keys.h"
-#include "ui_helpers/input_box.h"
-#include "ui_helpers/message_box.h"
+#include "ui_helpers/base/input_box.h"
+#include "ui_helpers/base/message_box.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "apps/config_editor/editor/tests/tessardo_test_support.h"
 #include "test_support/file_events.h"
 #include "ui_helpers/adds.h"
-#include "ui_helpers/message_box.h"
+#include "ui_helpers/base/message_box.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "apps/config_editor/editor/tests/tessardo_test_support.h"
 #include "suite_data/suite_config.h"
 #include "test_support/suite/config_snapshot.h"
-#include "ui_helpers/input_box.h"
+#include "ui_helpers/base/input_box.h"
 
 namespace {
 

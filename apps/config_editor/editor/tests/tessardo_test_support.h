@@ -16,7 +16,7 @@
 #include "core/files/os_path.h"
 #include "test_support/file_bytes.h"
 #include "test_support/temp_dir.h"
-#include "ui_helpers/ui_text.h"
+#include "ui_helpers/base/ui_text.h"
 
 class EditorTest : public TempDirTest {
  protected:

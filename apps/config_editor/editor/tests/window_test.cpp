@@ -12,8 +12,8 @@
 
 #include "apps/config_editor/editor/tests/tessardo_test_support.h"
 #include "ui_helpers/adds.h"
-#include "ui_helpers/message_box.h"
-#include "ui_helpers/ui_forms.h"
+#include "ui_helpers/base/message_box.h"
+#include "ui_helpers/forms/form.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "apps/network_agent/agent/tests/agent_test_support.h"
 #include "test_support/gui/caption_fit.h"
-#include "ui_helpers/ui_forms.h"
+#include "ui_helpers/forms/form.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "test_support/clocks.h"
 #include "test_support/scratch_log.h"
 #include "ui_helpers/adds.h"
-#include "ui_helpers/ui_text.h"
+#include "ui_helpers/base/ui_text.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "apps/network_agent/agent/tests/agent_test_support.h"
 #include "apps/network_agent/agent/updates_link.h"
 #include "comms/network/adds_net.h"
-#include "ui_helpers/ui_text.h"
+#include "ui_helpers/base/ui_text.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "apps/network_agent/agent/tests/agent_test_support.h"
 #include "test_support/clocks.h"
 #include "ui_helpers/adds.h"
-#include "ui_helpers/ui_forms.h"
-#include "ui_helpers/ui_text.h"
+#include "ui_helpers/base/ui_text.h"
+#include "ui_helpers/forms/form.h"
 
 namespace {
 

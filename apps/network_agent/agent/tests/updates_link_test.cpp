@@ -9,8 +9,8 @@
 #include <QTimer>
 
 #include "apps/network_agent/agent/tests/agent_test_support.h"
-#include "ui_helpers/message_box.h"
-#include "ui_helpers/ui_text.h"
+#include "ui_helpers/base/message_box.h"
+#include "ui_helpers/base/ui_text.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "apps/network_agent/delay_board/tests/delay_board_test_support.h"
 #include "test_support/gui/caption_fit.h"
-#include "ui_helpers/ui_forms.h"
+#include "ui_helpers/forms/form.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "suite_data/suite_config.h"
 #include "test_support/file_bytes.h"
 #include "test_support/temp_dir.h"
-#include "ui_helpers/ui_text.h"
+#include "ui_helpers/base/ui_text.h"
 
 class RecordingPlayer : public WavePlayer {
  public:

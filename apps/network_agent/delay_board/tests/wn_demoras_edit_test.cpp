@@ -8,8 +8,8 @@
 
 #include "apps/network_agent/delay_board/tests/delay_board_test_support.h"
 #include "test_support/gui/message_box_keys.h"
-#include "ui_helpers/input_box.h"
-#include "ui_helpers/message_box.h"
+#include "ui_helpers/base/input_box.h"
+#include "ui_helpers/base/message_box.h"
 
 namespace {
 

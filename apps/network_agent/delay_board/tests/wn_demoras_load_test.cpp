@@ -12,7 +12,7 @@
 
 #include "apps/network_agent/delay_board/pin_head.h"
 #include "apps/network_agent/delay_board/tests/delay_board_test_support.h"
-#include "ui_helpers/ui_forms.h"
+#include "ui_helpers/forms/form.h"
 
 namespace {
 

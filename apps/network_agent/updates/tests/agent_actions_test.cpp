@@ -19,8 +19,8 @@
 #include "test_support/gui/message_box_keys.h"
 #include "test_support/scratch_log.h"
 #include "ui_helpers/adds.h"
-#include "ui_helpers/message_box.h"
-#include "ui_helpers/ui_text.h"
+#include "ui_helpers/base/message_box.h"
+#include "ui_helpers/base/ui_text.h"
 
 namespace {
 

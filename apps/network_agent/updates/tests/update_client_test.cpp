@@ -10,9 +10,9 @@
 #include "apps/network_agent/updates/agent_files.h"
 #include "apps/network_agent/updates/tests/update_test_support.h"
 #include "test_support/gui/message_box_keys.h"
-#include "ui_helpers/message_box.h"
-#include "ui_helpers/ui_process.h"
-#include "ui_helpers/ui_text.h"
+#include "ui_helpers/base/message_box.h"
+#include "ui_helpers/base/ui_text.h"
+#include "ui_helpers/process/process.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include "apps/report_generators/mirlento/program/wn_principal.h"
 #include "suite_data/suite_config.h"
 #include "ui_helpers/adds.h"
-#include "ui_helpers/qt_translations.h"
-#include "ui_helpers/ui_forms.h"
-#include "ui_helpers/ui_text.h"
+#include "ui_helpers/base/qt_translations.h"
+#include "ui_helpers/base/ui_text.h"
+#include "ui_helpers/forms/form.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);

@@ -11,9 +11,9 @@
 #include <QVBoxLayout>
 
 #include "core/base/win1252.h"
-#include "ui_helpers/message_box.h"
-#include "ui_helpers/ui_forms.h"
-#include "ui_helpers/ui_text.h"
+#include "ui_helpers/base/message_box.h"
+#include "ui_helpers/base/ui_text.h"
+#include "ui_helpers/forms/form.h"
 
 using ui::Q;
 using ui::S;

@@ -22,12 +22,12 @@
 #include "suite_data/read_file_lines.h"
 #include "suite_data/suite_config.h"
 #include "ui_helpers/adds.h"
+#include "ui_helpers/base/message_box.h"
+#include "ui_helpers/base/ui_text.h"
 #include "ui_helpers/base/window_action.h"
-#include "ui_helpers/browse_dialog.h"
-#include "ui_helpers/message_box.h"
-#include "ui_helpers/ui_forms.h"
-#include "ui_helpers/ui_process.h"
-#include "ui_helpers/ui_text.h"
+#include "ui_helpers/browse/browse_dialog.h"
+#include "ui_helpers/forms/form.h"
+#include "ui_helpers/process/process.h"
 
 using ui::Q;
 using ui::S;

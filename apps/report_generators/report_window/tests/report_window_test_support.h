@@ -24,7 +24,7 @@
 #include "test_support/gui/caption_fit.h"
 #include "test_support/gui/folder_dialog_answer.h"
 #include "test_support/temp_dir.h"
-#include "ui_helpers/ui_forms.h"
+#include "ui_helpers/forms/form.h"
 
 // The header of 12 May 2005 09:30, for 1 to 11 May 2005, and its report
 // name without extension.

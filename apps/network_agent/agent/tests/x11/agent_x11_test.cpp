@@ -17,7 +17,7 @@
 #include "test_support/gui/tray_host.h"
 #include "test_support/gui/window_manager.h"
 #include "ui_helpers/adds.h"
-#include "ui_helpers/x11_windows.h"
+#include "ui_helpers/x11/x11_windows.h"
 
 extern bool g_noXServer;
 

@@ -27,9 +27,9 @@
 #include "test_support/gui/wait.h"
 #include "test_support/temp_dir.h"
 #include "ui_helpers/adds.h"
-#include "ui_helpers/message_box.h"
-#include "ui_helpers/ui_forms.h"
-#include "ui_helpers/ui_text.h"
+#include "ui_helpers/base/message_box.h"
+#include "ui_helpers/base/ui_text.h"
+#include "ui_helpers/forms/form.h"
 
 namespace fs = std::filesystem;
 using ui::MsgResult;

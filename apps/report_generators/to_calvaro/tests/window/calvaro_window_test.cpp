@@ -14,7 +14,7 @@
 #include "test_support/gui/document_opener.h"
 #include "test_support/gui/url_catcher.h"
 #include "test_support/gui/wait.h"
-#include "ui_helpers/message_box.h"
+#include "ui_helpers/base/message_box.h"
 
 namespace {
 

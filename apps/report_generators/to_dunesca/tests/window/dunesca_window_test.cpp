@@ -8,7 +8,7 @@
 #include "core/base/win1252.h"
 #include "core/ini/ini_user_store.h"
 #include "test_support/file_bytes.h"
-#include "ui_helpers/message_box.h"
+#include "ui_helpers/base/message_box.h"
 
 namespace {
 

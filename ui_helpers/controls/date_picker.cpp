@@ -1,0 +1,227 @@
+#include "ui_helpers/controls/date_picker.h"
+
+#include <QKeyEvent>
+#include <QLocale>
+#include <algorithm>
+
+#include "core/datetime/adds_datetime.h"
+#include "ui_helpers/base/ui_text.h"
+
+namespace ui {
+namespace {
+
+// A separator of Qt's date formats that is a letter or a quote is quoted.
+QString FormatSeparator(const std::string& sep) {
+  QString s = ui::Q(sep.empty() ? std::string("/") : sep);
+  if (s.contains(QLatin1Char('\''))) s.replace(QLatin1Char('\''), QLatin1String("''"));
+  bool letters = false;
+  for (QChar c : s) letters = letters || c.isLetter() || c == QLatin1Char('\'');
+  return letters ? QLatin1Char('\'') + s + QLatin1Char('\'') : s;
+}
+
+// A year typed with one or two digits falls in 1930 to 2029.
+int FullYear(int typed, int digits) {
+  if (digits > 2) return typed;
+  return typed < 30 ? 2000 + typed : 1900 + typed;
+}
+
+}  // namespace
+
+QString ShortDateFormat() {
+  std::string sep;
+  const QStringList order = ui::Q(AddsDateTime::Win_LocaleDatePattern(sep)).split(QLatin1Char('/'));
+  QStringList parts;
+  for (const QString& p : order) {
+    if (p == QLatin1String("dd")) parts << QStringLiteral("dd");
+    if (p == QLatin1String("mm")) parts << QStringLiteral("MM");
+    if (p == QLatin1String("yyyy")) parts << QStringLiteral("yyyy");
+  }
+  if (parts.size() != 3) parts = {QStringLiteral("dd"), QStringLiteral("MM"), QStringLiteral("yyyy")};
+  return parts.join(FormatSeparator(sep));
+}
+
+DatePicker::DatePicker(QWidget* parent) : QDateEdit(parent) {
+  setCalendarPopup(true);
+  // The calendar speaks the programs' language; the date's form is the user's.
+  setLocale(QLocale(QLocale::Spanish, QLocale::Spain));
+  const QString format = ShortDateFormat();
+  setDisplayFormat(format);
+  int part = 0;
+  for (int i = 0; i < format.size() && part < 3; ++i) {
+    const QChar c = format[i];
+    if (c != QLatin1Char('d') && c != QLatin1Char('M') && c != QLatin1Char('y')) continue;
+    order_[part++] = c == QLatin1Char('d') ? Part::Day : c == QLatin1Char('M') ? Part::Month : Part::Year;
+    while (i + 1 < format.size() && format[i + 1] == c) ++i;
+  }
+}
+
+bool DatePicker::focusNextPrevChild(bool next) {
+  // Tab leaves the picker; the parts are walked by typing.
+  typing_ = false;
+  return QWidget::focusNextPrevChild(next);
+}
+
+void DatePicker::focusInEvent(QFocusEvent* e) {
+  typing_ = false;
+  QDateEdit::focusInEvent(e);
+}
+
+void DatePicker::focusOutEvent(QFocusEvent* e) {
+  typing_ = false;
+  QDateEdit::focusOutEvent(e);
+}
+
+void DatePicker::mousePressEvent(QMouseEvent* e) {
+  // A click picks the part the next keys go to.
+  typing_ = false;
+  QDateEdit::mousePressEvent(e);
+}
+
+void DatePicker::keyPressEvent(QKeyEvent* e) {
+  const Qt::KeyboardModifiers mods = e->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+  const QString text = e->text();
+  if (mods == Qt::NoModifier && text.size() == 1) {
+    const QChar c = text[0];
+    if (c.isDigit()) {
+      TypeDigit(c);
+      return e->accept();
+    }
+    if (c.isLetter()) {
+      TypeLetter(c);
+      return e->accept();
+    }
+    if (c.isSpace() || c.isPunct() || c.isSymbol()) {
+      TypeSeparator();
+      return e->accept();
+    }
+  }
+  if (typing_ && e->key() == Qt::Key_Backspace && mods == Qt::NoModifier) {
+    Erase();
+    return e->accept();
+  }
+  typing_ = false;
+  QDateEdit::keyPressEvent(e);
+}
+
+void DatePicker::Begin() {
+  typing_ = true;
+  moved_ = false;
+  start_ = date();
+  for (QString& t : typed_) t.clear();
+  const int section = currentSectionIndex();
+  part_ = section >= 0 && section < 3 ? section : 0;
+}
+
+void DatePicker::MoveTo(int part) {
+  part_ = part;
+  setCurrentSectionIndex(part_);
+}
+
+bool DatePicker::Complete(int part) const {
+  const QString& t = typed_[part];
+  if (t.isEmpty() || !t[0].isDigit()) return false;
+  switch (KindOf(part)) {
+    case Part::Day:
+      return t.size() >= 2 || t[0].digitValue() > 3;
+    case Part::Month:
+      return t.size() >= 2 || t[0].digitValue() > 1;
+    case Part::Year:
+      return t.size() >= 4;
+  }
+  return false;
+}
+
+void DatePicker::TypeDigit(QChar c) {
+  if (!typing_) Begin();
+  const bool monthName = !typed_[part_].isEmpty() && typed_[part_][0].isLetter();
+  if (monthName || Complete(part_)) {
+    if (part_ == 2) return;
+    MoveTo(part_ + 1);
+  }
+  typed_[part_] += c;
+  moved_ = false;
+  Apply();
+  if (Complete(part_) && part_ < 2) {
+    MoveTo(part_ + 1);
+    moved_ = true;
+  }
+}
+
+void DatePicker::TypeSeparator() {
+  if (!typing_) Begin();
+  if (moved_) {
+    moved_ = false;
+    return;
+  }
+  if (!typed_[part_].isEmpty() && part_ < 2) MoveTo(part_ + 1);
+}
+
+void DatePicker::TypeLetter(QChar c) {
+  if (!typing_) Begin();
+  if (KindOf(part_) != Part::Month && !typed_[part_].isEmpty() && part_ < 2 &&
+      KindOf(part_ + 1) == Part::Month)
+    MoveTo(part_ + 1);
+  if (KindOf(part_) != Part::Month) return;
+  if (!typed_[part_].isEmpty() && typed_[part_][0].isDigit()) return;
+  typed_[part_] += c;
+  moved_ = false;
+  Apply();
+}
+
+void DatePicker::Erase() {
+  if (typed_[part_].isEmpty() && part_ > 0) MoveTo(part_ - 1);
+  typed_[part_].chop(1);
+  moved_ = false;
+  Apply();
+}
+
+int DatePicker::MonthTyped() const {
+  for (int p = 0; p < 3; ++p) {
+    if (KindOf(p) != Part::Month || typed_[p].isEmpty()) continue;
+    const QString& t = typed_[p];
+    if (t[0].isDigit()) return t.toInt();
+    // A name, or the beginning of one that no other month shares, in the
+    // programs' language or the user's.
+    int found = 0;
+    for (const QLocale& l : {QLocale(QLocale::Spanish, QLocale::Spain), QLocale::system()}) {
+      for (int m = 1; m <= 12; ++m) {
+        for (QLocale::FormatType f : {QLocale::LongFormat, QLocale::ShortFormat}) {
+          QString name = l.standaloneMonthName(m, f);
+          if (name.endsWith(QLatin1Char('.'))) name.chop(1);
+          if (!name.startsWith(t, Qt::CaseInsensitive)) continue;
+          if (found && found != m) return 0;
+          found = m;
+        }
+      }
+    }
+    return found;
+  }
+  return 0;
+}
+
+void DatePicker::Apply() {
+  int day = start_.day(), month = start_.month(), year = start_.year();
+  for (int p = 0; p < 3; ++p) {
+    const QString& t = typed_[p];
+    if (t.isEmpty()) continue;
+    switch (KindOf(p)) {
+      case Part::Day:
+        day = t.toInt();
+        break;
+      case Part::Month:
+        if (const int m = MonthTyped()) month = m;
+        break;
+      case Part::Year:
+        // Three digits are a year on its way to four: the shown one stays.
+        if (t.size() != 3) year = FullYear(t.toInt(), t.size());
+        break;
+    }
+  }
+  month = std::clamp(month, 1, 12);
+  day = std::clamp(day, 1, QDate(year, month, 1).daysInMonth());
+  const QDate d(year, month, day);
+  if (d.isValid()) setDate(d);
+  setCurrentSectionIndex(part_);
+}
+
+}  // namespace ui

@@ -1,0 +1,140 @@
+// The date picker under the user's locale (the tests run under es_ES and
+// en_US): the short date it shows, and dates typed key by key into the real
+// widget between two other fields of a window.
+#include "ui_helpers/controls/date_picker.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <QVBoxLayout>
+#include <memory>
+
+#include "core/datetime/adds_datetime.h"
+
+namespace {
+
+// A window with a field before and one after the picker.
+class DatePickerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    window_ = std::make_unique<QWidget>();
+    auto* layout = new QVBoxLayout(window_.get());
+    before_ = new QLineEdit(window_.get());
+    picker_ = new ui::DatePicker(window_.get());
+    after_ = new QLineEdit(window_.get());
+    layout->addWidget(before_);
+    layout->addWidget(picker_);
+    layout->addWidget(after_);
+    picker_->setDate(QDate(2024, 5, 17));
+    window_->show();
+    QApplication::setActiveWindow(window_.get());
+    before_->setFocus();
+    QApplication::processEvents();
+  }
+
+  // Tab from the field before, as an operator reaches the picker.
+  void TabIn() {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), picker_);
+  }
+  void Type(const QString& keys) {
+    for (QChar c : keys) QTest::keyClicks(QApplication::focusWidget(), QString(c));
+  }
+
+  // Day, month and year in the locale's order, joined by `sep`.
+  static QString InLocaleOrder(const QString& day, const QString& month, const QString& year,
+                               const QString& sep) {
+    std::string unused;
+    const std::string order = AddsDateTime::Win_LocaleDatePattern(unused);
+    QStringList parts;
+    for (const QString& p : QString::fromStdString(order).split('/'))
+      parts << (p == "dd" ? day : p == "mm" ? month : year);
+    return parts.join(sep);
+  }
+
+  std::unique_ptr<QWidget> window_;
+  QLineEdit* before_ = nullptr;
+  ui::DatePicker* picker_ = nullptr;
+  QLineEdit* after_ = nullptr;
+};
+
+TEST_F(DatePickerTest, ShowsTheUsersShortDateWithItsCalendar) {
+  picker_->setDate(QDate(2026, 10, 1));
+  std::string sep;
+  AddsDateTime::Win_LocaleDatePattern(sep);
+  EXPECT_EQ(picker_->text(), InLocaleOrder("01", "10", "2026", QString::fromStdString(sep)));
+  EXPECT_TRUE(picker_->calendarPopup());
+}
+
+TEST_F(DatePickerTest, TakesADateTypedAsAnOperatorTypesIt) {
+  struct Case {
+    const char* day;
+    const char* month;
+    const char* year;
+    const char* sep;
+    QDate expected;
+  };
+  const Case cases[] = {
+      {"01", "10", "2026", "/", QDate(2026, 10, 1)},
+      {"01", "10", "2026", "", QDate(2026, 10, 1)},  // no separators
+      {"1", "10", "2026", "/", QDate(2026, 10, 1)},  // one-digit day
+      {"1", "10", "26", "-", QDate(2026, 10, 1)},    // two-digit year
+      {"01", "10", "26", "", QDate(2026, 10, 1)},
+      {"5", "3", "95", "", QDate(1995, 3, 5)},  // single digits that can only stand alone
+      {"31", "12", "1999", ".", QDate(1999, 12, 31)},
+      {"1", "oct", "2026", " ", QDate(2026, 10, 1)},  // the month by its name
+      {"7", "Enero", "2025", " ", QDate(2025, 1, 7)},
+      {"29", "2", "2025", "/", QDate(2025, 2, 28)},  // a day the month lacks: its last day
+  };
+  for (const Case& c : cases) {
+    const QString keys = InLocaleOrder(c.day, c.month, c.year, c.sep);
+    SCOPED_TRACE(keys.toStdString());
+    before_->setFocus();
+    picker_->setDate(QDate(2024, 5, 17));
+    TabIn();
+    Type(keys);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(picker_->date(), c.expected);
+    EXPECT_EQ(QApplication::focusWidget(), after_);
+  }
+}
+
+TEST_F(DatePickerTest, TabGoesToTheNextFieldFromAnyPart) {
+  TabIn();
+  QTest::keyClick(picker_, Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), after_);
+  QTest::keyClick(after_, Qt::Key_Tab, Qt::ShiftModifier);
+  EXPECT_EQ(QApplication::focusWidget(), picker_);
+  QTest::keyClick(picker_, Qt::Key_Tab, Qt::ShiftModifier);
+  EXPECT_EQ(QApplication::focusWidget(), before_);
+  EXPECT_EQ(picker_->date(), QDate(2024, 5, 17));
+}
+
+TEST_F(DatePickerTest, APartTypedAloneChangesOnlyThatPart) {
+  // The first part typed, then Tab: the other parts keep their values.
+  TabIn();
+  Type("9");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  const QDate d = picker_->date();
+  EXPECT_EQ(QApplication::focusWidget(), after_);
+  std::string unused;
+  const std::string order = AddsDateTime::Win_LocaleDatePattern(unused);
+  if (order.rfind("dd", 0) == 0) {
+    EXPECT_EQ(d, QDate(2024, 5, 9));
+  } else if (order.rfind("mm", 0) == 0) {
+    EXPECT_EQ(d, QDate(2024, 9, 17));
+  }
+}
+
+TEST_F(DatePickerTest, BackspaceTakesBackTheLastDigit) {
+  TabIn();
+  Type(InLocaleOrder("12", "11", "2023", "/"));
+  for (int i = 0; i < 4; ++i) QTest::keyClick(picker_, Qt::Key_Backspace);
+  Type("2030");
+  QTest::keyClick(picker_, Qt::Key_Tab);
+  EXPECT_EQ(picker_->date(), QDate(2030, 11, 12));
+}
+
+}  // namespace

@@ -1,0 +1,372 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QWidget>
+#include <QWindow>
+#include <chrono>
+#include <thread>
+
+#include "test_support/gui/window_manager.h"
+#include "ui_helpers/adds.h"
+#include "ui_helpers/forms/form.h"
+#include "ui_helpers/x11/x11_windows.h"
+#include "x11_support.h"
+
+namespace {
+
+void Settle(int ms = 100) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (std::chrono::steady_clock::now() < end) {
+    QCoreApplication::processEvents();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+// True once `pred` holds, trying for up to two seconds.
+template <typename P>
+bool Eventually(P pred) {
+  for (int i = 0; i < 200; ++i) {
+    if (pred()) return true;
+    Settle(10);
+  }
+  return pred();
+}
+
+bool IsInside(x11::Window w, x11::Window ancestor) {
+  for (x11::Window p = x11::Parent(w); p; p = x11::Parent(p))
+    if (p == ancestor) return true;
+  return false;
+}
+
+// Our form with a picture box over the whole of it, shown.
+struct EmbedHost {
+  EmbedHost(int width, int height) {
+    form.resize(width, height);
+    pic = new QWidget(&form);
+    pic->setObjectName("picEmbed");
+    pic->setGeometry(0, 0, width, height);
+    form.show();
+  }
+  x11::Window ours() { return static_cast<x11::Window>(form.winId()); }
+  QMainWindow form;
+  QWidget* pic;
+};
+
+// True when a widget of the picture box (our container) lies exactly over
+// the other window, as the X server places it.
+bool PlaceHeld(QWidget* pic, x11::Window w) {
+  const auto g = x11::Geometry(w);
+  if (!g) return false;
+  for (QWidget* c : pic->findChildren<QWidget*>())
+    if (QRect(c->mapToGlobal(QPoint(0, 0)), c->size()) == QRect(g->x, g->y, g->width, g->height)) return true;
+  return false;
+}
+
+}  // namespace
+
+TEST(OtherWindows, FoundByCaptionOrClassInAnotherCase) {
+  SKIP_WITHOUT_X();
+  TestWindow prog({"Mirlento", "ClaseMirlento"});
+  ASSERT_NE(prog.window(), 0u);
+  EXPECT_TRUE(Eventually([] { return Adds::App_IsRunningForNT("MIRLENTO"); }));
+  EXPECT_TRUE(Adds::App_IsRunningForNT("mirlento"));
+  EXPECT_TRUE(Adds::App_IsRunningForNT("claseMIRLENTO"));  // no such title: the class
+  EXPECT_FALSE(Adds::App_IsRunningForNT("ToCalvaro"));
+  EXPECT_FALSE(Adds::App_IsRunningForNT(""));
+  EXPECT_EQ(x11::FindByTitle("MIRLENTO"), prog.window());
+}
+
+// Toolkits give every program a client leader window titled like it, never
+// shown, above its first window: a lookup by title finds the program's
+// window, not that one.
+TEST(OtherWindows, TheClientLeaderIsNotTheProgramsWindow) {
+  SKIP_WITHOUT_X();
+  TestWindow prog({"Mirlento", "ClaseMirlento", "--leader"});
+  ASSERT_NE(prog.window(), 0u);
+  EXPECT_EQ(x11::FindByTitle("Mirlento"), prog.window());
+  for (x11::Window w : x11::TopLevels()) {
+    if (x11::Title(w) == "Mirlento") {
+      EXPECT_EQ(w, prog.window());
+    }
+  }
+  EXPECT_TRUE(Adds::App_IsRunningForNT("Mirlento"));
+}
+
+TEST(OtherWindows, GeometryInTwipsAndMoves) {
+  SKIP_WITHOUT_X();
+  TestWindow prog({"Geometria"});
+  ASSERT_NE(prog.window(), 0u);
+  Adds adds;
+  adds.AnotherApp_hWnd(prog.window());
+  const double tx = ui::TwipsPerPixelX(), ty = ui::TwipsPerPixelY();
+  EXPECT_TRUE(Eventually([&] { return adds.AnotherApp_Width() == std::lround(200 * tx); }));
+  EXPECT_EQ(adds.AnotherApp_Height(), std::lround(100 * ty));
+  EXPECT_EQ(adds.AnotherApp_Left(), std::lround(50 * tx));
+  EXPECT_EQ(adds.AnotherApp_Top(), std::lround(60 * ty));
+  EXPECT_EQ(adds.AnotherApp_Caption(), "Geometria");
+
+  adds.AnotherApp_Width(static_cast<long>(300 * tx));
+  EXPECT_TRUE(Eventually([&] { return x11::Geometry(prog.window())->width == 300; }));
+  EXPECT_EQ(x11::Geometry(prog.window())->x, 50);
+  EXPECT_EQ(x11::Geometry(prog.window())->height, 100);
+  adds.AnotherApp_Move(120);
+  EXPECT_TRUE(Eventually([&] { return x11::Geometry(prog.window())->x == 120; }));
+  EXPECT_EQ(x11::Geometry(prog.window())->y, 60);
+  EXPECT_EQ(x11::Geometry(prog.window())->width, 300);
+  adds.AnotherApp_Move(10, 20, 150, 80);
+  EXPECT_TRUE(Eventually([&] {
+    auto g = x11::Geometry(prog.window());
+    return g->x == 10 && g->y == 20 && g->width == 150 && g->height == 80;
+  }));
+  adds.AnotherApp_Caption("Nuevo titulo");
+  EXPECT_TRUE(Eventually([&] { return adds.AnotherApp_Text() == "Nuevo titulo"; }));
+  adds.AnotherApp_Visible(false);
+  EXPECT_TRUE(Eventually([&] { return !x11::Viewable(prog.window()); }));
+  adds.AnotherApp_Visible(true);
+  EXPECT_TRUE(Eventually([&] { return x11::Viewable(prog.window()); }));
+
+  // A handle of no window: zeros and empty texts.
+  adds.AnotherApp_hWnd(0x7ffffff);
+  EXPECT_EQ(adds.AnotherApp_Width(), 0);
+  EXPECT_EQ(adds.AnotherApp_Caption(), "");
+  EXPECT_FALSE(adds.AnotherApp_Close());
+  adds.AnotherApp_hWnd(0);
+  EXPECT_FALSE(adds.AnotherApp_Close());
+}
+
+TEST(OtherWindows, MinimisedWindowIsRestoredWhateverValueIsWritten) {
+  SKIP_WITHOUT_X();
+  TestWindow prog({"Minimizada", "--iconic"});
+  ASSERT_NE(prog.window(), 0u);
+  Adds adds;
+  adds.AnotherApp_hWnd(prog.window());
+  EXPECT_TRUE(Eventually([&] { return adds.AnotherApp_WindowState() == 1; }));
+  adds.AnotherApp_WindowState(2);
+  EXPECT_TRUE(Eventually([&] { return x11::Viewable(prog.window()); }));
+  EXPECT_EQ(adds.AnotherApp_WindowState(), 0);
+}
+
+TEST(OtherWindows, CloseRequestEndsTheProgram) {
+  SKIP_WITHOUT_X();
+  TestWindow prog({"Cerrar Me"});
+  ASSERT_NE(prog.window(), 0u);
+  Settle(50);
+  std::string none = "0";
+  EXPECT_FALSE(Adds::App_Close(none));
+  std::string missing = "no hay tal";
+  EXPECT_FALSE(Adds::App_Close(missing));
+  EXPECT_EQ(missing, "NO HAY TAL");
+  std::string name = "cerrar me";
+  EXPECT_TRUE(Adds::App_Close(name));
+  EXPECT_EQ(name, "CERRAR ME");
+  EXPECT_TRUE(prog.WaitExit(3000));
+  EXPECT_TRUE(Eventually([] { return !Adds::App_IsRunningForNT("Cerrar Me"); }));
+  std::string byHandle = std::to_string(prog.window());
+  EXPECT_FALSE(Adds::App_Close(byHandle));  // gone
+}
+
+TEST(OtherWindows, ForcedEndOfTheOwningProcess) {
+  SKIP_WITHOUT_X();
+  TestWindow prog({"Forzada"});
+  ASSERT_NE(prog.window(), 0u);
+  Settle(50);
+  EXPECT_FALSE(Adds::App_Close2("No Existe"));
+  EXPECT_TRUE(Adds::App_Close2("FORZADA"));
+  EXPECT_TRUE(prog.WaitExit(3000));
+}
+
+TEST(OtherWindows, EmbeddedWindowBecomesAChildOfOursAndGoesBack) {
+  SKIP_WITHOUT_X();
+  TestWindow prog({"ToDunesca"});
+  ASSERT_NE(prog.window(), 0u);
+  EmbedHost form(600, 400);
+  QWidget* pic = form.pic;
+  // Qt's window container makes the other window a native child of our
+  // top-level window, laid over the picture box.
+  const x11::Window ours = form.ours();
+  Settle(100);
+  Adds adds;
+  std::string name = "todunesca";
+  EXPECT_TRUE(adds.App_EmbedOtherApp(name, pic));
+  EXPECT_EQ(name, "TODUNESCA");
+  EXPECT_EQ(adds.App_EmbeddedHwnd(), prog.window());
+  EXPECT_TRUE(Eventually([&] { return IsInside(prog.window(), ours); }));
+  // Still found by its caption, in any case, while embedded.
+  EXPECT_TRUE(Adds::App_IsRunningForNT("ToDunesca") || x11::Title(prog.window()) == "ToDunesca");
+
+  // No window of that name: the embedded one goes back to the desktop.
+  std::string gone = "nada";
+  EXPECT_TRUE(adds.App_EmbedOtherApp(gone, pic));
+  EXPECT_EQ(adds.App_EmbeddedHwnd(), 0u);
+  EXPECT_TRUE(Eventually([&] { return x11::Parent(prog.window()) == x11::Root(); }));
+  Settle(100);
+  EXPECT_TRUE(x11::Exists(prog.window()));  // given back alive
+  EXPECT_FALSE(adds.App_EmbedOtherApp(gone, pic));
+
+  // Into another window named by its caption.
+  TestWindow host({"Anfitrion"});
+  ASSERT_NE(host.window(), 0u);
+  std::string self = std::to_string(prog.window());
+  std::string other = "anfitrion";
+  EXPECT_TRUE(adds.App_EmbedOtherApp(self, pic, other));
+  EXPECT_EQ(other, std::to_string(host.window()));
+  EXPECT_TRUE(Eventually([&] { return x11::Parent(prog.window()) == host.window(); }));
+  EXPECT_TRUE(adds.App_EmbedOtherApp());
+  EXPECT_TRUE(Eventually([&] { return x11::Parent(prog.window()) == x11::Root(); }));
+}
+
+// Under a window manager the other window sits in the manager's frame, at
+// a place the manager chose.  Once embedded it stays inside our picture
+// box, shown, over the place our container holds for it: at the position
+// its program asked for, or else at the corner.  The manager, letting it
+// go, neither puts it back on the desktop nor moves it.
+TEST(OtherWindows, EmbeddedWindowStaysInPlaceUnderAWindowManager) {
+  SKIP_WITHOUT_X();
+  testing_support::WindowManager wm;
+  ASSERT_TRUE(wm.ready()) << "openbox did not start";
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    QPoint inPic;
+  };
+  const Case cases[] = {
+      {"a position of its own", {"Mirlento", "Clase", "--placed"}, QPoint(50, 60)},
+      {"the manager's place", {"Mirlento"}, QPoint(0, 0)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestWindow prog(c.args);
+    ASSERT_NE(prog.window(), 0u);
+    ASSERT_TRUE(Eventually([&] { return x11::Managed(prog.window()) && x11::Viewable(prog.window()); }));
+    EmbedHost form(900, 700);
+    QWidget* pic = form.pic;
+    const x11::Window ours = form.ours();
+    ASSERT_TRUE(Eventually([&] { return x11::Viewable(ours); }));
+    Adds adds;
+    std::string name = "Mirlento";
+    ASSERT_TRUE(adds.App_EmbedOtherApp(name, pic));
+    Settle(1000);  // time for the manager to do whatever it does
+    EXPECT_TRUE(IsInside(prog.window(), ours));
+    EXPECT_TRUE(x11::Viewable(prog.window()));
+    const auto g = x11::Geometry(prog.window());
+    ASSERT_TRUE(g.has_value());
+    EXPECT_TRUE(PlaceHeld(pic, prog.window())) << g->x << "," << g->y << " " << g->width << "x" << g->height;
+    EXPECT_EQ(QPoint(g->x, g->y) - pic->mapToGlobal(QPoint(0, 0)), c.inPic);
+    EXPECT_EQ(QSize(g->width, g->height), QSize(200, 100));
+
+    EXPECT_TRUE(adds.App_EmbedOtherApp());
+    EXPECT_TRUE(Eventually([&] { return !IsInside(prog.window(), ours); }));
+    EXPECT_TRUE(x11::Exists(prog.window()));
+  }
+}
+
+// When the embedded window's own program resizes it, our container
+// follows, so that no part of it is cut off.
+TEST(OtherWindows, TheContainerFollowsTheEmbeddedWindow) {
+  SKIP_WITHOUT_X();
+  TestWindow prog({"Crece"});
+  ASSERT_NE(prog.window(), 0u);
+  EmbedHost form(600, 400);
+  QWidget* pic = form.pic;
+  Settle(100);
+  Adds adds;
+  std::string name = "Crece";
+  ASSERT_TRUE(adds.App_EmbedOtherApp(name, pic));
+  const auto held = [&] { return PlaceHeld(pic, prog.window()); };
+  ASSERT_TRUE(Eventually(held));
+  x11::MoveResize(prog.window(), std::nullopt, std::nullopt, 320, 180);
+  EXPECT_TRUE(Eventually([&] {
+    const auto g = x11::Geometry(prog.window());
+    return g && g->width == 320 && g->height == 180 && held();
+  }));
+  EXPECT_TRUE(adds.App_EmbedOtherApp());
+}
+
+TEST(OtherWindows, TaskListAndSingleCopyGuard) {
+  SKIP_WITHOUT_X();
+  TestWindow a({"Copia"});
+  TestWindow b({"Copia"});
+  ASSERT_NE(b.window(), 0u);
+  Settle(50);
+  QListWidget list;
+  EXPECT_TRUE(Adds::App_ListTasks(&list));
+  bool seen = false;
+  for (int i = 0; i < list.count(); ++i)
+    if (list.item(i)->text() == "Copia" && list.item(i)->data(Qt::UserRole).toLongLong() == a.window())
+      seen = true;
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(list.currentRow(), 0);
+
+  Adds adds;
+  int max = 0;
+  EXPECT_TRUE(adds.App_CheckIfIsRunningAndActivateThis("Copia", max));
+  EXPECT_EQ(max, 1);
+  // The lower of the two in the stacking order (started first).
+  EXPECT_EQ(adds.AnotherApp_hWnd(), a.window());
+  int two = 2;
+  EXPECT_FALSE(adds.App_CheckIfIsRunningAndActivateThis("Copia", two));
+  EXPECT_FALSE(adds.App_CheckIfIsRunningAndActivateThis("copia"));  // exact case here
+}
+
+TEST(OtherWindows, ListingOfAWindowAndTheSpy) {
+  SKIP_WITHOUT_X();
+  TestWindow prog({"Listado"});
+  ASSERT_NE(prog.window(), 0u);
+  Settle(50);
+  Adds adds;
+  adds.AnotherApp_hWnd(77);
+  EXPECT_FALSE(adds.AnotherApp_ListAllControls("no existe"));
+  ASSERT_EQ(adds.AnotherApp_ListAllControlsResult.size(), 2u);
+  EXPECT_EQ(adds.AnotherApp_ListAllControlsResult[0], "Hwnd\tCaption\tText");
+  EXPECT_EQ(adds.AnotherApp_ListAllControlsResult[1], "0\t\t");
+  EXPECT_EQ(adds.AnotherApp_hWnd(), 77u);  // set back
+  EXPECT_TRUE(adds.AnotherApp_ListAllControls("LISTADO"));
+  ASSERT_GE(adds.AnotherApp_ListAllControlsResult.size(), 3u);
+  EXPECT_EQ(adds.AnotherApp_ListAllControlsResult[2], std::to_string(prog.window()) + "\tListado\tListado");
+  auto first = adds.AnotherApp_FindInternalHwnd("Listado");
+  ASSERT_TRUE(first.has_value());
+  EXPECT_EQ(*first, std::to_string(x11::SiblingAbove(prog.window())));
+  EXPECT_EQ(adds.AnotherApp_FindInternalHwnd("Listado", "Listado"), std::to_string(prog.window()));
+  EXPECT_FALSE(adds.AnotherApp_FindInternalHwnd("Listado", "No hay").has_value());
+
+  // The spy over the test window (no parent but the root).
+  Adds::Mouse_X(200);
+  Adds::Mouse_Y(140);  // inside the window, beside its child
+  Settle(50);
+  EXPECT_FALSE(adds.AnotherApp_WindowSPY());
+  ASSERT_EQ(adds.AnotherApp_WindowSpyResult.size(), 10u);
+  const auto& spy = adds.AnotherApp_WindowSpyResult;
+  EXPECT_EQ(spy[1], "Window Handle: " + std::to_string(prog.window()));
+  EXPECT_EQ(spy[0], "Window Class Name: PruebaClase");
+  EXPECT_EQ(spy[2], "Window ID Number: N/A");
+  EXPECT_EQ(spy[6], "Parent Window Text : N/A");
+  EXPECT_EQ(spy[8], "Window Caption: Listado");
+  EXPECT_NE(spy[3].find("x11_test_window"), std::string::npos);
+  EXPECT_EQ(Adds::Mouse_WindowOver(200, 140), "Listado");
+  EXPECT_EQ(Adds::Mouse_WindowOver(70, 80), "Aceptar");  // the child control
+  // Unmoved: the list stays as it was.
+  adds.AnotherApp_WindowSpyResult.push_back("marca");
+  adds.AnotherApp_WindowSPY();
+  EXPECT_EQ(adds.AnotherApp_WindowSpyResult.size(), 11u);
+}
+
+TEST(OurWindows, WindowManagersCloseIsRefusedOnceCloseIsRemoved) {
+  SKIP_WITHOUT_X();
+  QMainWindow w;
+  w.setWindowTitle("Sin Cerrar");
+  w.show();
+  Settle(100);
+  Adds::Form_RemoveMenu(&w, 6);
+  Settle(100);
+  ASSERT_TRUE(x11::PostClose(static_cast<x11::Window>(w.winId())));
+  Settle(300);
+  EXPECT_TRUE(w.isVisible());
+  QMainWindow plain;
+  plain.setWindowTitle("Con Cerrar");
+  plain.show();
+  Settle(100);
+  ASSERT_TRUE(x11::PostClose(static_cast<x11::Window>(plain.winId())));
+  EXPECT_TRUE(Eventually([&] { return !plain.isVisible(); }));
+}
