@@ -37,6 +37,7 @@
 #include "road_test/tests/road_steps.h"
 #include "suite_data/service_line.h"
 #include "suite_data/suite_config.h"
+#include "test_support/gui/wait.h"
 #include "test_support/gui/window_manager.h"
 #include "test_support/temp_dir.h"
 #include "ui_helpers/base/message_box.h"
@@ -312,8 +313,11 @@ TEST_P(ReportRoad, SearchHandsTheListToEachProgramAndTheirFilesHoldTheServicesFo
   ui::MessageScript pellamarBoxes;
   auto w = std::make_unique<wnPrincipalList>();
   ASSERT_TRUE(w->Start());
-  // A first start shows the whole window, centred on the screen.
+  // A first start shows the whole window, centred on the screen.  Under a
+  // window manager the frame is placed a moment after the window is mapped.
   const QRect screen = w->screen()->geometry();
+  testing_support::WaitFor(
+      [&] { return std::abs(w->frameGeometry().center().x() - screen.center().x()) <= 1; }, 5000);
   EXPECT_TRUE(screen.contains(w->frameGeometry()))
       << w->frameGeometry().x() << "," << w->frameGeometry().y() << " " << w->frameGeometry().width() << "x"
       << w->frameGeometry().height();
