@@ -10,6 +10,7 @@
 #include "apps/network_agent/delay_board/pin_head.h"
 #include "apps/network_agent/delay_board/wn_demoras.h"
 #include "core/adds_core.h"
+#include "core/base/text_tools.h"
 #include "ui_helpers/base/window_action.h"
 
 QPoint wnDemoras::HomePosition() const {
@@ -27,9 +28,8 @@ void wnDemoras::MoveToHomePosition() {
 }
 
 bool wnDemoras::SetQueryEvery(const std::string& minutes) {
-  const size_t b = minutes.find_first_not_of(' ');
-  if (b == std::string::npos) return false;
-  const std::string text = minutes.substr(b, minutes.find_last_not_of(' ') - b + 1);
+  const std::string_view text = tools::TrimBlanksView(minutes);
+  if (text.empty()) return false;
   const char* first = text.data() + (text[0] == '+' ? 1 : 0);
   const char* last = text.data() + text.size();
   int value = 0;
