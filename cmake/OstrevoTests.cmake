@@ -1,5 +1,5 @@
 # ostrevo_add_tests(<name> LIBS <libs...> SOURCES <files...> [LOCALES]
-#                   [GUI [XVFB [screen]] [APP_NAME n] [APP_VERSION v] [PROGRAM_KIND k]
+#                   [GUI [XVFB [screen] | SCREENS <screens...>] [APP_NAME n] [APP_VERSION v] [PROGRAM_KIND k]
 #                        [EXECUTABLE_NAME n] [KEEP_RUNNING] [FORM_FONT] [NO_SHARED]])
 # Builds the SOURCES (paths relative to the calling folder) into one
 # GoogleTest program and registers its cases with CTest.  LOCALES runs every
@@ -9,7 +9,9 @@
 # GUI: window tests, with test_support/gui/gui_test_main.cpp as main: one
 # QApplication named APP_NAME at APP_VERSION (left as Qt sets them when not
 # given), on the offscreen platform or with XVFB on an Xvfb of its own
-# (screen "1024x768x24" unless given); the per-user settings in the scratch
+# (screen "1024x768x24" unless given); with SCREENS every case runs once on
+# an Xvfb of each screen named ("1366x768x24 1024x768x24"), its name
+# prefixed with the screen's size; the per-user settings in the scratch
 # XDG_CONFIG_HOME.  PROGRAM_KIND (an AddsIni::ProgramKind) and
 # EXECUTABLE_NAME set the INI access of that program; KEEP_RUNNING keeps the
 # application when its last window closes; FORM_FONT shows the windows in
@@ -17,7 +19,7 @@
 # out.
 function(ostrevo_add_tests name)
   cmake_parse_arguments(T "LOCALES;GUI;KEEP_RUNNING;FORM_FONT;NO_SHARED"
-                        "APP_NAME;APP_VERSION;PROGRAM_KIND;EXECUTABLE_NAME;XVFB" "LIBS;SOURCES" ${ARGN})
+                        "APP_NAME;APP_VERSION;PROGRAM_KIND;EXECUTABLE_NAME;XVFB" "LIBS;SOURCES;SCREENS" ${ARGN})
   if(T_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "ostrevo_add_tests(${name}): unknown arguments ${T_UNPARSED_ARGUMENTS}")
   endif()
@@ -27,6 +29,12 @@ function(ostrevo_add_tests name)
   set(srcs ${T_SOURCES})
   if("XVFB" IN_LIST T_KEYWORDS_MISSING_VALUES)
     set(T_XVFB "1024x768x24")
+  endif()
+  if(T_SCREENS)
+    if(T_XVFB)
+      message(FATAL_ERROR "ostrevo_add_tests(${name}): XVFB or SCREENS, not both")
+    endif()
+    list(GET T_SCREENS 0 T_XVFB)
   endif()
   if(NOT T_GUI AND (T_XVFB OR T_APP_NAME OR T_APP_VERSION OR T_PROGRAM_KIND OR T_EXECUTABLE_NAME
                     OR T_KEEP_RUNNING OR T_FORM_FONT OR T_NO_SHARED))
@@ -67,13 +75,27 @@ function(ostrevo_add_tests name)
   else()
     set(locales es_ES)
   endif()
+  set(screens "")
+  foreach(screen ${T_SCREENS})
+    list(APPEND screens ${screen})
+  endforeach()
+  if(NOT screens)
+    set(screens "-")
+  endif()
   foreach(loc ${locales})
-    if(T_LOCALES)
-      set(prefix "${loc}.")
-    else()
+    foreach(screen ${screens})
       set(prefix "")
-    endif()
-    gtest_discover_tests(${name} TEST_PREFIX "${prefix}" DISCOVERY_TIMEOUT 60
-      PROPERTIES ENVIRONMENT "LC_ALL=${loc}.UTF-8" TIMEOUT 300)
+      set(args "")
+      if(T_LOCALES)
+        string(APPEND prefix "${loc}.")
+      endif()
+      if(NOT screen STREQUAL "-")
+        string(REGEX REPLACE "x[0-9]+$" "" size "${screen}")
+        string(APPEND prefix "${size}.")
+        set(args "--xvfb-screen=${screen}")
+      endif()
+      gtest_discover_tests(${name} TEST_PREFIX "${prefix}" DISCOVERY_TIMEOUT 60 EXTRA_ARGS ${args}
+        PROPERTIES ENVIRONMENT "LC_ALL=${loc}.UTF-8" TIMEOUT 300)
+    endforeach()
   endforeach()
 endfunction()

@@ -1,7 +1,8 @@
 // The one main of the window tests, set up by ostrevo_add_tests(... GUI):
 // a real QApplication named as the program under test, on the offscreen
 // platform unless the environment names another, or on an Xvfb of its own
-// (XVFB; without Xvfb the tests skip).  The per-user settings store goes to
+// (XVFB, or the screen that --xvfb-screen= names; without Xvfb the tests
+// skip).  The per-user settings store goes to
 // the scratch XDG_CONFIG_HOME that scratch_home.cpp made below the scratch
 // HOME, so no test touches the user's own.
 #include <gtest/gtest.h>
@@ -25,7 +26,13 @@ bool XServerMissing() { return g_noXServer; }
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
 #ifdef OSTREVO_TEST_XVFB_SCREEN
-  const pid_t xvfb = testing_support::StartXvfbForTests(argc, argv, g_noXServer, OSTREVO_TEST_XVFB_SCREEN);
+  // A program built for several screens is told which one to start.
+  std::string screen = OSTREVO_TEST_XVFB_SCREEN;
+  const std::string screenFlag = "--xvfb-screen=";
+  for (int i = 1; i < argc; ++i)
+    if (std::string(argv[i]).rfind(screenFlag, 0) == 0)
+      screen = std::string(argv[i]).substr(screenFlag.size());
+  const pid_t xvfb = testing_support::StartXvfbForTests(argc, argv, g_noXServer, screen);
   if (g_noXServer) ::unsetenv("DISPLAY");
 #else
   if (!getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);

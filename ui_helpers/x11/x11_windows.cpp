@@ -274,6 +274,17 @@ std::optional<Rect> Geometry(Window w) {
   return r;
 }
 
+std::optional<Rect> WorkArea() {
+  if (!C()) return std::nullopt;
+  const auto area = Cardinals(Root(), Atom("_NET_WORKAREA"));
+  const auto desktop = Cardinals(Root(), Atom("_NET_CURRENT_DESKTOP"));
+  const std::size_t at = 4 * (desktop.empty() ? 0 : desktop[0]);
+  if (area.size() >= at + 4)
+    return Rect{static_cast<int>(area[at]), static_cast<int>(area[at + 1]), static_cast<int>(area[at + 2]),
+                static_cast<int>(area[at + 3])};
+  return Geometry(Root());
+}
+
 namespace {
 int BorderWidth(Window w) {
   auto g = R(xcb_get_geometry_reply(C(), xcb_get_geometry(C(), w), nullptr));

@@ -45,6 +45,11 @@ std::optional<Rect> Geometry(Window w);
 void MoveResize(Window w, std::optional<int> x, std::optional<int> y, std::optional<int> width,
                 std::optional<int> height);
 
+// The part of the screen that the window manager leaves to the programs'
+// windows (_NET_WORKAREA of the current desktop, panels left out); the
+// whole root window when no window manager states one.
+std::optional<Rect> WorkArea();
+
 // The window this one is a box or dialog of (WM_TRANSIENT_FOR); 0 when
 // none, as for a program's main window.
 Window TransientFor(Window w);
