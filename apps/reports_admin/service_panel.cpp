@@ -260,6 +260,15 @@ void ServicePanel::CalculaPrecioTotalServicio() {
 void ServicePanel::cmdAsignar_Click() {
   auto* list = main_->findChild<QListWidget*>("ListPreServicio");
   const int k = SelectedLine();
+  if (k >= 0 && (Text("FileServicio").empty() || Text("PathServicio").empty())) {
+    // Found only in a day file: there is no file to price, and what the
+    // user typed stays.
+    pellamar::AssignResult none;
+    none.status = pellamar::AssignStatus::NoServiceFile;
+    ui::MessageBox(main_, pellamar::AssignMessage(none), ui::MsgButtons::Ok, ui::MsgIcon::Information,
+                   "Asignar Precios");
+    return;
+  }
   if (!Text("FileServicio").empty() && !Text("PathServicio").empty() && k >= 0) {
     for (const char* n : {"KmsAdicionales", "PrecioKmAdicional", "PrecioPeajes", "PrecioTotal"})
       if (Text(n).empty()) {

@@ -74,10 +74,11 @@ void ScanDayFile(const std::string& path, const SearchFilters& f, SearchResult& 
       ++skipped;
       continue;
     }
-    const bool priced = LineCarriesPrice(text);
     std::string line = text;
     ServiceRecord r = ModOstrevo::LineToService(line, true);
-    if (ServicePasses(r, f, true, priced)) Keep(r, "", "", out);
+    // Only a service with a service file can be priced: a day-file one
+    // counts as priced.
+    if (ServicePasses(r, f, true, true)) Keep(r, "", "", out);
   }
   if (skipped > 0)
     out.problems.push_back({path, W("Registros dañados pasados por alto (") + std::to_string(skipped) + ")"});
@@ -162,17 +163,6 @@ std::string MonthFolder(const std::string& historyFolder, int year, int month) {
   return historyFolder + b;
 }
 
-bool LineCarriesPrice(const std::string& serviceLine) {
-  // Every line carries a total, "0" when the service has none.  A price
-  // assignment always sets the radius option (field 8, which no writer
-  // normalises), so it tells a service priced at zero from an unpriced one.
-  // The older layout has no radius option; its total is field 12.
-  const bool current = AddsVar::Var_CountChar(serviceLine, "\t") >= 35;
-  const std::string radius = current ? AddsVar::Var_GetFieldAt(serviceLine, 8, "\t") : std::string();
-  if (radius.find_first_not_of(' ') != std::string::npos) return true;
-  return ModOstrevo::NormalizeAmount(AddsVar::Var_GetFieldAt(serviceLine, current ? 18 : 12, "\t")) != "0";
-}
-
 bool ServicePasses(const ServiceRecord& r, const SearchFilters& f, bool fromDayFile, bool priced) {
   if (Given(f.company) && !Matches(r.Empresa, fromDayFile ? *f.company : *f.company + "*")) return false;
   if (Given(f.plate) && !Matches(r.Patente, *f.plate + "*") && !Matches(r.CodAutorizacion, *f.plate))
@@ -225,7 +215,8 @@ SearchResult ScanHistory(const std::string& historyFolder, const SearchFilters& 
         file.prepared = std::move(p);
       });
   for (size_t i = 0; i < folders.size(); ++i) {
-    ScanDayFile(folders[i] + ".dbs", filters, out);
+    // Under "Sin Precio" the day file is not read: its services count as priced.
+    if (filters.price != PriceFilter::Unpriced) ScanDayFile(folders[i] + ".dbs", filters, out);
     ScanDayFolder(folders[i] + "\\", natives[i], ahead.Next(), filters, out);
   }
   return out;

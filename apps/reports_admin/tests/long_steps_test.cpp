@@ -2,7 +2,8 @@
 // delivered while they serve the window's events (from the event pump, as
 // the window sees it): no second search or edit starts under a search, a
 // save or an assignment, the two found lists stay one search's, and no
-// service file is written with another service's data.
+// service file is written with another service's data.  Also the price
+// assignment of a day-file service.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -267,6 +268,35 @@ TEST_F(LongStepsTest, InputDuringASaveOrAnAssignmentLeavesTheListsInStep) {
       }
     }
   }
+}
+
+// Only a service with a service file can be priced: "&Asignar" on one
+// found in a day file says so and keeps what the user typed.
+TEST_F(LongStepsTest, AssigningADayFileServiceSaysItHasNoFileAndKeepsTheBoxes) {
+  window_->cmdBuscar_Click();
+  ASSERT_EQ(pellamar::DisplayLineFile(Shown()[0]).file, "");
+  std::string dayFile;
+  osfile::ReadAll(Path("Eventos/Historico/2024-01/01.dbs"), dayFile);
+  list_->setCurrentRow(0);
+  window_->findChildren<QRadioButton*>("OpcionMovidaUrbana")[0]->click();
+  auto* kms = window_->findChild<QLineEdit*>("KmsAdicionales");
+  kms->setText("3");
+  const std::string total = ui::S(window_->findChild<QLineEdit*>("PrecioTotal")->text());
+  ui::MessageScript ok({ui::MsgResult::Ok});
+  Button("cmdAsignar")->click();
+  ASSERT_EQ(ok.shown().size(), 1u);
+  EXPECT_EQ(ok.shown()[0].text,
+            W("Este servicio está sólo en el archivo del día y no tiene archivo de servicio: no se le puede "
+              "asignar precio."));
+  EXPECT_EQ(ok.shown()[0].title, "Asignar Precios");
+  EXPECT_EQ(ok.shown()[0].buttons, ui::MsgButtons::Ok);
+  EXPECT_EQ(ui::S(kms->text()), "3");
+  EXPECT_EQ(ui::S(window_->findChild<QLineEdit*>("PrecioTotal")->text()), total);
+  EXPECT_EQ(list_->currentRow(), 0);
+  EXPECT_EQ(list_->count(), 18);
+  std::string after;
+  osfile::ReadAll(Path("Eventos/Historico/2024-01/01.dbs"), after);
+  EXPECT_EQ(after, dayFile);
 }
 
 }  // namespace
