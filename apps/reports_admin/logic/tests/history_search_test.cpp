@@ -246,17 +246,18 @@ TEST_F(HistorySearchTest, DamagedAndUnreadableFilesAreSkippedAndTheSearchGoesOn)
   ::chmod(locked.c_str(), 0);
   const bool rootCanRead = ::access(locked.c_str(), R_OK) == 0;
   SearchResult r = Scan({2023, 1, 31}, {2023, 2, 28});
+  // The record "x|y" carries no service line: it is no service.
   std::vector<std::string> expected{"20230131001", "20230215001"};
-  auto numbers = Numbers(r);
-  // The record "x|y" is a line of a single field: it reads as a service of defaults.
-  ASSERT_GE(numbers.size(), 2u);
-  EXPECT_EQ(numbers.front(), "20230131001");
-  EXPECT_EQ(numbers.back(), "20230215001");
-  // The file without any record mark is named; so is the unreadable one.
-  ASSERT_EQ(r.problems.size(), rootCanRead ? 1u : 2u);
+  if (rootCanRead) expected.insert(expected.begin() + 1, "20230203001");
+  EXPECT_EQ(Numbers(r), expected);
+  // The file without any record mark is named, and the one whose record
+  // is no service; so is the unreadable one.
+  ASSERT_EQ(r.problems.size(), rootCanRead ? 2u : 3u);
   EXPECT_EQ(r.problems[0].file, DayFileName(2023, 2, 1));
+  EXPECT_EQ(r.problems[1].file, DayFileName(2023, 2, 2));
+  EXPECT_EQ(r.problems[1].description, W("Registros dañados pasados por alto (1)"));
   if (!rootCanRead) {
-    EXPECT_EQ(r.problems[1].file, DayFileName(2023, 2, 3));
+    EXPECT_EQ(r.problems[2].file, DayFileName(2023, 2, 3));
   }
 }
 
@@ -272,9 +273,10 @@ TEST_F(HistorySearchTest, EveryRecordOfADayFileIsReadAndBadOnesAreNamed) {
   }
   DayFile(2023, 1, 10, busy);
   const std::string F = "\xF4", R = "\xF5";
-  const auto rec = [&](const std::string& numero) {
-    return "0" + F + LineOf({numero, "Dunesca Seguros", "ABC", "", "Movil 2", "", "", "5", true}) + F + R;
+  const auto line = [](const std::string& numero) {
+    return LineOf({numero, "Dunesca Seguros", "ABC", "", "Movil 2", "", "", "5", true});
   };
+  const auto rec = [&](const std::string& numero) { return "0" + F + line(numero) + F + R; };
   std::filesystem::create_directories(MonthDir(2023, 1));
   const struct {
     int day;
@@ -295,6 +297,25 @@ TEST_F(HistorySearchTest, EveryRecordOfADayFileIsReadAndBadOnesAreNamed) {
        {"20230113001"},
        W("Registros dañados pasados por alto (1)")},
       {14, rec("20230114001") + rec("20230114002"), {"20230114001", "20230114002"}, ""},
+      // A record whose field holds no service line: no TAB, a field too few.
+      {15,
+       rec("20230115001") + "0" + F + "basura" + F + R + "0" + F +
+           line("20230115003").substr(1) /* its first field left out */ + F + R + rec("20230115002"),
+       {"20230115001", "20230115002"},
+       W("Registros dañados pasados por alto (2)")},
+      // A torn record that the next append glued onto: the torn part is
+      // passed over, the whole record behind it is a service.
+      {16,
+       rec("20230116001") + "0" + F + "20230116002\tDunes" + rec("20230116003"),
+       {"20230116001", "20230116003"},
+       W("Registros dañados pasados por alto (1)")},
+      {17,
+       rec("20230117001") + "0" + F + rec("20230117002"),
+       {"20230117001", "20230117002"},
+       W("Registros dañados pasados por alto (1)")},
+      // A whole record that lost only its marks: nothing is lost.
+      {18, "0" + F + line("20230118001") + rec("20230118002"), {"20230118001", "20230118002"}, ""},
+      {19, "0" + F + line("20230119001") + F + rec("20230119002"), {"20230119001", "20230119002"}, ""},
   };
   for (const auto& c : cases)
     std::ofstream(MonthDir(2023, 1) + Two(c.day) + ".dbs", std::ios::binary) << c.bytes;
