@@ -89,8 +89,14 @@ void wnPrincipalList::ScanServicios(std::optional<std::string> slSeekEmpresa,
     for (const auto& line : r.display) listPreServicio_->addItem(Q(line));
     ListServicio = std::move(r.lines);
     if (!r.problems.empty()) {
+      // The first files are named and the rest counted: the message fits
+      // the screen however many files were passed over.
+      constexpr size_t kNamed = 10;
       std::string files;
-      for (const auto& p : r.problems) files += "\r\n" + p.description + ": " + p.file;
+      for (size_t i = 0; i < r.problems.size() && i < kNamed; ++i)
+        files += "\r\n" + r.problems[i].description + ": " + r.problems[i].file;
+      if (const size_t rest = r.problems.size() > kNamed ? r.problems.size() - kNamed : 0)
+        files += "\r\n... y " + std::to_string(rest) + (rest == 1 ? W(" archivo más.") : W(" archivos más."));
       lastSearchError_ = W("La operación de búsqueda generó el siguiente error:") + "\r\n" +
                          W("Archivos que no se pudieron leer y se pasaron por alto(") +
                          std::to_string(r.problems.size()) + ")" + files;

@@ -3,7 +3,8 @@
 // the window sees it): no second search or edit starts under a search, a
 // save or an assignment, the two found lists stay one search's, and no
 // service file is written with another service's data.  Also the price
-// assignment of a day-file service.
+// assignment of a day-file service and the closing message of a search
+// that passed over many files.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -297,6 +298,47 @@ TEST_F(LongStepsTest, AssigningADayFileServiceSaysItHasNoFileAndKeepsTheBoxes) {
   std::string after;
   osfile::ReadAll(Path("Eventos/Historico/2024-01/01.dbs"), after);
   EXPECT_EQ(after, dayFile);
+}
+
+// However many files a search passes over, its closing message names the
+// first ones and counts the rest.
+TEST_F(LongStepsTest, TheClosingMessageNamesTheFirstFilesAndCountsTheRest) {
+  const std::string day = Path("Eventos/Historico/2024-01/03/");
+  for (int i = 0; i < 60; ++i) std::ofstream(day + "basura" + Two(i) + ".txt") << "no es un servicio";
+  struct Case {
+    int files;
+    size_t named;
+    std::string rest;
+  } cases[] = {// Each case passes over fewer files than the one before.
+               {60, 10, W("... y 50 archivos más.")},
+               {11, 10, W("... y 1 archivo más.")},
+               {10, 10, ""},
+               {0, 0, ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.files);
+    for (int i = c.files; i < 60; ++i) std::filesystem::remove(day + "basura" + Two(i) + ".txt");
+    ui::MessageScript ok({ui::MsgResult::Ok});
+    window_->cmdBuscar_Click();
+    EXPECT_EQ(list_->count(), 18);
+    if (c.files == 0) {
+      EXPECT_TRUE(ok.shown().empty());
+      continue;
+    }
+    ASSERT_EQ(ok.shown().size(), 1u);
+    const std::string& text = ok.shown()[0].text;
+    EXPECT_NE(text.find(W("pasaron por alto(") + std::to_string(c.files) + ")"), std::string::npos) << text;
+    size_t named = 0;
+    for (size_t p = text.find("No es un archivo de servicio: "); p != std::string::npos;
+         p = text.find("No es un archivo de servicio: ", p + 1))
+      ++named;
+    EXPECT_EQ(named, c.named) << text;
+    EXPECT_NE(text.find("basura00.txt"), std::string::npos) << text;
+    if (c.rest.empty()) {
+      EXPECT_EQ(text.find("... y "), std::string::npos) << text;
+    } else {
+      EXPECT_EQ(text.substr(text.size() - c.rest.size()), c.rest) << text;
+    }
+  }
 }
 
 }  // namespace
