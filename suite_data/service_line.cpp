@@ -154,6 +154,14 @@ std::string NormalizeAmount(std::string_view text) {
   return AddsCore::Var_CurrencyToString(AddsCore::Var_StringToCurrency(t));
 }
 
+bool HasServiceLineLayout(std::string_view line) {
+  const auto tabs = std::count(line.begin(), line.end(), '\t');
+  constexpr int kOlderFewer = 6;  // the older layout's six amounts stand for twelve fields
+  for (int fields : {kLineFieldCount, kLineFieldsBeforeUsers})
+    if (tabs == fields || tabs == fields - kOlderFewer) return true;
+  return false;
+}
+
 std::string NormalizeServiceNumber(std::string_view number, DateTime time) {
   if (number.size() == 11 && tools::AllDigits(number, true)) return std::string(number);
   DateTime day = time.IsValid() ? time : DateTime::Now();

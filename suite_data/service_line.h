@@ -27,6 +27,11 @@ std::string ServiceToLine(ServiceRecord& r);
 // older 29- and 33-field layout are read too.
 ServiceRecord LineToService(std::string& line, bool barsFromAmpersands = true, bool knowsLeido = true);
 
+// Whether a text has the layout of a service line: the fields of the
+// current layout or of the older one (six amounts in place of twelve), with
+// or without the four users' names at the end, each followed by its TAB.
+bool HasServiceLineLayout(std::string_view line);
+
 // The number's form check: an 11-digit number is kept; anything else becomes
 // the placeholder, the day of `time` ("yyyymmdd", today when `time` is no
 // valid date) followed by "998".

@@ -18,6 +18,7 @@
 #include "core/base/win1252.h"
 #include "suite_data/service_view.h"
 #include "suite_data/suite_config.h"
+#include "ui_helpers/base/long_step.h"
 #include "ui_helpers/base/message_box.h"
 #include "ui_helpers/base/ui_text.h"
 
@@ -200,6 +201,9 @@ void ServicePanel::cmdGrabar_Click() {
     }
   }
   e.Pasador = Text("Pasador");
+  // The save reads the file back, serving the window's events: the lists
+  // must still be the ones line k belongs to when it is replaced.
+  const ui::LongStep step;
   pellamar::SavedService s = pellamar::SaveServiceEdit(where.file, where.folder, e);
   if (!s.saved)
     ui::MessageBox(main_, "No se pudo grabar el servicio " + where.folder + where.file + ".",
@@ -256,6 +260,15 @@ void ServicePanel::CalculaPrecioTotalServicio() {
 void ServicePanel::cmdAsignar_Click() {
   auto* list = main_->findChild<QListWidget*>("ListPreServicio");
   const int k = SelectedLine();
+  if (k >= 0 && (Text("FileServicio").empty() || Text("PathServicio").empty())) {
+    // Found only in a day file: there is no file to price, and what the
+    // user typed stays.
+    pellamar::AssignResult none;
+    none.status = pellamar::AssignStatus::NoServiceFile;
+    ui::MessageBox(main_, pellamar::AssignMessage(none), ui::MsgButtons::Ok, ui::MsgIcon::Information,
+                   "Asignar Precios");
+    return;
+  }
   if (!Text("FileServicio").empty() && !Text("PathServicio").empty() && k >= 0) {
     for (const char* n : {"KmsAdicionales", "PrecioKmAdicional", "PrecioPeajes", "PrecioTotal"})
       if (Text(n).empty()) {
@@ -275,6 +288,9 @@ void ServicePanel::cmdAsignar_Click() {
     for (QRadioButton* o : main_->findChildren<QRadioButton*>("OpcionMovidaUrbana"))
       if (o->isChecked()) a.radioOption = o->property("Index").toInt();
     a.user = main_->Acceso().CurrentFullName();
+    // Reading the service and probing the copies serve the window's events:
+    // line k must still be this service's when it leaves the lists.
+    const ui::LongStep step;
     const pellamar::AssignResult r = pellamar::AssignPrices(Text("FileServicio"), Text("PathServicio"), a);
     if (r.status != pellamar::AssignStatus::Saved) {
       // Refused or not written: the service and what was typed stay.

@@ -11,6 +11,7 @@
 #include "apps/reports_admin/service_panel.h"
 #include "apps/reports_admin/wn_principal_list.h"
 #include "core/base/win1252.h"
+#include "ui_helpers/base/long_step.h"
 #include "ui_helpers/base/message_box.h"
 #include "ui_helpers/base/ui_text.h"
 #include "ui_helpers/base/window_placement.h"
@@ -105,6 +106,8 @@ void wnComentario::cmdAceptar_Click() {
   if (!file.empty() && !folder.empty()) {
     auto* list = main_->findChild<QListWidget*>("ListPreServicio");
     const int k = list ? list->currentRow() : -1;
+    // Reading the notes back serves the window's events.
+    const ui::LongStep step;
     pellamar::SavedService s = pellamar::SaveComment(file, folder, notes);
     lastSaved_ = s.saved;
     if (!s.saved)

@@ -19,6 +19,7 @@
 #include "suite_data/service_view.h"
 #include "suite_data/suite_config.h"
 #include "ui_helpers/adds.h"
+#include "ui_helpers/base/long_step.h"
 #include "ui_helpers/base/message_box.h"
 #include "ui_helpers/base/ui_text.h"
 #include "ui_helpers/base/window_action.h"
@@ -61,6 +62,9 @@ void wnPrincipalList::cmdBuscar_Click() {
 void wnPrincipalList::ScanServicios(std::optional<std::string> slSeekEmpresa,
                                     std::optional<std::string> slSeekPatente,
                                     std::optional<std::string> slSeekMovil) {
+  // Reading a service file serves the window's events: no input may start
+  // another search, or an edit of the lists, before both are filled.
+  const ui::LongStep step;
   listPreServicio_->clear();
   ListServicio.clear();
   lastSearchError_.clear();
@@ -80,11 +84,19 @@ void wnPrincipalList::ScanServicios(std::optional<std::string> slSeekEmpresa,
   lastSearch_ = SearchHeader{f.first, f.last, slSeekEmpresa.value_or(""), slSeekPatente.value_or(""), mobile};
   try {
     pellamar::SearchResult r = pellamar::ScanHistory(ModOstrevo::HistoryFolder, f);
+    // Both lists are this search's, whatever the window did meanwhile.
+    listPreServicio_->clear();
     for (const auto& line : r.display) listPreServicio_->addItem(Q(line));
     ListServicio = std::move(r.lines);
     if (!r.problems.empty()) {
+      // The first files are named and the rest counted: the message fits
+      // the screen however many files were passed over.
+      constexpr size_t kNamed = 10;
       std::string files;
-      for (const auto& p : r.problems) files += "\r\n" + p.description + ": " + p.file;
+      for (size_t i = 0; i < r.problems.size() && i < kNamed; ++i)
+        files += "\r\n" + r.problems[i].description + ": " + r.problems[i].file;
+      if (const size_t rest = r.problems.size() > kNamed ? r.problems.size() - kNamed : 0)
+        files += "\r\n... y " + std::to_string(rest) + (rest == 1 ? W(" archivo más.") : W(" archivos más."));
       lastSearchError_ = W("La operación de búsqueda generó el siguiente error:") + "\r\n" +
                          W("Archivos que no se pudieron leer y se pasaron por alto(") +
                          std::to_string(r.problems.size()) + ")" + files;

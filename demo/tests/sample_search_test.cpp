@@ -1,5 +1,7 @@
 // The history search over a generated sample history: every service is
-// found by exactly one of the two price filters, the one its data says.
+// found by exactly one of the two price filters.  A service file by its
+// price; a day-file service has no service file to be priced, so it counts
+// as priced and "Sin Precio" never lists it.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -34,21 +36,26 @@ TEST(SampleSearch, PricedAndUnpricedMakeUpAllServicesOfBothSources) {
   EXPECT_EQ(all.lines.size(), static_cast<size_t>(summary.serviceFiles + summary.dayFileLines));
   EXPECT_EQ(priced.lines.size() + unpriced.lines.size(), all.lines.size());
 
-  // The sample names the user who priced a service, and only then.
+  // The sample names the user who priced a service file, and only then.
   auto pricedBy = [](const std::string& line) { return AddsVar::Var_GetFieldAt(line, 39, "\t"); };
   auto fromDayFile = [](const std::string& display) { return display.substr(102) == "||"; };
-  size_t unpricedDayLines = 0, pricedDayLines = 0;
+  size_t unpricedDayLines = 0, pricedDayLines = 0, unpricedDayLinesOfData = 0;
   for (size_t i = 0; i < priced.lines.size(); ++i) {
-    EXPECT_EQ(pricedBy(priced.lines[i]), "administracion") << priced.lines[i];
-    pricedDayLines += fromDayFile(priced.display[i]);
+    if (fromDayFile(priced.display[i])) {
+      ++pricedDayLines;
+      unpricedDayLinesOfData += pricedBy(priced.lines[i]).empty();
+    } else {
+      EXPECT_EQ(pricedBy(priced.lines[i]), "administracion") << priced.lines[i];
+    }
   }
   for (size_t i = 0; i < unpriced.lines.size(); ++i) {
     EXPECT_EQ(pricedBy(unpriced.lines[i]), "") << unpriced.lines[i];
     unpricedDayLines += fromDayFile(unpriced.display[i]);
   }
-  EXPECT_GT(unpricedDayLines, 0u);
-  EXPECT_GT(pricedDayLines, 0u);
-  EXPECT_EQ(pricedDayLines + unpricedDayLines, static_cast<size_t>(summary.dayFileLines));
+  EXPECT_EQ(unpricedDayLines, 0u);
+  EXPECT_EQ(pricedDayLines, static_cast<size_t>(summary.dayFileLines));
+  // Day-file services without a price of their own are among them.
+  EXPECT_GT(unpricedDayLinesOfData, 0u);
 
   std::vector<std::string> both = priced.lines, every = all.lines;
   both.insert(both.end(), unpriced.lines.begin(), unpriced.lines.end());

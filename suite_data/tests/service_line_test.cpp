@@ -6,6 +6,7 @@
 #include "suite_data/service_notes.h"
 #include "suite_data/tests/suite_test_support.h"
 
+using ModOstrevo::HasServiceLineLayout;
 using ModOstrevo::LineToService;
 using ModOstrevo::ServiceToLine;
 
@@ -131,6 +132,36 @@ TEST(LineToService, OlderLayouts) {
   std::string l29 = Fixture("line_older29.txt"), l33 = Fixture("line_older33.txt");
   EXPECT_EQ(LineToService(l29).UsuarioCarga, "");
   EXPECT_EQ(LineToService(l33).UsuarioCarga, "operador1");
+}
+
+// The layouts a line of a day file may have: the current one and the older
+// one, each with or without the users' names; any other count of fields is
+// no service line.
+TEST(HasServiceLineLayout, FieldCountsOfBothLayouts) {
+  ServiceRecord r;
+  const std::string current = ServiceToLine(r);
+  auto cutAfter = [](const std::string& line, int fields) {
+    size_t p = 0;
+    for (int i = 0; i < fields; ++i) p = line.find('\t', p) + 1;
+    return line.substr(0, p);
+  };
+  struct Case {
+    const char* what;
+    std::string line;
+    bool service;
+  } cases[] = {
+      {"current", current, true},
+      {"current without the users", cutAfter(current, 35), true},
+      {"older", Fixture("line_older29.txt"), true},
+      {"older with the users", Fixture("line_older33.txt"), true},
+      {"a field short", cutAfter(current, 38), false},
+      {"a field more", current + "x\t", false},
+      {"cut inside the users", cutAfter(current, 37), false},
+      {"cut after the company", cutAfter(current, 6) + "Tres", false},
+      {"no TAB", "basura", false},
+      {"empty", "", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(HasServiceLineLayout(c.line), c.service) << c.what;
 }
 
 TEST(LineToService, FieldEdgeCases) {

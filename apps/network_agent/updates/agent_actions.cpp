@@ -10,6 +10,7 @@
 #include "core/files/os_path.h"
 #include "ui_helpers/adds.h"
 #include "ui_helpers/base/input_box.h"
+#include "ui_helpers/base/long_step.h"
 #include "ui_helpers/base/message_box.h"
 #include "ui_helpers/base/ui_text.h"
 #include "ui_helpers/base/window_action.h"
@@ -50,6 +51,9 @@ void AgentActions::cmdAccion_Click() {
   // let clicks through, and a second action would share the transfer
   // flags of the first.
   const agentui::ButtonOff off(ctx_.cmdAccion);
+  // Nor may the window, the tray menu or a close start another step under it;
+  // the action's own questions are answered.
+  const ui::LongStep step;
   if (ctx_.StopTimers) ctx_.StopTimers();
   const std::string empresa = updates::ReadQuorvinIni(ctx_.SuiteFolder, "Registracion", "Empresa", "");
   const std::string pcname = AddsNet::NET_CurrentMachineName();

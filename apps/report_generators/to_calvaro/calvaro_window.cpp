@@ -5,6 +5,7 @@
 #include "apps/report_generators/to_calvaro/calvaro_report.h"
 #include "suite_data/service_line.h"
 #include "ui_helpers/adds.h"
+#include "ui_helpers/base/long_step.h"
 #include "ui_helpers/base/ui_text.h"
 #include "ui_helpers/forms/form.h"
 #include "ui_helpers/process/process.h"
@@ -43,6 +44,9 @@ wnPrincipal::wnPrincipal(Program program, QWidget* parent)
 }
 
 bool wnPrincipal::Load() {
+  // Reading the list and writing the report serve the window's events: no
+  // input may end the program or copy a report half written meanwhile.
+  const ui::LongStep step;
   PrepareWindow(".xls");
   const std::string path = SummaryListPath();
   if (path.empty()) return false;

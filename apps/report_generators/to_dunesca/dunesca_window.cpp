@@ -10,6 +10,7 @@
 #include "suite_data/read_file_lines.h"
 #include "suite_data/service_line.h"
 #include "ui_helpers/adds.h"
+#include "ui_helpers/base/long_step.h"
 
 namespace dunesca {
 namespace {}  // namespace
@@ -18,6 +19,9 @@ wnPrincipal::wnPrincipal(Program program, QWidget* parent)
     : CompanyReportWindow(std::move(program), true, parent) {}
 
 bool wnPrincipal::Load() {
+  // Reading the list and writing the report serve the window's events: no
+  // input may end the program or copy a report half written meanwhile.
+  const ui::LongStep step;
   PrepareWindow(".xls");
   const std::string path = SummaryListPath();
   if (path.empty()) return false;

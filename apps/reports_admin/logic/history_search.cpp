@@ -64,20 +64,28 @@ void ScanDayFile(const std::string& path, const SearchFilters& f, SearchResult& 
       out.problems.push_back({path, "No se pudo leer el archivo"});
     return;  // missing, or a file of no bytes: no service that day
   }
-  // Every record is read; one without a service line (an empty record, or
-  // one torn by an append that never finished) is passed over and the file
-  // is named, so a busy or damaged day is never cut short in silence.
+  // Every record is read.  A record is a service when its second field has
+  // the layout of a service line; any other (an empty record, a text that
+  // is no service line, one torn by an append that never finished) is
+  // passed over and the file named, so a busy or damaged day is never cut
+  // short in silence.  An append that followed a torn record without its
+  // record mark glued its own fields onto it: the last of them is the whole
+  // line of that record, which is a service of its own.
   size_t skipped = torn ? 1 : 0;
   for (size_t i = 0; i < table->Rows(); ++i) {
-    const std::string& text = table->Text(i, 1);
-    if (text.empty()) {
-      ++skipped;
-      continue;
+    std::vector<const std::string*> texts{&table->Text(i, 1)};
+    if (table->Fields(i) > 2) texts.push_back(&table->Text(i, table->Fields(i) - 1));
+    for (const std::string* text : texts) {
+      if (!ModOstrevo::HasServiceLineLayout(*text)) {
+        ++skipped;
+        continue;
+      }
+      std::string line = *text;
+      ServiceRecord r = ModOstrevo::LineToService(line, true);
+      // Only a service with a service file can be priced: a day-file one
+      // counts as priced.
+      if (ServicePasses(r, f, true, true)) Keep(r, "", "", out);
     }
-    const bool priced = LineCarriesPrice(text);
-    std::string line = text;
-    ServiceRecord r = ModOstrevo::LineToService(line, true);
-    if (ServicePasses(r, f, true, priced)) Keep(r, "", "", out);
   }
   if (skipped > 0)
     out.problems.push_back({path, W("Registros dañados pasados por alto (") + std::to_string(skipped) + ")"});
@@ -162,17 +170,6 @@ std::string MonthFolder(const std::string& historyFolder, int year, int month) {
   return historyFolder + b;
 }
 
-bool LineCarriesPrice(const std::string& serviceLine) {
-  // Every line carries a total, "0" when the service has none.  A price
-  // assignment always sets the radius option (field 8, which no writer
-  // normalises), so it tells a service priced at zero from an unpriced one.
-  // The older layout has no radius option; its total is field 12.
-  const bool current = AddsVar::Var_CountChar(serviceLine, "\t") >= 35;
-  const std::string radius = current ? AddsVar::Var_GetFieldAt(serviceLine, 8, "\t") : std::string();
-  if (radius.find_first_not_of(' ') != std::string::npos) return true;
-  return ModOstrevo::NormalizeAmount(AddsVar::Var_GetFieldAt(serviceLine, current ? 18 : 12, "\t")) != "0";
-}
-
 bool ServicePasses(const ServiceRecord& r, const SearchFilters& f, bool fromDayFile, bool priced) {
   if (Given(f.company) && !Matches(r.Empresa, fromDayFile ? *f.company : *f.company + "*")) return false;
   if (Given(f.plate) && !Matches(r.Patente, *f.plate + "*") && !Matches(r.CodAutorizacion, *f.plate))
@@ -225,7 +222,8 @@ SearchResult ScanHistory(const std::string& historyFolder, const SearchFilters& 
         file.prepared = std::move(p);
       });
   for (size_t i = 0; i < folders.size(); ++i) {
-    ScanDayFile(folders[i] + ".dbs", filters, out);
+    // Under "Sin Precio" the day file is not read: its services count as priced.
+    if (filters.price != PriceFilter::Unpriced) ScanDayFile(folders[i] + ".dbs", filters, out);
     ScanDayFolder(folders[i] + "\\", natives[i], ahead.Next(), filters, out);
   }
   return out;

@@ -58,17 +58,14 @@ std::string MonthFolder(const std::string& historyFolder, int year, int month);
 // service carries a total price.
 bool ServicePasses(const ServiceRecord& r, const SearchFilters& f, bool fromDayFile, bool priced);
 
-// Whether a service line carries a price of its own: its radius option is
-// set (every price assignment sets it) or its total is not zero.  Day-file
-// lines carry the total "0" when the service has no price.
-bool LineCarriesPrice(const std::string& serviceLine);
-
 // Walks the history.  A history folder that does not exist is noted in
 // `problems` and nothing is walked.  A missing day file or day folder adds
 // nothing; a file that cannot be read, a day file with records that carry
 // no service line, or a file of a day folder that is no service file, is
-// noted in `problems` and the walk goes on.  Reading a service file may
-// give it its definite number (stored into the file).
+// noted in `problems` and the walk goes on.  Under "Sin Precio" no day file
+// is read (a day-file service cannot be priced: it counts as priced).
+// Reading a service file may give it its definite number (stored into the
+// file).
 SearchResult ScanHistory(const std::string& historyFolder, const SearchFilters& filters);
 
 }  // namespace pellamar

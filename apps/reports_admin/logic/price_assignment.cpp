@@ -102,6 +102,10 @@ std::string TotalText(Currency total) {
 
 AssignResult AssignPrices(const std::string& fileName, const std::string& folder, const PriceAssignment& a) {
   AssignResult out;
+  if (fileName.empty() || folder.empty()) {
+    out.status = AssignStatus::NoServiceFile;
+    return out;
+  }
   if (a.radioOption != 0 && a.radioOption != 1) {
     out.status = AssignStatus::NoRadiusOption;
     return out;
@@ -163,6 +167,10 @@ std::string AssignMessage(const AssignResult& r) {
       return win1252::FromUtf8("El valor de " + r.box + " no es un número.");
     case AssignStatus::NotSaved:
       return win1252::FromUtf8("No se pudo grabar el servicio: los precios no se asignaron.");
+    case AssignStatus::NoServiceFile:
+      return win1252::FromUtf8(
+          "Este servicio está sólo en el archivo del día y no tiene archivo de servicio: no se le puede "
+          "asignar precio.");
   }
   return "";
 }

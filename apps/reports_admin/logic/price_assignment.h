@@ -61,6 +61,7 @@ enum class AssignStatus {
   NoRadiusOption,  // neither option chosen: nothing written
   NotANumber,      // a box holds no number: nothing written (see `box`)
   NotSaved,        // the service file could not be written
+  NoServiceFile,   // a service found only in a day file: nothing to price
 };
 struct AssignResult {
   AssignStatus status = AssignStatus::NotSaved;
@@ -72,7 +73,7 @@ struct AssignResult {
 // Reads the service again, sets its thirteen price fields (amounts in the
 // user's plain decimal form), writes it, and for a company whose name holds
 // "Torvesa" (any case) leaves the copy file.  Checks every box before
-// anything is written.
+// anything is written; without a file name and folder writes nothing.
 AssignResult AssignPrices(const std::string& fileName, const std::string& folder, const PriceAssignment& a);
 
 // The message shown for a refused or failed assignment ("" when saved).

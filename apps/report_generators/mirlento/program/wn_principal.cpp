@@ -22,6 +22,7 @@
 #include "suite_data/read_file_lines.h"
 #include "suite_data/suite_config.h"
 #include "ui_helpers/adds.h"
+#include "ui_helpers/base/long_step.h"
 #include "ui_helpers/base/message_box.h"
 #include "ui_helpers/base/ui_text.h"
 #include "ui_helpers/base/window_action.h"
@@ -160,6 +161,9 @@ void wnPrincipal::SelectProfile(int position) {
 }
 
 void wnPrincipal::Start(const std::string& commandLine) {
+  // The start-up waits and reads the list serving the window's events: no
+  // input may choose a profile or end the program before the list is read.
+  const ui::LongStep step;
   show();
   hide();
   setEnabled(false);
@@ -249,6 +253,9 @@ void wnPrincipal::ComboPerfil_Click() {
 }
 
 std::string wnPrincipal::GenerateReport() {
+  // Writing the report serves the window's events: no input may start a
+  // second report into the same file, or end the program, meanwhile.
+  const ui::LongStep step;
   cmdFichero->setEnabled(false);
   cmdMostrar->setEnabled(false);
   Busy(true);

@@ -9,6 +9,7 @@
 #include <QEvent>
 #include <QFileDialog>
 #include <QSettings>
+#include <QTest>
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
@@ -94,6 +95,24 @@ inline void ExpectSizeAndCaptionsThatFit(const CompanyReportWindow& w) {
   EXPECT_EQ(w.size(), QSize(ui::PixelsX(4140), ui::PixelsY(1380)));
   const auto misfits = testing_support::CaptionsThatDoNotFit(&w);
   EXPECT_TRUE(misfits.empty()) << testing_support::Describe(misfits);
+}
+
+// Loads the window with "&Salir" clicked the first time it serves its
+// events while shown (a timer of no delay runs only then), as the user's
+// click arrives while the report is written; the program must go on to
+// the report and stay.  True when the window loaded and the click came.
+template <class Window>
+bool LoadWithSalirClickedMidWay(Window& w) {
+  bool clicked = false;
+  QTimer salir;
+  QObject::connect(&salir, &QTimer::timeout, [&] {
+    if (clicked || !w.isVisible()) return;
+    clicked = true;
+    QTest::mouseClick(w.cmdSalir, Qt::LeftButton);
+  });
+  salir.start(0);
+  const bool loaded = w.Load();
+  return loaded && clicked;
 }
 
 // A summary list whose header counts `count` services, the longest count

@@ -203,20 +203,16 @@ TEST_F(HistorySearchTest, EachFilterAloneAndTogether) {
        "*",
        {"20230130001", "20230130002", "20230130003", "20230131001", "20230215001", "20230301001",
         "20230301001", "20230302001"}},
-      // Day-file services by the price they carry; a zero total is a price.
+      // Only service files can be priced: every day-file service counts as
+      // priced, and "Sin Precio" reads no day file.
       {"priced",
        PriceFilter::Priced,
        {},
        {},
        {},
-       {"20230130001", "20230130003", "20230215001", "20230301001"}},
-      {"unpriced",
-       PriceFilter::Unpriced,
-       {},
-       {},
-       {},
-       {"20230130002", "20230131001", "20230301001", "20230302001"}},
-      {"together", PriceFilter::Priced, "calvaro*", "p", "*4", {"20230301001"}},
+       {"20230130001", "20230130002", "20230130003", "20230215001", "20230301001", "20230301001"}},
+      {"unpriced", PriceFilter::Unpriced, {}, {}, {}, {"20230131001", "20230302001"}},
+      {"together", PriceFilter::Priced, "calvaro*", "p", "*4", {"20230301001", "20230301001"}},
       {"together none", PriceFilter::Unpriced, "Dunesca*", "JKL", "*12", {}},
   };
   for (const auto& c : cases)
@@ -250,17 +246,18 @@ TEST_F(HistorySearchTest, DamagedAndUnreadableFilesAreSkippedAndTheSearchGoesOn)
   ::chmod(locked.c_str(), 0);
   const bool rootCanRead = ::access(locked.c_str(), R_OK) == 0;
   SearchResult r = Scan({2023, 1, 31}, {2023, 2, 28});
+  // The record "x|y" carries no service line: it is no service.
   std::vector<std::string> expected{"20230131001", "20230215001"};
-  auto numbers = Numbers(r);
-  // The record "x|y" is a line of a single field: it reads as a service of defaults.
-  ASSERT_GE(numbers.size(), 2u);
-  EXPECT_EQ(numbers.front(), "20230131001");
-  EXPECT_EQ(numbers.back(), "20230215001");
-  // The file without any record mark is named; so is the unreadable one.
-  ASSERT_EQ(r.problems.size(), rootCanRead ? 1u : 2u);
+  if (rootCanRead) expected.insert(expected.begin() + 1, "20230203001");
+  EXPECT_EQ(Numbers(r), expected);
+  // The file without any record mark is named, and the one whose record
+  // is no service; so is the unreadable one.
+  ASSERT_EQ(r.problems.size(), rootCanRead ? 2u : 3u);
   EXPECT_EQ(r.problems[0].file, DayFileName(2023, 2, 1));
+  EXPECT_EQ(r.problems[1].file, DayFileName(2023, 2, 2));
+  EXPECT_EQ(r.problems[1].description, W("Registros dañados pasados por alto (1)"));
   if (!rootCanRead) {
-    EXPECT_EQ(r.problems[1].file, DayFileName(2023, 2, 3));
+    EXPECT_EQ(r.problems[2].file, DayFileName(2023, 2, 3));
   }
 }
 
@@ -276,9 +273,10 @@ TEST_F(HistorySearchTest, EveryRecordOfADayFileIsReadAndBadOnesAreNamed) {
   }
   DayFile(2023, 1, 10, busy);
   const std::string F = "\xF4", R = "\xF5";
-  const auto rec = [&](const std::string& numero) {
-    return "0" + F + LineOf({numero, "Dunesca Seguros", "ABC", "", "Movil 2", "", "", "5", true}) + F + R;
+  const auto line = [](const std::string& numero) {
+    return LineOf({numero, "Dunesca Seguros", "ABC", "", "Movil 2", "", "", "5", true});
   };
+  const auto rec = [&](const std::string& numero) { return "0" + F + line(numero) + F + R; };
   std::filesystem::create_directories(MonthDir(2023, 1));
   const struct {
     int day;
@@ -299,6 +297,25 @@ TEST_F(HistorySearchTest, EveryRecordOfADayFileIsReadAndBadOnesAreNamed) {
        {"20230113001"},
        W("Registros dañados pasados por alto (1)")},
       {14, rec("20230114001") + rec("20230114002"), {"20230114001", "20230114002"}, ""},
+      // A record whose field holds no service line: no TAB, a field too few.
+      {15,
+       rec("20230115001") + "0" + F + "basura" + F + R + "0" + F +
+           line("20230115003").substr(1) /* its first field left out */ + F + R + rec("20230115002"),
+       {"20230115001", "20230115002"},
+       W("Registros dañados pasados por alto (2)")},
+      // A torn record that the next append glued onto: the torn part is
+      // passed over, the whole record behind it is a service.
+      {16,
+       rec("20230116001") + "0" + F + "20230116002\tDunes" + rec("20230116003"),
+       {"20230116001", "20230116003"},
+       W("Registros dañados pasados por alto (1)")},
+      {17,
+       rec("20230117001") + "0" + F + rec("20230117002"),
+       {"20230117001", "20230117002"},
+       W("Registros dañados pasados por alto (1)")},
+      // A whole record that lost only its marks: nothing is lost.
+      {18, "0" + F + line("20230118001") + rec("20230118002"), {"20230118001", "20230118002"}, ""},
+      {19, "0" + F + line("20230119001") + F + rec("20230119002"), {"20230119001", "20230119002"}, ""},
   };
   for (const auto& c : cases)
     std::ofstream(MonthDir(2023, 1) + Two(c.day) + ".dbs", std::ios::binary) << c.bytes;
@@ -353,34 +370,69 @@ TEST_F(HistorySearchTest, AHistoryFolderThatIsNotThereIsNamed) {
   EXPECT_FALSE(std::filesystem::exists(Path("Histor")));
 }
 
-TEST(LineCarriesPrice, RadiusOptionOrTotalOfBothLayouts) {
-  auto current = [](const std::string& radius, const std::string& total, int fields = 39) {
+// A day-file service cannot be priced (it has no service file), so it
+// counts as priced whatever its line carries, in either layout.
+TEST_F(HistorySearchTest, DayFileServicesCountAsPricedAndSinPrecioReadsNoDayFile) {
+  auto current = [](const std::string& numero, const std::string& radius, const std::string& total) {
+    ServiceRecord r;
+    r.Numero = numero;
+    r.Empresa = "Calvaro Asistencia";
+    r.FinalRadioCobertura = radius;
+    r.FinalPrecioTotal = total;
+    return ModOstrevo::ServiceToLine(r);
+  };
+  auto older = [](const std::string& numero, const std::string& total, bool users) {
+    std::vector<std::string> fields(users ? 33 : 29);
+    fields[5] = "Calvaro Asistencia";
+    fields[11] = total;
+    for (size_t i = 13; i <= 17; ++i) fields[i] = "20230110101500";
+    fields[20] = numero;
     std::string line;
-    for (int i = 1; i <= fields; ++i) line += (i == 8 ? radius : i == 18 ? total : "x") + std::string("\t");
+    for (const std::string& f : fields) line += f + "\t";
     return line;
   };
-  auto older = [](const std::string& total) {
-    std::string line;
-    for (int i = 1; i <= 29; ++i) line += (i == 12 ? total : "y") + std::string("\t");
-    return line;
+  const std::vector<std::string> lines{
+      current("20230110001", "", "0"),    // no price: total 0, no radius option
+      current("20230110002", "", ""),     // no total at all
+      current("20230110003", "0", "0"),   // priced at zero
+      current("20230110004", "1", "95"),  // priced
+      older("20230110005", "0", false),   // older layout, no price
+      older("20230110006", "7", true),    // older layout with the users, priced
   };
-  struct Case {
-    const char* what;
-    std::string line;
-    bool priced;
+  FileDBTable t;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    t.Set(i, 0, std::to_string(i));
+    t.Set(i, 1, lines[i]);
+  }
+  std::filesystem::create_directories(MonthDir(2023, 1));
+  ASSERT_TRUE(AddsFileDB::FileDB_Grabar(DayFileName(2023, 1, 10), t));
+  // A day file that no reading could take: only a read names it.
+  std::ofstream(MonthDir(2023, 1) + "11.dbs") << "basura sin separadores";
+  ServiceFile(2023, 1, 11, "A.tti", {"20230111001", "Calvaro Asistencia", "P1", "", "", "", "", "", false});
+  ServiceFile(2023, 1, 11, "B.tti", {"20230111002", "Calvaro Asistencia", "P2", "", "", "", "", "0", true});
+
+  const std::vector<std::string> dayLines{"20230110001", "20230110002", "20230110003",
+                                          "20230110004", "20230110005", "20230110006"};
+  std::vector<std::string> all = dayLines;
+  all.insert(all.end(), {"20230111001", "20230111002"});
+  std::vector<std::string> priced = dayLines;
+  priced.push_back("20230111002");
+  const struct {
+    PriceFilter price;
+    std::vector<std::string> numbers;
+    bool dayFilesRead;
   } cases[] = {
-      {"no price: total 0, no radius", current("", "0"), false},
-      {"no price, 35 fields", current("", "0", 35), false},
-      {"empty total", current("", ""), false},
-      {"a zero of another form", current("", "00.00"), false},
-      {"priced at zero", current("0", "0"), true},
-      {"priced", current("1", "95"), true},
-      {"a total without the radius", current("", "12,5"), true},
-      {"older, priced", older("7"), true},
-      {"older, total 0", older("0"), false},
-      {"older, empty total", older(""), false},
+      {PriceFilter::All, all, true},
+      {PriceFilter::Priced, priced, true},
+      {PriceFilter::Unpriced, {"20230111001"}, false},
   };
-  for (const auto& c : cases) EXPECT_EQ(LineCarriesPrice(c.line), c.priced) << c.what;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.price));
+    SearchResult r = Scan({2023, 1, 10}, {2023, 1, 11}, c.price);
+    EXPECT_EQ(Numbers(r), c.numbers);
+    EXPECT_EQ(r.problems.size(), c.dayFilesRead ? 1u : 0u);
+    if (c.dayFilesRead && !r.problems.empty()) EXPECT_EQ(r.problems[0].file, DayFileName(2023, 1, 11));
+  }
 }
 
 TEST_F(HistorySearchTest, ManyDaysReadAheadGiveTheListsOfAReadInOrder) {

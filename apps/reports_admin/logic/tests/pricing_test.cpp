@@ -169,6 +169,13 @@ TEST_F(PricingTest, RefusedAssignmentsWriteNothing) {
     EXPECT_EQ(r.box, box);
     EXPECT_NE(AssignMessage(r).find(box), std::string::npos);
   }
+  // A service found only in a day file has no file to price.
+  const std::pair<std::string, std::string> noFile[] = {{"", day_}, {"S1.tti", ""}, {"", ""}};
+  for (const auto& [file, folder] : noFile) {
+    r = AssignPrices(file, folder, Filled());
+    EXPECT_EQ(r.status, AssignStatus::NoServiceFile) << file << folder;
+    EXPECT_FALSE(AssignMessage(r).empty());
+  }
   EXPECT_EQ(Get("Historico/2024-01/31/S1.tti"), before);
   EXPECT_FALSE(fs::exists(dir_ / "Torvesa"));
 }

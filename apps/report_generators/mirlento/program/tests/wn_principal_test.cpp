@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <filesystem>
@@ -24,6 +25,7 @@
 #include "test_support/gui/caption_fit.h"
 #include "test_support/gui/document_opener.h"
 #include "test_support/gui/message_box_keys.h"
+#include "test_support/gui/pump_input.h"
 #include "test_support/gui/wait.h"
 #include "test_support/temp_dir.h"
 #include "ui_helpers/adds.h"
@@ -160,6 +162,28 @@ TEST_F(MirlentoWindow, RememberedProfileOffersTheReportAndWritesIt) {
   const std::string out = ReadWithXlrd(Cias(kName), true);
   EXPECT_NE(out.find("R3C2 text \"Compañía\""), std::string::npos) << out;
   EXPECT_NE(out.find("R5C3 number 200.0"), std::string::npos) << out;
+}
+
+// "&Salir" pressed while a report is written (the window serves its
+// events) is not served: the program would end with half a report on disk.
+TEST_F(MirlentoWindow, SalirWhileAReportIsWrittenIsNotServed) {
+  WriteList("LISTAUNO.lst", {Service("A"), Service("B")});
+  StoreProfile("Mensual", 1, {1, 2, 37, 39});
+  Adds::Shared().Var_VariableSet("Tipo Perfil", "0", "Mirlento");
+  ui::MessageScript script({MsgResult::No, MsgResult::Yes});
+  wnPrincipal& w = Window();
+  w.Start("LISTAUNO.lst");
+  ASSERT_TRUE(w.ReportName.empty());  // not generated at the start
+  {
+    testing_support::InputDuringPump salir([&] { QTest::mouseClick(w.cmdSalir, Qt::LeftButton); });
+    w.ComboPerfil_Click();
+    ASSERT_TRUE(salir.ran());
+  }
+  EXPECT_EQ(ended_, 0);
+  EXPECT_EQ(w.ReportName, kName);
+  EXPECT_NE(ReadWithXlrd(Cias(kName), true).find("R3C2 text \"A\""), std::string::npos);
+  QTest::mouseClick(w.cmdSalir, Qt::LeftButton);
+  EXPECT_EQ(ended_, 1);
 }
 
 TEST_F(MirlentoWindow, AProfileWithoutFieldsWritesNoReport) {

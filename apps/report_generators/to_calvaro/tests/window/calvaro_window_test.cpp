@@ -251,4 +251,21 @@ TEST_F(CalvaroWindow, FicheroStartsAtTheStoredFolderOfRegistroCfg) {
   EXPECT_EQ(Read("registro.cfg").find("Tipo"), std::string::npos);  // read, never written
 }
 
+// "&Salir" pressed while the sheet is written (the window serves its
+// events) is not served: the sheet is written whole and offered.
+TEST_F(CalvaroWindow, SalirWhileTheSheetIsWrittenIsNotServed) {
+  Write("ABCDEFGH.lst", TwoServices());
+  ui::MessageScript boxes;
+  wnPrincipal w(Prog("ABCDEFGH.lst"));
+  ASSERT_TRUE(LoadWithSalirClickedMidWay(w));
+  EXPECT_FALSE(w.Ended());
+  EXPECT_TRUE(w.isVisible());
+  EXPECT_EQ(w.ReportFile(), ReportName());
+  EXPECT_TRUE(w.cmdMostrar->isEnabled());
+  EXPECT_EQ(ReadWithXlrd(Path(ReportName()), true).rfind("biff 20\nsheet 9 12\n", 0), 0u);
+  EXPECT_TRUE(boxes.shown().empty());
+  QTest::mouseClick(w.cmdSalir, Qt::LeftButton);
+  EXPECT_TRUE(w.Ended());
+}
+
 }  // namespace

@@ -239,4 +239,20 @@ TEST_F(DunescaWindow, SalirEnds) {
   EXPECT_TRUE(Exists(ReportName()));  // the report stays
 }
 
+// "&Salir" pressed while the report is written (the window serves its
+// events) is not served: the report is written whole and offered.
+TEST_F(DunescaWindow, SalirWhileTheReportIsWrittenIsNotServed) {
+  Write("Master.lst", SummaryList(FixtureServices()));
+  ui::MessageScript boxes;
+  wnPrincipal w(Prog(""));
+  ASSERT_TRUE(LoadWithSalirClickedMidWay(w));
+  EXPECT_FALSE(w.Ended());
+  EXPECT_TRUE(w.isVisible());
+  EXPECT_EQ(w.ReportFile(), ReportName());
+  EXPECT_EQ(Read(ReportName()), Fixture("dunesca_window_report.txt"));
+  EXPECT_TRUE(boxes.shown().empty());
+  QTest::mouseClick(w.cmdSalir, Qt::LeftButton);
+  EXPECT_TRUE(w.Ended());
+}
+
 }  // namespace
