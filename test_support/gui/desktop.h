@@ -1,0 +1,55 @@
+#pragma once
+// The two desktops a window test built with SCREENS runs on: the bare X
+// server, and the same server under openbox.  The test's bool parameter
+// says which; DesktopName names the cases after it.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "test_support/gui/screen_fit.h"
+#include "test_support/gui/window_manager.h"
+
+// True when no X server could be started for this run (gui_test_main.cpp).
+bool XServerMissing();
+
+namespace testing_support {
+
+class Desktop {
+ public:
+  // Starts openbox when `managed`.
+  explicit Desktop(bool managed) : managed_(managed) {
+    if (managed_) wm_ = std::make_unique<WindowManager>();
+  }
+  bool managed() const { return managed_; }
+  // The window manager asked for runs (always, without one).
+  bool ready() const { return !managed_ || wm_->ready(); }
+
+ private:
+  bool managed_;
+  std::unique_ptr<WindowManager> wm_;
+};
+
+// Shows a top-level window, waits until the X server has it in place and
+// gives all that it fails of the screen ("" when it fits).  Its outer
+// rectangle goes into the test's record under the window's name.
+inline std::string MisfitsOnScreen(QWidget* window, bool managed) {
+  if (!ShowSettled(window, managed)) return "window " + window->objectName().toStdString() + " not shown\n";
+  const QRect outer = OuterRect(window);
+  ::testing::Test::RecordProperty(window->objectName().toStdString(),
+                                  std::to_string(outer.width()) + "x" + std::to_string(outer.height()) +
+                                      " at " + std::to_string(outer.x()) + "," + std::to_string(outer.y()));
+  return ScreenMisfits(window);
+}
+
+inline std::string DesktopName(const ::testing::TestParamInfo<bool>& p) {
+  return p.param ? "UnderOpenbox" : "WithoutWindowManager";
+}
+
+}  // namespace testing_support
+
+// The first lines of SetUp of a test with the desktop as its parameter.
+#define START_DESKTOP(desktop)                                      \
+  if (XServerMissing()) GTEST_SKIP() << "Xvfb is not installed";    \
+  desktop = std::make_unique<testing_support::Desktop>(GetParam()); \
+  ASSERT_TRUE(desktop->ready()) << "openbox did not start"
