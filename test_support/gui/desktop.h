@@ -4,6 +4,10 @@
 // says which; DesktopName names the cases after it.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDialog>
+#include <QPointer>
+#include <QTimer>
 #include <memory>
 #include <string>
 
@@ -36,11 +40,41 @@ class Desktop {
 inline std::string MisfitsOnScreen(QWidget* window, bool managed) {
   if (!ShowSettled(window, managed)) return "window " + window->objectName().toStdString() + " not shown\n";
   const QRect outer = OuterRect(window);
-  ::testing::Test::RecordProperty(window->objectName().toStdString(),
+  const QString name = window->objectName();
+  ::testing::Test::RecordProperty(name.isEmpty() ? window->metaObject()->className() : name.toStdString(),
                                   std::to_string(outer.width()) + "x" + std::to_string(outer.height()) +
                                       " at " + std::to_string(outer.x()) + "," + std::to_string(outer.y()));
   return ScreenMisfits(window);
 }
+
+// Waits for the next modal window (a box, a dialog) that opens while it is
+// alive, checks it on the screen as MisfitsOnScreen does once it is in
+// place, and then closes it as Escape would.
+class NextModalOnScreen {
+ public:
+  explicit NextModalOnScreen(bool managed) : managed_(managed) {
+    QObject::connect(&timer_, &QTimer::timeout, [this] { Tick(); });
+    timer_.start(20);
+  }
+  // What the window failed of the screen ("" when it fitted).
+  const std::string& misfits() const { return misfits_; }
+
+ private:
+  void Tick() {
+    QPointer<QWidget> w = QApplication::activeModalWidget();
+    if (!w) return;
+    timer_.stop();
+    misfits_ = MisfitsOnScreen(w, managed_);
+    if (!w) return;
+    if (auto* d = qobject_cast<QDialog*>(w.data()))
+      d->reject();
+    else
+      w->close();
+  }
+  bool managed_;
+  QTimer timer_;
+  std::string misfits_ = "no modal window opened\n";
+};
 
 inline std::string DesktopName(const ::testing::TestParamInfo<bool>& p) {
   return p.param ? "UnderOpenbox" : "WithoutWindowManager";
