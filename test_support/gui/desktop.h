@@ -38,7 +38,14 @@ class Desktop {
 // gives all that it fails of the screen ("" when it fits).  Its outer
 // rectangle goes into the test's record under the window's name.
 inline std::string MisfitsOnScreen(QWidget* window, bool managed) {
-  if (!ShowSettled(window, managed)) return "window " + window->objectName().toStdString() + " not shown\n";
+  if (!ShowSettled(window, managed)) {
+    // Which step of the showing did not come: the toolkit's, the server's
+    // map, the window manager's frame.
+    const auto id = static_cast<x11::Window>(window->winId());
+    return "window " + window->objectName().toStdString() + " not shown (visible " +
+           std::to_string(window->isVisible()) + ", mapped " + std::to_string(x11::Viewable(id)) +
+           ", framed " + std::to_string(OuterWindow(id) != id) + ")\n";
+  }
   const QRect outer = OuterRect(window);
   const QString name = window->objectName();
   ::testing::Test::RecordProperty(name.isEmpty() ? window->metaObject()->className() : name.toStdString(),

@@ -40,7 +40,10 @@ class MirlentoScreenTest : public TempDirTest, public ::testing::WithParamInterf
     for (int i = 1; i <= 20; ++i)
       Adds::Shared().Var_VariableSet("Perfil " + std::to_string(i), "", "Mirlento");
     window_ = std::make_unique<wnPrincipal>(Path("Cias"));
-    window_->StartPause = 0;
+    // Shorter than the program's own pause, long enough for a window
+    // manager to let go of the window that the start hides at once before
+    // it is shown again.
+    window_->StartPause = 0.5;
     window_->EndProgram = [] {};
   }
   void TearDown() override {
