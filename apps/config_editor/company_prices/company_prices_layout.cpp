@@ -53,51 +53,54 @@ void CompanyPrices::Build() {
   if (f->objectName().isEmpty()) f->setObjectName("Frame_6");
   if (frame_->title().isEmpty()) frame_->setTitle(QStringLiteral("Empresas y tablas de precios:"));
 
+  // The last row ends here; the window gives the frame room below it for
+  // its border.
+  const int bottom = 2355;
+
   // The company part, on the left.
   empresas_ = Named<QListWidget>(f, "Empresas");
   empresas_->setSelectionMode(QAbstractItemView::SingleSelection);
-  Place(empresas_, 60, 180, 2055, 1515);
+  const int buttonsTop = bottom - 285;
+  Place(empresas_, 60, 180, 2115, buttonsTop - 15 - 180);
   agregar_ = Button(f, "Empresas_Agregar", "Agregar");
-  Place(agregar_, 60, 1710, 705, 225);
+  Place(agregar_, 60, buttonsTop, 705, 285);
   modificar_ = Button(f, "Empresas_Modificar", "Modificar");
-  Place(modificar_, 750, 1710, 795, 225);
+  Place(modificar_, 780, buttonsTop, 795, 285);
   quitar_ = Button(f, "Empresas_Quitar", "Quitar");
-  Place(quitar_, 1530, 1710, 585, 225);
+  Place(quitar_, 1590, buttonsTop, 585, 285);
 
   auto* line = Named<QFrame>(f, "Line1");
   line->setFrameShape(QFrame::VLine);
   line->setFrameShadow(QFrame::Sunken);
-  Place(line, 2145, 240, 30, 1620);
+  Place(line, 2205, 240, 30, bottom - 240);
 
-  // The qualification and the price rows, on the right.
+  // The qualification and the price rows, on the right: each row's check
+  // box ends where its boxes begin, the rows one box high apart.
+  const int left = 2310, boxes = 4575, box = 585, step = 270;
   servIniciales_ = Named<QComboBox>(f, "Empresas_ServIniciales");
-  Place(servIniciales_, 2250, 120, 1605, 315);
+  Place(servIniciales_, left, 150, 1710, 315);
   servFinales_ = Named<QComboBox>(f, "Empresas_ServFinales");
-  Place(servFinales_, 3870, 120, 1605, 315);
+  Place(servFinales_, left + 1725, 150, 1710, 315);
   restablecer_ = Button(f, "Precios_Restablecer", "Restablecer");
-  Place(restablecer_, 2250, 420, 1035, 225);
+  Place(restablecer_, left, 480, 1035, 255);
   guardar_ = Button(f, "Precios_Guardar", "Guardar");
-  Place(guardar_, 3270, 420, 765, 225);
+  Place(guardar_, left + 1050, 480, 765, 255);
+  // Its bar falls between the two columns it heads.
   auto* heading = Named<QLabel>(f, "Label_Precios");
   heading->setText(QStringLiteral("En area| Fuera"));
-  Place(heading, 4320, 450, 1125, 195);
+  heading->setAlignment(Qt::AlignCenter);
+  Place(heading, boxes, 510, 2 * box + 15, 195);
 
-  const int checkTops[kPriceConcepts] = {660, 870, 1080, 1290, 1500, 1710};
-  const int boxTops[kPriceConcepts] = {630, 840, 0, 1260, 1470, 1680};
   for (size_t i = 0; i < kPriceConcepts; ++i) {
     const PriceConcept& c = PriceConcepts()[i];
+    const int top = bottom - static_cast<int>(kPriceConcepts - i) * step;
     checks_[i] = Named<QCheckBox>(f, c.checkBox);
     checks_[i]->setText(ui::Q(c.caption));
-    Place(checks_[i], 2250, checkTops[i], 3165, 195);
+    Place(checks_[i], left, top + 30, boxes - 15 - left, 195);
     if (!c.insideBox) continue;
-    inside_[i] = PriceBox(f, c.insideBox, 4320, boxTops[i]);
-    outside_[i] = PriceBox(f, c.outsideBox, 4890, boxTops[i]);
+    inside_[i] = PriceBox(f, c.insideBox, boxes, top);
+    outside_[i] = PriceBox(f, c.outsideBox, boxes + box + 15, top);
   }
-  // The boxes lie over the right end of their check boxes' rows.
-  for (QLineEdit* e : inside_)
-    if (e) e->raise();
-  for (QLineEdit* e : outside_)
-    if (e) e->raise();
 
   connect(agregar_, &QPushButton::clicked, this, [this] { Empresas_Agregar_Click(); });
   connect(modificar_, &QPushButton::clicked, this, [this] { Empresas_Modificar_Click(); });

@@ -26,7 +26,9 @@ std::string& ProgramFolderOverride() {
 }
 
 constexpr double kClientWidth = 8805;
-constexpr double kClientHeight = 6345;
+// Taller than the window was first drawn: its frames hold their controls
+// whole (the rows of frames in wn_configurador_layout.cpp).
+constexpr double kClientHeight = 7815;
 
 }  // namespace
 

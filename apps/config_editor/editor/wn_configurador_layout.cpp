@@ -21,6 +21,18 @@ using ui::Q;
 
 namespace {
 
+// The window's rows of frames, in twips.  Each row starts below the one
+// above it, and each frame leaves room under its last control for its
+// border: the messages' row tall enough for several placeholders, the
+// prices' for all six rows.
+constexpr double kFoldersHeight = 1350;
+constexpr double kListsTop = kFoldersHeight + 15, kListsHeight = 1455;
+constexpr double kMessagesTop = kListsTop + kListsHeight + 15, kMessagesHeight = 1800;
+constexpr double kPricesTop = kMessagesTop + kMessagesHeight + 15, kPricesHeight = 2460;
+constexpr double kGeneralTop = kPricesTop + kPricesHeight + 15, kGeneralHeight = 690;
+// The price frame is wider than the picture's to hold the rows' captions.
+constexpr double kPricesWidth = 5835;
+
 void Place(QWidget* w, double left, double top, double width, double height) {
   ui::SetFormLeft(w, left);
   ui::SetFormTop(w, top);
@@ -83,7 +95,8 @@ QPixmap Picture() {
 }  // namespace
 
 void wnConfigurador::BuildPlainList(int frame, const char* name, const char* title, double left) {
-  QGroupBox* f = Frame[frame] = Make<QGroupBox>(this, Indexed("Frame", frame), left, 1260, 2925, 1455);
+  QGroupBox* f = Frame[frame] =
+      Make<QGroupBox>(this, Indexed("Frame", frame), left, kListsTop, 2925, kListsHeight);
   f->setTitle(Q(W(title)));
   auto* list = Make<QListWidget>(f, name, 60, 210, 1905, 1185);
   const QString n = QString::fromLatin1(name);
@@ -112,31 +125,31 @@ void wnConfigurador::BuildPlainList(int frame, const char* name, const char* tit
 
 void wnConfigurador::BuildLayout() {
   // Folders.
-  QGroupBox* f0 = Frame[0] = Make<QGroupBox>(this, Indexed("Frame", 0), 0, -30, 4725, 1305);
+  QGroupBox* f0 = Frame[0] = Make<QGroupBox>(this, Indexed("Frame", 0), 0, 0, 4725, kFoldersHeight);
   f0->setTitle(Q(W("Directorios:")));
   const char* folderLabels[] = {"Pendientes:", "En proceso:", "Histórico:", "SMS:"};
   for (int i = 0; i < 4; ++i) {
-    const double top = 225 + 270 * i;
+    const double top = 210 + 270 * i;
     Label(f0, folderLabels[i], 90, top + 30, 990, 225);
-    Directorios[i] = Make<QLineEdit>(f0, Indexed("Directorios", i), 1095, top, 3225, 270);
-    Directorios_Browse[i] = Button(f0, Indexed("Directorios_Browse", i), "", 4335, top, 300, 270);
+    Directorios[i] = Make<QLineEdit>(f0, Indexed("Directorios", i), 1095, top, 3225, 255);
+    Directorios_Browse[i] = Button(f0, Indexed("Directorios_Browse", i), "", 4335, top, 300, 255);
     Directorios_Browse[i]->setText(QStringLiteral("..."));
     connect(Directorios_Browse[i], &QPushButton::clicked, this, [this, i] { Directorios_Browse_Click(i); });
   }
 
   // Alternative destinations.
-  QGroupBox* f2 = Frame[2] = Make<QGroupBox>(this, Indexed("Frame", 2), 4740, -30, 4065, 1305);
+  QGroupBox* f2 = Frame[2] = Make<QGroupBox>(this, Indexed("Frame", 2), 4740, 0, 4065, kFoldersHeight);
   f2->setTitle(Q(W("Destinos Alternativos:")));
   Destinos_Check = RightCheck(f2, "Destinos_Check", "Activos?", 60, 210, 1200, 240);
-  Destinos = Make<QListWidget>(f2, "Destinos", 60, 480, 1800, 765);
+  Destinos = Make<QListWidget>(f2, "Destinos", 60, 480, 1800, 780);
   Destinos_Agregar = Button(f2, "Destinos_Agregar", "Agregar", 1920, 180, 690, 270);
   Destinos_Modificar = Button(f2, "Destinos_Modificar", "Modificar", 2625, 180, 720, 270);
   Destinos_Quitar = Button(f2, "Destinos_Quitar", "Quitar", 3360, 180, 645, 270);
-  Label(f2, "Nombre:", 1920, 510, 690, 225);
-  Destinos_Nombre = Make<QLineEdit>(f2, "Destinos_Nombre", 2625, 480, 1380, 285);
-  Label(f2, "Ruta:", 1920, 870, 690, 225);
-  Destinos_Ruta = Make<QLineEdit>(f2, "Destinos_Ruta", 2625, 840, 1080, 285);
-  Destinos_Browse = Button(f2, "Destinos_Browse", "", 3720, 840, 285, 285);
+  Label(f2, "Nombre:", 1920, 540, 690, 225);
+  Destinos_Nombre = Make<QLineEdit>(f2, "Destinos_Nombre", 2625, 510, 1380, 285);
+  Label(f2, "Ruta:", 1920, 900, 690, 225);
+  Destinos_Ruta = Make<QLineEdit>(f2, "Destinos_Ruta", 2625, 870, 1065, 285);
+  Destinos_Browse = Button(f2, "Destinos_Browse", "", 3720, 870, 285, 285);
   Destinos_Browse->setText(QStringLiteral("..."));
   connect(Destinos, &QListWidget::itemSelectionChanged, this, [this] { Destinos_Click(); });
   connect(Destinos_Agregar, &QPushButton::clicked, this, [this] { Destinos_Agregar_Click(); });
@@ -149,46 +162,50 @@ void wnConfigurador::BuildLayout() {
   BuildPlainList(4, "ServiciosIniciales", "Servicios Iniciales:", 2940);
   BuildPlainList(5, "ServiciosFinales", "Servicios Finales:", 5880);
 
-  // Message templates.
-  QGroupBox* f3 = Frame[3] = Make<QGroupBox>(this, Indexed("Frame", 3), 0, 2700, 8805, 1185);
+  // Message templates; the placeholders' list as wide as its longest.
+  QGroupBox* f3 = Frame[3] =
+      Make<QGroupBox>(this, Indexed("Frame", 3), 0, kMessagesTop, 8805, kMessagesHeight);
   f3->setTitle(Q(W("Mensajes a Móviles:")));
-  Label(f3, "Asignación:", 60, 180, 3300, 195);
-  Label(f3, "Cancelación:", 3420, 180, 3300, 195);
-  Label(f3, "Campos", 6780, 180, 1965, 195);
+  const double boxTop = 405, boxHeight = kMessagesHeight - boxTop - 90;
+  Label(f3, "Asignación:", 60, 195, 2835, 195);
+  Label(f3, "Cancelación:", 2955, 195, 2835, 195);
+  Label(f3, "Campos", 5850, 195, 2895, 195);
   for (int i = 0; i < 2; ++i) {
-    Mensajes[i] = Make<QPlainTextEdit>(f3, Indexed("Mensajes", i), 60 + 3360 * i, 390, 3300, 735);
+    Mensajes[i] = Make<QPlainTextEdit>(f3, Indexed("Mensajes", i), 60 + 2895 * i, boxTop, 2835, boxHeight);
     Mensajes[i]->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   }
-  Mensajes_Campos = Make<QListWidget>(f3, "Mensajes_Campos", 6780, 390, 1965, 735);
+  Mensajes_Campos = Make<QListWidget>(f3, "Mensajes_Campos", 5850, boxTop, 2895, boxHeight);
   Mensajes_Campos->viewport()->installEventFilter(this);
 
   // Companies and price tables: filled by the company list.
-  Frame[6] = Make<QGroupBox>(this, Indexed("Frame", 6), 0, 3870, 5535, 1995);
+  Frame[6] = Make<QGroupBox>(this, Indexed("Frame", 6), 0, kPricesTop, kPricesWidth, kPricesHeight);
   Frame[6]->setTitle(Q(W("Empresas y tablas de precios:")));
 
-  Frame1 = Make<QGroupBox>(this, "Frame1", 5550, 3870, 3255, 1995);
-  Image1 = Make<QLabel>(Frame1, "Image1", 0, 0, 3255, 1995);
+  const double pictureLeft = kPricesWidth + 15;
+  Frame1 = Make<QGroupBox>(this, "Frame1", pictureLeft, kPricesTop, 8805 - pictureLeft, kPricesHeight);
+  Image1 = Make<QLabel>(Frame1, "Image1", 0, 0, 8805 - pictureLeft, kPricesHeight);
   Image1->setPixmap(Picture());
   setWindowIcon(QIcon(Image1->pixmap()));
   Image1->setScaledContents(true);
 
   // General settings.
-  QGroupBox* f8 = Frame[8] = Make<QGroupBox>(this, Indexed("Frame", 8), 0, 5790, 4755, 555);
+  QGroupBox* f8 = Frame[8] = Make<QGroupBox>(this, Indexed("Frame", 8), 0, kGeneralTop, 4755, kGeneralHeight);
   // The check boxes' column as wide as the longer caption and its box, the
   // labels' as wide as the alarm's caption; the boxes take what is left.
-  General_ServerSMS = RightCheck(f8, "General_ServerSMS", "Servidor SMS?", 60, 120, 1980, 195);
+  General_ServerSMS = RightCheck(f8, "General_ServerSMS", "Servidor SMS?", 60, 135, 1980, 195);
   General_AccesoUsuarios =
-      RightCheck(f8, "General_AccesoUsuarios", "Acceso por Usuarios?", 60, 330, 1980, 195);
-  Label(f8, "Nombre de Cia.:", 2085, 120, 1260, 195);
-  General_Nombre = Make<QLineEdit>(f8, "General_Nombre", 3360, 75, 1335, 240);
-  Label(f8, "Alarma por casos demorados:", 2085, 330, 2250, 195);
-  General_AlarmaMinutos = Make<QLineEdit>(f8, "General_AlarmaMinutos", 4335, 300, 360, 240);
+      RightCheck(f8, "General_AccesoUsuarios", "Acceso por Usuarios?", 60, 405, 1980, 195);
+  Label(f8, "Nombre de Cia.:", 2085, 135, 1260, 195);
+  General_Nombre = Make<QLineEdit>(f8, "General_Nombre", 3360, 105, 1335, 255);
+  Label(f8, "Alarma por casos demorados:", 2085, 405, 2250, 195);
+  General_AlarmaMinutos = Make<QLineEdit>(f8, "General_AlarmaMinutos", 4335, 375, 360, 255);
 
   // Buttons.
-  QGroupBox* f7 = Frame[7] = Make<QGroupBox>(this, Indexed("Frame", 7), 4770, 5790, 4035, 555);
-  cmdRestablecer = Button(f7, "cmdRestablecer", "&Restablecer", 90, 150, 1215, 345);
-  cmdGuardar = Button(f7, "cmdGuardar", "&Guardar", 1410, 150, 1215, 345);
-  cmdSalir = Button(f7, "cmdSalir", "&Salir", 2730, 150, 1215, 345);
+  QGroupBox* f7 = Frame[7] =
+      Make<QGroupBox>(this, Indexed("Frame", 7), 4770, kGeneralTop, 4035, kGeneralHeight);
+  cmdRestablecer = Button(f7, "cmdRestablecer", "&Restablecer", 90, 195, 1215, 345);
+  cmdGuardar = Button(f7, "cmdGuardar", "&Guardar", 1410, 195, 1215, 345);
+  cmdSalir = Button(f7, "cmdSalir", "&Salir", 2730, 195, 1215, 345);
   connect(cmdRestablecer, &QPushButton::clicked, this, [this] { cmdRestablecer_Click(); });
   connect(cmdGuardar, &QPushButton::clicked, this, [this] { cmdGuardar_Click(); });
   connect(cmdSalir, &QPushButton::clicked, this, [this] { cmdSalir_Click(); });

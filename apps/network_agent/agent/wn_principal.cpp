@@ -142,6 +142,7 @@ void wnPrincipal::BuildControls() {
     Pics[i]->setProperty("Index", i);
     Pics[i]->setPixmap(DrawTrayPicture(i));
     Place(Pics[i], 470 + i * 36, 0, 32, 32);
+    Pics[i]->hide();  // never seen: they hold the tray's pictures
   }
   // The tray messages come as button-less mouse moves over picture 0.
   Pics[0]->setMouseTracking(true);
@@ -150,6 +151,7 @@ void wnPrincipal::BuildControls() {
   LabelStatus = new QLabel("Label1", this);
   LabelStatus->setObjectName("LabelStatus");
   Place(LabelStatus, 470, 40, 200, 20);
+  LabelStatus->hide();
 
   // Centred on the screen.
   if (const QScreen* screen = QGuiApplication::primaryScreen())

@@ -94,12 +94,14 @@ void wnDemoras::BuildControls() {
   cmdMore = new QToolButton(this);
   cmdMore->setObjectName(QStringLiteral("cmdMore"));
   cmdMore->setArrowType(Qt::UpArrow);
-  Place(cmdMore, 3900, 0, 285, 165);
+  // The two arrows share the delay box's height without covering each other
+  // or the button below.
+  Place(cmdMore, 3900, 0, 285, 150);
 
   cmdLess = new QToolButton(this);
   cmdLess->setObjectName(QStringLiteral("cmdLess"));
   cmdLess->setArrowType(Qt::DownArrow);
-  Place(cmdLess, 3900, 150, 285, 165);
+  Place(cmdLess, 3900, 150, 285, 150);
 
   cmdEnviar = new QPushButton(QStringLiteral("A&ctualizar"), this);
   cmdEnviar->setObjectName(QStringLiteral("cmdEnviar"));
@@ -108,18 +110,20 @@ void wnDemoras::BuildControls() {
 
   TopMost = new ::TopMost::ctlPinHead(this);
   TopMost->setObjectName(QStringLiteral("TopMost"));
-  Place(TopMost, 2940, 750, 195, 195);
-  TopMost->raise();  // it lies over the list
+  // In the free part of the button column, clear of the list's rows and
+  // scroll bar.
+  Place(TopMost, 3630, 750, 195, 195);
 
   cmdListAdd = new QPushButton(QStringLiteral("&Agregar"), this);
   cmdListAdd->setObjectName(QStringLiteral("cmdListAdd"));
   cmdListAdd->setToolTip(QStringLiteral("Agrega una nueva zona de demora"));
-  Place(cmdListAdd, 3270, 1140, 915, 255);
+  // The lower pair ends at the window's edge, one under the other.
+  Place(cmdListAdd, 3270, 1110, 915, 255);
 
   cmdListRemove = new QPushButton(QStringLiteral("&Quitar"), this);
   cmdListRemove->setObjectName(QStringLiteral("cmdListRemove"));
   cmdListRemove->setToolTip(QStringLiteral("Quita una zona de demora"));
-  Place(cmdListRemove, 3270, 1380, 915, 255);
+  Place(cmdListRemove, 3270, 1365, 915, 255);
 
   TimerScan = new QTimer(this);
   TimerScan->setObjectName(QStringLiteral("TimerScan"));

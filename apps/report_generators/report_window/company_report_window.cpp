@@ -61,6 +61,8 @@ QPushButton* Button(QWidget* parent, const char* name, const char* text, double 
 
 }  // namespace
 
+double CompanyReportWindow::ButtonTop(int row) { return 150 + 330 * row; }
+
 CompanyReportWindow::Program CompanyReportWindow::ThisProgram() {
   const QFileInfo exe(QCoreApplication::applicationFilePath());
   Program program;
@@ -86,10 +88,12 @@ CompanyReportWindow::CompanyReportWindow(Program program, bool boldName, QWidget
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), program_(std::move(program)) {
   setObjectName(QStringLiteral("wnPrincipal"));
   setWindowTitle(QStringLiteral("Generador de Reportes"));
-  ui::FixClientSizeTwips(this, 4140, 1380);
+  // Taller than the strip was first drawn: its frames follow each other
+  // without covering one another, the button column as tall as the strip.
+  ui::FixClientSizeTwips(this, 4140, kHeight);
 
-  Frame1 = Frame(this, "Frame1", 30, -60, 3165, 465);
-  LabelNombreCia = Label(Frame1, "LabelNombreCia", "NombreCIA", 30, 120, 2985, 345);
+  Frame1 = Frame(this, "Frame1", 30, 0, 3165, 450);
+  LabelNombreCia = Label(Frame1, "LabelNombreCia", "NombreCIA", 30, 60, 2985, 345);
   LabelNombreCia->setAlignment(Qt::AlignCenter);
   QFont nameFont(QStringLiteral("MS Sans Serif"));
   nameFont.setPointSizeF(13.5);
@@ -98,16 +102,16 @@ CompanyReportWindow::CompanyReportWindow(Program program, bool boldName, QWidget
   // The creation time and the count do not both fit on one row beside the
   // buttons: each takes a row of its own, the count in the free row above
   // the period's.
-  Frame4 = Frame(this, "Frame4", 30, 360, 3165, 345);
+  Frame4 = Frame(this, "Frame4", 30, 465, 3165, 345);
   LabelFechaCreacion = Label(Frame4, "LabelFechaCreacion", "Generado el W", 30, 120, 3090, 195);
-  Frame3 = Frame(this, "Frame3", 30, 690, 3165, 345);
+  Frame3 = Frame(this, "Frame3", 30, 825, 3165, 345);
   LabelCantidadServicios = Label(Frame3, "LabelCantidadServicios", "Cantidad: X", 30, 120, 3090, 195);
-  Frame2 = Frame(this, "Frame2", 30, 1020, 3165, 345);
+  Frame2 = Frame(this, "Frame2", 30, 1185, 3165, 345);
   LabelRangoFechas = Label(Frame2, "LabelRangoFechas", "Desde el Y al Z", 30, 120, 3030, 195);
-  Frame5 = Frame(this, "Frame5", 3210, -60, 915, 1425);
-  cmdDiskette = Button(Frame5, "cmdDiskette", "&Diskette", 60, 150, 795, 315);
-  cmdFichero = Button(Frame5, "cmdFichero", "&Fichero", 60, 450, 795, 315);
-  cmdSalir = Button(Frame5, "cmdSalir", "&Salir", 60, 1080, 795, 255);
+  Frame5 = Frame(this, "Frame5", 3210, 0, 915, kHeight);
+  cmdDiskette = Button(Frame5, "cmdDiskette", "&Diskette", 60, ButtonTop(0), 795, 315);
+  cmdFichero = Button(Frame5, "cmdFichero", "&Fichero", 60, ButtonTop(1), 795, 315);
+  cmdSalir = Button(Frame5, "cmdSalir", "&Salir", 60, ButtonTop(3), 795, 315);
   cmdSalir->setProperty("Tag", QString());
   AddReportButton(cmdDiskette);
   AddReportButton(cmdFichero);

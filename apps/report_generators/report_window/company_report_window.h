@@ -57,6 +57,11 @@ class CompanyReportWindow : public QWidget {
  protected:
   CompanyReportWindow(Program program, bool boldName, QWidget* parent);
 
+  // The strip's height in twips, and the top of the button column's row
+  // (0 to 3) inside Frame5.
+  static constexpr double kHeight = 1545;
+  static double ButtonTop(int row);
+
   // Start-up steps both programs take, in order: the window at (0, 0) with
   // its caption and the program title set to the program's name, the
   // system menu, the name label, the working folder, the old reports of

@@ -31,13 +31,14 @@ wnPrincipal::wnPrincipal(Program program, QWidget* parent)
     : CompanyReportWindow(std::move(program), false, parent) {
   cmdMostrar = new QPushButton(QStringLiteral("&Mostrar"), Frame5);
   cmdMostrar->setObjectName(QStringLiteral("cmdMostrar"));
-  ui::PlaceTwips(cmdMostrar, 60, 750, 795, 315);
+  ui::PlaceTwips(cmdMostrar, 60, ButtonTop(2), 795, 315);
   AddReportButton(cmdMostrar);
   connect(cmdMostrar, &QPushButton::clicked, this, [this] { cmdMostrar_Click(); });
 
   ListaGeneral = new QListWidget(this);
   ListaGeneral->setObjectName(QStringLiteral("ListaGeneral"));
   ui::PlaceTwips(ListaGeneral, 0, 2070, 2715, 1815);
+  ListaGeneral->hide();  // below the window's edge: never seen
   // Every line is one line of the same font: the list measures one, not
   // each of the year's lines.
   ListaGeneral->setUniformItemSizes(true);

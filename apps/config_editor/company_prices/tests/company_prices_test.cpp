@@ -151,21 +151,21 @@ TEST_F(CompanyPricesTest, ControlsStandByNameCaptionAndPlaceInTheFrame) {
     const char* name;
     int left, top, width, height;
   } placed[] = {
-      {"Empresas", 60, 180, 2055, 1515},
-      {"Empresas_Agregar", 60, 1710, 705, 225},
-      {"Empresas_Modificar", 750, 1710, 795, 225},
-      {"Empresas_Quitar", 1530, 1710, 585, 225},
-      {"Empresas_ServIniciales", 2250, 120, 1605, 315},
-      {"Empresas_ServFinales", 3870, 120, 1605, 315},
-      {"Precios_Restablecer", 2250, 420, 1035, 225},
-      {"Precios_Guardar", 3270, 420, 765, 225},
-      {"Precios_Movida", 2250, 660, 3165, 195},
-      {"Precios_Peajes", 2250, 1080, 3165, 195},
-      {"Precios_Rescate", 2250, 1710, 3165, 195},
-      {"Precios_MovidaArea", 4320, 630, 585, 255},
-      {"Precios_MovidaFuera", 4890, 630, 585, 255},
-      {"Precios_CaminoArea", 4320, 1260, 585, 255},
-      {"Precios_RescateFuera", 4890, 1680, 585, 255},
+      {"Empresas", 60, 180, 2115, 1875},
+      {"Empresas_Agregar", 60, 2070, 705, 285},
+      {"Empresas_Modificar", 780, 2070, 795, 285},
+      {"Empresas_Quitar", 1590, 2070, 585, 285},
+      {"Empresas_ServIniciales", 2310, 150, 1710, 315},
+      {"Empresas_ServFinales", 4035, 150, 1710, 315},
+      {"Precios_Restablecer", 2310, 480, 1035, 255},
+      {"Precios_Guardar", 3360, 480, 765, 255},
+      {"Precios_Movida", 2310, 765, 2250, 195},
+      {"Precios_Peajes", 2310, 1305, 2250, 195},
+      {"Precios_Rescate", 2310, 2115, 2250, 195},
+      {"Precios_MovidaArea", 4575, 735, 585, 255},
+      {"Precios_MovidaFuera", 5175, 735, 585, 255},
+      {"Precios_CaminoArea", 4575, 1545, 585, 255},
+      {"Precios_RescateFuera", 5175, 2085, 585, 255},
   };
   const double tx = ui::TwipsPerPixelX(), ty = ui::TwipsPerPixelY();
   for (const Placed& p : placed) {

@@ -57,7 +57,7 @@ TEST_F(WindowTest, EveryFrameAndControlStandsByItsNameInItsFrame) {
   wnConfigurador w;
   const double px = ui::TwipsPerPixelX(), py = ui::TwipsPerPixelY();
   EXPECT_NEAR(w.width() * px, 8805, px);
-  EXPECT_NEAR(w.height() * py, 6345, py);
+  EXPECT_NEAR(w.height() * py, 7815, py);
   EXPECT_EQ(w.windowTitle(), "Tessardo");
   EXPECT_EQ(ui::BorderStyle(&w), 1);
   EXPECT_TRUE(w.windowFlags() & Qt::WindowMinimizeButtonHint);
@@ -66,16 +66,16 @@ TEST_F(WindowTest, EveryFrameAndControlStandsByItsNameInItsFrame) {
     const char* name;
     const char* caption;
     double l, t, wd, h;
-  } frames[] = {{"Frame_0", "Directorios:", 0, -30, 4725, 1305},
-                {"Frame_2", "Destinos Alternativos:", 4740, -30, 4065, 1305},
-                {"Frame_1", "Colores:", 0, 1260, 2925, 1455},
-                {"Frame_4", "Servicios Iniciales:", 2940, 1260, 2925, 1455},
-                {"Frame_5", "Servicios Finales:", 5880, 1260, 2925, 1455},
-                {"Frame_3", "Mensajes a Móviles:", 0, 2700, 8805, 1185},
-                {"Frame_6", "Empresas y tablas de precios:", 0, 3870, 5535, 1995},
-                {"Frame1", "", 5550, 3870, 3255, 1995},
-                {"Frame_8", "", 0, 5790, 4755, 555},
-                {"Frame_7", "", 4770, 5790, 4035, 555}};
+  } frames[] = {{"Frame_0", "Directorios:", 0, 0, 4725, 1350},
+                {"Frame_2", "Destinos Alternativos:", 4740, 0, 4065, 1350},
+                {"Frame_1", "Colores:", 0, 1365, 2925, 1455},
+                {"Frame_4", "Servicios Iniciales:", 2940, 1365, 2925, 1455},
+                {"Frame_5", "Servicios Finales:", 5880, 1365, 2925, 1455},
+                {"Frame_3", "Mensajes a Móviles:", 0, 2835, 8805, 1800},
+                {"Frame_6", "Empresas y tablas de precios:", 0, 4650, 5835, 2460},
+                {"Frame1", "", 5850, 4650, 2955, 2460},
+                {"Frame_8", "", 0, 7125, 4755, 690},
+                {"Frame_7", "", 4770, 7125, 4035, 690}};
   for (const auto& f : frames) {
     auto* g = w.findChild<QGroupBox*>(f.name);
     ExpectPlace(g, f.l, f.t, f.wd, f.h);
@@ -127,7 +127,7 @@ TEST_F(WindowTest, EveryFrameAndControlStandsByItsNameInItsFrame) {
   EXPECT_EQ(w.Destinos_Check->layoutDirection(), Qt::RightToLeft);
   EXPECT_EQ(w.General_ServerSMS->text(), "Servidor SMS?");
   EXPECT_EQ(w.General_AccesoUsuarios->text(), "Acceso por Usuarios?");
-  ExpectPlace(w.Image1, 0, 0, 3255, 1995);
+  ExpectPlace(w.Image1, 0, 0, 2955, 2460);
   EXPECT_TRUE(w.Image1->hasScaledContents());
   EXPECT_EQ(w.Mensajes[0]->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
   std::vector<QString> labels;

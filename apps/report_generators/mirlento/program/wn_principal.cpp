@@ -86,17 +86,19 @@ wnPrincipal::wnPrincipal(std::string programFolder, QWidget* parent)
   LabelRangoFechas = label("LabelRangoFechas", "Desde el Y al Z", 330);
   LabelCantidadServicios = label("LabelCantidadServicios", "Cantidad: X", 570);
 
-  auto* botones = frame("FrameBotones", "", 3210, -60, 915, 1425);
+  // The button column from the window's top edge down, its buttons where
+  // they were drawn.
+  auto* botones = frame("FrameBotones", "", 3210, 0, 915, 1380);
   auto button = [botones](const char* name, const char* caption, double top) {
     auto* b = new QPushButton(Q(caption), botones);
     b->setObjectName(name);
     ui::PlaceTwips(b, 60, top, 795, 285);
     return b;
   };
-  cmdFichero = button("cmdFichero", "&Fichero", 150);
-  cmdMostrar = button("cmdMostrar", "&Mostrar", 450);
-  cmdSeleccionCampos = button("cmdSeleccionCampos", "&Campos", 750);
-  cmdSalir = button("cmdSalir", "&Salir", 1050);
+  cmdFichero = button("cmdFichero", "&Fichero", 90);
+  cmdMostrar = button("cmdMostrar", "&Mostrar", 390);
+  cmdSeleccionCampos = button("cmdSeleccionCampos", "&Campos", 690);
+  cmdSalir = button("cmdSalir", "&Salir", 990);
 
   EndProgram = [] { std::exit(0); };
   AskFolder = [this](const std::string& title, const std::string& start) {

@@ -90,9 +90,9 @@ class ShownCaption : public QObject {
 
 using testing_support::FolderDialogAnswer;
 
-// The shown window: 4140 by 1380 twips, every caption whole.
+// The shown window: 4140 by 1545 twips, every caption whole.
 inline void ExpectSizeAndCaptionsThatFit(const CompanyReportWindow& w) {
-  EXPECT_EQ(w.size(), QSize(ui::PixelsX(4140), ui::PixelsY(1380)));
+  EXPECT_EQ(w.size(), QSize(ui::PixelsX(4140), ui::PixelsY(1545)));
   const auto misfits = testing_support::CaptionsThatDoNotFit(&w);
   EXPECT_TRUE(misfits.empty()) << testing_support::Describe(misfits);
 }
