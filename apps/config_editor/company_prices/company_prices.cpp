@@ -170,13 +170,9 @@ void CompanyPrices::Empresas_Modificar_Click() {
   const std::string name =
       context_.inputText ? context_.inputText("Modificar Empresa (" + old + "):", old) : std::string();
   if (name.empty() || NameRefused(name)) return;
-  // The price table follows the company to its new name; the old file
-  // stays where another company of the list, or the general table, is it.
-  bool keepOld = SamePriceTable(context_.programFolder, old, "GenPrecios");
-  const std::vector<std::string> names = CompanyNames();
-  for (size_t i = 0; i < names.size() && !keepOld; ++i)
-    keepOld = static_cast<int>(i) != row && SamePriceTable(context_.programFolder, old, names[i]);
-  const TableRename table = RenamePriceTable(context_.programFolder, old, name, keepOld);
+  // The new name gets a copy of the price table; the old name keeps its
+  // own for the services already closed under it.
+  const TableRename table = RenamePriceTable(context_.programFolder, old, name);
   if (table == TableRename::TargetExists) {
     Tell(W("Ya existe la tabla de precios ") + PriceTablePath(context_.programFolder, name) +
          W(": el nombre de la empresa no se cambió, para no reemplazarla."));
@@ -191,7 +187,7 @@ void CompanyPrices::Empresas_Modificar_Click() {
   if (!Empresas_Save()) {
     // The list on disk keeps the old name: so do the entry and its table.
     item->setText(Q(old));
-    UndoRenamePriceTable(context_.programFolder, old, name, table);
+    UndoRenamePriceTable(context_.programFolder, name, table);
   }
 }
 

@@ -252,7 +252,7 @@ TEST_F(CompanyPricesTest, ChangeKeepsThePlaceUntilTheNextLoad) {
   EXPECT_EQ(Read("Empresas.dbs"), Rec("000", "Beta") + Rec("001", "Zeta"));
 }
 
-TEST_F(CompanyPricesTest, AChangedNameTakesThePriceTableAlongAndNeverReplacesOne) {
+TEST_F(CompanyPricesTest, AChangedNameGetsACopyOfThePriceTableAndNeverReplacesOne) {
   const std::string alfa = "[Valido]\r\nMovida Urbana=1\r\n";
   const std::string zeta = "[Valido]\r\nPeajes=1\r\n";
   struct Case {
@@ -264,12 +264,14 @@ TEST_F(CompanyPricesTest, AChangedNameTakesThePriceTableAlongAndNeverReplacesOne
     std::vector<std::pair<std::string, std::string>> after;  // files and contents ("" gone)
     const char* told;
   } cases[] = {
-      {"moved",
+      // The old name keeps its table: the services closed under it are
+      // priced by the name they hold.
+      {"copied",
        {"Alfa", "Beta"},
        {{"Alfa.def", alfa}},
        "Zeta",
        {"Zeta", "Beta"},
-       {{"Zeta.def", alfa}, {"Alfa.def", ""}},
+       {{"Zeta.def", alfa}, {"Alfa.def", alfa}},
        ""},
       {"a table of the new name is kept",
        {"Alfa"},
@@ -312,7 +314,7 @@ TEST_F(CompanyPricesTest, AChangedNameTakesThePriceTableAlongAndNeverReplacesOne
        {{"A_B.def", alfa}},
        "C:D",
        {"C:D"},
-       {{"C_D.def", alfa}, {"A_B.def", ""}},
+       {{"C_D.def", alfa}, {"A_B.def", alfa}},
        ""},
   };
   for (const Case& c : cases) {
@@ -353,6 +355,30 @@ TEST_F(CompanyPricesTest, AChangedNameTakesThePriceTableAlongAndNeverReplacesOne
       }
     }
   }
+}
+
+TEST_F(CompanyPricesTest, ServicesClosedUnderTheOldNameKeepTheirPricesAfterARename) {
+  Put("Empresas.dbs", Rec("000", "Mutua Levante"));
+  Put("GenPrecios.def", "[Dentro Radio Movida Urbana]\r\nPrecio Movida Urbana=60\r\n");
+  Put("Mutua Levante.def",
+      "[Valido]\r\nMovida Urbana=1\r\n[Dentro Radio Movida Urbana]\r\nPrecio Movida Urbana=70\r\n");
+  ModOstrevo::SetProgramFolder(ospath::SuiteForm(dir_.string()));
+  CompanyPrices& p = Make();
+  p.Empresas_Load();
+  Pick("Mutua Levante");
+  answers_ = {"Mutua Levante Seguros"};
+  Click("Empresas_Modificar");
+  EXPECT_EQ(Items(List()), Strings{"Mutua Levante Seguros"});
+  // Pellamar prices a service by the company name stored in it.
+  EXPECT_EQ(pellamar::LookupPrices("Mutua Levante", "*", "*", false).movidaUrbana, "70");
+  EXPECT_EQ(pellamar::LookupPrices("Mutua Levante Seguros", "*", "*", false).movidaUrbana, "70");
+  // The copy is the new name's own table from now on.
+  Pick("Mutua Levante Seguros");
+  Type("Precios_MovidaArea", "75");
+  Click("Precios_Guardar");
+  EXPECT_EQ(pellamar::LookupPrices("Mutua Levante Seguros", "*", "*", false).movidaUrbana, "75");
+  EXPECT_EQ(pellamar::LookupPrices("Mutua Levante", "*", "*", false).movidaUrbana, "70");
+  ModOstrevo::SetProgramFolder("");
 }
 
 TEST_F(CompanyPricesTest, ANameChangeThatCannotBeSavedLeavesTheTableWhereItWas) {
