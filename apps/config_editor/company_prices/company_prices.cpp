@@ -8,6 +8,7 @@
 
 #include "apps/config_editor/company_prices/logic/company_list.h"
 #include "apps/config_editor/company_prices/logic/sorted_list.h"
+#include "core/adds_core.h"
 #include "core/base/win1252.h"
 #include "ui_helpers/base/message_box.h"
 #include "ui_helpers/base/ui_text.h"
@@ -284,7 +285,23 @@ void CompanyPrices::Precios_Load(const std::string& company, const std::string& 
 
 bool CompanyPrices::Precios_Save(const std::string& company, const std::string& initial,
                                  const std::string& final) {
-  if (prices_.Save(context_.programFolder, company, initial, final, Shown())) return true;
+  const PriceTable shown = Shown();
+  // A price that does not read as an amount would be stored as 0 while the
+  // box goes on showing what was typed: nothing is saved, and the box is
+  // named and given the focus.
+  if (const std::optional<PriceField> bad = FirstBadPrice(shown)) {
+    std::string name = PriceConcepts()[bad->row].caption;
+    while (!name.empty() && name.back() == ':') name.pop_back();
+    QLineEdit* box = (bad->outside ? outside_ : inside_)[bad->row];
+    Tell(W("El precio \"") + name + "\" (" + (bad->outside ? "Fuera" : "En area") +
+         W(") no es un importe: \"") + (bad->outside ? shown.outside : shown.inside)[bad->row] +
+         W("\". Escriba un número, como 12") + AddsCore::Win_LocaleDecimalSeparator() +
+         W("5; la tabla de precios no se grabó."));
+    box->setFocus();
+    box->selectAll();
+    return false;
+  }
+  if (prices_.Save(context_.programFolder, company, initial, final, shown)) return true;
   const std::string file = PriceTablePath(context_.programFolder, company);
   if (file.empty()) {
     Tell(W("El nombre de la empresa no sirve como nombre de archivo: la tabla de precios no se grabó."));

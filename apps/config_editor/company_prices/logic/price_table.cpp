@@ -61,6 +61,18 @@ std::string AmountText(std::string text) {
   return AddsCore::Var_CurrencyToString(AddsCore::Var_StringToCurrency(text));
 }
 
+std::optional<PriceField> FirstBadPrice(const PriceTable& table) {
+  auto bad = [](const std::string& text) {
+    return text.find_first_not_of(' ') != std::string::npos && !AddsCore::ReadAmount(text);
+  };
+  for (size_t i = 0; i < kPriceConcepts; ++i) {
+    if (!PriceConcepts()[i].priceKey) continue;
+    if (bad(table.inside[i])) return PriceField{i, false};
+    if (bad(table.outside[i])) return PriceField{i, true};
+  }
+  return std::nullopt;
+}
+
 std::string PriceTablePath(const std::string& programFolder, const std::string& company) {
   // The rule replaces every folder separator, so the name stays in the
   // folder; a control character (a NUL above all, which would cut the

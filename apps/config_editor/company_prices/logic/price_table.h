@@ -6,6 +6,7 @@
 // Urbana"), each name followed by the qualification's suffix.
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 
 class AddsCore;
@@ -49,6 +50,16 @@ PriceTable ClearedPrices();
 // its point, rounded to four decimals and written with the user's
 // separator ("0" for a text that is no number).
 std::string AmountText(std::string text);
+
+// A price box of the controls: its row and its column.
+struct PriceField {
+  size_t row;    // the concept's place in PriceConcepts()
+  bool outside;  // the column outside the urban radius ("Fuera")
+};
+// The first box, in the order of the rows and inside before outside, whose
+// text is no amount (AddsCore::ReadAmount); nothing when every box reads.
+// An empty or blank box stands for 0, as the cleared controls do.
+std::optional<PriceField> FirstBadPrice(const PriceTable& table);
 
 // The table file of a company in the program folder (suite form, ending in
 // "\"), by the suite's rule for price table names; "" when the name would
