@@ -4,6 +4,7 @@
 
 #include <array>
 #include <ctime>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -262,6 +263,16 @@ void RecordFromKeys(const clsINI& ini, ServiceRecord& r) {
   r.Chofer = r.ServiceNotes.Chofer;
 }
 
+// The number the service file holds now, as the reader makes it; nothing
+// when the file is no longer a service file that can be read.
+std::optional<std::string> NumberNow(const std::string& path, DateTime start) {
+  clsINI ini;
+  ini.ReadIniFile(path);
+  if (ini.LoadFailed() || !IsFile(path) || !HoldsServiceSections(ini)) return std::nullopt;
+  const ServiceField& number = Field(ServiceFieldId::Numero);
+  return NormalizeServiceNumber(Get(ini, number.section, number.key, ""), start);
+}
+
 // A service whose number is missing, malformed or the placeholder, and
 // whose plate and company are filled, takes its number when read.
 bool NeedsNumber(const ServiceRecord& r) {
@@ -284,9 +295,20 @@ ServiceRecord ReadServiceFile(const std::string& name, bool pending, std::string
   bool rewritten = false;
   if (NeedsNumber(r) && NumberWouldBeStored(path)) {
     try {
-      std::string number = NextServiceNumber(BaseFolder);
-      rewritten = true;
-      if (ServiceNumberInFile(path, number)) r.Numero = number;
+      // The file is read again under the counter's lock, and numbered
+      // under it: another program that read it with the placeholder too
+      // numbered it meanwhile, and this read takes that number instead of
+      // burning one of its own that the file would not hold.
+      ServiceCounter counter(BaseFolder);
+      const std::optional<std::string> now = NumberNow(path, r.HoraInicio);
+      if (now && !now->ends_with("998")) {
+        rewritten = true;
+        r.Numero = *now;
+      } else if (now) {
+        std::string number = counter.Next();
+        rewritten = true;
+        if (ServiceNumberInFile(path, number)) r.Numero = number;
+      }
     } catch (const AddsError&) {
       // No number to be had now: the placeholder stays, and the next read
       // tries again.

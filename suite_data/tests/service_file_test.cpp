@@ -1,6 +1,8 @@
 #include "suite_data/service_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <optional>
@@ -162,6 +164,56 @@ TEST_F(ServiceFileTest, PlaceholderNumberIsReplacedOnRead) {
   Write(Pending("p.tti"), "[Cliente]\r\nNombre=Aseguradora Norte\r\n[Servicio]\r\nNumero=\r\n");
   EXPECT_EQ(ReadServiceFile("p.tti", true).Numero, "18991230998");
   EXPECT_EQ(Value(Pending("p.tti"), "Servicio", "Numero"), "");
+}
+
+// Two programs read the same file while it holds the placeholder, released
+// at the same moment: both end with the one number the file holds, and the
+// counter gives one number a round.
+TEST_F(ServiceFileTest, TwoProgramsReadingOnePlaceholderGiveItOneNumber) {
+  constexpr int kRounds = 15;
+  const std::string text =
+      "[Cliente]\r\nNombre=Aseguradora Norte\r\n[Vehiculo]\r\nPatente=1234-BCD\r\n[Servicio]\r\nNumero=\r\n";
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE(round);
+    Write(Pending("n.tti"), text);
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
+    int answer[2][2];
+    pid_t kids[2];
+    for (int k = 0; k < 2; ++k) {
+      ASSERT_EQ(::pipe(answer[k]), 0);
+      kids[k] = ::fork();
+      ASSERT_GE(kids[k], 0);
+      if (kids[k] == 0) {
+        ::close(go[1]);
+        char c;
+        (void)!::read(go[0], &c, 1);  // the end of the pipe starts both at once
+        const std::string number = ReadServiceFile("n.tti", true).Numero;
+        (void)!::write(answer[k][1], number.data(), number.size());
+        ::_exit(0);
+      }
+      ::close(answer[k][1]);
+    }
+    ::close(go[0]);
+    ::close(go[1]);
+    std::string numbers[2];
+    for (int k = 0; k < 2; ++k) {
+      char buf[64];
+      ssize_t n;
+      while ((n = ::read(answer[k][0], buf, sizeof buf)) > 0) numbers[k].append(buf, static_cast<size_t>(n));
+      ::close(answer[k][0]);
+      int status = 0;
+      ::waitpid(kids[k], &status, 0);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    const std::string stored = Value(Pending("n.tti"), "Servicio", "Numero");
+    EXPECT_FALSE(stored.ends_with("998")) << stored;
+    EXPECT_EQ(numbers[0], stored);
+    EXPECT_EQ(numbers[1], stored);
+  }
+  char last[32];
+  std::snprintf(last, sizeof last, "Ultimo Numero=%03d\r\n", kRounds);
+  EXPECT_NE(Read(Path("Contadores.ini")).find(last), std::string::npos) << Read(Path("Contadores.ini"));
 }
 
 TEST_F(ServiceFileTest, NumberingThatFailsKeepsThePlaceholder) {
