@@ -76,6 +76,16 @@ void Put(clsINI& ini, const char* section, const char* key, std::string_view val
   ini.WriteTo(section, k, tools::FlattenBreaks(value, " ", tools::Breaks::Any));
 }
 
+// The notes as "Comentario" stores them, each line break as "/&&/".  The
+// read trims the value, so notes whose first line begins with a blank go
+// after an empty line, which the parser skips: else the blank would be
+// lost, and " Demora: 5" read as the delay, at the next read.
+std::string StoredNotes(std::string_view notes) {
+  std::string v = tools::FlattenBreaks(notes, "/&&/", tools::Breaks::Any);
+  if (!v.empty() && v.front() == ' ') v.insert(0, "/&&/");
+  return v;
+}
+
 DateTime LocalTimeOf(std::time_t t) {
   std::tm tm{};
   if (!::localtime_r(&t, &tm)) return DateTime();
@@ -370,7 +380,7 @@ bool WriteServiceFile(const std::string& name, bool pending, std::string& folder
   if (OtherThanService(path, ini)) return false;
 
   r.Historico = tools::FlattenBreaks(r.Historico, "/&&/", tools::Breaks::Any);
-  r.Observaciones = tools::FlattenBreaks(FormatNotes(r.ServiceNotes), "/&&/", tools::Breaks::Any);
+  r.Observaciones = StoredNotes(FormatNotes(r.ServiceNotes));
 
   static const std::vector<const ServiceField*> written = FieldsInOrder(&ServiceField::filePos);
   for (const ServiceField* f : written) {
@@ -397,7 +407,7 @@ std::string ServiceComment(const std::string& name, const std::optional<std::str
   const ServiceField& comment = Field(ServiceFieldId::Observaciones);
   if (!newText) return AddsCore::Var_Translate(Get(ini, comment.section, comment.key, ""), "/&&/", "\r\n");
   if (ini.LoadFailed() || OtherThanService(path, ini)) return "False";
-  Put(ini, comment.section, comment.key, tools::FlattenBreaks(*newText, "/&&/", tools::Breaks::Any));
+  Put(ini, comment.section, comment.key, StoredNotes(*newText));
   ini.WriteIniFile();
   return ini.Changed() ? "False" : "True";
 }

@@ -8,6 +8,7 @@
 #include <optional>
 #include <random>
 
+#include "core/base/text_tools.h"
 #include "core/base/win1252.h"
 #include "core/ini/cls_ini.h"
 #include "suite_data/service_line.h"
@@ -390,6 +391,52 @@ TEST_F(ServiceFileTest, FilesWithoutAnySectionOfAServiceAreNeitherServicesNorWri
   EXPECT_FALSE(isService);
   ServiceRecord r;
   EXPECT_TRUE(WriteServiceFile("nuevo.tti", true, r));
+}
+
+// Notes read and written back again and again: after the first read, no
+// read and write changes them, in the service file and in the line.
+TEST_F(ServiceFileTest, UnchangedNotesSurviveEveryReadAndWrite) {
+  const std::string dot = "\xB7";
+  const std::string texts[] = {
+      "Llamado" + dot + "Chofer: CH-07" + dot + "\r\nNota final" + dot,
+      "Nota final" + dot,
+      "x" + dot + "Chofer: A" + dot + "\r\ny" + dot + "Chofer: B" + dot + "\r\nz" + dot,
+      "Chofer: Ana" + dot,
+      "  Hola" + dot,
+      "\r\n Demora: 5\r\nDemora: 7",
+      " \r\nlibre",
+  };
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    Write(Pending("c.tti"), "[Cliente]\r\nNombre=X\r\n[Finalizado]\r\nComentario=" +
+                                tools::FlattenBreaks(text, "/&&/", tools::Breaks::Any) + "\r\n");
+    std::string read[4], stored[4];
+    for (int round = 0; round < 4; ++round) {
+      ServiceRecord r = ReadServiceFile("c.tti", true);
+      read[round] = r.Observaciones;
+      ASSERT_TRUE(WriteServiceFile("c.tti", true, r));
+      stored[round] = Value(Pending("c.tti"), "Finalizado", "Comentario");
+    }
+    for (int round = 1; round < 4; ++round) {
+      EXPECT_EQ(read[round], read[0]) << round;
+      EXPECT_EQ(stored[round], stored[0]) << round;
+    }
+    // The line carries the notes as the file gave them.
+    ServiceRecord r = ReadServiceFile("c.tti", true);
+    for (int round = 0; round < 3; ++round) {
+      std::string line = ModOstrevo::ServiceToLine(r);
+      r = ModOstrevo::LineToService(line);
+      EXPECT_EQ(r.Observaciones, read[0]) << round;
+    }
+  }
+  // The blanks that begin the notes are kept.
+  Write(Pending("c.tti"), "[Cliente]\r\nNombre=X\r\n[Finalizado]\r\nComentario=/&&/  Hola/&&/\r\n");
+  ServiceRecord r = ReadServiceFile("c.tti", true);
+  ASSERT_TRUE(WriteServiceFile("c.tti", true, r));
+  EXPECT_EQ(ReadServiceFile("c.tti", true).ServiceNotes.Texto, "  Hola\r\n");
+  EXPECT_EQ(ModOstrevo::ServiceComment(root_ + "Eventos\\Nuevos\\c.tti", " Demora: 5\r\nDemora: 7\r\n"),
+            "True");
+  EXPECT_EQ(ReadServiceFile("c.tti", true).ServiceNotes.Texto, " Demora: 5\r\n");
 }
 
 TEST_F(ServiceFileTest, CommentAlone) {
