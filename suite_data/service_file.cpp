@@ -4,6 +4,7 @@
 
 #include <array>
 #include <ctime>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -73,6 +74,16 @@ void ReadSection(const clsINI& ini, const char* section, std::span<const Wanted>
 void Put(clsINI& ini, const char* section, const char* key, std::string_view value) {
   std::string k = key;
   ini.WriteTo(section, k, tools::FlattenBreaks(value, " ", tools::Breaks::Any));
+}
+
+// The notes as "Comentario" stores them, each line break as "/&&/".  The
+// read trims the value, so notes whose first line begins with a blank go
+// after an empty line, which the parser skips: else the blank would be
+// lost, and " Demora: 5" read as the delay, at the next read.
+std::string StoredNotes(std::string_view notes) {
+  std::string v = tools::FlattenBreaks(notes, "/&&/", tools::Breaks::Any);
+  if (!v.empty() && v.front() == ' ') v.insert(0, "/&&/");
+  return v;
 }
 
 DateTime LocalTimeOf(std::time_t t) {
@@ -262,6 +273,16 @@ void RecordFromKeys(const clsINI& ini, ServiceRecord& r) {
   r.Chofer = r.ServiceNotes.Chofer;
 }
 
+// The number the service file holds now, as the reader makes it; nothing
+// when the file is no longer a service file that can be read.
+std::optional<std::string> NumberNow(const std::string& path, DateTime start) {
+  clsINI ini;
+  ini.ReadIniFile(path);
+  if (ini.LoadFailed() || !IsFile(path) || !HoldsServiceSections(ini)) return std::nullopt;
+  const ServiceField& number = Field(ServiceFieldId::Numero);
+  return NormalizeServiceNumber(Get(ini, number.section, number.key, ""), start);
+}
+
 // A service whose number is missing, malformed or the placeholder, and
 // whose plate and company are filled, takes its number when read.
 bool NeedsNumber(const ServiceRecord& r) {
@@ -284,9 +305,20 @@ ServiceRecord ReadServiceFile(const std::string& name, bool pending, std::string
   bool rewritten = false;
   if (NeedsNumber(r) && NumberWouldBeStored(path)) {
     try {
-      std::string number = NextServiceNumber(BaseFolder);
-      rewritten = true;
-      if (ServiceNumberInFile(path, number)) r.Numero = number;
+      // The file is read again under the counter's lock, and numbered
+      // under it: another program that read it with the placeholder too
+      // numbered it meanwhile, and this read takes that number instead of
+      // burning one of its own that the file would not hold.
+      ServiceCounter counter(BaseFolder);
+      const std::optional<std::string> now = NumberNow(path, r.HoraInicio);
+      if (now && !now->ends_with("998")) {
+        rewritten = true;
+        r.Numero = *now;
+      } else if (now) {
+        std::string number = counter.Next();
+        rewritten = true;
+        if (ServiceNumberInFile(path, number)) r.Numero = number;
+      }
     } catch (const AddsError&) {
       // No number to be had now: the placeholder stays, and the next read
       // tries again.
@@ -348,7 +380,7 @@ bool WriteServiceFile(const std::string& name, bool pending, std::string& folder
   if (OtherThanService(path, ini)) return false;
 
   r.Historico = tools::FlattenBreaks(r.Historico, "/&&/", tools::Breaks::Any);
-  r.Observaciones = tools::FlattenBreaks(FormatNotes(r.ServiceNotes), "/&&/", tools::Breaks::Any);
+  r.Observaciones = StoredNotes(FormatNotes(r.ServiceNotes));
 
   static const std::vector<const ServiceField*> written = FieldsInOrder(&ServiceField::filePos);
   for (const ServiceField* f : written) {
@@ -375,7 +407,7 @@ std::string ServiceComment(const std::string& name, const std::optional<std::str
   const ServiceField& comment = Field(ServiceFieldId::Observaciones);
   if (!newText) return AddsCore::Var_Translate(Get(ini, comment.section, comment.key, ""), "/&&/", "\r\n");
   if (ini.LoadFailed() || OtherThanService(path, ini)) return "False";
-  Put(ini, comment.section, comment.key, tools::FlattenBreaks(*newText, "/&&/", tools::Breaks::Any));
+  Put(ini, comment.section, comment.key, StoredNotes(*newText));
   ini.WriteIniFile();
   return ini.Changed() ? "False" : "True";
 }

@@ -19,8 +19,10 @@ namespace ModOstrevo {
 // last one listed.  A non-empty folder gets a final "\", in the caller's
 // variable too.  A service whose number is missing, malformed or the
 // placeholder, and whose plate and company are filled, gets the next
-// number, which is stored into its file; no number is taken for a file
-// that would not store it (one that cannot be written).  `isServiceFile`,
+// number, which is stored into its file; the file is read again, numbered
+// and stored under the counter's lock, so a number another program gave it
+// meanwhile is taken instead.  No number is taken for a file that would
+// not store it (one that cannot be written).  `isServiceFile`,
 // when given, tells whether the file exists and holds any section of a
 // service file (random bytes, an empty file or a one-line copy hold none).
 ServiceRecord ReadServiceFile(const std::string& name, bool pending, std::string& folder,

@@ -15,6 +15,9 @@ namespace {
 constexpr std::string_view kCrLf = "\r\n";
 constexpr std::string_view kStoredBreak = "/&&/";
 constexpr char kMiddleDot = '\xB7';
+constexpr std::string_view kDriverMark =
+    "\xB7"
+    "Chofer: ";
 
 // The name of a list item: its text before the first "|".
 std::string_view ItemName(std::string_view item) { return item.substr(0, item.find('|')); }
@@ -129,16 +132,34 @@ long long NotesNumber(std::string_view value, long long lo, long long hi) {
   return static_cast<long long>(r);
 }
 
+namespace {
+
+// The next driver mark from `from` on that does not start a line (a "/&&/"
+// before it does not count as a line break); npos when none.
+size_t NextLooseMark(std::string_view notes, size_t from) {
+  for (size_t m = notes.find(kDriverMark, from); m != std::string_view::npos;
+       m = notes.find(kDriverMark, m + 1))
+    if (m < 2 || notes.substr(m - 2, 2) != kCrLf) return m;
+  return std::string_view::npos;
+}
+
+}  // namespace
+
 ServiceNotes ParseNotes(std::string_view notes, bool knowsLeido) {
-  // A driver mark "·Chofer: ..." may follow a comment on the same line:
-  // the first middle dot starts a line of its own.
-  const size_t dot = notes.find(kMiddleDot);
-  const bool splitDot = dot != std::string_view::npos && (dot < 2 || notes.substr(dot - 2, 2) != kCrLf);
+  // A driver mark "·Chofer: ..." may follow a comment on the same line: each
+  // one starts a line of its own.  Any other "·" is plain text, so the
+  // notes that FormatNotes writes read back as they were.
+  size_t mark = NextLooseMark(notes, 0);
   std::string s;
   std::string_view text = notes;  // read in place when nothing is to change
-  if (splitDot || notes.find(kStoredBreak) != std::string_view::npos) {
-    s = notes;
-    if (splitDot) s.insert(dot, kCrLf);
+  if (mark != std::string_view::npos || notes.find(kStoredBreak) != std::string_view::npos) {
+    size_t from = 0;
+    for (; mark != std::string_view::npos; mark = NextLooseMark(notes, mark + 1)) {
+      s.append(notes.substr(from, mark - from));
+      s.append(kCrLf);
+      from = mark;
+    }
+    s.append(notes.substr(from));
     s = AddsCore::Var_Translate(std::move(s), kStoredBreak, kCrLf);
     text = s;
   }

@@ -11,7 +11,8 @@
 namespace ModOstrevo {
 
 // Notes text to structure.  Never fails: bad numbers read as 0, unknown
-// keys and lines without ": " are free text.  `knowsLeido` false: the
+// keys and lines without ": " are free text.  A driver mark ("·Chofer: ")
+// that does not start a line starts one of its own; any other "·" is text.  `knowsLeido` false: the
 // reading of the Dunesca report program, to which a "Leido" line is free
 // text.
 ServiceNotes ParseNotes(std::string_view notes, bool knowsLeido = true);

@@ -28,22 +28,26 @@ long long StoredCounter(const std::string& text) {
   return n;
 }
 
-}  // namespace
-
-std::string NextServiceNumber(std::string& baseFolder) {
+// The counters' file of a base folder, resolved as the taking resolves it.
+// The window breathes here, before the lock and never while it is held: a
+// second taking from a window event would wait on this one forever.
+std::string CountersFile(std::string& baseFolder) {
   if (baseFolder.empty()) baseFolder = BaseFolder.empty() ? ProgramFolder() : BaseFolder;
   baseFolder = WithFinalBackslash(baseFolder);
-  const std::string path = baseFolder + "Contadores.ini";
-
-  // Let the window breathe before the lock, never while holding it: a
-  // second taking from a window event would wait on this one forever.
   pump::ProcessEvents();
-  osfile::FileLock lock(path);
-  if (!lock.locked()) throw AddsError(AddsError::Kind::FileError, "No se pudo bloquear " + path + ".");
+  return baseFolder + "Contadores.ini";
+}
 
+}  // namespace
+
+ServiceCounter::ServiceCounter(std::string& baseFolder) : path_(CountersFile(baseFolder)), lock_(path_) {
+  if (!lock_.locked()) throw AddsError(AddsError::Kind::FileError, "No se pudo bloquear " + path_ + ".");
+}
+
+std::string ServiceCounter::Next() {
   clsINI counters;
-  counters.ReadIniFile(path);
-  if (counters.LoadFailed()) throw AddsError(AddsError::Kind::FileError, "No se pudo leer " + path + ".");
+  counters.ReadIniFile(path_);
+  if (counters.LoadFailed()) throw AddsError(AddsError::Kind::FileError, "No se pudo leer " + path_ + ".");
 
   const std::string section = CountersPerDestination ? "Servicio " + PendingFolder : "Servicio";
   std::string prefixKey = "Ultimo Prefijo", numberKey = "Ultimo Numero";
@@ -67,8 +71,10 @@ std::string NextServiceNumber(std::string& baseFolder) {
   counters.WriteTo(section, prefixKey, prefix);
   counters.WriteTo(section, numberKey, digits);
   counters.WriteIniFile();
-  if (counters.Changed()) throw AddsError(AddsError::Kind::FileError, "No se pudo guardar " + path + ".");
+  if (counters.Changed()) throw AddsError(AddsError::Kind::FileError, "No se pudo guardar " + path_ + ".");
   return prefix + digits;
 }
+
+std::string NextServiceNumber(std::string& baseFolder) { return ServiceCounter(baseFolder).Next(); }
 
 }  // namespace ModOstrevo

@@ -9,7 +9,9 @@
 // the separators, LC_TIME for the short-date order).
 #include <compare>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/datetime/currency.h"
 
@@ -85,6 +87,12 @@ class AddsDateTime {
   // even.  A text that is no amount (empty, letters, two separators, and so
   // a thousands separator) gives 0.
   static Currency Var_StringToCurrency(std::string& NewString);
+  // The amount a typed text stands for, read as Var_StringToCurrency reads
+  // it ("." and "," both the decimal point, blanks around it, one sign,
+  // more than four decimals rounded), or nothing when the text is no
+  // amount: empty or blank, letters or an exponent ("1e30"), two
+  // separators, or beyond what a Currency holds (twenty digits).
+  static std::optional<Currency> ReadAmount(std::string_view text);
 
   // --- Regional settings -------------------------------------------------
   // Read from the environment once, at the first question; a program (or a

@@ -23,17 +23,27 @@ std::string AddsDateTime::Var_CurrencyToString(Currency NewCurrency) {
   return s;
 }
 
-Currency AddsDateTime::Var_StringToCurrency(std::string& NewString) {
+namespace {
+
+// "." and "," both stand for the user's decimal separator: a file written
+// under either setting reads the same.
+void UseLocaleSeparator(std::string& text) {
   const char sep = datetime_detail::DecimalChar();
-  // A file written under either setting reads the same: "." and "," both
-  // stand for the decimal separator.
-  if (sep == '.') {
-    std::replace(NewString.begin(), NewString.end(), ',', '.');
-  } else {
-    std::replace(NewString.begin(), NewString.end(), '.', ',');
-  }
+  std::replace(text.begin(), text.end(), sep == '.' ? ',' : '.', sep);
+}
+
+}  // namespace
+
+Currency AddsDateTime::Var_StringToCurrency(std::string& NewString) {
+  UseLocaleSeparator(NewString);
+  return ReadAmount(NewString).value_or(Currency());
+}
+
+std::optional<Currency> AddsDateTime::ReadAmount(std::string_view text) {
+  std::string t(text);
+  UseLocaleSeparator(t);
   datetime_detail::Decimal d;
-  if (!datetime_detail::ParseDecimal(NewString, sep, d)) return Currency();
+  if (!datetime_detail::ParseDecimal(t, datetime_detail::DecimalChar(), d)) return std::nullopt;
   // Exact decimal reading: four decimals kept, the rest rounded half to even.
   datetime_detail::Decimal scaled = d;
   std::string frac = d.fraction;
@@ -41,6 +51,6 @@ Currency AddsDateTime::Var_StringToCurrency(std::string& NewString) {
   scaled.whole = d.whole + frac.substr(0, 4);
   scaled.fraction = frac.substr(4);
   long long raw;
-  if (!datetime_detail::DecimalToInteger(scaled, raw)) return Currency();
+  if (!datetime_detail::DecimalToInteger(scaled, raw)) return std::nullopt;
   return Currency::FromRaw(raw);
 }

@@ -75,6 +75,8 @@ class AddsIni {
   // under a lock and merges, so settings other programs stored since this
   // instance loaded it are kept.  Returns true, or false for a name holding
   // "=", which is refused (it could never be read back) and stores nothing.
+  // In the per-user store form (the editor, ToDunesca) false as well when
+  // the store kept nothing (a settings folder that cannot be written).
   bool Var_VariableSet(std::string& NameVariable, const std::string& NewContent, std::string& GlobalFamily,
                        std::string& GroupFamily);
   bool Var_VariableSet(std::string_view NameVariable, std::string_view NewContent,

@@ -76,9 +76,8 @@ bool AddsIni::Var_VariableSet(std::string& NameVariable, const std::string& NewC
                               std::string& GlobalFamily, std::string& GroupFamily) {
   if (GlobalFamily.empty()) GlobalFamily = ExecutableName();
   if (UserStoreForm()) {
-    UserSettingsStore::Current().SaveSetting(UserStoreApp(GroupFamily), GlobalFamily, NameVariable,
-                                             NewContent);
-    return true;
+    return UserSettingsStore::Current().SaveSetting(UserStoreApp(GroupFamily), GlobalFamily, NameVariable,
+                                                    NewContent);
   }
   clsINI& ini = SettingsFile();
   if (GroupFamily.empty()) GroupFamily = "Global";

@@ -1,11 +1,14 @@
 #include "suite_data/service_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <optional>
 #include <random>
 
+#include "core/base/text_tools.h"
 #include "core/base/win1252.h"
 #include "core/ini/cls_ini.h"
 #include "suite_data/service_line.h"
@@ -162,6 +165,56 @@ TEST_F(ServiceFileTest, PlaceholderNumberIsReplacedOnRead) {
   Write(Pending("p.tti"), "[Cliente]\r\nNombre=Aseguradora Norte\r\n[Servicio]\r\nNumero=\r\n");
   EXPECT_EQ(ReadServiceFile("p.tti", true).Numero, "18991230998");
   EXPECT_EQ(Value(Pending("p.tti"), "Servicio", "Numero"), "");
+}
+
+// Two programs read the same file while it holds the placeholder, released
+// at the same moment: both end with the one number the file holds, and the
+// counter gives one number a round.
+TEST_F(ServiceFileTest, TwoProgramsReadingOnePlaceholderGiveItOneNumber) {
+  constexpr int kRounds = 15;
+  const std::string text =
+      "[Cliente]\r\nNombre=Aseguradora Norte\r\n[Vehiculo]\r\nPatente=1234-BCD\r\n[Servicio]\r\nNumero=\r\n";
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE(round);
+    Write(Pending("n.tti"), text);
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
+    int answer[2][2];
+    pid_t kids[2];
+    for (int k = 0; k < 2; ++k) {
+      ASSERT_EQ(::pipe(answer[k]), 0);
+      kids[k] = ::fork();
+      ASSERT_GE(kids[k], 0);
+      if (kids[k] == 0) {
+        ::close(go[1]);
+        char c;
+        (void)!::read(go[0], &c, 1);  // the end of the pipe starts both at once
+        const std::string number = ReadServiceFile("n.tti", true).Numero;
+        (void)!::write(answer[k][1], number.data(), number.size());
+        ::_exit(0);
+      }
+      ::close(answer[k][1]);
+    }
+    ::close(go[0]);
+    ::close(go[1]);
+    std::string numbers[2];
+    for (int k = 0; k < 2; ++k) {
+      char buf[64];
+      ssize_t n;
+      while ((n = ::read(answer[k][0], buf, sizeof buf)) > 0) numbers[k].append(buf, static_cast<size_t>(n));
+      ::close(answer[k][0]);
+      int status = 0;
+      ::waitpid(kids[k], &status, 0);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    const std::string stored = Value(Pending("n.tti"), "Servicio", "Numero");
+    EXPECT_FALSE(stored.ends_with("998")) << stored;
+    EXPECT_EQ(numbers[0], stored);
+    EXPECT_EQ(numbers[1], stored);
+  }
+  char last[32];
+  std::snprintf(last, sizeof last, "Ultimo Numero=%03d\r\n", kRounds);
+  EXPECT_NE(Read(Path("Contadores.ini")).find(last), std::string::npos) << Read(Path("Contadores.ini"));
 }
 
 TEST_F(ServiceFileTest, NumberingThatFailsKeepsThePlaceholder) {
@@ -338,6 +391,52 @@ TEST_F(ServiceFileTest, FilesWithoutAnySectionOfAServiceAreNeitherServicesNorWri
   EXPECT_FALSE(isService);
   ServiceRecord r;
   EXPECT_TRUE(WriteServiceFile("nuevo.tti", true, r));
+}
+
+// Notes read and written back again and again: after the first read, no
+// read and write changes them, in the service file and in the line.
+TEST_F(ServiceFileTest, UnchangedNotesSurviveEveryReadAndWrite) {
+  const std::string dot = "\xB7";
+  const std::string texts[] = {
+      "Llamado" + dot + "Chofer: CH-07" + dot + "\r\nNota final" + dot,
+      "Nota final" + dot,
+      "x" + dot + "Chofer: A" + dot + "\r\ny" + dot + "Chofer: B" + dot + "\r\nz" + dot,
+      "Chofer: Ana" + dot,
+      "  Hola" + dot,
+      "\r\n Demora: 5\r\nDemora: 7",
+      " \r\nlibre",
+  };
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    Write(Pending("c.tti"), "[Cliente]\r\nNombre=X\r\n[Finalizado]\r\nComentario=" +
+                                tools::FlattenBreaks(text, "/&&/", tools::Breaks::Any) + "\r\n");
+    std::string read[4], stored[4];
+    for (int round = 0; round < 4; ++round) {
+      ServiceRecord r = ReadServiceFile("c.tti", true);
+      read[round] = r.Observaciones;
+      ASSERT_TRUE(WriteServiceFile("c.tti", true, r));
+      stored[round] = Value(Pending("c.tti"), "Finalizado", "Comentario");
+    }
+    for (int round = 1; round < 4; ++round) {
+      EXPECT_EQ(read[round], read[0]) << round;
+      EXPECT_EQ(stored[round], stored[0]) << round;
+    }
+    // The line carries the notes as the file gave them.
+    ServiceRecord r = ReadServiceFile("c.tti", true);
+    for (int round = 0; round < 3; ++round) {
+      std::string line = ModOstrevo::ServiceToLine(r);
+      r = ModOstrevo::LineToService(line);
+      EXPECT_EQ(r.Observaciones, read[0]) << round;
+    }
+  }
+  // The blanks that begin the notes are kept.
+  Write(Pending("c.tti"), "[Cliente]\r\nNombre=X\r\n[Finalizado]\r\nComentario=/&&/  Hola/&&/\r\n");
+  ServiceRecord r = ReadServiceFile("c.tti", true);
+  ASSERT_TRUE(WriteServiceFile("c.tti", true, r));
+  EXPECT_EQ(ReadServiceFile("c.tti", true).ServiceNotes.Texto, "  Hola\r\n");
+  EXPECT_EQ(ModOstrevo::ServiceComment(root_ + "Eventos\\Nuevos\\c.tti", " Demora: 5\r\nDemora: 7\r\n"),
+            "True");
+  EXPECT_EQ(ReadServiceFile("c.tti", true).ServiceNotes.Texto, " Demora: 5\r\n");
 }
 
 TEST_F(ServiceFileTest, CommentAlone) {

@@ -190,6 +190,40 @@ TEST(NotesRoundTrip, NormalFormIsAFixedPoint) {
             "Odometro.Llegada: 0\r\nOdometro.Final: 8\r\nChofer: CH-07\r\n");
 }
 
+// Notes around "·": the first read gives the normal form, and every later
+// parse and format of it gives it back unchanged.
+TEST(NotesRoundTrip, TheMiddleDotStaysWhereItStands) {
+  struct Case {
+    std::string text;
+    std::string texto, chofer;  // of the first read
+  } cases[] = {
+      // A line ending in "·" after a driver mark on an earlier line.
+      {"Llamado" + kDot + "Chofer: CH-07" + kDot + "\r\nNota final" + kDot,
+       "Llamado\r\nNota final" + kDot + "\r\n", "CH-07"},
+      {"Nota final" + kDot, "Nota final" + kDot + "\r\n", ""},
+      {"a" + kDot + "b" + kDot + "c", "a" + kDot + "b" + kDot + "c\r\n", ""},
+      {kDot, kDot + "\r\n", ""},
+      {"x\r\n" + kDot + "\r\ny" + kDot, "x\r\n" + kDot + "\r\ny" + kDot + "\r\n", ""},
+      {"Chofer: Ana" + kDot, "", "Ana" + kDot},
+      // Every driver mark starts a line; the first one names the driver.
+      {"x" + kDot + "Chofer: A" + kDot + "\r\ny" + kDot + "Chofer: B" + kDot, "x\r\ny\r\n", "A"},
+      {"/&&/" + kDot + "Chofer: X" + kDot + "/&&/resto" + kDot, "resto" + kDot + "\r\n", "X"},
+      {"Gasto.Peaje: 10" + kDot + "\r\nfin" + kDot, "fin" + kDot + "\r\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    ServiceNotes first = ParseNotes(c.text);
+    EXPECT_EQ(first.Texto, c.texto);
+    EXPECT_EQ(first.Chofer, c.chofer);
+    std::string text = FormatNotes(first);
+    for (int round = 0; round < 3; ++round) {
+      ServiceNotes again = ParseNotes(text);
+      EXPECT_EQ(again, first) << round;
+      EXPECT_EQ(FormatNotes(again), text) << round;
+    }
+  }
+}
+
 TEST(ParseNotes, DunescaReadingTakesLeidoAsFreeText) {
   ServiceNotes n = ParseNotes("Leido: SI\r\nDemora: 5", /*knowsLeido=*/false);
   EXPECT_FALSE(n.Leido);

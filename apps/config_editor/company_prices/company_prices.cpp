@@ -8,6 +8,7 @@
 
 #include "apps/config_editor/company_prices/logic/company_list.h"
 #include "apps/config_editor/company_prices/logic/sorted_list.h"
+#include "core/adds_core.h"
 #include "core/base/win1252.h"
 #include "ui_helpers/base/message_box.h"
 #include "ui_helpers/base/ui_text.h"
@@ -170,13 +171,9 @@ void CompanyPrices::Empresas_Modificar_Click() {
   const std::string name =
       context_.inputText ? context_.inputText("Modificar Empresa (" + old + "):", old) : std::string();
   if (name.empty() || NameRefused(name)) return;
-  // The price table follows the company to its new name; the old file
-  // stays where another company of the list, or the general table, is it.
-  bool keepOld = SamePriceTable(context_.programFolder, old, "GenPrecios");
-  const std::vector<std::string> names = CompanyNames();
-  for (size_t i = 0; i < names.size() && !keepOld; ++i)
-    keepOld = static_cast<int>(i) != row && SamePriceTable(context_.programFolder, old, names[i]);
-  const TableRename table = RenamePriceTable(context_.programFolder, old, name, keepOld);
+  // The new name gets a copy of the price table; the old name keeps its
+  // own for the services already closed under it.
+  const TableRename table = RenamePriceTable(context_.programFolder, old, name);
   if (table == TableRename::TargetExists) {
     Tell(W("Ya existe la tabla de precios ") + PriceTablePath(context_.programFolder, name) +
          W(": el nombre de la empresa no se cambió, para no reemplazarla."));
@@ -191,7 +188,7 @@ void CompanyPrices::Empresas_Modificar_Click() {
   if (!Empresas_Save()) {
     // The list on disk keeps the old name: so do the entry and its table.
     item->setText(Q(old));
-    UndoRenamePriceTable(context_.programFolder, old, name, table);
+    UndoRenamePriceTable(context_.programFolder, name, table);
   }
 }
 
@@ -288,7 +285,23 @@ void CompanyPrices::Precios_Load(const std::string& company, const std::string& 
 
 bool CompanyPrices::Precios_Save(const std::string& company, const std::string& initial,
                                  const std::string& final) {
-  if (prices_.Save(context_.programFolder, company, initial, final, Shown())) return true;
+  const PriceTable shown = Shown();
+  // A price that does not read as an amount would be stored as 0 while the
+  // box goes on showing what was typed: nothing is saved, and the box is
+  // named and given the focus.
+  if (const std::optional<PriceField> bad = FirstBadPrice(shown)) {
+    std::string name = PriceConcepts()[bad->row].caption;
+    while (!name.empty() && name.back() == ':') name.pop_back();
+    QLineEdit* box = (bad->outside ? outside_ : inside_)[bad->row];
+    Tell(W("El precio \"") + name + "\" (" + (bad->outside ? "Fuera" : "En area") +
+         W(") no es un importe: \"") + (bad->outside ? shown.outside : shown.inside)[bad->row] +
+         W("\". Escriba un número, como 12") + AddsCore::Win_LocaleDecimalSeparator() +
+         W("5; la tabla de precios no se grabó."));
+    box->setFocus();
+    box->selectAll();
+    return false;
+  }
+  if (prices_.Save(context_.programFolder, company, initial, final, shown)) return true;
   const std::string file = PriceTablePath(context_.programFolder, company);
   if (file.empty()) {
     Tell(W("El nombre de la empresa no sirve como nombre de archivo: la tabla de precios no se grabó."));

@@ -16,6 +16,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QListWidgetItem;
 class QPlainTextEdit;
 class QPushButton;
 namespace tessardo {
@@ -94,6 +95,15 @@ class wnConfigurador : public QWidget {
   // Adds an item at its alphabetical place (without regard to case) and
   // gives its row; items already there keep their order.
   static int AddSorted(QListWidget* list, const std::string& text);
+  // A destination item shows its name, a TAB and its path.  The name is
+  // kept with the item as well, so a name that holds a TAB itself comes
+  // back apart from the path as it went in.
+  struct Destination {
+    std::string name, path;
+  };
+  static int AddDestination(QListWidget* list, const Destination& d);
+  static void SetDestination(QListWidgetItem* item, const Destination& d);
+  static Destination DestinationOf(const QListWidgetItem* item);
 
   QGroupBox* Frame[9] = {};  // Frame(0) to Frame(8); Frame(6) is "Frame_6"
   QGroupBox* Frame1 = nullptr;

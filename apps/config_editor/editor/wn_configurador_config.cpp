@@ -68,11 +68,13 @@ bool IsYes(const std::string& value) { return win1252::Upper(value) == "SI"; }
 std::string YesNo(const QCheckBox* c) { return c->isChecked() ? "SI" : "NO"; }
 
 // The old numbered keys are emptied, never deleted: readers stop at the
-// first empty one.  With a pair stem (the destinations), the pairs emptied
-// are the ones a load shows, up to the first with an empty half; pairs
-// after it are nobody's to blank.
+// first empty one.  With a pair stem (the destinations), item i goes under
+// the stem and pairs[i] under the pair stem, and the pairs emptied are the
+// ones a load shows, up to the first with an empty half; pairs after it
+// are nobody's to blank.
 void RewriteList(std::vector<Write>& out, const char* section, const std::string& stem,
-                 const std::vector<std::string>& items, const std::string& pairStem = "") {
+                 const std::vector<std::string>& items, const std::string& pairStem = "",
+                 const std::vector<std::string>& pairs = {}) {
   for (long long k = 1;; ++k) {
     const std::string n = std::to_string(k);
     if (Get(section, stem + n).empty()) break;
@@ -82,14 +84,8 @@ void RewriteList(std::vector<Write>& out, const char* section, const std::string
   }
   for (size_t i = 0; i < items.size(); ++i) {
     const std::string n = std::to_string(i + 1);
-    if (pairStem.empty()) {
-      out.push_back({section, stem + n, items[i]});
-      continue;
-    }
-    std::string rest = items[i];
-    const std::string name = Adds::Var_GetPart(rest, "\t", true);
-    out.push_back({section, stem + n, name});
-    out.push_back({section, pairStem + n, rest});
+    out.push_back({section, stem + n, items[i]});
+    if (!pairStem.empty()) out.push_back({section, pairStem + n, pairs[i]});
   }
 }
 
@@ -138,7 +134,7 @@ void wnConfigurador::LoadConfig() {
     const std::string name = Get(kOperador, "Nombre Alternativa " + std::to_string(n));
     const std::string path = Get(kOperador, "Ruta Alternativa " + std::to_string(n));
     if (name.empty() || path.empty()) break;  // the read trims both
-    AddSorted(Destinos, name + "\t" + path);
+    AddDestination(Destinos, {name, path});
   }
 
   LoadList(ServiciosIniciales, kOperador, "Servicio Inicial ", Texts(cd::InitialServiceTypes()));
@@ -162,7 +158,13 @@ void wnConfigurador::SaveConfig() {
   std::vector<Write> w;
   for (int i = 0; i < 4; ++i) w.push_back({kDirectorios, kFolders[i].key, ui::S(Directorios[i]->text())});
   w.push_back({kOperador, "Multiples Destinos", YesNo(Destinos_Check)});
-  RewriteList(w, kOperador, "Nombre Alternativa ", ListItems(Destinos), "Ruta Alternativa ");
+  std::vector<std::string> names, paths;
+  for (int i = 0; i < Destinos->count(); ++i) {
+    Destination d = DestinationOf(Destinos->item(i));
+    names.push_back(std::move(d.name));
+    paths.push_back(std::move(d.path));
+  }
+  RewriteList(w, kOperador, "Nombre Alternativa ", names, "Ruta Alternativa ", paths);
   RewriteList(w, kOperador, "Servicio Inicial ", ListItems(ServiciosIniciales));
   RewriteList(w, kOperador, "Servicio Final ", ListItems(ServiciosFinales));
   RewriteList(w, kColores, "", ListItems(Colores));

@@ -74,6 +74,30 @@ PLAIN_LIST(ServiciosFinales, "Nuevo Servicio Final:", "Modificar Servicio Final 
            "Está seguro de eliminar el Servicio Final ", true)
 #undef PLAIN_LIST
 
+int wnConfigurador::AddDestination(QListWidget* list, const Destination& d) {
+  const int row = AddSorted(list, d.name + "\t" + d.path);
+  list->item(row)->setData(Qt::UserRole, ui::Q(d.name));
+  return row;
+}
+
+void wnConfigurador::SetDestination(QListWidgetItem* item, const Destination& d) {
+  item->setText(ui::Q(d.name + "\t" + d.path));
+  item->setData(Qt::UserRole, ui::Q(d.name));
+}
+
+wnConfigurador::Destination wnConfigurador::DestinationOf(const QListWidgetItem* item) {
+  std::string text = ui::S(item->text());
+  const QVariant kept = item->data(Qt::UserRole);
+  if (kept.isValid()) {
+    std::string name = ui::S(kept.toString());
+    if (text.size() > name.size() && text.compare(0, name.size(), name) == 0 && text[name.size()] == '\t')
+      return {name, text.substr(name.size() + 1)};
+  }
+  // An item given its text alone: split at its first TAB.
+  const std::string name = Adds::Var_GetPart(text, "\t", true);
+  return {name, text};
+}
+
 void wnConfigurador::Destinos_Click() {
   const int row = Selected(Destinos);
   if (row < 0) {
@@ -81,26 +105,23 @@ void wnConfigurador::Destinos_Click() {
     Destinos_Ruta->clear();
     return;
   }
-  std::string rest = ui::S(Destinos->item(row)->text());
-  const std::string name = Adds::Var_GetPart(rest, "\t", true);
-  Destinos_Nombre->setText(ui::Q(name));
-  Destinos_Ruta->setText(ui::Q(rest));
+  const Destination d = DestinationOf(Destinos->item(row));
+  Destinos_Nombre->setText(ui::Q(d.name));
+  Destinos_Ruta->setText(ui::Q(d.path));
 }
 
 void wnConfigurador::Destinos_Agregar_Click() {
-  const std::string name = ui::S(Destinos_Nombre->text());
-  const std::string path = ui::S(Destinos_Ruta->text());
-  if (Blank(name) || Blank(path)) return;
-  Destinos->setCurrentRow(AddSorted(Destinos, name + "\t" + path));
+  const Destination d{ui::S(Destinos_Nombre->text()), ui::S(Destinos_Ruta->text())};
+  if (Blank(d.name) || Blank(d.path)) return;
+  Destinos->setCurrentRow(AddDestination(Destinos, d));
   Destinos_Click();
 }
 
 void wnConfigurador::Destinos_Modificar_Click() {
   const int row = Selected(Destinos);
-  const std::string name = ui::S(Destinos_Nombre->text());
-  const std::string path = ui::S(Destinos_Ruta->text());
-  if (row < 0 || Blank(name) || Blank(path)) return;
-  Destinos->item(row)->setText(ui::Q(name + "\t" + path));
+  const Destination d{ui::S(Destinos_Nombre->text()), ui::S(Destinos_Ruta->text())};
+  if (row < 0 || Blank(d.name) || Blank(d.path)) return;
+  SetDestination(Destinos->item(row), d);
   Destinos_Click();
 }
 

@@ -70,31 +70,36 @@ TEST(AmountText, ReadsEitherSeparatorAndWritesTheUsersBack) {
     const char* text;
     std::int64_t raw;
     const char* written;  // with "," standing for the user's separator
+    bool amount;          // ReadAmount gives the amount; false: none
   } cases[] = {
-      {"12.5", 125000, "12,5"},
-      {"12,5", 125000, "12,5"},
-      {"12", 120000, "12"},
-      {"00.00", 0, "00,00"},
-      {"-3,25", -32500, "-3,25"},
-      {"+2", 20000, "+2"},
-      {",5", 5000, ",5"},
-      {"7.", 70000, "7,"},
-      {"  7 ", 70000, "  7 "},
-      {"0.00005", 0, "0,00005"},  // more than four decimals: halves to even
-      {"0.00015", 2, "0,00015"},
-      {"0.000250001", 3, "0,000250001"},
-      {"1.23456", 12346, "1,23456"},
-      {"922337203685477.5807", INT64_MAX, "922337203685477,5807"},
-      {"922337203685477.5808", 0, "922337203685477,5808"},
-      {"1.234,50", 0, "1,234,50"},  // thousands separators are not read
-      {"1,234.50", 0, "1,234,50"},
-      {"", 0, ""},
-      {",", 0, ","},
-      {"-", 0, "-"},
-      {"abc", 0, "abc"},
-      {"12 5", 0, "12 5"},
-      {"1e3", 0, "1e3"},
-      {"--1", 0, "--1"},
+      {"12.5", 125000, "12,5", true},
+      {"12,5", 125000, "12,5", true},
+      {"12", 120000, "12", true},
+      {"00.00", 0, "00,00", true},
+      {"-3,25", -32500, "-3,25", true},
+      {"+2", 20000, "+2", true},
+      {",5", 5000, ",5", true},
+      {"7.", 70000, "7,", true},
+      {"  7 ", 70000, "  7 ", true},
+      {"0.00005", 0, "0,00005", true},  // more than four decimals: halves to even
+      {"0.00015", 2, "0,00015", true},
+      {"0.000250001", 3, "0,000250001", true},
+      {"1.23456", 12346, "1,23456", true},
+      {"922337203685477.5807", INT64_MAX, "922337203685477,5807", true},
+      {"922337203685477.5808", 0, "922337203685477,5808", false},
+      {"1.234,50", 0, "1,234,50", false},  // thousands separators are not read
+      {"1,234.50", 0, "1,234,50", false},
+      {"", 0, "", false},
+      {",", 0, ",", false},
+      {"-", 0, "-", false},
+      {"abc", 0, "abc", false},
+      {"12 5", 0, "12 5", false},
+      {"1e3", 0, "1e3", false},
+      {"--1", 0, "--1", false},
+      {"1o5", 0, "1o5", false},
+      {"1e30", 0, "1e30", false},
+      {"12345678901234567890", 0, "12345678901234567890", false},
+      {"   ", 0, "   ", false},
   };
   for (const char* locale : {"es_ES.UTF-8", "en_US.UTF-8", "C"}) {
     ScopedLocale scoped(locale);
@@ -103,6 +108,11 @@ TEST(AmountText, ReadsEitherSeparatorAndWritesTheUsersBack) {
       std::string text = c.text;
       EXPECT_EQ(AddsCore::Var_StringToCurrency(text).Raw(), c.raw) << locale << " " << c.text;
       EXPECT_EQ(text, Local(c.written, sep)) << locale << " " << c.text;
+      const std::optional<Currency> amount = AddsCore::ReadAmount(c.text);
+      EXPECT_EQ(amount.has_value(), c.amount) << locale << " " << c.text;
+      if (amount) {
+        EXPECT_EQ(amount->Raw(), c.raw) << locale << " " << c.text;
+      }
     }
   }
 }

@@ -186,6 +186,24 @@ TEST_F(NamedSettingsTest, EditorAndDunescaUseThePerUserStore) {
   EXPECT_FALSE(fs::exists("registro.cfg"));
 }
 
+TEST_F(NamedSettingsTest, ThePerUserFormAnswersFalseWhenNothingWasStored) {
+  WriteBytes(Path("no-folder"), "a file where the settings folder should be");
+  FileUserSettingsStore good(Path("config")), unwritable(Path("no-folder"));
+  for (auto kind : {AddsIni::ProgramKind::Tessardo, AddsIni::ProgramKind::ToDunesca}) {
+    AddsIni::SetProgramKind(kind);
+    AddsIni a;
+    UserSettingsStore::SetCurrent(&good);
+    EXPECT_TRUE(a.Var_VariableSet("Carpeta", "C:\\X"));
+    EXPECT_FALSE(a.Var_VariableSet("a=b", "1"));  // could never be read back
+    EXPECT_EQ(a.Var_VariableGet("a=b"), "");
+    UserSettingsStore::SetCurrent(&unwritable);
+    EXPECT_FALSE(a.Var_VariableSet("Carpeta", "C:\\Y"));
+    UserSettingsStore::SetCurrent(&good);
+    EXPECT_EQ(a.Var_VariableGet("Carpeta"), "C:\\X");
+  }
+  EXPECT_EQ(ReadBytes(Path("no-folder")), "a file where the settings folder should be");
+}
+
 TEST_F(NamedSettingsTest, FileBackedUserStoreKeepsOneFilePerApplication) {
   FileUserSettingsStore store(Path("config"));
   EXPECT_EQ(store.GetSetting("ZentarroGlobal", "Tessardo", "k"), "");

@@ -5,7 +5,6 @@
 #include <system_error>
 
 #include "core/adds_core.h"
-#include "core/base/win1252.h"
 #include "core/files/os_file.h"
 #include "core/files/os_path.h"
 #include "core/ini/cls_ini.h"
@@ -62,6 +61,18 @@ std::string AmountText(std::string text) {
   return AddsCore::Var_CurrencyToString(AddsCore::Var_StringToCurrency(text));
 }
 
+std::optional<PriceField> FirstBadPrice(const PriceTable& table) {
+  auto bad = [](const std::string& text) {
+    return text.find_first_not_of(' ') != std::string::npos && !AddsCore::ReadAmount(text);
+  };
+  for (size_t i = 0; i < kPriceConcepts; ++i) {
+    if (!PriceConcepts()[i].priceKey) continue;
+    if (bad(table.inside[i])) return PriceField{i, false};
+    if (bad(table.outside[i])) return PriceField{i, true};
+  }
+  return std::nullopt;
+}
+
 std::string PriceTablePath(const std::string& programFolder, const std::string& company) {
   // The rule replaces every folder separator, so the name stays in the
   // folder; a control character (a NUL above all, which would cut the
@@ -71,12 +82,8 @@ std::string PriceTablePath(const std::string& programFolder, const std::string& 
   return ModOstrevo::PriceFileName(company, programFolder);
 }
 
-bool SamePriceTable(const std::string& programFolder, const std::string& a, const std::string& b) {
-  return win1252::Upper(PriceTablePath(programFolder, a)) == win1252::Upper(PriceTablePath(programFolder, b));
-}
-
-TableRename RenamePriceTable(const std::string& programFolder, const std::string& from, const std::string& to,
-                             bool keepOld) {
+TableRename RenamePriceTable(const std::string& programFolder, const std::string& from,
+                             const std::string& to) {
   const std::string oldFile = PriceTablePath(programFolder, from);
   if (oldFile.empty() || !osfile::Exists(oldFile) || osfile::IsDir(oldFile)) return TableRename::Unchanged;
   const std::string newFile = PriceTablePath(programFolder, to);
@@ -90,22 +97,14 @@ TableRename RenamePriceTable(const std::string& programFolder, const std::string
     return std::filesystem::equivalent(oldNative, newNative, ec) ? TableRename::Unchanged
                                                                  : TableRename::TargetExists;
   }
-  if (keepOld)
-    return shellfs::CopyFile(oldNative, newNative, false) ? TableRename::Copied : TableRename::Failed;
-  if (shellfs::RenameNoReplace(oldNative, newNative)) return TableRename::Moved;
+  if (shellfs::CopyFile(oldNative, newNative, false)) return TableRename::Copied;
   return errno == EEXIST ? TableRename::TargetExists : TableRename::Failed;
 }
 
-void UndoRenamePriceTable(const std::string& programFolder, const std::string& from, const std::string& to,
-                          TableRename done) {
-  const std::string newNative = ospath::Native(PriceTablePath(programFolder, to));
-  if (done == TableRename::Moved) {
-    const std::string oldFile = PriceTablePath(programFolder, from);
-    shellfs::RenameNoReplace(newNative, ospath::Native(oldFile));
-  } else if (done == TableRename::Copied) {
-    std::error_code ec;
-    std::filesystem::remove(newNative, ec);
-  }
+void UndoRenamePriceTable(const std::string& programFolder, const std::string& to, TableRename done) {
+  if (done != TableRename::Copied) return;
+  std::error_code ec;
+  std::filesystem::remove(ospath::Native(PriceTablePath(programFolder, to)), ec);
 }
 
 PriceTableFile::PriceTableFile() = default;

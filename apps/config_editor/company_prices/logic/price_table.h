@@ -6,6 +6,7 @@
 // Urbana"), each name followed by the qualification's suffix.
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 
 class AddsCore;
@@ -50,32 +51,35 @@ PriceTable ClearedPrices();
 // separator ("0" for a text that is no number).
 std::string AmountText(std::string text);
 
+// A price box of the controls: its row and its column.
+struct PriceField {
+  size_t row;    // the concept's place in PriceConcepts()
+  bool outside;  // the column outside the urban radius ("Fuera")
+};
+// The first box, in the order of the rows and inside before outside, whose
+// text is no amount (AddsCore::ReadAmount); nothing when every box reads.
+// An empty or blank box stands for 0, as the cleared controls do.
+std::optional<PriceField> FirstBadPrice(const PriceTable& table);
+
 // The table file of a company in the program folder (suite form, ending in
 // "\"), by the suite's rule for price table names; "" when the name would
 // not give a file of that folder (a control character in it).
 std::string PriceTablePath(const std::string& programFolder, const std::string& company);
 
-// Whether two companies' tables are one file: the names agree after the
-// replacement of the rule, letter case aside (the platform's file names do
-// not tell it).
-bool SamePriceTable(const std::string& programFolder, const std::string& a, const std::string& b);
-
 // What a company's new name did to its table.
 enum class TableRename {
   Unchanged,     // no table under the old name, or both names give one file
-  Moved,         // the table now stands under the new name
   Copied,        // the old name keeps its table, the new one got a copy
   TargetExists,  // a table of the new name is there: nothing was done
   Failed,        // the file system refused: nothing was done
 };
-// Gives the table of company `from` the new name `to`, copying it instead
-// when `keepOld` (another company, or the general table, still uses the old
-// file).  A table of the new name is never replaced.
-TableRename RenamePriceTable(const std::string& programFolder, const std::string& from, const std::string& to,
-                             bool keepOld);
-// Takes back a Moved or Copied rename.
-void UndoRenamePriceTable(const std::string& programFolder, const std::string& from, const std::string& to,
-                          TableRename done);
+// Gives the new name `to` of company `from` a copy of its table.  The old
+// file stays: the services closed under the old name are priced by the
+// name they hold.  A table of the new name is never replaced.
+TableRename RenamePriceTable(const std::string& programFolder, const std::string& from,
+                             const std::string& to);
+// Takes back a Copied rename.
+void UndoRenamePriceTable(const std::string& programFolder, const std::string& to, TableRename done);
 
 // Loads and saves tables through an INI instance of its own, created on
 // first use, so the program's shared instance keeps its current file.  Each

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -11,6 +12,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 #include <QWidget>
 #include <deque>
 #include <filesystem>
@@ -252,7 +254,7 @@ TEST_F(CompanyPricesTest, ChangeKeepsThePlaceUntilTheNextLoad) {
   EXPECT_EQ(Read("Empresas.dbs"), Rec("000", "Beta") + Rec("001", "Zeta"));
 }
 
-TEST_F(CompanyPricesTest, AChangedNameTakesThePriceTableAlongAndNeverReplacesOne) {
+TEST_F(CompanyPricesTest, AChangedNameGetsACopyOfThePriceTableAndNeverReplacesOne) {
   const std::string alfa = "[Valido]\r\nMovida Urbana=1\r\n";
   const std::string zeta = "[Valido]\r\nPeajes=1\r\n";
   struct Case {
@@ -264,12 +266,14 @@ TEST_F(CompanyPricesTest, AChangedNameTakesThePriceTableAlongAndNeverReplacesOne
     std::vector<std::pair<std::string, std::string>> after;  // files and contents ("" gone)
     const char* told;
   } cases[] = {
-      {"moved",
+      // The old name keeps its table: the services closed under it are
+      // priced by the name they hold.
+      {"copied",
        {"Alfa", "Beta"},
        {{"Alfa.def", alfa}},
        "Zeta",
        {"Zeta", "Beta"},
-       {{"Zeta.def", alfa}, {"Alfa.def", ""}},
+       {{"Zeta.def", alfa}, {"Alfa.def", alfa}},
        ""},
       {"a table of the new name is kept",
        {"Alfa"},
@@ -312,7 +316,7 @@ TEST_F(CompanyPricesTest, AChangedNameTakesThePriceTableAlongAndNeverReplacesOne
        {{"A_B.def", alfa}},
        "C:D",
        {"C:D"},
-       {{"C_D.def", alfa}, {"A_B.def", ""}},
+       {{"C_D.def", alfa}, {"A_B.def", alfa}},
        ""},
   };
   for (const Case& c : cases) {
@@ -353,6 +357,30 @@ TEST_F(CompanyPricesTest, AChangedNameTakesThePriceTableAlongAndNeverReplacesOne
       }
     }
   }
+}
+
+TEST_F(CompanyPricesTest, ServicesClosedUnderTheOldNameKeepTheirPricesAfterARename) {
+  Put("Empresas.dbs", Rec("000", "Mutua Levante"));
+  Put("GenPrecios.def", "[Dentro Radio Movida Urbana]\r\nPrecio Movida Urbana=60\r\n");
+  Put("Mutua Levante.def",
+      "[Valido]\r\nMovida Urbana=1\r\n[Dentro Radio Movida Urbana]\r\nPrecio Movida Urbana=70\r\n");
+  ModOstrevo::SetProgramFolder(ospath::SuiteForm(dir_.string()));
+  CompanyPrices& p = Make();
+  p.Empresas_Load();
+  Pick("Mutua Levante");
+  answers_ = {"Mutua Levante Seguros"};
+  Click("Empresas_Modificar");
+  EXPECT_EQ(Items(List()), Strings{"Mutua Levante Seguros"});
+  // Pellamar prices a service by the company name stored in it.
+  EXPECT_EQ(pellamar::LookupPrices("Mutua Levante", "*", "*", false).movidaUrbana, "70");
+  EXPECT_EQ(pellamar::LookupPrices("Mutua Levante Seguros", "*", "*", false).movidaUrbana, "70");
+  // The copy is the new name's own table from now on.
+  Pick("Mutua Levante Seguros");
+  Type("Precios_MovidaArea", "75");
+  Click("Precios_Guardar");
+  EXPECT_EQ(pellamar::LookupPrices("Mutua Levante Seguros", "*", "*", false).movidaUrbana, "75");
+  EXPECT_EQ(pellamar::LookupPrices("Mutua Levante", "*", "*", false).movidaUrbana, "70");
+  ModOstrevo::SetProgramFolder("");
 }
 
 TEST_F(CompanyPricesTest, ANameChangeThatCannotBeSavedLeavesTheTableWhereItWas) {
@@ -555,7 +583,7 @@ TEST_F(CompanyPricesTest, GuardarWritesTheTableThePricingReads) {
   Choose("Empresas_ServIniciales", "Traslado");
   Get<QCheckBox>("Precios_Movida")->setChecked(true);
   Type("Precios_MovidaArea", "12.5");
-  Type("Precios_MovidaFuera", "abc");
+  Type("Precios_MovidaFuera", "00.00");
   Type("Precios_CaminoFuera", "1,23456");
   Type("Precios_DemoraArea", "");
   Click("Precios_Guardar");
@@ -577,6 +605,66 @@ TEST_F(CompanyPricesTest, GuardarWritesTheTableThePricingReads) {
   Click("Precios_Restablecer");
   EXPECT_EQ(Shown(), Localised("100000 12{d}5/0 0/0 0/1{d}2346 0/0 0/0"));
   ModOstrevo::SetProgramFolder("");
+}
+
+TEST_F(CompanyPricesTest, APriceThatIsNoAmountIsRefusedNamedAndGivenTheFocus) {
+  const std::string table =
+      "[Valido]\r\nMovida Urbana=1\r\n[Dentro Radio Movida Urbana]\r\nPrecio Movida Urbana=70\r\n";
+  Put("Empresas.dbs", Rec("000", "Norte"));
+  Put("Norte.def", table);
+  CompanyPrices& p = Make();
+  window_->show();
+  window_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+  p.Empresas_Load();
+  Pick("Norte");
+  struct Case {
+    const char* box;
+    const char* text;
+    const char* named;  // the concept and column the message names
+  } refused[] = {
+      {"Precios_MovidaArea", "1o5", "\"Movida\" (En area)"},
+      {"Precios_MovidaFuera", "1e30", "\"Movida\" (Fuera)"},
+      {"Precios_AdicionalArea", "12345678901234567890", "\"Precio por Km.adicional\" (En area)"},
+      {"Precios_CaminoFuera", "1.234,50", "\"Precio por Km. camino\" (Fuera)"},
+      {"Precios_DemoraArea", "922337203685478", "\"Precio por Hora demora\" (En area)"},
+      {"Precios_RescateFuera", "--5", "\"Precio por Hora rescate\" (Fuera)"},
+      {"Precios_RescateArea", "12 5", "\"Precio por Hora rescate\" (En area)"},
+  };
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.text);
+    Click("Precios_Restablecer");
+    Type("Precios_MovidaArea", "80");  // a good box before the bad one
+    Type(c.box, c.text);
+    ui::MessageScript script;
+    Click("Precios_Guardar");
+    ASSERT_EQ(script.shown().size(), 1u);
+    EXPECT_EQ(script.shown()[0].text,
+              W("El precio ") + c.named + W(" no es un importe: \"") + c.text +
+                  Localised(W("\". Escriba un número, como 12{d}5; la tabla de precios no se grabó.")));
+    EXPECT_EQ(Read("Norte.def"), table);  // not one of the sixteen writes
+    EXPECT_EQ(QApplication::focusWidget(), Get<QLineEdit>(c.box));
+    EXPECT_EQ(Box(c.box), c.text);  // left as typed, to be mended
+  }
+
+  // Blanks around, either separator, a sign, more decimals than four, an
+  // empty box, the largest amount: all are amounts.
+  Click("Precios_Restablecer");
+  Type("Precios_MovidaArea", " 12,5 ");
+  Type("Precios_MovidaFuera", "-3");
+  Type("Precios_AdicionalArea", "+4");
+  Type("Precios_AdicionalFuera", "");
+  Type("Precios_CaminoArea", "1.23456");
+  Type("Precios_CaminoFuera", "   ");
+  Type("Precios_DemoraArea", "922337203685477,5807");
+  ui::MessageScript script;
+  Click("Precios_Guardar");
+  EXPECT_TRUE(script.shown().empty());
+  EXPECT_EQ(p.Prices().Load(folder_, "Norte", "*", "*").inside,
+            (std::array<std::string, kPriceConcepts>{Localised("12{d}5"), "4", "", Localised("1{d}2346"),
+                                                     Localised("922337203685477{d}5807"), "0"}));
+  EXPECT_EQ(p.Prices().Load(folder_, "Norte", "*", "*").outside,
+            (std::array<std::string, kPriceConcepts>{"-3", "0", "", "0", "0", "0"}));
 }
 
 TEST_F(CompanyPricesTest, GuardarAndRestablecerNeedAllThreeSelections) {

@@ -237,6 +237,39 @@ TEST_F(ListEditorsTest, DestinationsAreEditedThroughTheirNameAndPathBoxes) {
   EXPECT_EQ(Items(w.Destinos), std::vector<std::string>{"Acopio\t\\\\PC2\\Acopio\\"});
 }
 
+TEST_F(ListEditorsTest, ANameHoldingATabComesBackWholeThroughTheBoxesAndTheSave) {
+  const std::string pairs =
+      "Nombre Alternativa 1=Base\r\nRuta Alternativa 1=C:\\B\\\r\n"
+      "Nombre Alternativa 2=Sala\tNorte\r\nRuta Alternativa 2=C:\\D1\\\r\n";
+  WriteBytes(Ini(), "[Operador]\r\n" + pairs);
+  wnConfigurador& w = Loaded();
+  EXPECT_EQ(Items(w.Destinos), (std::vector<std::string>{"Base\tC:\\B\\", "Sala\tNorte\tC:\\D1\\"}));
+  // A load and a save without an edit change no name or path.
+  w.SaveConfig();
+  EXPECT_NE(ReadBytes(Ini()).find(pairs), std::string::npos) << ReadBytes(Ini());
+
+  // The boxes show the name and the path as they stand, and a change made
+  // through them keeps the name's TAB.
+  Select(w.Destinos, "Sala\tNorte\tC:\\D1\\");
+  EXPECT_EQ(Text(w.Destinos_Nombre), "Sala\tNorte");
+  EXPECT_EQ(Text(w.Destinos_Ruta), "C:\\D1\\");
+  w.Destinos_Ruta->setText("C:\\D2\\");
+  w.Destinos_Modificar_Click();
+  EXPECT_EQ(Text(w.Destinos_Nombre), "Sala\tNorte");
+  w.Destinos_Nombre->setText("Nave\t2");
+  w.Destinos_Ruta->setText("C:\\N\tB\\");
+  w.Destinos_Agregar_Click();
+  EXPECT_EQ(Text(w.Destinos_Nombre), "Nave\t2");
+  EXPECT_EQ(Text(w.Destinos_Ruta), "C:\\N\tB\\");
+  w.SaveConfig();
+  w.LoadAll();
+  w.SaveConfig();
+  for (const char* pair : {"Nombre Alternativa 1=Base\r\nRuta Alternativa 1=C:\\B\\\r\n",
+                           "Nombre Alternativa 2=Nave\t2\r\nRuta Alternativa 2=C:\\N\tB\\\r\n",
+                           "Nombre Alternativa 3=Sala\tNorte\r\nRuta Alternativa 3=C:\\D2\\\r\n"})
+    EXPECT_NE(ReadBytes(Ini()).find(pair), std::string::npos) << pair;
+}
+
 TEST_F(ListEditorsTest, ServiceListChangesRefillTheCompanyFrame) {
   wnConfigurador& w = Loaded();
   int loads = 0;

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/base/text_tools.h"
 #include "core/base/win1252.h"
 #include "ui_helpers/base/message_box.h"
 #include "ui_helpers/base/ui_text.h"
@@ -123,7 +124,12 @@ void Dialog::cmdAgregar_Click() {
     return;
   }
   std::string name;
-  if (!AskName(name) || name.empty()) return;
+  if (!AskName(name)) return;
+  // The settings give names back trimmed: an untrimmed one would keep its
+  // fields under keys that its name no longer finds, and its place in the
+  // sorted list.
+  name = tools::TrimBlanks(name);
+  if (name.empty()) return;
   if (name.find('=') != std::string::npos) {
     // The name becomes part of the keys of the profile's fields in
     // registro.cfg, where an "=" would end the key.

@@ -402,6 +402,41 @@ TEST_F(MirlentoWindow, DialogStoresNamesSortedAndRefusesATwentyFirst) {
   EXPECT_EQ(w.ComboPerfil->count(), 20);
 }
 
+TEST_F(MirlentoWindow, DialogTrimsANewProfilesNameSoItsFieldsAreFoundAgain) {
+  WriteList("Master.lst", {Service("A")});
+  ClearProfiles();
+  ui::MessageScript script({MsgResult::No, MsgResult::No});
+  wnPrincipal& w = Window();
+  w.Start("");
+  Dialog* d = w.ProfileDialog();
+  AnswerNames(d, {" Mensual ", "Anual", "   "});
+  QTimer::singleShot(0, [d] {
+    for (int i = 0; i < 3; ++i) d->cmdAgregar->click();  // blanks alone add nothing
+    EXPECT_EQ(d->Names(), (std::vector<std::string>{"Anual", "Mensual"}));
+    d->ComboPerfil->setCurrentIndex(1);
+    for (auto* b : d->CheckField) b->setChecked(false);
+    d->CheckField[1]->setChecked(true);
+    d->cmdGrabar->click();
+    d->CancelButton->click();
+  });
+  w.cmdSeleccionCampos->click();
+  EXPECT_EQ(Adds::Shared().Var_VariableGet("Perfil 1", "Mirlento"), "Anual");
+  EXPECT_EQ(Adds::Shared().Var_VariableGet("Perfil 2", "Mirlento"), "Mensual");
+  EXPECT_EQ(Adds::Shared().Var_VariableGet("Perfil Mensual - 2", "Mirlento"), "TRUE");
+
+  // The next "&Campos" shows the profile's field selected.
+  bool shown = false;
+  QTimer::singleShot(0, [d, &shown] {
+    d->ComboPerfil->setCurrentIndex(d->ComboPerfil->findText("Mensual"));
+    shown = d->CheckField[1]->isChecked() && !d->CheckField[0]->isChecked();
+    d->CancelButton->click();
+  });
+  w.cmdSeleccionCampos->click();
+  EXPECT_TRUE(shown);
+  ASSERT_EQ(script.shown().size(), 2u);
+  EXPECT_EQ(script.shown()[1].text, "Desea generar el reporte Mensual?");
+}
+
 // The program's questions on real boxes: Enter gives the answer that each
 // question makes its default.
 TEST_F(MirlentoWindow, EnterOnEachQuestionGivesItsDefaultAnswer) {
