@@ -72,16 +72,19 @@ void wnPrincipal::UpdateSources() {
     const std::string text = Adds::File_ReadBinary(file, true, false);
     adds.INI_SetFileName(IniFile());
     std::vector<std::string> written;
+    bool yieldsServer = false;
     for (const auto& [key, value] : ParseSourcesCfg(text)) {
       // Only the section's own keys: a key that would read as a section
       // header or a comment is not written.
       if (!IsStorableSourcesKey(key)) continue;
       adds.INI_PutString("DynIP", key, value);
       written.push_back(key);
+      yieldsServer = yieldsServer || IsWatchedServerEntry(key, value);
     }
     // The new list is the whole list: a company server it no longer has is
-    // no longer watched.  A file that gives no key at all is no list.
-    if (downloaded && !written.empty()) {
+    // no longer watched.  A file that gives no server to watch (no key at
+    // all, or only other keys) is no list of servers.
+    if (downloaded && yieldsServer) {
       DropWithdrawnServers(IniFile(), written);
       adds.INI_SetFileName(IniFile());
     }
