@@ -271,6 +271,8 @@ TEST_F(AgentActionsTest, UpdateWithoutAListIsShownLoggedAndNotReportedAsDone) {
   } cases[] = {
       {"nothing listens", true, "", false, "sin respuesta"},
       {"the server fails", false, "503", false, "HTTP/1.0 503"},
+      {"the list is cut short", false, "short", false,
+       "Error: (104) " + W("El servidor cerró la conexión antes del final de la respuesta")},
       {"nobody there to see it", true, "", true, "sin respuesta"},
   };
   for (const auto& c : cases) {

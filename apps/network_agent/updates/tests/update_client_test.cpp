@@ -92,8 +92,16 @@ TEST_F(UpdateClientTest, OnlyASuccessfulAnswerCanSayUpToDate) {
     std::string body, mode;
     bool upToDate;
   } cases[] = {
-      {"", "503", false}, {"Error", "500", false}, {"OK", "404", false},
-      {"", "ok", true},   {"OK", "ok", true},      {"12345", "204", true},
+      {"", "503", false},
+      {"Error", "500", false},
+      {"OK", "404", false},
+      {"", "ok", true},
+      {"OK", "ok", true},
+      {"12345", "204", true},
+      // A 200 announcing 103 bytes that ends after 3, or after none, is a
+      // failed request, not a short "up to date".
+      {"abc", "short", false},
+      {"", "short", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mode + " [" + c.body + "]");
@@ -214,8 +222,13 @@ TEST_F(UpdateClientTest, FileListAndUpload) {
   setup_.upload = "r:ok";
   Serve();
   EXPECT_FALSE(client_.UploadConfiguration("E", "PC1", archive));
+  // An answer that ends before its announced length says nothing.
+  setup_.upload = "R:OK";
+  setup_.uploadMode = "short";
+  Serve();
+  EXPECT_FALSE(client_.UploadConfiguration("E", "PC1", archive));
   const auto r = Requests();
-  ASSERT_EQ(r.size(), 3u);
+  ASSERT_EQ(r.size(), 4u);
   EXPECT_EQ(r[0], "/ostrevo/updatelistfiles.cgi?empresa=E&pcname=PC1&group=Ostrevo");
   EXPECT_EQ(
       r[1].rfind("/ostrevo/uploadconfiguration.cgi?empresa=E&pcname=PC1&filename=Configuracion.zip&content=",
