@@ -14,6 +14,7 @@
 #include "apps/network_agent/shell_folders/shell_folders.h"
 #include "apps/network_agent/updates/agent_files.h"
 #include "apps/network_agent/updates/tests/update_test_support.h"
+#include "apps/network_agent/updates/update_protocol.h"
 #include "apps/network_agent/updates/zip_tool.h"
 #include "core/base/win1252.h"
 #include "test_support/gui/message_box_keys.h"
@@ -33,6 +34,7 @@ const std::string kNotice = W(
     "Servidor deje "
     "también abierto OstrevoExchange).\r\nAl finalizar el proceso de actualización se le informará para que "
     "retome su operación normal.");
+const std::string kRestoreFailed = W("Recuperación fallida: no se ha restaurado nada.");
 const std::string kDone =
     W("El proceso de actualización/instalación ha finalizado.\r\nYa puede volver a abrir las aplicaciones de "
       "Ostrevo que tenia en uso, gracias.");
@@ -452,7 +454,47 @@ TEST_F(AgentActionsTest, ArchiveWithANameOutsideTheFolderRestoresNothing) {
   EXPECT_NE(boxes.shown()[0].text.find("../fuera.ini"), std::string::npos);
   EXPECT_EQ(ReadBytes(SuiteNative("Travesol.ini")), "mio");
   EXPECT_FALSE(fs::exists(Path("fuera.ini")));
-  EXPECT_EQ(Label(), "Instalacion finalizada!.");
+  EXPECT_EQ(Label(), kRestoreFailed);
+}
+
+TEST_F(AgentActionsTest, RestoreWhoseDownloadFailedSaysWhatFailedAndRestoresNothing) {
+  WriteBytes(SuiteNative("Travesol.ini"), "mio");
+  MakeZip(Path("bueno.zip"), {{"Travesol.ini", "suyo"}});
+  struct Case {
+    std::string why, mode;
+    bool dead;
+    std::string said;
+  } cases[] = {
+      {"nothing listens", "ok", true, updates::NoAnswerText()},
+      {"no saved configuration", "404", false, W("el servidor respondió HTTP 404 Not Found")},
+      {"the server fails", "503", false, W("el servidor respondió HTTP 503 Service Unavailable")},
+      {"the archive is cut short", "short", false, W("la descarga se cortó tras ")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    // What an earlier restore left is never taken for this one's archive.
+    fs::copy_file(Path("bueno.zip"), SuiteNative("Instalables/temp.zip"),
+                  fs::copy_options::overwrite_existing);
+    server_ = "127.0.0.1:" + std::to_string(c.dead ? DeadPort() : peer_->port());
+    setup_.config = ServedFile{Path("bueno.zip"), c.mode};
+    Serve();
+    ui::MessageScript boxes({ui::MsgResult::Ok});
+    Run("Recuperar configuración por Internet");
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].icon, ui::MsgIcon::Critical);
+    const std::string& text = boxes.shown()[0].text;
+    EXPECT_EQ(text.rfind(W("No pudo descargarse la configuración guardada del servidor de actualizaciones ") +
+                             server_ + ":\r\n" + c.said,
+                         0),
+              0u)
+        << text;
+    EXPECT_NE(text.find(W("No se ha restaurado nada.")), std::string::npos) << text;
+    EXPECT_EQ(text.find(W("válido")), std::string::npos) << text;
+    EXPECT_EQ(Label(), kRestoreFailed);
+    EXPECT_EQ(ReadBytes(SuiteNative("Travesol.ini")), "mio");
+    EXPECT_EQ(timers_, "stop;start;");
+    timers_.clear();
+  }
 }
 
 TEST_F(AgentActionsTest, RestoreWritesOnlyTheSettingsFilesAtTheTopAsOrdinaryFiles) {
@@ -530,7 +572,8 @@ TEST_F(AgentActionsTest, SecondRestoreDownloadsAgainAndNeverReusesTheFirstArchiv
   Run("Recuperar configuración por Internet");
   EXPECT_EQ(ReadBytes(SuiteNative("Travesol.ini")), "cambiado luego");
   ASSERT_EQ(boxes.shown().size(), 1u);
-  EXPECT_NE(boxes.shown()[0].text.find("temp.zip"), std::string::npos);
+  EXPECT_NE(boxes.shown()[0].text.find("HTTP 404"), std::string::npos);
+  EXPECT_FALSE(Exists("Instalables/temp.zip"));
   EXPECT_EQ(Requests().size(), 2u);
 }
 
