@@ -1,10 +1,12 @@
 // The company-server list: sources.cfg from the update server into
 // section "DynIP" of Quorvin.ini, and the watched servers built from it.
+#include <QLabel>
 #include <QListWidget>
 #include <filesystem>
 #include <set>
 
 #include "apps/network_agent/agent/wn_principal.h"
+#include "apps/network_agent/updates/update_protocol.h"
 #include "core/base/text_tools.h"
 #include "core/base/win1252.h"
 #include "core/files/os_file.h"
@@ -63,8 +65,19 @@ void wnPrincipal::UpdateSources() {
   bool downloaded = false;
   RunStep([&] {
     // The update client's get-file request, whatever the local version.
-    if (actions_.UpdateIfIsPossible)
-      downloaded = actions_.UpdateIfIsPossible(empresa, pcName, "config", "sources.cfg", true);
+    // It may wait a minute for a server that does not answer: the window
+    // says for whom it waits, and then what came instead.
+    if (!actions_.UpdateIfIsPossible) return;
+    LabelAvance->setText(
+        ui::Q("Esperando al servidor de actualizaciones " + RemoteServerReg + " (sources.cfg)..."));
+    downloaded = actions_.UpdateIfIsPossible(empresa, pcName, "config", "sources.cfg", true);
+    if (!downloaded && actions_.LastFailure) {
+      const std::string failure = actions_.LastFailure();
+      LabelAvance->setText(
+          ui::Q(failure == updates::NoAnswerText()
+                    ? "Sin respuesta del servidor de actualizaciones " + RemoteServerReg + "."
+                    : "Servidor de actualizaciones " + RemoteServerReg + ": " + failure));
+    }
     // Only a file this request wrote is the server's current list.
     downloaded = downloaded && removed && osfile::Exists(file);
   });
