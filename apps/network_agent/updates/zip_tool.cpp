@@ -214,9 +214,13 @@ bool ZipTool::Extract(const std::string& archive, const std::string& folder,
   for (const auto& n : wanted) args.push_back(LiteralPattern(n));
   args.insert(args.end(), {"-d", win1252::FromUtf8(unpackDir)});
   // The sizes an archive declares may lie: what lands on disk is measured
-  // while unzip writes it, and the run ends once it passes the limit.
-  const int code =
-      Run(unzip, args, dir, limitSeconds, nullptr, [&] { return Measure(unpackDir).total <= limitBytes; });
+  // while unzip writes it.  The run ends once one file passes the limit, or
+  // the others together do, so that a file over it is the one named
+  // whenever the measure falls; the whole is judged when the run ends.
+  const int code = Run(unzip, args, dir, limitSeconds, nullptr, [&] {
+    const Unpacked u = Measure(unpackDir);
+    return u.largest <= limitBytes && u.total - u.largest <= limitBytes;
+  });
   if (const Unpacked u = Measure(unpackDir); code == kStopped || u.total > limitBytes) {
     fs::remove_all(aside, ec);
     const std::string mb = std::to_string(limitBytes >> 20) + " MB";
