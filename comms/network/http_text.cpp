@@ -40,12 +40,14 @@ std::string RequestTarget(const std::string& page) {
 }
 
 void ReplyReader::Update(const std::string& response) {
-  if (announced_ != 0) return;
+  if (headerEnd_ != 0) return;
   size_t end = response.find("\r\n\r\n");
   if (end == std::string::npos) {
     if (response.size() > kNoLengthLimit) announced_ = -1;
     return;
   }
+  headerEnd_ = end + 4;
+  if (announced_ != 0) return;  // long past the limit before its end came
   announced_ = -1;
   std::string_view head(response.data(), end);
   size_t pos = head.find("\r\n");
@@ -58,7 +60,7 @@ void ReplyReader::Update(const std::string& response) {
         win1252::EqualsNoCase(tools::TrimBlanks(line.substr(0, colon)), "Content-Length")) {
       long long value = 0;
       if (nettext::WholeNumber(line.substr(colon + 1), value) && value >= 0) {
-        expectedTotal_ = static_cast<long long>(end + 4) + value;
+        expectedTotal_ = static_cast<long long>(headerEnd_) + value;
         announced_ = value > 0 ? value : -1;
       }
       break;
@@ -68,14 +70,21 @@ void ReplyReader::Update(const std::string& response) {
 }
 
 bool ReplyReader::Complete(const std::string& response) {
-  if (expectedTotal_ >= 0) return static_cast<long long>(response.size()) >= expectedTotal_;
-  // Without a length the markers end the answer.
+  if (expectedTotal_ >= 0 && static_cast<long long>(response.size()) >= expectedTotal_) return true;
   if (marked_) return true;
   size_t from = scanned_ > 8 ? scanned_ - 8 : 0;
   scanned_ = response.size();
   marked_ = FindNoCase(response, "</HTML>", from) != std::string_view::npos ||
             FindNoCase(response, "\r\n.END.", from) != std::string_view::npos;
   return marked_;
+}
+
+bool ReplyReader::Short(const std::string& response) const {
+  return expectedTotal_ >= 0 && static_cast<long long>(response.size()) < expectedTotal_;
+}
+
+long long ReplyReader::BodyReceived(const std::string& response) const {
+  return headerEnd_ == 0 ? 0 : static_cast<long long>(response.size() - headerEnd_);
 }
 
 int StatusCode(std::string_view reply) {

@@ -10,19 +10,24 @@ namespace httptext {
 // can end the request line early and add header lines of its own.
 std::string RequestTarget(const std::string& page);
 
-// Follows an answer as it arrives and tells when it is complete: by its
-// announced length when its header block gives one, otherwise by the
-// "</HTML>" marker (any case) or a line ".END.", or never (the caller's
-// deadline or the peer's close end it).
+// Follows an answer as it arrives and tells when it has ended: at its
+// announced length when its header block gives one, or at the "</HTML>"
+// marker (any case) or a line ".END.", whichever comes first; otherwise
+// never (the caller's deadline or the peer's close end it).  An answer
+// that ended before its announced length is short: a failed request.
 class ReplyReader {
  public:
   void Update(const std::string& response);
   bool Complete(const std::string& response);
+  bool Short(const std::string& response) const;
   // 0 while not known, -1 when known to be unknown, else the body length.
   long long Announced() const { return announced_; }
+  // The body bytes that have arrived (0 while the header block has not).
+  long long BodyReceived(const std::string& response) const;
 
  private:
   long long announced_ = 0;
+  size_t headerEnd_ = 0;          // after the blank line, once it came
   long long expectedTotal_ = -1;  // whole answer's length when announced
   size_t scanned_ = 0;            // the markers were looked for up to here
   bool marked_ = false;

@@ -1,6 +1,7 @@
 // The HTTP GET client: one HTTP/1.0 request through the caller's socket
 // control, the raw answer back.
 #include <algorithm>
+#include <cerrno>
 
 #include "comms/network/adds_net.h"
 #include "comms/network/http_text.h"
@@ -58,6 +59,21 @@ struct Failure {
 
 std::string ErrorText(const Failure& f) {
   return "Error: (" + std::to_string(f.number) + ") " + f.description;
+}
+
+// How long the rest of an answer may pause once its end marker has come
+// before the length it announced.
+constexpr pump::Millis kRestAfterMarkerMs = 1000;
+
+Failure ShortAnswer(long long received, long long announced, bool closed, bool timedOut) {
+  const std::string counts = " (llegaron " + std::to_string(received) + " de " +
+                             std::to_string(announced > 0 ? announced : 0) + " bytes)";
+  if (timedOut)
+    return {ETIMEDOUT, win1252::FromUtf8("La respuesta no llegó entera en el tiempo de espera") + counts};
+  if (closed)
+    return {ECONNRESET,
+            win1252::FromUtf8("El servidor cerró la conexión antes del final de la respuesta") + counts};
+  return {EPROTO, win1252::FromUtf8("La respuesta terminó antes de la longitud anunciada") + counts};
 }
 
 void ShowProgress(ProgressLabel* label, bool percent, long long received, long long announced) {
@@ -147,24 +163,40 @@ std::optional<std::string> AddsNet::NET_HTTPget(SocketXCtl& SocketX, const std::
     std::string response;
     httptext::ReplyReader reader;
     const pump::Millis deadline = pump::Now() + (pTimeOut == 0 ? 10 : pTimeOut) * 1000LL;
+    pump::Millis lastData = pump::Now();
+    auto whole = [&] { return reader.Complete(response) && !reader.Short(response); };
     for (;;) {
-      if (reader.Complete(response)) break;
+      // An end marker ends the answer even before its announced length:
+      // the rest is taken only while it keeps coming.
+      if (reader.Complete(response) &&
+          (!reader.Short(response) || pump::Now() - lastData >= kRestAfterMarkerMs))
+        break;
       while (SocketX.ReceiveReadyCount() > 0) {
         response += SocketX.Receive();
+        lastData = pump::Now();
         reader.Update(response);
         ShowProgress(StatusLabel, StatusInPercentMode, static_cast<long long>(response.size()),
                      reader.Announced());
         // A peer that never pauses must not keep the call past its deadline.
-        if (pump::Now() >= deadline || reader.Complete(response)) break;
+        if (pump::Now() >= deadline || whole()) break;
       }
       if (SocketX.State() != SocketXCtl::kConnected || pump::Now() >= deadline) {
-        if (SocketX.ReceiveReadyCount() > 0) response += SocketX.Receive();
+        if (SocketX.ReceiveReadyCount() > 0) {
+          response += SocketX.Receive();
+          reader.Update(response);
+        }
         break;
       }
       pump::ProcessEvents();
       pump::Sleep(10);
     }
-    result = std::move(response);
+    // An answer cut short of the length it announced is no answer: a part
+    // of a file or of a list must never pass for the whole.
+    if (reader.Short(response))
+      failure = ShortAnswer(reader.BodyReceived(response), reader.Announced(),
+                            SocketX.State() != SocketXCtl::kConnected, pump::Now() >= deadline);
+    else
+      result = std::move(response);
   }
 
   // Closing, after a failure as well.

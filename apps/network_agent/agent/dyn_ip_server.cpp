@@ -74,3 +74,10 @@ bool IsDynIPServerKey(const std::string& key) {
   if (k.size() <= prefix.size() || k.compare(0, prefix.size(), prefix) != 0) return false;
   return k.find_first_not_of("0123456789", prefix.size()) == std::string::npos;
 }
+
+bool IsWatchedServerEntry(const std::string& key, const std::string& value) {
+  for (int n = 1; n <= kMaxDynIPServers; ++n)
+    if (win1252::EqualsNoCase(tools::TrimBlanks(key), DynIPServerKey(n)))
+      return ParseDynIPServer(value).has_value();
+  return false;
+}

@@ -1,10 +1,12 @@
 // The company-server list: sources.cfg from the update server into
 // section "DynIP" of Quorvin.ini, and the watched servers built from it.
+#include <QLabel>
 #include <QListWidget>
 #include <filesystem>
 #include <set>
 
 #include "apps/network_agent/agent/wn_principal.h"
+#include "apps/network_agent/updates/update_protocol.h"
 #include "core/base/text_tools.h"
 #include "core/base/win1252.h"
 #include "core/files/os_file.h"
@@ -63,8 +65,19 @@ void wnPrincipal::UpdateSources() {
   bool downloaded = false;
   RunStep([&] {
     // The update client's get-file request, whatever the local version.
-    if (actions_.UpdateIfIsPossible)
-      downloaded = actions_.UpdateIfIsPossible(empresa, pcName, "config", "sources.cfg", true);
+    // It may wait a minute for a server that does not answer: the window
+    // says for whom it waits, and then what came instead.
+    if (!actions_.UpdateIfIsPossible) return;
+    LabelAvance->setText(
+        ui::Q("Esperando al servidor de actualizaciones " + RemoteServerReg + " (sources.cfg)..."));
+    downloaded = actions_.UpdateIfIsPossible(empresa, pcName, "config", "sources.cfg", true);
+    if (!downloaded && actions_.LastFailure) {
+      const std::string failure = actions_.LastFailure();
+      LabelAvance->setText(
+          ui::Q(failure == updates::NoAnswerText()
+                    ? "Sin respuesta del servidor de actualizaciones " + RemoteServerReg + "."
+                    : "Servidor de actualizaciones " + RemoteServerReg + ": " + failure));
+    }
     // Only a file this request wrote is the server's current list.
     downloaded = downloaded && removed && osfile::Exists(file);
   });
@@ -72,16 +85,19 @@ void wnPrincipal::UpdateSources() {
     const std::string text = Adds::File_ReadBinary(file, true, false);
     adds.INI_SetFileName(IniFile());
     std::vector<std::string> written;
+    bool yieldsServer = false;
     for (const auto& [key, value] : ParseSourcesCfg(text)) {
       // Only the section's own keys: a key that would read as a section
       // header or a comment is not written.
       if (!IsStorableSourcesKey(key)) continue;
       adds.INI_PutString("DynIP", key, value);
       written.push_back(key);
+      yieldsServer = yieldsServer || IsWatchedServerEntry(key, value);
     }
     // The new list is the whole list: a company server it no longer has is
-    // no longer watched.  A file that gives no key at all is no list.
-    if (downloaded && !written.empty()) {
+    // no longer watched.  A file that gives no server to watch (no key at
+    // all, or only other keys) is no list of servers.
+    if (downloaded && yieldsServer) {
       DropWithdrawnServers(IniFile(), written);
       adds.INI_SetFileName(IniFile());
     }

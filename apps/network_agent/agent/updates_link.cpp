@@ -64,4 +64,5 @@ void LinkUpdates(wnPrincipal& window) {
                                      bool ForceDownload) {
     return wiring->Client().UpdateIfIsPossible(Empresa, PCName, Group, FileName, ForceDownload);
   };
+  link.LastFailure = [wiring] { return wiring->Client().LastFailure(); };
 }

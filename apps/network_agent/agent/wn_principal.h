@@ -78,6 +78,8 @@ class wnPrincipal : public QWidget {
     std::function<bool(const std::string& Empresa, const std::string& PCName, const std::string& Group,
                        const std::string& FileName, bool ForceDownload)>
         UpdateIfIsPossible;
+    // Why the last UpdateIfIsPossible failed, in Spanish.
+    std::function<std::string()> LastFailure;
   };
 
   // The program folder is a suite path (the executable's folder by default).

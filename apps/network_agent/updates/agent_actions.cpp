@@ -111,11 +111,14 @@ void AgentActions::Update(const std::string& empresa, const std::string& pcname)
 
   std::vector<std::string> names, failed;
   std::string failure;
+  // The list may be long in coming (a server that does not answer): the
+  // window says for whom it waits.
+  const std::string server = ctx_.RemoteServerReg ? ctx_.RemoteServerReg() : "";
+  Label(T("Esperando la lista de ficheros del servidor de actualizaciones ") + server + "...");
   if (!client_.UpdateListFiles(empresa, pcname, group, names, failure)) {
     // Without a list nothing was updated: no end is reported, the time of
     // the last update stays as it was (so the unattended update tries
     // again at the next start) and the replacing program is not started.
-    const std::string server = ctx_.RemoteServerReg ? ctx_.RemoteServerReg() : "";
     updates::AgentLog(ctx_.SuiteFolder, "Actualizar sistema por Internet",
                       T("No pudo obtenerse la lista de ficheros del grupo ") + group +
                           " del servidor de actualizaciones " + server + ": " + failure);

@@ -9,6 +9,7 @@
 #include <QUrl>
 
 #include "apps/network_agent/shell_folders/folder_map.h"
+#include "apps/network_agent/updates/update_protocol.h"
 #include "core/base/win1252.h"
 
 struct CSAsyncTransfer::Transfer {
@@ -78,10 +79,21 @@ void CSAsyncTransfer::Finish(QNetworkReply* reply) {
   running_.erase(it);
   const QByteArray rest = reply->readAll();
   if (t->file->write(rest) != rest.size()) t->failed = true;
-  const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-  if (reply->error() != QNetworkReply::NoError || status < 200 || status > 299) t->failed = true;
   if (!t->file->flush()) t->failed = true;
   const long long size = t->file->size();
+  std::string failure = t->failed ? win1252::FromUtf8("no pudo guardarse lo descargado") : "";
+  const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+  if (status != 0 && (status < 200 || status > 299)) {
+    const std::string reason =
+        reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString().toStdString();
+    failure = win1252::FromUtf8("el servidor respondió HTTP " + std::to_string(status) +
+                                (reason.empty() ? "" : " " + reason));
+  } else if (reply->error() != QNetworkReply::NoError || status == 0) {
+    // No status: the server never answered; with one, its answer was cut.
+    failure = status == 0 ? updates::NoAnswerText()
+                          : win1252::FromUtf8("la descarga se cortó tras " + std::to_string(size) + " bytes");
+  }
+  if (!failure.empty()) t->failed = true;
   // Whatever arrived of a failed transfer is not the file.
   if (t->failed) t->file->resize(0);
   t->file->close();
@@ -91,6 +103,7 @@ void CSAsyncTransfer::Finish(QNetworkReply* reply) {
   p.Value = t->file->fileName().toStdString();
   p.BytesRead = t->failed ? 0 : size;
   p.BytesMax = p.BytesRead;
+  p.Failure = failure;
   if (FileReadComplete) FileReadComplete(t->key, t->type, p, t->data);
   // The temporary file is the control's own: gone once the event is over.
   QFile::remove(t->file->fileName());

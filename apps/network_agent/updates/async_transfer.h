@@ -21,6 +21,8 @@ struct AsyncProperty {
   std::string Value;  // native path of the temporary file
   long long BytesRead = 0;
   long long BytesMax = 0;  // 0 while unknown
+  // On completion: why the download failed, in Spanish ("" when it did not).
+  std::string Failure;
 };
 
 class CSAsyncTransfer : public QObject {

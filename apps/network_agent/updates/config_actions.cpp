@@ -51,6 +51,11 @@ std::string T(const char* utf8) { return win1252::FromUtf8(utf8); }
 // folder's settings and record files.
 const std::vector<std::string> kConfigurationFiles = {"*.ini", "*.dbs"};
 
+// The label of a restore that did not happen.
+std::string RestoreFailedLabel() {
+  return win1252::FromUtf8("Recuperación fallida: no se ha restaurado nada.");
+}
+
 // The names a restore left out, at most this many shown.
 constexpr size_t kRefusedShown = 40;
 
@@ -89,8 +94,18 @@ void AgentActions::Backup(const std::string& empresa, const std::string& pcname)
 void AgentActions::Restore(const std::string& empresa, const std::string& pcname) {
   Label("...");
   const std::string archive = client_.SuiteFile("Instalables\\temp.zip");
-  client_.DownloadAndRun(updates::DownloadConfigurationQuery(empresa, pcname), "", "/ostrevo/", true, true,
-                         true, archive);
+  // Without the archive there is nothing to restore, and the user is told
+  // what the server did instead.
+  if (!client_.DownloadAndRun(updates::DownloadConfigurationQuery(empresa, pcname), "", "/ostrevo/", true,
+                              true, true, archive)) {
+    const std::string server = ctx_.RemoteServerReg ? ctx_.RemoteServerReg() : "";
+    ui::MessageBox(ctx_.window,
+                   T("No pudo descargarse la configuración guardada del servidor de actualizaciones ") +
+                       server + ":\r\n" + client_.LastFailure() + "\r\n\r\n" + T("No se ha restaurado nada."),
+                   ui::MsgButtons::Ok, ui::MsgIcon::Critical);
+    Label(RestoreFailedLabel());
+    return;
+  }
   // The system's unzip in place of the tool the server delivers for
   // Windows; it tells its own failures, as that tool did in its window.
   std::string message;
@@ -115,10 +130,11 @@ void AgentActions::Restore(const std::string& empresa, const std::string& pcname
         text += T("... y ") + std::to_string(refused.size() - kRefusedShown) + T(" más.") + "\r\n";
       ui::MessageBox(ctx_.window, text, ui::MsgButtons::Ok, ui::MsgIcon::Warning);
     }
-  } else if (!message.empty()) {
+    Label("Instalacion finalizada!.");
+  } else {
     ui::MessageBox(ctx_.window, message, ui::MsgButtons::Ok, ui::MsgIcon::Critical);
+    Label(RestoreFailedLabel());
   }
-  Label("Instalacion finalizada!.");
 }
 
 void AgentActions::Shortcuts() {

@@ -27,6 +27,14 @@ bool StatusIsSuccess(const std::string& headers) {
   return sp != std::string::npos && sp + 1 < headers.size() && headers[sp + 1] == '2';
 }
 
+// What came in place of a successful answer: nothing, the HTTP client's
+// error text, or the answer's status line.
+std::string FailureOf(const std::optional<std::string>& raw, const updates::ServerAnswer& answer) {
+  if (!raw || raw->empty()) return updates::NoAnswerText();
+  const std::string& shown = answer.headers.empty() ? *raw : answer.headers;
+  return shown.substr(0, std::min(shown.find("\r\n"), size_t{200}));
+}
+
 }  // namespace
 
 UpdateClient::UpdateClient(AgentContext& context, CSAsyncTransfer* transfer)
@@ -70,28 +78,40 @@ bool UpdateClient::UpdateIfIsPossible(const std::string& Empresa, const std::str
                                       const std::string& Group, const std::string& FileName,
                                       bool ForceDownload) {
   agentui::ButtonOff off(ctx_.cmdAccion);
+  lastFailure_.clear();
   // A name from the server's list that would write outside the suite
   // folder is never asked for.
-  if (!updates::IsSafeRelativeName(FileName)) return false;
+  if (!updates::IsSafeRelativeName(FileName)) {
+    lastFailure_ = win1252::FromUtf8("el nombre de fichero no es válido");
+    return false;
+  }
   const std::string local = updates::LocalCopyOf(SuiteFile(FileName));
   const std::string version = ForceDownload ? "0" : AddsShell::File_GetVersion(local);
   const std::string url = updates::GetFileUrl(Server(), Empresa, Group, PCName, FileName, version);
   agentui::SetTag(ctx_.LabelAvance, FileName);
 
   const std::optional<std::string> raw = Get(url, 60, ctx_.LabelAvance, true);
-  // No connection, or nothing at all came: not an answer.
-  if (!raw || raw->empty()) return false;
-  const updates::ServerAnswer answer = updates::ReadAnswer(*raw);
-  // Only an answer the server gave as a success says anything about the
-  // file: an error page, however short, is no "up to date".
-  if (!StatusIsSuccess(answer.headers)) return false;
+  const updates::ServerAnswer answer = updates::ReadAnswer(raw.value_or(""));
+  // No connection, or nothing at all came: not an answer.  Only an answer
+  // the server gave as a success says anything about the file: an error
+  // page, however short, is no "up to date".
+  if (!raw || raw->empty() || !StatusIsSuccess(answer.headers)) {
+    lastFailure_ = FailureOf(raw, answer);
+    return false;
+  }
   if (answer.body.size() <= 5) return true;  // the local copy is up to date
-  if (static_cast<long long>(answer.body.size()) != answer.HeaderNumber("content-length")) return false;
+  if (static_cast<long long>(answer.body.size()) != answer.HeaderNumber("content-length")) {
+    lastFailure_ = win1252::FromUtf8("la respuesta no trae la longitud del fichero o no coincide con ella");
+    return false;
+  }
 
   // The copy on disk is replaced whole by a rename, never deleted first, so
   // a write that fails leaves the old file.
   const std::string native = ospath::Native(local);
-  if (native.empty()) return false;
+  if (native.empty()) {
+    lastFailure_ = win1252::FromUtf8("el nombre de fichero no es válido");
+    return false;
+  }
   if (!updates::ProgramToEnd(FileName).empty()) {
     updates::EndProgramsRunningFrom(native);
     AddsDateTime::DateTime_PausaTimer(2);
@@ -103,6 +123,7 @@ bool UpdateClient::UpdateIfIsPossible(const std::string& Empresa, const std::str
   // The file may have been Quorvin.ini itself, under any spelling.
   if (saved) updates::KeepTrustedLines(ctx_.SuiteFolder, trusted);
   if (saved && isNew) updates::MakeNewProgramRunnable(local);
+  if (!saved) lastFailure_ = win1252::FromUtf8("no pudo guardarse el fichero");
   return saved;
 }
 
@@ -110,7 +131,11 @@ bool UpdateClient::DownloadAndRun(const std::string& FileName, const std::string
                                   const std::string& PathInServer, bool ForceOverwrite, bool ForceDownload,
                                   bool NoRun, const std::string& FileNameToSave) {
   agentui::ButtonOff off(ctx_.cmdAccion);
-  if (FileNameToSave.empty() && !updates::IsSafeRelativeName(FileName)) return FileTransfer_Success = false;
+  lastFailure_.clear();
+  if (FileNameToSave.empty() && !updates::IsSafeRelativeName(FileName)) {
+    lastFailure_ = win1252::FromUtf8("el nombre de fichero no es válido");
+    return FileTransfer_Success = false;
+  }
   const std::string target = FileNameToSave.empty() ? SuiteFile("Instalables\\" + FileName) : FileNameToSave;
 
   if (ForceDownload && osfile::Exists(target)) {
@@ -132,6 +157,7 @@ bool UpdateClient::DownloadAndRun(const std::string& FileName, const std::string
     FileTransfer_Finished = false;
     FileTransfer_Success = false;
     const bool started = transfer_->StartTransfer(FileName, url, 1, target);
+    if (!started) lastFailure_ = win1252::FromUtf8("no pudo empezar la descarga de ") + url;
     while (started && !FileTransfer_Finished) {
       pump::ProcessEvents();
       pump::Sleep(5);
@@ -161,15 +187,9 @@ bool UpdateClient::UpdateListFiles(const std::string& Empresa, const std::string
   names.clear();
   failure.clear();
   const auto raw = Get(updates::FileListUrl(Server(), Empresa, PCName, Group), 0, ctx_.LabelStatus, false);
-  if (!raw || raw->empty()) {
-    failure = win1252::FromUtf8("sin respuesta (no se pudo llegar al servidor o no está en marcha)");
-    return false;
-  }
-  const updates::ServerAnswer answer = updates::ReadAnswer(*raw);
-  if (!StatusIsSuccess(answer.headers)) {
-    // The client's error text, or the status line of the answer.
-    const std::string& shown = answer.headers.empty() ? *raw : answer.headers;
-    failure = shown.substr(0, std::min(shown.find("\r\n"), size_t{200}));
+  const updates::ServerAnswer answer = updates::ReadAnswer(raw.value_or(""));
+  if (!raw || raw->empty() || !StatusIsSuccess(answer.headers)) {
+    failure = FailureOf(raw, answer);
     return false;
   }
   names = updates::ReadFileList(answer.body);
@@ -195,9 +215,12 @@ void UpdateClient::FileTransfer_FileReadComplete(const std::string& /*strFileKey
       AddsDateTime::DateTime_PausaTimer(1.5);
     }
     FileTransfer_Success = !target.empty() && updates::ReplaceWithCopy(AsyncProp.Value, target);
+    if (!FileTransfer_Success) lastFailure_ = win1252::FromUtf8("no pudo guardarse lo descargado");
     fs::remove(AsyncProp.Value, ec);
   } else {
     FileTransfer_Success = false;
+    lastFailure_ = !AsyncProp.Failure.empty() ? AsyncProp.Failure
+                                              : win1252::FromUtf8("el servidor no envió ningún fichero");
   }
   FileTransfer_Finished = true;
 }

@@ -50,6 +50,10 @@ class UpdateClient {
   // Runs on every change of LabelStatus's caption.
   void LabelStatus_Change();
 
+  // Why the last UpdateIfIsPossible or DownloadAndRun failed, in Spanish:
+  // no answer, the server's status, a cut answer ("" after a success).
+  const std::string& LastFailure() const { return lastFailure_; }
+
   bool FileTransfer_Finished = false;
   bool FileTransfer_Success = false;
   CSAsyncTransfer& FileTransfer() { return *transfer_; }
@@ -65,4 +69,5 @@ class UpdateClient {
   std::unique_ptr<CSAsyncTransfer> ownTransfer_;
   CSAsyncTransfer* transfer_;
   SocketXCtl ownSocket_;
+  std::string lastFailure_;
 };

@@ -35,6 +35,10 @@ ServerAnswer ReadAnswer(const std::string& raw) {
   return a;
 }
 
+std::string NoAnswerText() {
+  return win1252::FromUtf8("sin respuesta (no se pudo llegar al servidor o no está en marcha)");
+}
+
 std::vector<std::string> ReadFileList(const std::string& body) {
   const std::string text = AddsVar::Var_Translate(body, "\r", "");
   std::vector<std::string> names;

@@ -19,6 +19,9 @@ struct ServerAnswer {
 };
 ServerAnswer ReadAnswer(const std::string& raw);
 
+// What the agent says of a request that got no answer at all.
+std::string NoAnswerText();
+
 // The names of a file-list body: CRs dropped, one name a line, ending at
 // the first empty line or at a last line without its LF.
 std::vector<std::string> ReadFileList(const std::string& body);

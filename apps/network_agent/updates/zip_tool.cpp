@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 
 #include "apps/network_agent/updates/agent_files.h"
 #include "apps/network_agent/updates/update_protocol.h"
@@ -32,11 +33,15 @@ std::string SystemTool(const std::string& name) {
   return "";
 }
 
+// Run's answer for a run that `keepGoing` ended.
+constexpr int kStopped = -2;
+
 // Runs the tool and waits for it at most limitSeconds, keeping what it
-// prints when `out` is given.  Its exit code, or -1 when it could not start
-// or was ended at the limit.
+// prints when `out` is given; `keepGoing`, when given, is asked on every
+// turn of the wait and ends the run (kStopped) when it answers false.  Its
+// exit code, or -1 when it could not start or was ended at the limit.
 int Run(const std::string& program, const std::vector<std::string>& args, const std::string& workDir,
-        int limitSeconds, std::string* out) {
+        int limitSeconds, std::string* out, const std::function<bool()>& keepGoing = {}) {
   posix_io::UniqueFd readEnd, writeEnd;
   if (out && !posix_io::MakePipe(readEnd, writeEnd)) return -1;
   ui::SpawnOptions opt;
@@ -68,10 +73,10 @@ int Run(const std::string& program, const std::vector<std::string>& args, const 
     const pid_t r = ::waitpid(pid, &status, WNOHANG);
     if (r == pid) {
       done = true;
-    } else if (std::chrono::steady_clock::now() >= end) {
+    } else if (const bool stop = keepGoing && !keepGoing(); stop || std::chrono::steady_clock::now() >= end) {
       ::kill(pid, SIGKILL);
       ::waitpid(pid, &status, 0);
-      return -1;
+      return stop ? kStopped : -1;
     }
   }
   // What it printed before it ended.
@@ -95,6 +100,28 @@ std::string LiteralPattern(const std::string& name) {
       p += c;
   }
   return p;
+}
+
+// The bytes of the ordinary files under `folder`, and the largest of them.
+struct Unpacked {
+  std::uint64_t total = 0, largest = 0;
+  std::string largestName;  // native, relative to the folder
+};
+Unpacked Measure(const std::string& folder) {
+  Unpacked u;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(folder, ec);
+       !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    if (!it->is_regular_file(ec) || it->is_symlink(ec)) continue;
+    const std::uint64_t size = it->file_size(ec);
+    if (ec) continue;
+    u.total += size;
+    if (size > u.largest) {
+      u.largest = size;
+      u.largestName = fs::relative(it->path(), folder, ec).string();
+    }
+  }
+  return u;
 }
 
 std::string FolderNative(const std::string& folder) {
@@ -129,7 +156,7 @@ bool ZipTool::Add(const std::string& archive, const std::string& folder,
 
 bool ZipTool::Extract(const std::string& archive, const std::string& folder,
                       const std::vector<std::string>& masks, std::string& message,
-                      std::vector<std::string>& refused, int limitSeconds) {
+                      std::vector<std::string>& refused, int limitSeconds, std::uint64_t limitBytes) {
   refused.clear();
   const std::string unzip = SystemTool("unzip");
   const std::string dir = FolderNative(folder);
@@ -177,30 +204,100 @@ bool ZipTool::Extract(const std::string& archive, const std::string& folder,
   // Only those names are unpacked, aside, then each one renamed into place.
   std::string aside = dir + "/.restaurar-XXXXXX";
   if (!::mkdtemp(aside.data())) return unreadable();
+  const std::string unpackDir = aside + "/contenido";
+  const std::string keptDir = aside + "/anteriores";
+  if (!fs::create_directory(unpackDir, ec) || !fs::create_directory(keptDir, ec)) {
+    fs::remove_all(aside, ec);
+    return unreadable();
+  }
   std::vector<std::string> args = {"-o", "-qq", abs};
   for (const auto& n : wanted) args.push_back(LiteralPattern(n));
-  args.insert(args.end(), {"-d", win1252::FromUtf8(aside)});
-  const int code = Run(unzip, args, dir, limitSeconds, nullptr);
-  bool ok = code == 0 || code == 1;  // 1: warnings only
+  args.insert(args.end(), {"-d", win1252::FromUtf8(unpackDir)});
+  // The sizes an archive declares may lie: what lands on disk is measured
+  // while unzip writes it.  The run ends once one file passes the limit, or
+  // the others together do, so that a file over it is the one named
+  // whenever the measure falls; the whole is judged when the run ends.
+  const int code = Run(unzip, args, dir, limitSeconds, nullptr, [&] {
+    const Unpacked u = Measure(unpackDir);
+    return u.largest <= limitBytes && u.total - u.largest <= limitBytes;
+  });
+  if (const Unpacked u = Measure(unpackDir); code == kStopped || u.total > limitBytes) {
+    fs::remove_all(aside, ec);
+    const std::string mb = std::to_string(limitBytes >> 20) + " MB";
+    if (u.largest > limitBytes)
+      message = win1252::FromUtf8("El fichero " + u.largestName + " del archivo " + win1252::ToUtf8(shown) +
+                                  " ocupa más de " + mb +
+                                  " descomprimido, más que cualquier fichero de configuración. No se ha "
+                                  "restaurado nada.");
+    else
+      message =
+          win1252::FromUtf8("Los ficheros del archivo " + win1252::ToUtf8(shown) + " ocupan más de " + mb +
+                            " descomprimidos, más que cualquier configuración. No se ha restaurado nada.");
+    refused.clear();
+    return false;
+  }
+  if (code != 0 && code != 1) {  // 1: warnings only
+    fs::remove_all(aside, ec);
+    return unreadable();
+  }
+
+  // Each file replaced is kept aside until every one is in place, and put
+  // back when one cannot be placed: a restore is whole or nothing.
+  struct Placed {
+    std::string target, kept;  // kept: "" when there was no file before
+  };
+  std::vector<Placed> placed;
+  bool ok = true;
+  std::string notPlaced;
   for (size_t i = 0; ok && i < wanted.size(); ++i) {
     const std::string& name = wanted[i];
-    const fs::path unpacked = fs::path(aside) / win1252::ToUtf8(name);
+    const fs::path unpacked = fs::path(unpackDir) / win1252::ToUtf8(name);
     // A link or anything else that is no ordinary file stays out.
     if (!fs::is_regular_file(fs::symlink_status(unpacked, ec))) {
       if (std::find(refused.begin(), refused.end(), name) == refused.end()) refused.push_back(name);
       continue;
     }
     const std::string target = ospath::Native(ospath::SuiteForm(dir) + "\\" + name);
+    notPlaced = name;
     if (target.empty() || ::chmod(unpacked.c_str(), 0644) != 0) {
       ok = false;
       break;
     }
-    if (::rename(unpacked.c_str(), target.c_str()) != 0 && !ReplaceWithCopy(unpacked.string(), target))
+    Placed p{target, ""};
+    if (const fs::file_status st = fs::symlink_status(target, ec); fs::exists(st)) {
+      // A folder of that name cannot give way to a file.
+      if (fs::is_directory(st)) {
+        ok = false;
+        break;
+      }
+      p.kept = keptDir + "/" + std::to_string(i);
+      if (::link(target.c_str(), p.kept.c_str()) != 0) {
+        fs::copy(target, p.kept, fs::copy_options::copy_symlinks, ec);
+        if (ec) {
+          ok = false;
+          break;
+        }
+      }
+    }
+    if (::rename(unpacked.c_str(), target.c_str()) != 0 && !ReplaceWithCopy(unpacked.string(), target)) {
       ok = false;
+      break;
+    }
+    placed.push_back(std::move(p));
+  }
+  if (!ok) {
+    for (auto it = placed.rbegin(); it != placed.rend(); ++it) {
+      if (it->kept.empty())
+        ::unlink(it->target.c_str());
+      else
+        ::rename(it->kept.c_str(), it->target.c_str());
+    }
+    message = win1252::FromUtf8("El fichero " + win1252::ToUtf8(notPlaced) + " del archivo " +
+                                win1252::ToUtf8(shown) +
+                                " no pudo ponerse en la carpeta del sistema. No se ha restaurado nada.");
   }
   fs::remove_all(aside, ec);
-  if (!ok) return unreadable();
-  return true;
+  return ok;
 }
 
 }  // namespace updates

@@ -92,6 +92,10 @@ TEST_F(HttpGetTest, ReadsByTheAnnouncedLengthPastMarkersInTheBody) {
   // Kept alive and sent in small pieces: only the length can tell the end,
   // and the length line itself arrives split.
   Serve(response, "keep", 7, 5);
+  // On the real clock: the rest after a marker is waited for while it
+  // keeps coming, and a loaded machine must not make the peer's pauses
+  // look long.
+  pump::SetClock({});
   const pump::Millis start = pump::Now();
   auto got = AddsNet::NET_HTTPget(socket_, Here(), "", "", 30);
   ASSERT_TRUE(got.has_value());
@@ -135,12 +139,41 @@ TEST_F(HttpGetTest, KeptAliveAnswerWithoutEndIsReturnedAtTheTimeOut) {
   EXPECT_GT(pumped, 10);
 }
 
-TEST_F(HttpGetTest, PeerThatClosesEarlyGivesWhatArrived) {
-  const std::string response = "HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\n0123456789";
-  Serve(response, "early");
-  auto got = AddsNet::NET_HTTPget(socket_, Here(), "", "", 30);
-  ASSERT_TRUE(got.has_value());
-  EXPECT_EQ(*got, response.substr(0, response.size() / 2));
+TEST_F(HttpGetTest, AnswerShorterThanItsAnnouncedLengthIsAFailedRequest) {
+  struct Case {
+    std::string why, response, mode;
+    int timeOut;
+    std::string error;
+  } cases[] = {
+      {"closed after 3 of 103", "HTTP/1.0 200 OK\r\nContent-Length: 103\r\n\r\nabc", "close", 30,
+       "Error: (104) " + W("El servidor cerró la conexión antes del final de la respuesta") +
+           " (llegaron 3 de 103 bytes)"},
+      {"closed after none", "HTTP/1.0 200 OK\r\nContent-Length: 103\r\n\r\n", "close", 30,
+       "Error: (104) " + W("El servidor cerró la conexión antes del final de la respuesta") +
+           " (llegaron 0 de 103 bytes)"},
+      {"cut in half", "HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\n" + std::string(100, 'x'), "early", 30,
+       "Error: (104) "},
+      {"silent at the time-out", "HTTP/1.0 200 OK\r\nContent-Length: 103\r\n\r\nabc", "keep", 3,
+       "Error: (110) " + W("La respuesta no llegó entera en el tiempo de espera") +
+           " (llegaron 3 de 103 bytes)"},
+      {"marker early, kept open", "HTTP/1.0 200 OK\r\nContent-Length: 103\r\n\r\n<html>R:OK</HTML>", "keep",
+       60,
+       "Error: (71) " + W("La respuesta terminó antes de la longitud anunciada") +
+           " (llegaron 17 de 103 bytes)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    Serve(c.response, c.mode);
+    const pump::Millis start = pump::Now();
+    auto got = AddsNet::NET_HTTPget(socket_, Here(), "", "", c.timeOut);
+    ASSERT_TRUE(got.has_value());
+    EXPECT_EQ(got->substr(0, c.error.size()), c.error) << *got;
+    EXPECT_EQ(socket_.State(), SocketXCtl::kClosed);
+    // The marker ends the wait: the call is not held to its time-out.
+    if (c.timeOut == 60) {
+      EXPECT_LT(pump::Now() - start, 30000);
+    }
+  }
 }
 
 TEST_F(HttpGetTest, NoConnectionGivesNoValueAndABadPortAnErrorText) {

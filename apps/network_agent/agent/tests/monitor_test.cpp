@@ -148,6 +148,30 @@ TEST_F(MonitorTest, WhatCountsAsAV1Answer) {
   }
 }
 
+TEST_F(MonitorTest, AKeepaliveAnswerCutShortIsNoAnswerAndNeverStallsTheMonitor) {
+  FastClock fast;
+  struct Case {
+    const char* why;
+    const char* routes;
+  } cases[] = {
+      {"closed after part of it", R"({"/DynIP": {"body": "R:OK OSTREVO-DYNIPOK", "length": 103}})"},
+      {"its end marker early, the connection kept open",
+       R"({"/DynIP": {"body": "<html>R:OK OSTREVO-DYNIPOK</html>", "length": 200, "hold": 30}})"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    auto peer = StartHttp("127.0.0.1", 0, c.routes, "cut.log");
+    ASSERT_GT(peer->port(), 0);
+    wnPrincipal& w = Start({"Acme/prov01/127.0.0.1:" + std::to_string(peer->port()) + "/V1"});
+    const pump::Millis start = pump::Now();
+    w.TimerScan_Timer();
+    // Far less than the keepalive's minute.
+    EXPECT_LT(pump::Now() - start, 30000);
+    EXPECT_EQ(w.DynIPList[0].Status, 1);
+    EXPECT_EQ(Row(0), "Acme\tDNS:Error/NET:Error");
+  }
+}
+
 TEST_F(MonitorTest, V2SendsTheDomainAsOneDatagramAndOtherVersionsNeverAnswer) {
   Peer udp({std::string(OSTREVO_FIXTURES) + "/agent_peer.py", "udp", "127.0.0.1", "0", Path("udp.log")},
            false);
@@ -287,6 +311,28 @@ TEST_F(MonitorTest, AFailedDelaysUploadIsRetriedAtTheServersNextCheck) {
   WriteBytes(Path("OstrevoDemoras.txt"), "Grua\t00:45\t\r\n");
   w.TimerScan_Timer();
   EXPECT_EQ(uploads().size(), 5u);
+}
+
+TEST_F(MonitorTest, ADelaysUploadWhoseAnswerIsCutShortIsRetried) {
+  FastClock fast;
+  std::string bind;
+  auto peer = UploadPeer(*this, bind, [this](const std::string& b) {
+    return StartHttp(b, 9750, R"({"/ostrevo/": {"body": "R:OK", "length": 500}})", "cut-up.log");
+  });
+  if (!peer) GTEST_SKIP() << "no loopback address free on port 9750";
+  wnPrincipal& w = Start({"Acme/prov01/" + bind + ":" + std::to_string(DeadPort(SOCK_DGRAM)) + "/V2/300"});
+  auto uploads = [&] { return Lines(ReadBytes(Path("cut-up.log"))).size(); };
+  WriteBytes(Path("OstrevoDemoras.txt"), "Grua\t01:00\t\r\n");
+  w.TimerScan_Timer();
+  EXPECT_EQ(uploads(), 1u);
+  // A 200 that ends before its length is no delivery: sent again at the
+  // server's next check, until a whole answer comes.
+  WriteBytes(Path("routes.tmp"), R"({"/ostrevo/": {"body": "R:OK"}})");
+  std::filesystem::rename(Path("routes.tmp"), Path("cut-up.log.routes.json"));
+  w.mnuEmergente_Click(1);
+  EXPECT_EQ(uploads(), 2u);
+  w.mnuEmergente_Click(1);
+  EXPECT_EQ(uploads(), 2u);
 }
 
 TEST_F(MonitorTest, ARunDuringARunReturnsAtOnce) {

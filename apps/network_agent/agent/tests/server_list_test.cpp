@@ -112,11 +112,26 @@ TEST_F(ServerListTest, ANewListDropsOnlyTheServersItNoLongerHas) {
   EXPECT_NE(ini.find("[Ostrevo]\r\nDynIP Server 3=otra seccion\r\n"), std::string::npos) << ini;
   EXPECT_EQ(Rows(), (std::vector<std::string>{"Sur\t...", "Este\t..."}));
 
-  // A file that brings no key at all (lines ended by LF alone) is no list:
-  // nothing is dropped.
-  WriteClient(before);
-  StartAgainst("DynIP Server 3=Este/p3/127.0.0.3/V1\n");
-  EXPECT_EQ(Rows(), (std::vector<std::string>{"Acme\t...", "Sur\t...", "Este\t..."}));
+  // A file that yields no server to watch is no list of servers: nothing
+  // is dropped, whatever else it brings.
+  struct NoList {
+    const char* why;
+    std::string body;
+  } noLists[] = {
+      {"no key at all (lines ended by LF alone)", "DynIP Server 3=Este/p3/127.0.0.3/V1\n"},
+      {"keys but no server", "Version=7\r\nMensaje=hola\r\n"},
+      {"only a server that is not watched", "DynIP Server 11=Once/p11/127.0.0.11/V1\r\n"},
+      {"only a server that does not read as one", "Mensaje=hola\r\nDynIP Server 9=Rota/sin host\r\n"},
+  };
+  for (const NoList& c : noLists) {
+    SCOPED_TRACE(c.why);
+    WriteClient(before);
+    StartAgainst(c.body);
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"Acme\t...", "Sur\t...", "Este\t..."}));
+    const std::string kept = Ini();
+    for (const char* key : {"DynIP Server 1=", "DynIP Server 2=", "DynIP Server 12=", "DynIP Server 3="})
+      EXPECT_NE(kept.find(key), std::string::npos) << key << "\n" << kept;
+  }
 }
 
 TEST_F(ServerListTest, AFailedDownloadKeepsWhatEarlierStartsWrote) {

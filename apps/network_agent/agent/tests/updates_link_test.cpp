@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "apps/network_agent/agent/tests/agent_test_support.h"
+#include "test_support/clocks.h"
 #include "ui_helpers/base/message_box.h"
 #include "ui_helpers/base/ui_text.h"
 
@@ -55,6 +56,63 @@ TEST_F(UpdatesLinkTest, StartUpFetchesTheServerListAndRunsTheDueUpdate) {
   EXPECT_NE(r[0].find("&group=config&"), std::string::npos);
   EXPECT_NE(r[1].find("updatelistfiles.cgi"), std::string::npos);
   EXPECT_NE(r[2].find("&filename=a%2Eini&"), std::string::npos);
+}
+
+TEST_F(UpdatesLinkTest, StartUpAgainstAServerThatNeverAnswersSaysForWhomItWaitsThenTheFailure) {
+  FastClock fast;  // the minute of the server-list request passes quickly
+  WriteBytes(Path("silence"), "");
+  Peer silent({"tcp", Path("silent"), Path("silence"), "keep"});  // accepts, never answers
+  ASSERT_GT(silent.port(), 0);
+  const std::string server = "127.0.0.1:" + std::to_string(silent.port());
+  const std::string waiting = "Esperando al servidor de actualizaciones " + server + " (sources.cfg)...";
+  const std::string failed = "Sin respuesta del servidor de actualizaciones " + server + ".";
+  for (const bool updateDue : {false, true}) {
+    SCOPED_TRACE(updateDue ? "the unattended update is due" : "no update due");
+    WriteRole("cliente", updateDue ? ""
+                                   : "[Actualizacion]\r\nUltima vez=" +
+                                         AddsDateTime::Var_DateToString(DateTime::Now()) + "\r\n");
+    wnPrincipal& w = NewWindow();
+    w.CommandLine = server;
+    LinkUpdates(w);
+    // Every text the label shows while the start-up waits, with when it
+    // first showed it.
+    std::vector<std::pair<std::string, pump::Millis>> seen;
+    const pump::Millis start = pump::Now();
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      const std::string text = ui::S(w.LabelAvance->text());
+      if (!text.empty() && (seen.empty() || seen.back().first != text))
+        seen.emplace_back(text, pump::Now() - start);
+    });
+    watch.start();
+    ui::MessageScript boxes;
+    w.Form_Load();
+    watch.stop();
+    const pump::Millis end = pump::Now() - start;
+
+    EXPECT_TRUE(w.isVisible());
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen[0].first, waiting);
+    // Shown from the first second of the request's minute on.
+    EXPECT_GT(end - seen[0].second, 59000);
+    std::vector<std::string> texts;
+    for (const auto& [text, when] : seen) texts.push_back(text);
+    if (texts.back() != ui::S(w.LabelAvance->text())) texts.push_back(ui::S(w.LabelAvance->text()));
+    if (updateDue) {
+      // The update's own wait follows at once: the list's failure may give
+      // way to it before it is ever painted.
+      std::erase(texts, failed);
+      EXPECT_EQ(texts, (std::vector<std::string>{waiting,
+                                                 W("Esperando la lista de ficheros del servidor de "
+                                                   "actualizaciones ") +
+                                                     server + "...",
+                                                 W("Actualización fallida.")}));
+    } else {
+      EXPECT_EQ(texts, (std::vector<std::string>{waiting, failed}));
+    }
+    EXPECT_TRUE(boxes.shown().empty());
+  }
 }
 
 TEST_F(UpdatesLinkTest, ActionButtonRunsTheSelectedActionAndRestartsAClientsMonitor) {

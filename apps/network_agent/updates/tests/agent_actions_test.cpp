@@ -14,6 +14,7 @@
 #include "apps/network_agent/shell_folders/shell_folders.h"
 #include "apps/network_agent/updates/agent_files.h"
 #include "apps/network_agent/updates/tests/update_test_support.h"
+#include "apps/network_agent/updates/update_protocol.h"
 #include "apps/network_agent/updates/zip_tool.h"
 #include "core/base/win1252.h"
 #include "test_support/gui/message_box_keys.h"
@@ -33,6 +34,7 @@ const std::string kNotice = W(
     "Servidor deje "
     "también abierto OstrevoExchange).\r\nAl finalizar el proceso de actualización se le informará para que "
     "retome su operación normal.");
+const std::string kRestoreFailed = W("Recuperación fallida: no se ha restaurado nada.");
 const std::string kDone =
     W("El proceso de actualización/instalación ha finalizado.\r\nYa puede volver a abrir las aplicaciones de "
       "Ostrevo que tenia en uso, gracias.");
@@ -44,21 +46,10 @@ struct ZipMember {
   unsigned mode = 0;
 };
 
-// Runs python3's zipfile to write an archive holding exactly these entries.
-void MakeZip(const std::string& path, const std::vector<ZipMember>& members) {
-  std::string code =
-      "import os,zipfile,sys\nz=zipfile.ZipFile(sys.argv[1],'w')\na=sys.argv[2:]\n"
-      "for i in range(0,len(a),3):\n"
-      "  info=zipfile.ZipInfo(a[i])\n"
-      "  if int(a[i+2]): info.external_attr=int(a[i+2])<<16\n"
-      "  z.writestr(info,os.fsencode(a[i+1]))\n"
-      "z.close()\n";
-  std::vector<std::string> args = {"python3", "-c", code, path};
-  for (const auto& m : members) {
-    args.push_back(m.name);
-    args.push_back(m.content);
-    args.push_back(std::to_string(m.mode));
-  }
+// Runs python3 with the code and its arguments, and waits for it.
+void Python(const std::string& code, const std::vector<std::string>& rest) {
+  std::vector<std::string> args = {"python3", "-c", code};
+  args.insert(args.end(), rest.begin(), rest.end());
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -69,6 +60,58 @@ void MakeZip(const std::string& path, const std::vector<ZipMember>& members) {
   }
   int status = 0;
   ::waitpid(pid, &status, 0);
+}
+
+// Runs python3's zipfile to write an archive holding exactly these entries.
+void MakeZip(const std::string& path, const std::vector<ZipMember>& members) {
+  const std::string code =
+      "import os,zipfile,sys\nz=zipfile.ZipFile(sys.argv[1],'w')\na=sys.argv[2:]\n"
+      "for i in range(0,len(a),3):\n"
+      "  info=zipfile.ZipInfo(a[i])\n"
+      "  if int(a[i+2]): info.external_attr=int(a[i+2])<<16\n"
+      "  z.writestr(info,os.fsencode(a[i+1]))\n"
+      "z.close()\n";
+  std::vector<std::string> args = {path};
+  for (const auto& m : members) {
+    args.push_back(m.name);
+    args.push_back(m.content);
+    args.push_back(std::to_string(m.mode));
+  }
+  Python(code, args);
+}
+
+// One compressed entry of zero bytes: its name, the bytes it unpacks to and
+// the size it declares (-1: the true one).
+struct ZeroMember {
+  std::string name;
+  long long size;
+  long long declared = -1;
+};
+
+// A small archive of compressed zeros, its declared sizes set as asked in
+// the local and the central headers.
+void MakeZeroZip(const std::string& path, const std::vector<ZeroMember>& members) {
+  const std::string code =
+      "import struct,sys,zipfile\np=sys.argv[1]\na=sys.argv[2:]\n"
+      "z=zipfile.ZipFile(p,'w',zipfile.ZIP_DEFLATED)\n"
+      "for i in range(0,len(a),3): z.writestr(a[i],bytes(int(a[i+1])))\n"
+      "z.close()\nd=bytearray(open(p,'rb').read())\npos=d.find(b'PK\\x01\\x02')\n"
+      "while pos>=0:\n"
+      "  n=struct.unpack_from('<H',d,pos+28)[0]\n"
+      "  name=d[pos+46:pos+46+n].decode()\n"
+      "  i=a.index(name)\n"
+      "  if int(a[i+2])>=0:\n"
+      "    struct.pack_into('<I',d,pos+24,int(a[i+2]))\n"
+      "    struct.pack_into('<I',d,struct.unpack_from('<I',d,pos+42)[0]+22,int(a[i+2]))\n"
+      "  pos=d.find(b'PK\\x01\\x02',pos+4)\n"
+      "open(p,'wb').write(d)\n";
+  std::vector<std::string> args = {path};
+  for (const auto& m : members) {
+    args.push_back(m.name);
+    args.push_back(std::to_string(m.size));
+    args.push_back(std::to_string(m.declared));
+  }
+  Python(code, args);
 }
 
 class AgentActionsTest : public UpdateTest {
@@ -271,6 +314,8 @@ TEST_F(AgentActionsTest, UpdateWithoutAListIsShownLoggedAndNotReportedAsDone) {
   } cases[] = {
       {"nothing listens", true, "", false, "sin respuesta"},
       {"the server fails", false, "503", false, "HTTP/1.0 503"},
+      {"the list is cut short", false, "short", false,
+       "Error: (104) " + W("El servidor cerró la conexión antes del final de la respuesta")},
       {"nobody there to see it", true, "", true, "sin respuesta"},
   };
   for (const auto& c : cases) {
@@ -450,7 +495,47 @@ TEST_F(AgentActionsTest, ArchiveWithANameOutsideTheFolderRestoresNothing) {
   EXPECT_NE(boxes.shown()[0].text.find("../fuera.ini"), std::string::npos);
   EXPECT_EQ(ReadBytes(SuiteNative("Travesol.ini")), "mio");
   EXPECT_FALSE(fs::exists(Path("fuera.ini")));
-  EXPECT_EQ(Label(), "Instalacion finalizada!.");
+  EXPECT_EQ(Label(), kRestoreFailed);
+}
+
+TEST_F(AgentActionsTest, RestoreWhoseDownloadFailedSaysWhatFailedAndRestoresNothing) {
+  WriteBytes(SuiteNative("Travesol.ini"), "mio");
+  MakeZip(Path("bueno.zip"), {{"Travesol.ini", "suyo"}});
+  struct Case {
+    std::string why, mode;
+    bool dead;
+    std::string said;
+  } cases[] = {
+      {"nothing listens", "ok", true, updates::NoAnswerText()},
+      {"no saved configuration", "404", false, W("el servidor respondió HTTP 404 Not Found")},
+      {"the server fails", "503", false, W("el servidor respondió HTTP 503 Service Unavailable")},
+      {"the archive is cut short", "short", false, W("la descarga se cortó tras ")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    // What an earlier restore left is never taken for this one's archive.
+    fs::copy_file(Path("bueno.zip"), SuiteNative("Instalables/temp.zip"),
+                  fs::copy_options::overwrite_existing);
+    server_ = "127.0.0.1:" + std::to_string(c.dead ? DeadPort() : peer_->port());
+    setup_.config = ServedFile{Path("bueno.zip"), c.mode};
+    Serve();
+    ui::MessageScript boxes({ui::MsgResult::Ok});
+    Run("Recuperar configuración por Internet");
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].icon, ui::MsgIcon::Critical);
+    const std::string& text = boxes.shown()[0].text;
+    EXPECT_EQ(text.rfind(W("No pudo descargarse la configuración guardada del servidor de actualizaciones ") +
+                             server_ + ":\r\n" + c.said,
+                         0),
+              0u)
+        << text;
+    EXPECT_NE(text.find(W("No se ha restaurado nada.")), std::string::npos) << text;
+    EXPECT_EQ(text.find(W("válido")), std::string::npos) << text;
+    EXPECT_EQ(Label(), kRestoreFailed);
+    EXPECT_EQ(ReadBytes(SuiteNative("Travesol.ini")), "mio");
+    EXPECT_EQ(timers_, "stop;start;");
+    timers_.clear();
+  }
 }
 
 TEST_F(AgentActionsTest, RestoreWritesOnlyTheSettingsFilesAtTheTopAsOrdinaryFiles) {
@@ -500,6 +585,99 @@ TEST_F(AgentActionsTest, RestoreWritesOnlyTheSettingsFilesAtTheTopAsOrdinaryFile
                 "enlace.ini\r\n");
 }
 
+TEST_F(AgentActionsTest, RestoreRefusesAMemberThatUnpacksBeyondTheBound) {
+  WriteBytes(SuiteNative("Travesol.ini"), "mio");
+  WriteBytes(SuiteNative("Empresas.dbs"), "mias");
+  // A small archive whose company list unpacks to a byte more than any
+  // restore may write.
+  MakeZeroZip(Path("bomba.zip"), {{"Travesol.ini", 10},
+                                  {"Empresas.dbs", static_cast<long long>(updates::kRestoreLimitBytes) + 1}});
+  ASSERT_LT(fs::file_size(Path("bomba.zip")), 1u << 20);
+  setup_.config = ServedFile{Path("bomba.zip"), "ok"};
+  Serve();
+  ui::MessageScript boxes({ui::MsgResult::Ok});
+  Run("Recuperar configuración por Internet");
+  ASSERT_EQ(boxes.shown().size(), 1u);
+  EXPECT_EQ(boxes.shown()[0].icon, ui::MsgIcon::Critical);
+  EXPECT_EQ(boxes.shown()[0].text,
+            W("El fichero Empresas.dbs del archivo temp.zip ocupa más de 64 MB descomprimido, más que "
+              "cualquier fichero de configuración. No se ha restaurado nada."));
+  EXPECT_EQ(Label(), kRestoreFailed);
+  EXPECT_EQ(ReadBytes(SuiteNative("Travesol.ini")), "mio");
+  EXPECT_EQ(ReadBytes(SuiteNative("Empresas.dbs")), "mias");
+  for (const auto& e : fs::directory_iterator(suite_))
+    EXPECT_EQ(e.path().filename().string().find(".restaurar"), std::string::npos);
+}
+
+// The restore's unpacking on its own, with a bound of 1 MB in place of the
+// real one.
+class ZipToolExtractTest : public TempDirTest {};
+
+TEST_F(ZipToolExtractTest, TheBoundHoldsOnWhatIsUnpackedWhateverTheArchiveDeclares) {
+  const std::uint64_t limit = 1 << 20;
+  const long long mb = 1 << 20;
+  struct Case {
+    std::string why;
+    std::vector<ZeroMember> members;
+    std::string message;  // "" when restored
+  } cases[] = {
+      {"a member a byte over",
+       {{"Travesol.ini", 10}, {"Empresas.dbs", mb + 1}},
+       "El fichero Empresas.dbs del archivo a.zip ocupa más de 1 MB descomprimido, más que cualquier "
+       "fichero de configuración. No se ha restaurado nada."},
+      {"a member that says it holds 10 bytes",
+       {{"Travesol.ini", 10}, {"Empresas.dbs", 4 * mb, 10}},
+       "El fichero Empresas.dbs del archivo a.zip ocupa más de 1 MB descomprimido, más que cualquier "
+       "fichero de configuración. No se ha restaurado nada."},
+      {"members each within it, all together over it",
+       {{"a.ini", mb / 2}, {"b.ini", mb / 2}, {"c.dbs", mb / 2, 1}},
+       "Los ficheros del archivo a.zip ocupan más de 1 MB descomprimidos, más que cualquier configuración. "
+       "No se ha restaurado nada."},
+      {"all together exactly at it", {{"a.ini", mb / 2}, {"b.ini", mb / 4}, {"c.dbs", mb / 4}}, ""},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    const std::string suite = Path("suite" + std::to_string(++n));
+    fs::create_directories(suite);
+    for (const auto& m : c.members) WriteBytes(suite + "/" + m.name, "antes");
+    MakeZeroZip(Path("a.zip"), c.members);
+    std::string message;
+    std::vector<std::string> refused;
+    const bool restored =
+        updates::ZipTool::Extract(ospath::SuiteForm(Path("a.zip")), ospath::SuiteForm(suite),
+                                  {"*.ini", "*.dbs"}, message, refused, 120, limit);
+    EXPECT_EQ(restored, c.message.empty());
+    EXPECT_EQ(message, W(c.message.c_str()));
+    for (const auto& m : c.members)
+      EXPECT_EQ(fs::file_size(suite + "/" + m.name),
+                c.message.empty() ? static_cast<std::uintmax_t>(m.size) : 5u)
+          << m.name;
+    size_t left = 0;
+    for (const auto& e : fs::directory_iterator(suite)) left += e.path().filename().string()[0] == '.';
+    EXPECT_EQ(left, 0u);
+  }
+}
+
+TEST_F(ZipToolExtractTest, AFileThatCannotTakeItsPlacePutsBackTheOnesAlreadyPlaced) {
+  const std::string suite = Path("suite");
+  fs::create_directories(suite + "/Empresas.dbs");  // a folder in the way
+  WriteBytes(suite + "/Travesol.ini", "mio");
+  MakeZip(Path("a.zip"), {{"Travesol.ini", "suyo"}, {"Nuevo.ini", "nuevo"}, {"Empresas.dbs", "000"}});
+  std::string message;
+  std::vector<std::string> refused;
+  EXPECT_FALSE(updates::ZipTool::Extract(ospath::SuiteForm(Path("a.zip")), ospath::SuiteForm(suite),
+                                         {"*.ini", "*.dbs"}, message, refused));
+  EXPECT_EQ(message, W("El fichero Empresas.dbs del archivo a.zip no pudo ponerse en la carpeta del sistema. "
+                       "No se ha restaurado nada."));
+  EXPECT_EQ(ReadBytes(suite + "/Travesol.ini"), "mio");
+  EXPECT_FALSE(fs::exists(suite + "/Nuevo.ini"));
+  EXPECT_TRUE(fs::is_directory(suite + "/Empresas.dbs"));
+  size_t entries = 0;
+  for (const auto& e : fs::directory_iterator(suite)) entries += !e.path().empty();
+  EXPECT_EQ(entries, 2u);
+}
+
 TEST_F(AgentActionsTest, RestoredSettingsKeepThisInstallationsFingerprints) {
   const std::string kept = "Vordane.exe=" + std::string(64, 'a');
   WriteBytes(SuiteNative("Quorvin.ini"),
@@ -528,7 +706,8 @@ TEST_F(AgentActionsTest, SecondRestoreDownloadsAgainAndNeverReusesTheFirstArchiv
   Run("Recuperar configuración por Internet");
   EXPECT_EQ(ReadBytes(SuiteNative("Travesol.ini")), "cambiado luego");
   ASSERT_EQ(boxes.shown().size(), 1u);
-  EXPECT_NE(boxes.shown()[0].text.find("temp.zip"), std::string::npos);
+  EXPECT_NE(boxes.shown()[0].text.find("HTTP 404"), std::string::npos);
+  EXPECT_FALSE(Exists("Instalables/temp.zip"));
   EXPECT_EQ(Requests().size(), 2u);
 }
 

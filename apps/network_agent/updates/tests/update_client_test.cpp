@@ -9,6 +9,8 @@
 
 #include "apps/network_agent/updates/agent_files.h"
 #include "apps/network_agent/updates/tests/update_test_support.h"
+#include "apps/network_agent/updates/update_protocol.h"
+#include "core/base/win1252.h"
 #include "test_support/gui/message_box_keys.h"
 #include "ui_helpers/base/message_box.h"
 #include "ui_helpers/base/ui_text.h"
@@ -91,9 +93,18 @@ TEST_F(UpdateClientTest, OnlyASuccessfulAnswerCanSayUpToDate) {
   struct Case {
     std::string body, mode;
     bool upToDate;
+    std::string failure;  // the start of LastFailure
   } cases[] = {
-      {"", "503", false}, {"Error", "500", false}, {"OK", "404", false},
-      {"", "ok", true},   {"OK", "ok", true},      {"12345", "204", true},
+      {"", "503", false, "HTTP/1.0 503"},
+      {"Error", "500", false, "HTTP/1.0 500"},
+      {"OK", "404", false, "HTTP/1.0 404"},
+      {"", "ok", true, ""},
+      {"OK", "ok", true, ""},
+      {"12345", "204", true, ""},
+      // A 200 announcing 103 bytes that ends after 3, or after none, is a
+      // failed request, not a short "up to date".
+      {"abc", "short", false, "Error: (104) "},
+      {"", "short", false, "Error: (104) "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mode + " [" + c.body + "]");
@@ -102,7 +113,15 @@ TEST_F(UpdateClientTest, OnlyASuccessfulAnswerCanSayUpToDate) {
     Serve();
     EXPECT_EQ(Update("Travesol.ini"), c.upToDate);
     EXPECT_EQ(ReadBytes(SuiteNative("Travesol.ini")), "mine");
+    EXPECT_EQ(client_.LastFailure().substr(0, c.failure.size()), c.failure) << client_.LastFailure();
+    if (c.upToDate) {
+      EXPECT_EQ(client_.LastFailure(), "");
+    }
   }
+  // No server at all.
+  server_ = "127.0.0.1:" + std::to_string(DeadPort());
+  EXPECT_FALSE(Update("Travesol.ini"));
+  EXPECT_EQ(client_.LastFailure(), updates::NoAnswerText());
 }
 
 TEST_F(UpdateClientTest, NameOutsideTheSuiteFolderIsNeverAskedForNorWritten) {
@@ -214,8 +233,13 @@ TEST_F(UpdateClientTest, FileListAndUpload) {
   setup_.upload = "r:ok";
   Serve();
   EXPECT_FALSE(client_.UploadConfiguration("E", "PC1", archive));
+  // An answer that ends before its announced length says nothing.
+  setup_.upload = "R:OK";
+  setup_.uploadMode = "short";
+  Serve();
+  EXPECT_FALSE(client_.UploadConfiguration("E", "PC1", archive));
   const auto r = Requests();
-  ASSERT_EQ(r.size(), 3u);
+  ASSERT_EQ(r.size(), 4u);
   EXPECT_EQ(r[0], "/ostrevo/updatelistfiles.cgi?empresa=E&pcname=PC1&group=Ostrevo");
   EXPECT_EQ(
       r[1].rfind("/ostrevo/uploadconfiguration.cgi?empresa=E&pcname=PC1&filename=Configuracion.zip&content=",
@@ -275,14 +299,22 @@ TEST_F(UpdateClientTest, FailedDownloadsGiveFalseAndWriteNothing) {
   Serve();
   struct Case {
     std::string file, path;
-  } cases[] = {{"one.bin", "a b"}, {"cut.bin", "/"}, {"missing.bin", "/"}};
+    std::string failure;
+  } cases[] = {{"one.bin", "a b", "el servidor no envió ningún fichero"},
+               {"cut.bin", "/", "la descarga se cortó tras 40 bytes"},
+               {"missing.bin", "/", "el servidor respondió HTTP 404 Not Found"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
     EXPECT_FALSE(client_.DownloadAndRun(c.file, "", c.path, true, true, true, ""));
     EXPECT_TRUE(client_.FileTransfer_Finished);
     EXPECT_FALSE(Exists("Instalables/" + c.file));
+    EXPECT_EQ(client_.LastFailure(), W(c.failure.c_str()));
   }
   EXPECT_EQ(Requests()[0], "/a%20b/one.bin");
+  // Nothing listens.
+  server_ = "127.0.0.1:" + std::to_string(DeadPort());
+  EXPECT_FALSE(client_.DownloadAndRun("x.bin", "", "/", true, true, true, ""));
+  EXPECT_EQ(client_.LastFailure(), updates::NoAnswerText());
   // A download that cannot start does not wait.
   server_ = "";
   client_.FileTransfer_Finished = false;
@@ -306,7 +338,7 @@ TEST_F(UpdateClientTest, DownloadThatStopsComingEndsTheWaitAsAFailure) {
 
 TEST_F(UpdateClientTest, ProgressShowsInTheStatusLineAndItsClearingClearsTheActionsLabel) {
   agentui::SetCaption(&avance_, "Chequeando x");
-  client_.FileTransfer_FileReadProgress("k", 1, AsyncProperty{"", 512, 2048}, "");
+  client_.FileTransfer_FileReadProgress("k", 1, AsyncProperty{"", 512, 2048, ""}, "");
   EXPECT_EQ(agentui::Caption(&status_), "512/2048");
   EXPECT_EQ(agentui::Caption(&avance_), "Chequeando x");
   agentui::SetCaption(&status_, "");

@@ -32,6 +32,7 @@ struct ServerSetup {
   std::map<std::string, ServedFile> statics;     // url path -> file
   std::optional<ServedFile> config;              // the saved archive
   std::string upload = "R:OK";
+  std::string uploadMode = "ok";
   std::string uploaded;  // where the upload is kept
 };
 
@@ -101,7 +102,8 @@ class UpdateTest : public TempDirTest {
     std::string j = "{\"lists\":" + JsonTexts(setup_.lists) + ",\"listmodes\":" + JsonTexts(setup_.listModes);
     j += ",\"files\":" + JsonFiles(setup_.files) + ",\"static\":" + JsonFiles(setup_.statics);
     if (setup_.config) j += ",\"config\":" + JsonFile(*setup_.config);
-    j += ",\"upload\":" + JsonText(setup_.upload) + ",\"uploaded\":" + JsonText(setup_.uploaded) + "}";
+    j += ",\"upload\":" + JsonText(setup_.upload) + ",\"uploadmode\":" + JsonText(setup_.uploadMode);
+    j += ",\"uploaded\":" + JsonText(setup_.uploaded) + "}";
     WriteBytes(Path("server.json"), j);
   }
 
