@@ -20,8 +20,9 @@ class Adds : public AddsCore, public AddsUi, public AddsComms {
 
   // Call once at program start, after the QApplication is created: makes
   // AddsCore::Shared() create the full Adds, points the event pump of
-  // core's waits at Qt's event processing, and opens every box of a
-  // program shown inside another's window over that window.  Shared()
-  // calls it as well.
+  // core's waits at Qt's event processing, and gives every window of the
+  // program the habits of the control room's desktops (Enter presses the
+  // focused button; a box of a program shown inside another's window opens
+  // over that window).  Shared() calls it as well.
   static void InstallShared();
 };

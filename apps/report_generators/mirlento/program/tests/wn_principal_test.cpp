@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QThread>
@@ -419,6 +420,20 @@ TEST_F(MirlentoWindow, EnterOnEachQuestionGivesItsDefaultAnswer) {
   EXPECT_EQ(script.shown()[0].defaultButton, MsgResult::Yes);
   // A question that destroys data defaults to No.
   EXPECT_EQ(script.shown()[1].defaultButton, MsgResult::No);
+}
+
+// Enter on a focused button presses it: "&Salir" ends the program.
+TEST_F(MirlentoWindow, EnterPressesTheFocusedButton) {
+  WriteList("Master.lst", {Service("A")});
+  ui::MessageScript script;
+  wnPrincipal& w = Window();
+  w.Start("");
+  QApplication::setActiveWindow(&w);
+  w.cmdSalir->setFocus();
+  ASSERT_EQ(QApplication::focusWidget(), w.cmdSalir);
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QApplication::sendEvent(w.cmdSalir, &press);
+  EXPECT_EQ(ended_, 1);
 }
 
 TEST_F(MirlentoWindow, TheWindowHasItsSizeAndEveryCaptionFits) {

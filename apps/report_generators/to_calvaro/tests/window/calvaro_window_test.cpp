@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDesktopServices>
+#include <QKeyEvent>
 #include <optional>
 
 #include "apps/report_generators/excel_file/tests/xls_reader.h"
@@ -199,6 +201,22 @@ TEST_F(CalvaroWindow, DisketteAndMostrar) {
   QDesktopServices::unsetUrlHandler("file");
   ASSERT_EQ(catcher.urls.size(), 1);
   EXPECT_EQ(catcher.urls[0].toLocalFile().toStdString(), Path(ReportName()));
+}
+
+// Enter on the focused "&Diskette" presses it.
+TEST_F(CalvaroWindow, EnterOnTheFocusedDisketteButtonCopiesTheReport) {
+  Write("Master.lst", TwoServices());
+  wnPrincipal w(Prog(""));
+  ASSERT_TRUE(w.Load());
+  w.show();
+  QApplication::setActiveWindow(&w);
+  w.cmdDiskette->setFocus();
+  ASSERT_EQ(QApplication::focusWidget(), w.cmdDiskette);
+  ui::MessageScript boxes;
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_Enter, Qt::KeypadModifier);
+  QApplication::sendEvent(w.cmdDiskette, &press);
+  EXPECT_TRUE(boxes.shown().empty());
+  EXPECT_EQ(Read("floppy/" + ReportName()), Read(ReportName()));
 }
 
 // Mirlento names its report alike from the same list: a stray Enter on the
