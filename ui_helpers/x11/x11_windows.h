@@ -49,6 +49,8 @@ void MoveResize(Window w, std::optional<int> x, std::optional<int> y, std::optio
 // none, as for a program's main window.
 Window TransientFor(Window w);
 
+// True while a window manager looks after the screen.
+bool WindowManagerRuns();
 // True while a window manager looks after the window (shown or iconic
 // under it, ICCCM's WM_STATE).
 bool Managed(Window w);
