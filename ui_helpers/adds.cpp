@@ -4,6 +4,8 @@
 #include <stdexcept>
 
 #include "core/base/event_pump.h"
+#include "ui_helpers/base/enter_on_buttons.h"
+#include "ui_helpers/process/embedded_boxes.h"
 
 namespace {
 
@@ -26,6 +28,8 @@ const bool g_installed = [] {
 void Adds::InstallShared() {
   AddsCore::SetSharedFactory(&MakeShared);
   pump::SetEventPump(&PumpQt);
+  ui::UseEnterOnButtons();
+  ui::CentreEmbeddedBoxes();
 }
 
 Adds& Adds::Shared() {

@@ -19,7 +19,10 @@ class Adds : public AddsCore, public AddsUi, public AddsComms {
   static Adds& Shared();
 
   // Call once at program start, after the QApplication is created: makes
-  // AddsCore::Shared() create the full Adds and points the event pump of
-  // core's waits at Qt's event processing.  Shared() calls it as well.
+  // AddsCore::Shared() create the full Adds, points the event pump of
+  // core's waits at Qt's event processing, and gives every window of the
+  // program the habits of the control room's desktops (Enter presses the
+  // focused button; a box of a program shown inside another's window opens
+  // over that window).  Shared() calls it as well.
   static void InstallShared();
 };

@@ -34,6 +34,16 @@ struct EnabledAgain {
   ~EnabledAgain() { button->setEnabled(true); }
 };
 
+// Takes a program off the running ones however its wait ends.
+template <class List>
+struct StillRunningOf {
+  List& list;
+  pid_t pid;
+  ~StillRunningOf() {
+    std::erase_if(list, [this](const auto& r) { return r.pid == pid; });
+  }
+};
+
 // The started process's own main window with that title; a window of
 // another process with the same title is never taken, nor one of the
 // program's boxes, which carry its name too and go once answered, nor its
@@ -113,16 +123,21 @@ void wnDisketteCia::cmdIniciar_Click() {
     // Disabled from the start, as the look-up below serves the window.
     iniciar_->setEnabled(false);
     const EnabledAgain enabledAgain{iniciar_};
+    running_.push_back({pid, 0});
+    const StillRunningOf<decltype(running_)> stillRunning{running_, pid};
     pump::ProcessEvents();
     x11::Window w = 0;
     if (x11::Available()) {
       const pump::Millis until = pump::Now() + windowLookupMs;
       while (!(w = WindowOfProcess(program.name, pid)) && pump::Now() < until) {
         pump::ProcessEvents();
-        if (::waitpid(pid, nullptr, WNOHANG) == pid) break;
+        // Ended, or ended and collected by "&Cerrar".
+        if (::waitpid(pid, nullptr, WNOHANG) != 0) break;
         pump::Sleep(50);
       }
     }
+    for (Running& r : running_)
+      if (r.pid == pid) r.window = w;
     if (w) {
       std::string handle = std::to_string(w);
       if (Adds::Shared().App_EmbedOtherApp(handle, picForm_)) {
@@ -160,6 +175,12 @@ void wnDisketteCia::WaitFor(pid_t pid, unsigned window) {
 }
 
 void wnDisketteCia::cmdSalir_Click() {
-  if (!PicFormTag().empty() && shownWindow_) x11::PostClose(shownWindow_);
+  // No program started from here outlives the window, whatever box of its
+  // own it has open (which holds the close request back): each is asked to
+  // close, and ended when it has not done so after a while.
+  const std::vector<Running> running = running_;
+  for (const Running& r : running)
+    if (r.window) x11::PostClose(r.window);
+  for (const Running& r : running) ui::EndProgram(r.pid, endGraceMs);
   QDialog::reject();
 }

@@ -33,6 +33,9 @@ class wnDisketteCia : public QDialog {
   // window manager it is listed only once shown, which a report program
   // may do only after its start-up pause.
   static inline int windowLookupMs = 10000;
+  // How long "&Cerrar" gives a program to end once asked, before it asks
+  // again harder.
+  static inline int endGraceMs = 1500;
 
  protected:
   void reject() override { cmdSalir_Click(); }
@@ -42,9 +45,17 @@ class wnDisketteCia : public QDialog {
   // that was embedded is gone.
   void WaitFor(pid_t pid, unsigned window);
 
+  // A program started from here that has not ended yet, and its window
+  // once found.
+  struct Running {
+    pid_t pid;
+    unsigned window;
+  };
+
   std::string listFile_;
   std::string folder_;
   std::vector<pellamar::CompanyProgram> programs_;
+  std::vector<Running> running_;
   unsigned shownWindow_ = 0;
   QListWidget* lista_;
   QPushButton* iniciar_;

@@ -17,6 +17,7 @@
 #include "apps/reports_admin/wn_principal_list.h"
 #include "core/base/win1252.h"
 #include "ui_helpers/base/ui_text.h"
+#include "ui_helpers/controls/amount_box.h"
 #include "ui_helpers/controls/date_picker.h"
 
 using ui::Q;
@@ -174,6 +175,7 @@ void wnPrincipalList::BuildLayout() {
   for (const auto& b : boxes) {
     QLabel* l = Caption(frame4, b.text, b.label);
     auto* e = Named<QLineEdit>(frame4, b.name);
+    ui::SelectsWholeAmount(e);
     // The window's size is fixed at start: every concept's row keeps its
     // room while hidden, so a company that shows more of them fits.
     for (QWidget* w : {static_cast<QWidget*>(l), static_cast<QWidget*>(e)}) {
@@ -187,7 +189,9 @@ void wnPrincipalList::BuildLayout() {
     ++row;
   }
   prices->addWidget(Caption(frame4, "Precio Total: $"), row, 0);
-  prices->addWidget(Named<QLineEdit>(frame4, "PrecioTotal"), row++, 1);
+  auto* total = Named<QLineEdit>(frame4, "PrecioTotal");
+  ui::SelectsWholeAmount(total);
+  prices->addWidget(total, row++, 1);
   cmdAsignar_ = Button(frame4, "cmdAsignar", "&Asignar");
   prices->addWidget(cmdAsignar_, row++, 0, 1, 2);
   for (const char* hidden : {"FileServicio", "PathServicio"}) Named<QLineEdit>(frame4, hidden)->hide();

@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <utility>
 
 #include "apps/reports_admin/logic/display_line.h"
 #include "apps/reports_admin/wn_diskette_cia.h"
@@ -23,6 +24,7 @@
 #include "ui_helpers/base/message_box.h"
 #include "ui_helpers/base/ui_text.h"
 #include "ui_helpers/base/window_action.h"
+#include "ui_helpers/controls/date_picker.h"
 
 using ui::Q;
 using ui::S;
@@ -48,6 +50,14 @@ bool IsEnter(QEvent* e) {
 }  // namespace
 
 void wnPrincipalList::cmdBuscar_Click() {
+  // A date box whose text is no date: nothing is searched until it is mended.
+  for (const auto& [box, caption] : {std::pair{seekFechaIni_, "De:"}, std::pair{seekFechaFin_, "A:"}}) {
+    if (ui::DatePicker::EntryIsDate(box)) continue;
+    ui::MessageBox(this, W("La fecha de \"") + caption + W("\" no es válida: corríjala para buscar."),
+                   ui::MsgButtons::Ok, ui::MsgIcon::Warning);
+    box->setFocus();
+    return;
+  }
   QApplication::setOverrideCursor(Qt::WaitCursor);
   listPreServicio_->setCurrentRow(-1);
   ListPreServicio_Click();

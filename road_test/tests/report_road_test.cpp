@@ -377,6 +377,7 @@ TEST_P(ReportRoad, SearchHandsTheListToEachProgramAndTheirFilesHoldTheServicesFo
       road.faults.insert(name + " fuera de PicForm: " + where(rect(road.window)) + " en " + where(area));
     for (x11::Window b : shown) {
       const QRect r = rect(b);
+      if (r.isNull()) continue;  // a box that went while it was looked at
       if (b == road.window) {
         road.faults.insert(name + " suelto en el escritorio: " + where(r));
       } else if (!company.contains(r) && !screen.contains(r)) {

@@ -1,5 +1,6 @@
 #include "ui_helpers/controls/date_picker.h"
 
+#include <QCalendarWidget>
 #include <QKeyEvent>
 #include <QLocale>
 #include <algorithm>
@@ -53,11 +54,38 @@ DatePicker::DatePicker(QWidget* parent) : QDateEdit(parent) {
     order_[part++] = c == QLatin1Char('d') ? Part::Day : c == QLatin1Char('M') ? Part::Month : Part::Year;
     while (i + 1 < format.size() && format[i + 1] == c) ++i;
   }
+  lastGood_ = date();
+  // A date chosen in the calendar, or set by the window, mends a wrong text.
+  connect(this, &QDateEdit::dateChanged, this, [this](const QDate& d) {
+    if (settingWrong_) return;
+    if (wrong_) ShowDate(d);
+    lastGood_ = d;
+  });
+}
+
+bool DatePicker::EntryIsDate(QDateEdit* box) {
+  auto* picker = dynamic_cast<DatePicker*>(box);
+  if (!picker) return true;
+  picker->Finish();
+  return picker->HoldsDate();
+}
+
+void DatePicker::stepBy(int steps) {
+  if (wrong_) {
+    typing_ = false;
+    ShowDate(lastGood_);
+  }
+  QDateEdit::stepBy(steps);
+}
+
+void DatePicker::Finish() {
+  if (typing_) Apply(true);
+  typing_ = false;
 }
 
 bool DatePicker::focusNextPrevChild(bool next) {
   // Tab leaves the picker; the parts are walked by typing.
-  typing_ = false;
+  Finish();
   return QWidget::focusNextPrevChild(next);
 }
 
@@ -67,14 +95,16 @@ void DatePicker::focusInEvent(QFocusEvent* e) {
 }
 
 void DatePicker::focusOutEvent(QFocusEvent* e) {
-  typing_ = false;
+  Finish();
   QDateEdit::focusOutEvent(e);
 }
 
 void DatePicker::mousePressEvent(QMouseEvent* e) {
   // A click picks the part the next keys go to.
-  typing_ = false;
+  Finish();
   QDateEdit::mousePressEvent(e);
+  // The calendar of a wrong text opens on the month of the last date held.
+  if (wrong_ && calendarWidget()) calendarWidget()->setCurrentPage(lastGood_.year(), lastGood_.month());
 }
 
 void DatePicker::keyPressEvent(QKeyEvent* e) {
@@ -95,20 +125,25 @@ void DatePicker::keyPressEvent(QKeyEvent* e) {
       return e->accept();
     }
   }
-  if (typing_ && e->key() == Qt::Key_Backspace && mods == Qt::NoModifier) {
+  // Back in a wrong text, Backspace takes back what was typed.
+  if ((typing_ || wrong_) && e->key() == Qt::Key_Backspace && mods == Qt::NoModifier) {
+    typing_ = true;
     Erase();
     return e->accept();
   }
-  typing_ = false;
+  Finish();
+  // A wrong text is not edited as the date edit's own text.
+  if (wrong_ && e->key() == Qt::Key_Delete) return e->accept();
   QDateEdit::keyPressEvent(e);
 }
 
 void DatePicker::Begin() {
   typing_ = true;
   moved_ = false;
-  start_ = date();
+  start_ = wrong_ ? lastGood_ : date();
   for (QString& t : typed_) t.clear();
-  const int section = currentSectionIndex();
+  // A wrong text has no parts to pick: typing it again begins at the first.
+  const int section = wrong_ ? 0 : currentSectionIndex();
   part_ = section >= 0 && section < 3 ? section : 0;
 }
 
@@ -199,29 +234,100 @@ int DatePicker::MonthTyped() const {
   return 0;
 }
 
-void DatePicker::Apply() {
+void DatePicker::Apply(bool final) {
   int day = start_.day(), month = start_.month(), year = start_.year();
+  bool wrong = false;
   for (int p = 0; p < 3; ++p) {
     const QString& t = typed_[p];
     if (t.isEmpty()) continue;
+    // The part the keys go to, which the next key may still make right.
+    const bool onItsWay = !final && p == part_ && !Complete(p);
     switch (KindOf(p)) {
-      case Part::Day:
-        day = t.toInt();
+      case Part::Day: {
+        const int v = t.toInt();
+        if (v >= 1 && v <= 31)
+          day = v;
+        else if (!(onItsWay && v == 0))
+          wrong = true;
         break;
+      }
       case Part::Month:
-        if (const int m = MonthTyped()) month = m;
+        if (t[0].isDigit()) {
+          const int v = t.toInt();
+          if (v >= 1 && v <= 12)
+            month = v;
+          else if (!(onItsWay && v == 0))
+            wrong = true;
+        } else if (const int m = MonthTyped()) {
+          month = m;
+        } else if (final || p != part_) {
+          wrong = true;  // no month's name, or the beginning of two
+        }
         break;
       case Part::Year:
         // Three digits are a year on its way to four: the shown one stays.
-        if (t.size() != 3) year = FullYear(t.toInt(), t.size());
+        if (t.size() != 3)
+          year = FullYear(t.toInt(), t.size());
+        else if (final)
+          wrong = true;
         break;
     }
   }
-  month = std::clamp(month, 1, 12);
-  day = std::clamp(day, 1, QDate(year, month, 1).daysInMonth());
   const QDate d(year, month, day);
-  if (d.isValid()) setDate(d);
+  if (wrong || !d.isValid()) {
+    ShowWrong();
+  } else {
+    ShowDate(d);
+  }
   setCurrentSectionIndex(part_);
+}
+
+void DatePicker::ShowDate(const QDate& d) {
+  if (wrong_) {
+    wrong_ = false;
+    settingWrong_ = true;
+    setSpecialValueText(QString());
+    setPalette(normal_);
+    settingWrong_ = false;
+  }
+  if (d.isValid()) setDate(d);
+}
+
+void DatePicker::ShowWrong() {
+  // The parts as typed, those not typed as the date the entry began on.
+  std::string sep;
+  AddsDateTime::Win_LocaleDatePattern(sep);
+  QStringList parts;
+  for (int p = 0; p < 3; ++p) {
+    if (!typed_[p].isEmpty()) {
+      parts << typed_[p];
+      continue;
+    }
+    switch (KindOf(p)) {
+      case Part::Day:
+        parts << start_.toString(QStringLiteral("dd"));
+        break;
+      case Part::Month:
+        parts << start_.toString(QStringLiteral("MM"));
+        break;
+      case Part::Year:
+        parts << start_.toString(QStringLiteral("yyyy"));
+        break;
+    }
+  }
+  const QString text = parts.join(ui::Q(sep.empty() ? std::string("/") : sep));
+  settingWrong_ = true;
+  if (!wrong_) {
+    normal_ = palette();
+    QPalette red = normal_;
+    red.setColor(QPalette::Text, Qt::red);
+    setPalette(red);
+  }
+  wrong_ = true;
+  // Shown in place of the date: the box holds its minimum date meanwhile.
+  setSpecialValueText(text);
+  setDate(minimumDate());
+  settingWrong_ = false;
 }
 
 }  // namespace ui

@@ -51,6 +51,13 @@ void ShowReportFile(QWidget* parent, const std::string& suitePath, const Documen
 // longer wait for leaves no zombie.
 void ReapLater(pid_t pid);
 
+// Ends a program we started, serving the windows while it waits: one that
+// has not ended `graceMs` after its window was asked to close (a box of its
+// own open holds the request back, or it does not answer) is asked to end
+// (SIGTERM), and after as long again it is killed.  Its end is collected.
+// True once it has ended.
+bool EndProgram(pid_t pid, int graceMs);
+
 // The ids of the running processes, in ascending order.
 std::vector<int> ProcessIds();
 

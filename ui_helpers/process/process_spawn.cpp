@@ -1,9 +1,12 @@
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 
+#include "core/base/event_pump.h"
 #include "core/base/posix_io.h"
 #include "core/base/spawn.h"
 #include "core/base/win1252.h"
@@ -110,5 +113,26 @@ pid_t Spawn(const std::string& nativeProgram, const std::vector<std::string>& ar
 }
 
 void ReapLater(pid_t pid) { spawner::ReapLater(pid); }
+
+bool EndProgram(pid_t pid, int graceMs) {
+  if (pid <= 0) return false;
+  // Ended once it is collected here, or is no child of ours any more.
+  auto ended = [pid] { return ::waitpid(pid, nullptr, WNOHANG) != 0; };
+  auto waitEnd = [&](int ms) {
+    const pump::Millis until = pump::Now() + ms;
+    while (!ended()) {
+      if (pump::Now() >= until) return false;
+      pump::ProcessEvents();
+      pump::Sleep(20);
+    }
+    return true;
+  };
+  if (waitEnd(graceMs)) return true;
+  ::kill(pid, SIGTERM);
+  if (waitEnd(graceMs)) return true;
+  ::kill(pid, SIGKILL);
+  spawner::Wait(pid);
+  return true;
+}
 
 }  // namespace ui

@@ -163,16 +163,19 @@ bool AddsProcess::EmbedInto(WindowHandle window, QWidget* picEmbed, std::optiona
   // A window manager holds the window in a frame of its own and, seeing it
   // taken from there, puts it back on the desktop or moves it as it lets
   // go: the manager is asked to give it up first, and it is taken once the
-  // manager has let go.  Where the window lies on the desktop is then the
-  // manager's choice, not its program's: it keeps the position its program
-  // asked for, or else takes the corner.
+  // manager has let go.  Where the window lies on the desktop is the
+  // manager's choice, not its program's, also for a window the manager
+  // let go of when its program hid it, or has framed but not yet marked as
+  // its own: it keeps the position its program asked for, or else takes
+  // the corner.
   std::optional<x11::Rect> asked;
-  if (x11::Managed(window)) {
-    asked = x11::RequestedPosition(window).value_or(x11::Rect{});
+  if (x11::WindowManagerRuns()) asked = x11::RequestedPosition(window).value_or(x11::Rect{});
+  if (asked && (x11::Managed(window) || x11::Parent(window) != x11::Root())) {
     x11::Withdraw(window);
-    // A busy manager may take a while; taken before it has let go, the
-    // window would be put back on the desktop behind our back.
-    for (int i = 0; i < 500 && x11::Managed(window); ++i) {
+    // A busy manager may take a while; taken before it has let go (and
+    // put it back on the root), the window would be put back on the
+    // desktop behind our back.
+    for (int i = 0; i < 500 && (x11::Managed(window) || x11::Parent(window) != x11::Root()); ++i) {
       Serve();
       pump::Sleep(10);
     }

@@ -81,8 +81,11 @@ FileOperationUi FileOperationWindow(QWidget* owner, int pFuncion) {
     const char* title = q == FileOperationQuestion::ReplaceFile    ? "Confirmar reemplazo de archivo"
                         : q == FileOperationQuestion::CreateFolder ? "Confirmar creación de carpeta"
                                                                    : "Confirmar eliminación";
+    // A stray Enter never replaces or deletes a file: only the new folder
+    // is made by it.
+    const MsgResult enter = q == FileOperationQuestion::CreateFolder ? MsgResult::Yes : MsgResult::No;
     switch (MessageBox(st->owner, text, MsgButtons::YesNoCancel, MsgIcon::Question, win1252::FromUtf8(title),
-                       MsgResult::Yes)) {
+                       enter)) {
       case MsgResult::Yes:
         return FileOperationAnswer::Yes;
       case MsgResult::No:

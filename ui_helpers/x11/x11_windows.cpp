@@ -132,9 +132,9 @@ bool IsClientLeaderOnly(Window w) {
   return leader.size() == 1 && leader[0] == w && !HasProperty(w, XCB_ATOM_WM_CLASS);
 }
 
-bool WindowManagerRuns() { return HasProperty(Root(), Atom("_NET_SUPPORTING_WM_CHECK")); }
-
 }  // namespace
+
+bool WindowManagerRuns() { return HasProperty(Root(), Atom("_NET_SUPPORTING_WM_CHECK")); }
 
 bool Available() { return C() != nullptr; }
 Window Root() { return TheConn().root; }

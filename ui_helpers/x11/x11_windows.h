@@ -54,6 +54,8 @@ std::optional<Rect> WorkArea();
 // none, as for a program's main window.
 Window TransientFor(Window w);
 
+// True while a window manager looks after the screen.
+bool WindowManagerRuns();
 // True while a window manager looks after the window (shown or iconic
 // under it, ICCCM's WM_STATE).
 bool Managed(Window w);

@@ -47,8 +47,9 @@ void CompanyPrices::Tell(const std::string& text) {
 
 bool CompanyPrices::Ask(const std::string& question) {
   if (context_.confirm) return context_.confirm(question);
+  // Its one question removes a company: a stray Enter keeps it.
   return ui::MessageBox(frame_->window(), question, ui::MsgButtons::YesNo, ui::MsgIcon::Question, "",
-                        ui::MsgResult::Yes) == ui::MsgResult::Yes;
+                        ui::MsgResult::No) == ui::MsgResult::Yes;
 }
 
 std::vector<std::string> CompanyPrices::ServiceItems(bool initial) {

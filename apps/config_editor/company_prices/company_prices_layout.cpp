@@ -13,6 +13,7 @@
 #include "apps/config_editor/company_prices/company_prices.h"
 #include "core/base/win1252.h"
 #include "ui_helpers/base/ui_text.h"
+#include "ui_helpers/controls/amount_box.h"
 #include "ui_helpers/forms/form.h"
 
 namespace tessardo {
@@ -42,6 +43,7 @@ QLineEdit* PriceBox(QWidget* parent, const char* name, int left, int top) {
   auto* e = Named<QLineEdit>(parent, name);
   e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   e->setText("00.00");
+  ui::SelectsWholeAmount(e);
   Place(e, left, top, 585, 255);
   return e;
 }

@@ -27,9 +27,10 @@ void SelectNone(QListWidget* list) {
 
 bool Blank(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
 
+// A stray Enter removes nothing.
 bool AskRemove(QWidget* owner, const std::string& question) {
   return ui::MessageBox(owner, question, ui::MsgButtons::YesNo, ui::MsgIcon::Question, "Tessardo",
-                        ui::MsgResult::Yes) == ui::MsgResult::Yes;
+                        ui::MsgResult::No) == ui::MsgResult::Yes;
 }
 
 }  // namespace

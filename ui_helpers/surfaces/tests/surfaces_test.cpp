@@ -9,12 +9,14 @@
 #include <QTextCursor>
 #include <QTextEdit>
 #include <fstream>
+#include <functional>
 
 #include "core/base/event_pump.h"
 #include "core/base/win1252.h"
 #include "core/files/os_file.h"
 #include "test_support/clocks.h"
 #include "test_support/file_bytes.h"
+#include "test_support/gui/message_box_keys.h"
 #include "test_support/temp_dir.h"
 #include "ui_helpers/adds.h"
 #include "ui_helpers/base/message_box.h"
@@ -54,7 +56,40 @@ TEST_F(FileOperationWindowTest, QuestionsComeAsBoxesOfTheOwner) {
     ASSERT_EQ(script.shown().size(), 1u);
     EXPECT_EQ(script.shown()[0].buttons, ui::MsgButtons::YesNoCancel);
     EXPECT_EQ(script.shown()[0].title, "Confirmar reemplazo de archivo");
-    EXPECT_EQ(script.shown()[0].defaultButton, ui::MsgResult::Yes);
+    EXPECT_EQ(script.shown()[0].defaultButton, ui::MsgResult::No);
+  }
+}
+
+// On real boxes: a stray Enter never replaces or deletes a file; it makes
+// the folder that a copy asks for.
+TEST_F(FileOperationWindowTest, EnterKeepsWhatAQuestionWouldDestroy) {
+  QWidget owner;
+  owner.show();
+  Write(Path("a.xls"), "nuevo");
+  Write(Path("b.xls"), "viejo");
+  const struct {
+    const char* title;
+    std::function<bool()> run;
+    ui::MsgResult enter;
+    std::function<bool()> kept;
+  } cases[] = {
+      {"Confirmar reemplazo de archivo",
+       [&] { return Adds::File_Operacion(&owner, AddsShell::kCopy, 0, Path("a.xls"), Path("b.xls")); },
+       ui::MsgResult::No, [&] { return Read(Path("b.xls")) == "viejo"; }},
+      {"Confirmar eliminación",
+       [&] { return Adds::File_Operacion(&owner, AddsShell::kDelete, 0, Path("b.xls"), ""); },
+       ui::MsgResult::No, [&] { return Read(Path("b.xls")) == "viejo"; }},
+      {"Confirmar creación de carpeta",
+       [&] { return Adds::File_Operacion(&owner, AddsShell::kCopy, 0, Path("a.xls"), Path("nueva/a.xls")); },
+       ui::MsgResult::Yes, [&] { return Read(Path("nueva/a.xls")) == "nuevo"; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    const auto boxes = testing_support::KeyOnBoxesOf([&] { c.run(); });
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, win1252::FromUtf8(c.title));
+    EXPECT_EQ(boxes[0].pressed, c.enter);
+    EXPECT_TRUE(c.kept());
   }
 }
 

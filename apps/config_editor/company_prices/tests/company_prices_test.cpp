@@ -768,3 +768,32 @@ TEST_F(CompanyPricesTest, PriceSavesLeaveTheConfigurationFileCurrent) {
   EXPECT_EQ(Read("Norte.def").find("Acceso"), std::string::npos);
   shared.INI_SetFileName("");
 }
+
+// The frame's boxes and buttons reached as a keyboard-first user reaches
+// them, the keys and clicks sent to the focused widget: a click into a
+// price box and typing replace the amount, and Enter on a focused button
+// presses it.
+TEST_F(CompanyPricesTest, AClickedPriceBoxTakesWhatIsTypedAndEnterPressesAFocusedButton) {
+  Put("Empresas.dbs", Rec("000", "Alfa"));
+  Put("Alfa.def",
+      "[Valido]\r\nMovida Urbana=1\r\n[Dentro Radio Movida Urbana]\r\nPrecio Movida Urbana=10\r\n");
+  CompanyPrices& p = Make();
+  p.Empresas_Load();
+  window_->resize(800, 300);
+  frame_->setGeometry(0, 0, 800, 300);
+  window_->show();
+  QApplication::setActiveWindow(window_.get());
+  Pick("Alfa");
+  auto* box = Get<QLineEdit>("Precios_MovidaArea");
+  ASSERT_FALSE(box->text().isEmpty());
+  QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, box->rect().center());
+  ASSERT_EQ(QApplication::focusWidget(), box);
+  QTest::keyClicks(box, "12,5");
+  EXPECT_EQ(Box("Precios_MovidaArea"), "12,5");
+
+  auto* quitar = Get<QPushButton>("Empresas_Quitar");
+  quitar->setFocus();
+  yes_ = false;
+  QTest::keyClick(quitar, Qt::Key_Return);
+  EXPECT_EQ(questions_, Strings{W("Está seguro de eliminar la Empresa Alfa?")});
+}

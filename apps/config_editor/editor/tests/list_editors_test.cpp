@@ -121,8 +121,8 @@ TEST_F(ListEditorsTest, RemoveAsksAndOnlyYesRemoves) {
   }
 }
 
-// The editor's removal questions on real boxes: Enter gives the answer
-// that each makes its default, and each names it.
+// The editor's removal questions on real boxes: each names its default,
+// No, so a stray Enter removes nothing.
 TEST_F(ListEditorsTest, EnterOnEachRemovalGivesItsDefaultAnswer) {
   WriteBytes(Ini(), "[Operador]\r\nNombre Alternativa 1=Taller\r\nRuta Alternativa 1=C:\\Taller\\\r\n");
   WriteBytes(Path("Empresas.dbs"), "000\xF4Particular\xF4\xF5\x30\x30\x31\xF4Norte\xF4\xF5");
@@ -141,31 +141,31 @@ TEST_F(ListEditorsTest, EnterOnEachRemovalGivesItsDefaultAnswer) {
          Select(w.Colores, "Rojo");
          w.Colores_Quitar_Click();
        },
-       count(w.Colores), MsgResult::Yes},
+       count(w.Colores), MsgResult::No},
       {"Está seguro de eliminar el Servicio Inicial Traslado?",
        [&] {
          Select(w.ServiciosIniciales, "Traslado");
          w.ServiciosIniciales_Quitar_Click();
        },
-       count(w.ServiciosIniciales), MsgResult::Yes},
+       count(w.ServiciosIniciales), MsgResult::No},
       {"Está seguro de eliminar el Servicio Final UML no reparo?",
        [&] {
          Select(w.ServiciosFinales, "UML no reparo");
          w.ServiciosFinales_Quitar_Click();
        },
-       count(w.ServiciosFinales), MsgResult::Yes},
+       count(w.ServiciosFinales), MsgResult::No},
       {"Está seguro de eliminar el Destino Alternativo Taller\tC:\\Taller\\?",
        [&] {
          Select(w.Destinos, "Taller\tC:\\Taller\\");
          w.Destinos_Quitar_Click();
        },
-       count(w.Destinos), MsgResult::Yes},
+       count(w.Destinos), MsgResult::No},
       {"Está seguro de eliminar la Empresa Norte?",
        [&] {
          Select(companies, "Norte");
          w.Frame[6]->findChild<QPushButton*>("Empresas_Quitar")->click();
        },
-       count(companies), MsgResult::Yes},
+       count(companies), MsgResult::No},
   };
   for (const auto& q : questions) {
     const int before = q.items();
@@ -182,7 +182,7 @@ TEST_F(ListEditorsTest, EnterOnEachRemovalGivesItsDefaultAnswer) {
   Select(companies, "Particular");
   w.Frame[6]->findChild<QPushButton*>("Empresas_Quitar")->click();
   ASSERT_EQ(script.shown().size(), 2u);
-  for (const auto& box : script.shown()) EXPECT_EQ(box.defaultButton, MsgResult::Yes) << box.text;
+  for (const auto& box : script.shown()) EXPECT_EQ(box.defaultButton, MsgResult::No) << box.text;
 }
 
 TEST_F(ListEditorsTest, DestinationsAreEditedThroughTheirNameAndPathBoxes) {

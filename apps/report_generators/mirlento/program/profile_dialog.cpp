@@ -143,8 +143,9 @@ void Dialog::cmdAgregar_Click() {
 void Dialog::cmdQuitar_Click() {
   const int idx = ComboPerfil->currentIndex();
   if (idx < 0) return;
+  // A stray Enter keeps the profile.
   if (ui::MessageBox(this, "Desea eliminar el perfil actual?", ui::MsgButtons::YesNo, ui::MsgIcon::Question,
-                     "", ui::MsgResult::Yes) != ui::MsgResult::Yes)
+                     "", ui::MsgResult::No) != ui::MsgResult::Yes)
     return;
   QSignalBlocker block(ComboPerfil);
   ComboPerfil->removeItem(idx);

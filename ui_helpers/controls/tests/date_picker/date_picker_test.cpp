@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
+#include <cstdlib>
 #include <memory>
 
 #include "core/datetime/adds_datetime.h"
@@ -41,6 +42,15 @@ class DatePickerTest : public ::testing::Test {
   }
   void Type(const QString& keys) {
     for (QChar c : keys) QTest::keyClicks(QApplication::focusWidget(), QString(c));
+  }
+  // A whole entry: from the field before into the picker holding the 17th
+  // of May 2024, the keys, and Tab on to the field after.
+  void Entry(const QString& keys) {
+    before_->setFocus();
+    picker_->setDate(QDate(2024, 5, 17));
+    TabIn();
+    Type(keys);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
   }
 
   // Day, month and year in the locale's order, joined by `sep`.
@@ -86,19 +96,107 @@ TEST_F(DatePickerTest, TakesADateTypedAsAnOperatorTypesIt) {
       {"31", "12", "1999", ".", QDate(1999, 12, 31)},
       {"1", "oct", "2026", " ", QDate(2026, 10, 1)},  // the month by its name
       {"7", "Enero", "2025", " ", QDate(2025, 1, 7)},
-      {"29", "2", "2025", "/", QDate(2025, 2, 28)},  // a day the month lacks: its last day
+      {"29", "2", "2024", "/", QDate(2024, 2, 29)},  // a leap year's day
   };
   for (const Case& c : cases) {
     const QString keys = InLocaleOrder(c.day, c.month, c.year, c.sep);
     SCOPED_TRACE(keys.toStdString());
-    before_->setFocus();
-    picker_->setDate(QDate(2024, 5, 17));
-    TabIn();
-    Type(keys);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    Entry(keys);
     EXPECT_EQ(picker_->date(), c.expected);
     EXPECT_EQ(QApplication::focusWidget(), after_);
   }
+}
+
+// What is typed and is no date in the box's order is never read as another
+// date: the box shows the parts as typed, in red, and holds no date until
+// they are mended.
+TEST_F(DatePickerTest, ATextThatIsNoDateIsShownAsTypedAndHoldsNoDate) {
+  struct Case {
+    const char* day;
+    const char* month;
+    const char* year;
+  };
+  const Case cases[] = {
+      {"13", "13", "26"},    // no thirteenth month
+      {"32", "1", "2026"},   // no 32nd day
+      {"31", "4", "2026"},   // April has 30
+      {"29", "2", "2025"},   // not a leap year
+      {"0", "5", "2026"},    // day zero
+      {"1", "0", "2026"},    // month zero
+      {"1", "10", "202"},    // a year left at three digits
+      {"1", "xyz", "2026"},  // no month's name
+  };
+  const QColor normal = picker_->palette().color(QPalette::Text);
+  for (const Case& c : cases) {
+    const QString keys = InLocaleOrder(c.day, c.month, c.year, "/");
+    SCOPED_TRACE(keys.toStdString());
+    Entry(keys);
+    EXPECT_EQ(QApplication::focusWidget(), after_);
+    EXPECT_FALSE(picker_->HoldsDate());
+    EXPECT_FALSE(ui::DatePicker::EntryIsDate(picker_));
+    std::string sep;
+    AddsDateTime::Win_LocaleDatePattern(sep);
+    EXPECT_EQ(picker_->text(), InLocaleOrder(c.day, c.month, c.year, QString::fromStdString(sep)));
+    EXPECT_EQ(picker_->date(), picker_->minimumDate());
+    EXPECT_NE(picker_->palette().color(QPalette::Text), normal);
+  }
+}
+
+// The day-first text "13/1/26" of a Spanish operator: the 13th of January
+// where the day comes first, no date where the month does.
+TEST_F(DatePickerTest, ThirteenSlashOneIsTheThirteenthOfJanuaryOnlyWhereTheDayComesFirst) {
+  std::string unused;
+  const bool dayFirst = AddsDateTime::Win_LocaleDatePattern(unused).rfind("dd", 0) == 0;
+  TabIn();
+  Type("13/1/26");
+  QTest::keyClick(picker_, Qt::Key_Tab);
+  EXPECT_EQ(picker_->HoldsDate(), dayFirst);
+  if (dayFirst) {
+    EXPECT_EQ(picker_->date(), QDate(2026, 1, 13));
+  } else {
+    EXPECT_EQ(picker_->text(), "13/1/26");
+    EXPECT_NE(picker_->date(), QDate(2026, 12, 1));
+  }
+}
+
+TEST_F(DatePickerTest, AWrongTextIsMendedByTypingBackspaceTheCalendarOrTheArrows) {
+  const QColor normal = picker_->palette().color(QPalette::Text);
+  auto wrong = [&] {
+    Entry(InLocaleOrder("31", "4", "2026", "/"));
+    ASSERT_FALSE(picker_->HoldsDate());
+    QTest::keyClick(after_, Qt::Key_Tab, Qt::ShiftModifier);
+    ASSERT_EQ(QApplication::focusWidget(), picker_);
+  };
+  // Typed again, whole.
+  wrong();
+  Type(InLocaleOrder("30", "4", "2026", "/"));
+  QTest::keyClick(picker_, Qt::Key_Tab);
+  EXPECT_TRUE(picker_->HoldsDate());
+  EXPECT_EQ(picker_->date(), QDate(2026, 4, 30));
+  EXPECT_EQ(picker_->palette().color(QPalette::Text), normal);
+
+  // Backspace takes back what was typed, even after the box was left.
+  wrong();
+  for (int i = 0; i < 4; ++i) QTest::keyClick(picker_, Qt::Key_Backspace);
+  Type("2027");
+  QTest::keyClick(picker_, Qt::Key_Tab);
+  EXPECT_FALSE(picker_->HoldsDate());  // still the 31st of April
+  std::string sep;
+  AddsDateTime::Win_LocaleDatePattern(sep);
+  EXPECT_EQ(picker_->text(), InLocaleOrder("31", "4", "2027", QString::fromStdString(sep)));
+
+  // A date chosen in the calendar, or set by the window.
+  wrong();
+  picker_->setDate(QDate(2026, 4, 1));
+  EXPECT_TRUE(picker_->HoldsDate());
+  EXPECT_EQ(picker_->date(), QDate(2026, 4, 1));
+  EXPECT_EQ(picker_->text(), picker_->date().toString(ui::ShortDateFormat()));
+
+  // The arrows step from the last date the box held.
+  wrong();
+  QTest::keyClick(picker_, Qt::Key_Up);
+  EXPECT_TRUE(picker_->HoldsDate());
+  EXPECT_LE(std::abs(picker_->date().daysTo(QDate(2024, 5, 17))), 366);
 }
 
 TEST_F(DatePickerTest, TabGoesToTheNextFieldFromAnyPart) {

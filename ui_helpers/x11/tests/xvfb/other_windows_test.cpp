@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "test_support/gui/window_manager.h"
+#include "test_support/gui/xvfb_server.h"
 #include "ui_helpers/adds.h"
 #include "ui_helpers/forms/form.h"
 #include "ui_helpers/x11/x11_windows.h"
@@ -221,32 +222,54 @@ TEST(OtherWindows, EmbeddedWindowBecomesAChildOfOursAndGoesBack) {
 // a place the manager chose.  Once embedded it stays inside our picture
 // box, shown, over the place our container holds for it: at the position
 // its program asked for, or else at the corner.  The manager, letting it
-// go, neither puts it back on the desktop nor moves it.
+// go, neither puts it back on the desktop nor moves it.  So too for a window
+// taken a moment after the manager framed it, before it marked it as its
+// own (as a busy manager does), and for one its program hid after the
+// manager had placed it (as a report program does while it starts).
 TEST(OtherWindows, EmbeddedWindowStaysInPlaceUnderAWindowManager) {
   SKIP_WITHOUT_X();
   testing_support::WindowManager wm;
   ASSERT_TRUE(wm.ready()) << "openbox did not start";
+  enum class Taken { Shown, FramedNotYetMarked, HiddenByItsProgram };
   struct Case {
     const char* what;
     std::vector<std::string> args;
     QPoint inPic;
+    Taken taken;
   };
   const Case cases[] = {
-      {"a position of its own", {"Mirlento", "Clase", "--placed"}, QPoint(50, 60)},
-      {"the manager's place", {"Mirlento"}, QPoint(0, 0)},
+      {"a position of its own", {"Mirlento", "Clase", "--placed"}, QPoint(50, 60), Taken::Shown},
+      {"the manager's place", {"Mirlento"}, QPoint(0, 0), Taken::Shown},
+      {"framed, not yet marked", {"Mirlento"}, QPoint(0, 0), Taken::FramedNotYetMarked},
+      {"hidden by its program", {"Mirlento"}, QPoint(0, 0), Taken::HiddenByItsProgram},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TestWindow prog(c.args);
     ASSERT_NE(prog.window(), 0u);
     ASSERT_TRUE(Eventually([&] { return x11::Managed(prog.window()) && x11::Viewable(prog.window()); }));
+    if (c.taken == Taken::FramedNotYetMarked) {
+      ASSERT_EQ(
+          testing_support::RunTool({"xprop", "-id", std::to_string(prog.window()), "-remove", "WM_STATE"}),
+          0);
+      ASSERT_TRUE(Eventually([&] { return !x11::Managed(prog.window()); }));
+      ASSERT_NE(x11::Parent(prog.window()), x11::Root());  // still in the manager's frame
+    } else if (c.taken == Taken::HiddenByItsProgram) {
+      x11::SetMapped(prog.window(), false);
+      ASSERT_TRUE(Eventually(
+          [&] { return !x11::Managed(prog.window()) && x11::Parent(prog.window()) == x11::Root(); }));
+    }
     EmbedHost form(900, 700);
     QWidget* pic = form.pic;
     const x11::Window ours = form.ours();
     ASSERT_TRUE(Eventually([&] { return x11::Viewable(ours); }));
     Adds adds;
-    std::string name = "Mirlento";
+    // A hidden window is no longer listed by the manager: it is taken by
+    // its handle, and its program shows it again once it is inside.
+    const bool hidden = c.taken == Taken::HiddenByItsProgram;
+    std::string name = hidden ? std::to_string(prog.window()) : "Mirlento";
     ASSERT_TRUE(adds.App_EmbedOtherApp(name, pic));
+    if (hidden) x11::SetMapped(prog.window(), true);
     Settle(1000);  // time for the manager to do whatever it does
     EXPECT_TRUE(IsInside(prog.window(), ours));
     EXPECT_TRUE(x11::Viewable(prog.window()));

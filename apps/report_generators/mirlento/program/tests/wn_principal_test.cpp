@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -445,6 +446,7 @@ TEST_F(MirlentoWindow, EnterOnEachQuestionGivesItsDefaultAnswer) {
   StoreProfile("Zeta", 2, {2});
   Adds::Shared().Var_VariableSet("Tipo Perfil", "0", "Mirlento");
   wnPrincipal& w = Window();
+  int profiles = 0;
   const struct {
     std::string text;
     std::function<void()> ask;
@@ -455,10 +457,11 @@ TEST_F(MirlentoWindow, EnterOnEachQuestionGivesItsDefaultAnswer) {
        [&] { EXPECT_EQ(w.ReportName, kName); }},
       {"Desea eliminar el perfil actual?",
        [&] {
+         profiles = w.ProfileDialog()->ComboPerfil->count();
          w.ProfileDialog()->ComboPerfil->setCurrentIndex(1);
          w.ProfileDialog()->cmdQuitar_Click();
        },
-       MsgResult::Yes, [&] { EXPECT_EQ(w.ProfileDialog()->ComboPerfil->count(), 1); }},
+       MsgResult::No, [&] { EXPECT_EQ(w.ProfileDialog()->ComboPerfil->count(), profiles); }},
   };
   for (const auto& q : questions) {
     const auto boxes = testing_support::KeyOnBoxesOf(q.ask);
@@ -473,7 +476,23 @@ TEST_F(MirlentoWindow, EnterOnEachQuestionGivesItsDefaultAnswer) {
   w.ProfileDialog()->ComboPerfil->setCurrentIndex(0);
   w.ProfileDialog()->cmdQuitar_Click();
   ASSERT_EQ(script.shown().size(), 2u);
-  for (const auto& box : script.shown()) EXPECT_EQ(box.defaultButton, MsgResult::Yes) << box.text;
+  EXPECT_EQ(script.shown()[0].defaultButton, MsgResult::Yes);
+  // A question that destroys data defaults to No.
+  EXPECT_EQ(script.shown()[1].defaultButton, MsgResult::No);
+}
+
+// Enter on a focused button presses it: "&Salir" ends the program.
+TEST_F(MirlentoWindow, EnterPressesTheFocusedButton) {
+  WriteList("Master.lst", {Service("A")});
+  ui::MessageScript script;
+  wnPrincipal& w = Window();
+  w.Start("");
+  QApplication::setActiveWindow(&w);
+  w.cmdSalir->setFocus();
+  ASSERT_EQ(QApplication::focusWidget(), w.cmdSalir);
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QApplication::sendEvent(w.cmdSalir, &press);
+  EXPECT_EQ(ended_, 1);
 }
 
 TEST_F(MirlentoWindow, TheWindowHasItsSizeAndEveryCaptionFits) {

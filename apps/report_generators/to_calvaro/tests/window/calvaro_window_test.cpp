@@ -5,13 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDesktopServices>
+#include <QKeyEvent>
 #include <optional>
 
 #include "apps/report_generators/excel_file/tests/xls_reader.h"
 #include "apps/report_generators/report_window/tests/report_window_test_support.h"
 #include "core/base/win1252.h"
 #include "test_support/gui/document_opener.h"
+#include "test_support/gui/message_box_keys.h"
 #include "test_support/gui/url_catcher.h"
 #include "test_support/gui/wait.h"
 #include "ui_helpers/base/message_box.h"
@@ -198,6 +201,43 @@ TEST_F(CalvaroWindow, DisketteAndMostrar) {
   QDesktopServices::unsetUrlHandler("file");
   ASSERT_EQ(catcher.urls.size(), 1);
   EXPECT_EQ(catcher.urls[0].toLocalFile().toStdString(), Path(ReportName()));
+}
+
+// Enter on the focused "&Diskette" presses it.
+TEST_F(CalvaroWindow, EnterOnTheFocusedDisketteButtonCopiesTheReport) {
+  Write("Master.lst", TwoServices());
+  wnPrincipal w(Prog(""));
+  ASSERT_TRUE(w.Load());
+  w.show();
+  QApplication::setActiveWindow(&w);
+  w.cmdDiskette->setFocus();
+  ASSERT_EQ(QApplication::focusWidget(), w.cmdDiskette);
+  ui::MessageScript boxes;
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_Enter, Qt::KeypadModifier);
+  QApplication::sendEvent(w.cmdDiskette, &press);
+  EXPECT_TRUE(boxes.shown().empty());
+  EXPECT_EQ(Read("floppy/" + ReportName()), Read(ReportName()));
+}
+
+// Mirlento names its report alike from the same list: a stray Enter on the
+// replace question of "&Diskette" keeps the report already on the
+// diskette; only Yes replaces it.
+TEST_F(CalvaroWindow, AStrayEnterOnTheDiskettesReplaceQuestionKeepsTheReportThere) {
+  Write("Master.lst", TwoServices());
+  Write("floppy/" + ReportName(), "el reporte de Mirlento");
+  wnPrincipal w(Prog(""));
+  ASSERT_TRUE(w.Load());
+  w.show();
+  const auto boxes = testing_support::KeyOnBoxesOf([&] { w.cmdDiskette->click(); });
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].title, "Confirmar reemplazo de archivo");
+  EXPECT_EQ(boxes[0].pressed, ui::MsgResult::No);
+  EXPECT_EQ(Read("floppy/" + ReportName()), "el reporte de Mirlento");
+
+  ui::MessageScript yes({ui::MsgResult::Yes});
+  w.cmdDiskette->click();
+  ASSERT_EQ(yes.shown().size(), 1u);
+  EXPECT_EQ(Read("floppy/" + ReportName()), Read(ReportName()));
 }
 
 // "&Mostrar" never passes in silence: where no program of this machine shows
