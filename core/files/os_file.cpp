@@ -24,8 +24,9 @@ std::pair<std::string, std::string> SplitPath(const std::string& native) {
   return {native.substr(0, slash + 1), native.substr(slash + 1)};
 }
 
-// A save writes "." + name + ".tmp" + digits beside the file.
-std::string TempPrefix(const std::string& base) { return "." + base + ".tmp"; }
+// A save writes "." + name + ".tmp" + digits beside the file (a long name
+// cut and hashed, so that the temporary name fits).
+std::string TempPrefix(const std::string& base) { return posix_io::TempStem(base, ".tmp"); }
 
 std::string TempName(const std::string& native) { return posix_io::TempBeside(native, ".tmp"); }
 

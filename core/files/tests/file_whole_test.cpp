@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <climits>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "core/adds_core.h"
+#include "core/base/posix_io.h"
 #include "core/base/win1252.h"
 #include "core/files/os_path.h"
 #include "test_support/drives.h"
@@ -252,4 +255,79 @@ TEST_F(FileWholeTest, ConcurrentSavesOfOneFileAllSucceed) {
   }
   EXPECT_TRUE(TempsOf(dir_, "shared.ini").empty());
   EXPECT_EQ(fs::file_size(f), 64u * 1024);
+}
+
+namespace {
+
+// The entries of a folder, names only, sorted.
+std::vector<std::string> Entries(const fs::path& dir) {
+  std::vector<std::string> out;
+  for (const auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename().string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+}  // namespace
+
+namespace {
+
+// A native name of exactly `bytes` bytes: "ñ" (two bytes in UTF-8) up to
+// an ".ini" ending, one plain letter where the count is odd.
+std::string LongName(size_t bytes, char last = 'a') {
+  std::string name;
+  while (name.size() + 2 + 4 + 1 <= bytes) name += "\xC3\xB1";
+  while (name.size() + 4 < bytes) name += last;
+  return name + ".ini";
+}
+
+}  // namespace
+
+// Names up to the longest a folder takes (about 121 accented letters) are
+// saved like any other: the temporary name fits whenever the name does.
+TEST_F(FileWholeTest, SavesNamesUpToTheLongestAFolderTakes) {
+  for (size_t bytes : {200u, 240u, 241u, 242u, 243u, 248u, 254u, 255u}) {
+    SCOPED_TRACE(bytes);
+    fs::create_directory(Path("largo"));
+    const std::string native = LongName(bytes);
+    ASSERT_EQ(native.size(), bytes);
+    const std::string suite = "C:\\largo\\" + win1252::FromUtf8(native);
+    bool saved = false;
+    EXPECT_TRUE(AddsCore::File_SaveBinary(suite, "uno", saved));
+    EXPECT_TRUE(saved);
+    AddsCore::File_SaveBinary(suite, "dos", saved);  // replacing an existing file
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(AddsCore::File_ReadBinary(suite), "dos");
+    EXPECT_EQ(Entries(Path("largo")), (std::vector<std::string>{native}));
+    fs::remove_all(Path("largo"));
+  }
+  // A name the folder does not take is not saved, and says so.
+  bool saved = true;
+  EXPECT_TRUE(AddsCore::File_SaveBinary("C:\\" + win1252::FromUtf8(LongName(256)), "x", saved));
+  EXPECT_FALSE(saved);
+}
+
+// The clean-up of a long name's leftovers knows them by their cut form: it
+// removes what a killed save of that file left, and not what a save of
+// another long name beginning the same way left.
+TEST_F(FileWholeTest, NextSaveOfALongNameRemovesOnlyItsOwnLeftovers) {
+  const std::string mine = Path(LongName(250, 'a'));
+  const std::string other = Path(LongName(250, 'b'));  // the same first 244 bytes
+  std::vector<std::string> leftovers;
+  for (const std::string& target : {mine, mine, other}) {
+    const std::string temp = posix_io::TempBeside(target, ".tmp");
+    ASSERT_LE(fs::path(temp).filename().string().size(), static_cast<size_t>(NAME_MAX));
+    WriteBytes(temp, "de una grabacion que no termino");
+    ASSERT_TRUE(fs::exists(temp));
+    leftovers.push_back(temp);
+  }
+  const std::string stem = posix_io::TempStem(fs::path(mine).filename().string(), ".tmp");
+  WriteBytes(Path(stem + "x1"), "no es de la forma");
+  bool saved = false;
+  AddsCore::File_SaveBinary(ospath::SuiteForm(mine), "nuevo", saved);
+  EXPECT_TRUE(saved);
+  EXPECT_FALSE(fs::exists(leftovers[0]));
+  EXPECT_FALSE(fs::exists(leftovers[1]));
+  EXPECT_TRUE(fs::exists(leftovers[2]));
+  EXPECT_TRUE(fs::exists(Path(stem + "x1")));
+  EXPECT_EQ(ReadBytes(mine), "nuevo");
 }
