@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <utility>
 #include <vector>
 
@@ -29,6 +30,26 @@ std::pair<std::string, std::string> SplitPath(const std::string& native) {
 std::string TempPrefix(const std::string& base) { return posix_io::TempStem(base, ".tmp"); }
 
 std::string TempName(const std::string& native) { return posix_io::TempBeside(native, ".tmp"); }
+
+// The file a save of `native` replaces: the file at the end of its
+// symbolic links (each relative one read from the folder of the link that
+// holds it), so the links stay and the file they name gets the bytes.  A
+// link that leads nowhere names the file to create.  Empty (errno ELOOP)
+// for a loop or a chain longer than the system follows.
+std::string ReplacedFile(std::string native) {
+  for (int hops = 0; hops < 40; ++hops) {
+    const posix_io::StatResult st = posix_io::Lstat(native);
+    if (!st || !S_ISLNK(st.st.st_mode)) return native;
+    char buf[PATH_MAX];  // no link holds more
+    const ssize_t n = ::readlink(native.c_str(), buf, sizeof buf);
+    if (n <= 0 || static_cast<size_t>(n) >= sizeof buf) return native;  // gone meanwhile
+    std::string target(buf, static_cast<size_t>(n));
+    if (target[0] != '/') target = SplitPath(native).first + target;
+    native = std::move(target);
+  }
+  errno = ELOOP;
+  return {};
+}
 
 bool SameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
@@ -270,6 +291,8 @@ bool AtomicFile::Open(std::string_view suitePath) {
     errno = ENOENT;
     return false;
   }
+  native = ReplacedFile(std::move(native));
+  if (native.empty()) return false;
   const posix_io::StatResult st = posix_io::Stat(native);
   if (st && S_ISDIR(st.st.st_mode)) {
     errno = EISDIR;
@@ -393,6 +416,7 @@ bool IsDir(std::string_view suitePath) {
 
 bool Replaceable(std::string_view suitePath) {
   std::string native = ospath::Native(suitePath);
+  if (!native.empty()) native = ReplacedFile(std::move(native));
   if (native.empty()) return false;
   if (const posix_io::StatResult st = posix_io::Stat(native); !st || S_ISDIR(st.st.st_mode)) return false;
   auto slash = native.rfind('/');

@@ -72,6 +72,10 @@ ReadStatus ReadAt(int folderFd, const std::string& nativeName, std::string& cont
 // The temporary files that earlier saves of the same file left behind
 // (killed before their rename) are removed first; one that a save still
 // running holds is not.
+// A path that is a symbolic link (or a chain of them, relative ones read
+// from their own folders) replaces the file at its end, the temporary
+// beside that file, and the links stay.  A link that leads nowhere creates
+// the file it names (in a folder that exists); a loop fails with ELOOP.
 bool WriteAtomic(std::string_view suitePath, std::string_view content);
 
 // A file replaced as WriteAtomic replaces it, its bytes given in pieces:
@@ -119,8 +123,9 @@ bool Exists(std::string_view suitePath);
 bool IsDir(std::string_view suitePath);
 
 // True when the suite path names an existing file that this process may
-// write and replace: the file itself is writable and its folder takes the
-// temporary file of WriteAtomic.  False on a read-only file or mount.
+// write and replace: the file itself is writable and its folder (behind a
+// link, the folder of the file it names) takes the temporary file of
+// WriteAtomic.  False on a read-only file or mount.
 bool Replaceable(std::string_view suitePath);
 
 // Exclusive advisory lock for a file, held for the object's lifetime.  It

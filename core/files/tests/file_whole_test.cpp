@@ -269,6 +269,94 @@ std::vector<std::string> Entries(const fs::path& dir) {
 
 }  // namespace
 
+// A save through a symbolic link replaces the file the link names (a shared
+// configuration, say) and leaves the link as it was, whichever saver writes.
+TEST_F(FileWholeTest, SavesThroughALinkReplaceTheFileItNames) {
+  const std::string F = "\xF4", R = "\xF5";
+  fs::create_directories(Path("shared"));
+  fs::create_directories(Path("prog"));
+  fs::create_directories(Path("mid"));
+  WriteBytes(Path("shared/Travesol.ini"), "[General]\r\nk=viejo\r\n");
+  fs::permissions(Path("shared/Travesol.ini"), fs::perms::owner_read | fs::perms::owner_write);
+  WriteBytes(Path("shared/Empresas.dbs"), "001" + F + "Vieja" + F + R);
+  WriteBytes(Path("shared/f.txt"), "viejo");
+  // A relative link; a chain of an absolute link to a relative one read
+  // from its own folder; a plain absolute link.
+  fs::create_symlink("../shared/Travesol.ini", Path("prog/Travesol.ini"));
+  fs::create_symlink(Path("mid/empresas"), Path("prog/Empresas.dbs"));
+  fs::create_symlink("../shared/Empresas.dbs", Path("mid/empresas"));
+  fs::create_symlink(Path("shared/f.txt"), Path("prog/f.txt"));
+
+  bool saved = false;
+  EXPECT_TRUE(AddsCore::File_SaveBinary("C:\\prog\\f.txt", "nuevo", saved));
+  EXPECT_TRUE(saved);
+  AddsCore ini;
+  ini.INI_SetFileName("C:\\prog\\Travesol.ini");
+  ini.INI_PutString("General", "k", "nuevo");
+  FileDBTable t;
+  t.Set(0, 0, "001");
+  t.Set(0, 1, "Nueva");
+  EXPECT_TRUE(AddsFileDB::FileDB_Grabar("C:\\prog\\Empresas.dbs", t));
+
+  EXPECT_EQ(ReadBytes(Path("shared/f.txt")), "nuevo");
+  EXPECT_EQ(ReadBytes(Path("shared/Travesol.ini")), "[General]\r\nk=nuevo\r\n");
+  EXPECT_EQ(ReadBytes(Path("shared/Empresas.dbs")), "001" + F + "Nueva" + F + R);
+  EXPECT_EQ(fs::status(Path("shared/Travesol.ini")).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+  for (const char* link : {"prog/Travesol.ini", "prog/Empresas.dbs", "mid/empresas", "prog/f.txt"})
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(Path(link)))) << link;
+  EXPECT_EQ(fs::read_symlink(Path("prog/Travesol.ini")), "../shared/Travesol.ini");
+  EXPECT_EQ(fs::read_symlink(Path("mid/empresas")), "../shared/Empresas.dbs");
+  // No temporary file is left in either folder.
+  EXPECT_EQ(Entries(Path("shared")), (std::vector<std::string>{"Empresas.dbs", "Travesol.ini", "f.txt"}));
+  EXPECT_EQ(Entries(Path("prog")), (std::vector<std::string>{"Empresas.dbs", "Travesol.ini", "f.txt"}));
+  EXPECT_TRUE(osfile::Replaceable("C:\\prog\\f.txt"));
+}
+
+// Links that lead nowhere: one whose folder exists names the file to create;
+// one into a missing folder, a loop and a link to a folder save nothing and
+// stay links.
+TEST_F(FileWholeTest, SavesThroughDanglingLoopingAndFolderLinks) {
+  fs::create_directories(Path("shared"));
+  fs::create_directories(Path("prog"));
+  fs::create_symlink("../shared/nuevo.txt", Path("prog/nuevo.txt"));
+  fs::create_symlink("../nohay/x.txt", Path("prog/lejos.txt"));
+  fs::create_symlink("bucle", Path("prog/bucle"));
+  fs::create_symlink("../shared", Path("prog/carpeta"));
+
+  bool saved = false;
+  AddsCore::File_SaveBinary("C:\\prog\\nuevo.txt", "creado", saved);
+  EXPECT_TRUE(saved);
+  EXPECT_EQ(ReadBytes(Path("shared/nuevo.txt")), "creado");
+  for (const char* name : {"lejos.txt", "bucle", "carpeta"}) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(AddsCore::File_SaveBinary(std::string("C:\\prog\\") + name, "x", saved));
+    EXPECT_FALSE(saved);
+  }
+  EXPECT_FALSE(fs::exists(Path("nohay")));
+  for (const char* link : {"prog/nuevo.txt", "prog/lejos.txt", "prog/bucle", "prog/carpeta"})
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(Path(link)))) << link;
+  EXPECT_EQ(Entries(Path("prog")), (std::vector<std::string>{"bucle", "carpeta", "lejos.txt", "nuevo.txt"}));
+  EXPECT_EQ(Entries(Path("shared")), (std::vector<std::string>{"nuevo.txt"}));
+}
+
+// The temporary of a save lies beside the file the link names: a file whose
+// folder cannot be written cannot be replaced, whatever the link's folder.
+TEST_F(FileWholeTest, ALinkIntoAFolderThatCannotBeWrittenIsNotReplaceable) {
+  fs::create_directories(Path("ro"));
+  WriteBytes(Path("ro/f.ini"), "viejo");
+  fs::create_symlink(Path("ro/f.ini"), Path("f.ini"));
+  EXPECT_TRUE(osfile::Replaceable(Path("f.ini")));
+  UnwritableFolder readOnly(Path("ro"));
+  if (!readOnly.made()) GTEST_SKIP() << "no folder can be made unwritable here";
+  EXPECT_FALSE(osfile::Replaceable(Path("f.ini")));
+  bool saved = true;
+  AddsCore::File_SaveBinary(Path("f.ini"), "nuevo", saved);
+  EXPECT_FALSE(saved);
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(Path("f.ini"))));
+  EXPECT_EQ(ReadBytes(Path("ro/f.ini")), "viejo");
+}
+
 namespace {
 
 // A native name of exactly `bytes` bytes: "ñ" (two bytes in UTF-8) up to
