@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -124,25 +125,32 @@ posix_io::UniqueFd CreateTemp(const std::string& native, std::string& tmp) {
 namespace {
 
 // Reads an open file whole, straight into the text, sized by fstat with one
-// byte to spare: a plain file that fills less than asked has ended, so the
-// usual read is one call.  A file that grew (or reports no size) is read
-// on in chunks to its end.
+// byte to spare: a plain file that gave all its size and then less than
+// asked has ended, so the usual read is one call.  A read gives at most
+// about 2 GiB at a time, so a larger file takes several; one that grew (or
+// reports no size) is read on in chunks to its end.
 ReadStatus ReadOpen(int fd, const struct stat& st, std::string& content) {
   std::string buf;
   size_t have = 0;
   const bool plain = S_ISREG(st.st_mode);
-  buf.resize(static_cast<size_t>(st.st_size > 0 ? st.st_size : 0) + 1);
-  for (;;) {
-    if (have == buf.size()) buf.resize(have + 65536);
-    const size_t want = buf.size() - have;
-    ssize_t n = ::read(fd, buf.data() + have, want);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return ReadStatus::Unreadable;
+  const size_t size = static_cast<size_t>(st.st_size > 0 ? st.st_size : 0);
+  try {
+    buf.resize(size + 1);
+    for (;;) {
+      if (have == buf.size()) buf.resize(have + 65536);
+      const size_t want = buf.size() - have;
+      ssize_t n = ::read(fd, buf.data() + have, want);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return ReadStatus::Unreadable;
+      }
+      if (n == 0) break;
+      have += static_cast<size_t>(n);
+      if (plain && have >= size && static_cast<size_t>(n) < want) break;
     }
-    if (n == 0) break;
-    have += static_cast<size_t>(n);
-    if (plain && static_cast<size_t>(n) < want) break;
+  } catch (const std::bad_alloc&) {
+    errno = ENOMEM;  // never a part of the file taken for the whole
+    return ReadStatus::Unreadable;
   }
   buf.resize(have);
   content = std::move(buf);
