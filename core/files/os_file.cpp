@@ -392,20 +392,32 @@ bool AppendRecord(std::string_view suitePath, std::string_view record, char term
   std::string native = ospath::Native(suitePath);
   if (native.empty()) return false;
   posix_io::UniqueFd fd(::open(native.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0666));
-  if (!fd) return errno == EACCES && Append(suitePath, record);  // may be written, not read
+  // A file that may be written but not read gets no look at its tail.
+  const bool readable = fd.valid();
+  if (!fd && errno == EACCES)
+    fd.reset(::open(native.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666));
+  if (!fd) return false;
   // Without locks on this file system the tail is still checked.
   LockFd(fd.get());
   const posix_io::StatResult st = posix_io::Fstat(fd.get());
   bool ok = st.ok;
-  if (ok && st.st.st_size > 0) {
-    const off_t keep = EndOfLastRecord(fd.get(), st.st.st_size, terminator);
+  off_t start = ok ? st.st.st_size : 0;  // where this record begins
+  if (ok && readable && start > 0) {
+    const off_t keep = EndOfLastRecord(fd.get(), start, terminator);
     if (keep < 0) {
       ok = false;
-    } else if (keep < st.st.st_size) {
+    } else if (keep < start) {
       ok = ::ftruncate(fd.get(), keep) == 0;
+      if (ok) start = keep;
     }
   }
-  if (ok) ok = posix_io::WriteAll(fd.get(), record);
+  if (ok && !posix_io::WriteAll(fd.get(), record)) {
+    // A record cut short (a full disk) would lie after the last record mark
+    // until the next append: what of it went out is cut back at once.
+    posix_io::KeepErrno keepErrno;
+    ::ftruncate(fd.get(), start);
+    ok = false;
+  }
   if (!fd.Close()) ok = false;
   return ok;
 }

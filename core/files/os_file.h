@@ -115,7 +115,8 @@ bool Append(std::string_view suitePath, std::string_view content);
 // Whatever follows the file's last terminator (a record that an append
 // killed half-way left torn) is cut off first, so the new record never
 // glues onto it.  The check and the append hold a lock on the file, so
-// appenders never cut each other's record.
+// appenders never cut each other's record.  An append that fails (a full
+// disk) cuts back what it wrote.
 bool AppendRecord(std::string_view suitePath, std::string_view record, char terminator);
 
 // True when the suite path names an existing file or folder.

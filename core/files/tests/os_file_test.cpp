@@ -17,6 +17,7 @@
 #include <string>
 
 #include "core/base/posix_io.h"
+#include "core/files/adds_filedb.h"
 #include "core/files/os_path.h"
 #include "test_support/file_bytes.h"
 #include "test_support/temp_dir.h"
@@ -192,6 +193,58 @@ TEST_F(LargeFileTest, AFileOverTwoGibibytesReadsToItsEnd) {
   // Leave no zero pages of it in the cache.
   if (posix_io::UniqueFd fd(::open(f.c_str(), O_RDONLY | O_CLOEXEC)); fd)
     ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_DONTNEED);
+}
+
+}  // namespace
+
+namespace {
+
+const std::string F = "\xF4";  // field end
+const std::string R = "\xF5";  // record end
+
+class FailedAppendTest : public TempDirTest {};
+
+// An append that fails part-way (a full disk; here a file size limit, whose
+// write past it fails with EFBIG) cuts back what it wrote, so no part of a
+// record lies after the last record mark.  A torn tail that it cut first
+// stays cut.
+TEST_F(FailedAppendTest, AFailedAppendCutsBackWhatItWrote) {
+  const std::string good = "001" + F + "A" + F + R;
+  const std::string record(4000, 'x');
+  const struct {
+    std::string before;
+    bool viaArray;
+  } cases[] = {
+      {good, false},
+      {good + good, true},
+      {good + "002" + F + "torn", false},
+      {"", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.before);
+    const std::string f = Path("15.dbs");
+    std::filesystem::remove(f);
+    if (!c.before.empty()) std::ofstream(f, std::ios::binary) << c.before;
+    const std::string kept =
+        c.before.substr(0, c.before.rfind(R) == std::string::npos ? 0 : c.before.rfind(R) + 1);
+    {
+      FileSizeLimit limit(c.before.size() + 1000);
+      bool appended = true;
+      if (c.viaArray) {
+        AddsFileDB::ARRAY_Append(f, "002", record, &appended);
+      } else {
+        appended = AddsFileDB::FileDB_Agregar(f, "002", record);
+      }
+      EXPECT_FALSE(appended);
+    }
+    EXPECT_EQ(ReadBytes(f), kept);
+    bool torn = true;
+    AddsFileDB::FileDB_Leer(f, nullptr, &torn);
+    EXPECT_FALSE(torn);
+    // With room again the record goes on after the good ones.
+    ASSERT_TRUE(AddsFileDB::FileDB_Agregar(f, "002", record));
+    EXPECT_EQ(ReadBytes(f), kept + "002" + F + record + F + R);
+  }
 }
 
 }  // namespace
