@@ -6,9 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <new>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -157,7 +160,31 @@ ReadStatus ReadOpen(int fd, const struct stat& st, std::string& content) {
   return ReadStatus::Ok;
 }
 
-ReadStatus Finish(posix_io::UniqueFd fd, const struct stat& st, std::string& content, FileStamp* stamp) {
+// Takes a shared lock on the open file against AppendRecord's exclusive one,
+// so a record being appended is read whole or not at all.  The wait is
+// bounded: flock locks go with their process, so only a writer that lives
+// on stuck (stopped, say) keeps one, and its part of a record then reads
+// as torn, as without the lock.  False when the file is read unlocked.
+bool WaitForAppends(int fd) {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(kAppendWaitMs);
+  std::chrono::microseconds pause(100);
+  for (;;) {
+    if (::flock(fd, LOCK_SH | LOCK_NB) == 0) return true;
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK || Clock::now() >= deadline) return false;  // EWOULDBLOCK: no locks here
+    std::this_thread::sleep_for(pause);
+    pause = std::min(pause * 2, std::chrono::microseconds(10000));
+  }
+}
+
+// `afterAppends`: the read waits for a running append first (ReadRecords).
+ReadStatus Finish(posix_io::UniqueFd fd, struct stat st, std::string& content, FileStamp* stamp,
+                  bool afterAppends = false) {
+  if (afterAppends && WaitForAppends(fd.get())) {
+    // The file as the append left it.
+    if (const posix_io::StatResult now = posix_io::Fstat(fd.get())) st = now.st;
+  }
   ReadStatus rs = ReadOpen(fd.get(), st, content);
   fd.reset();  // errno stays the failed read's
   if (rs == ReadStatus::Ok && stamp) {
@@ -251,11 +278,14 @@ ReadStatus ReadAt(int folderFd, const std::string& nativeName, std::string& cont
   return Finish(std::move(fd), st.st, content, stamp);
 }
 
-ReadStatus ReadAll(std::string_view suitePath, std::string& content, FileStamp* stamp) {
+namespace {
+
+ReadStatus ReadWhole(std::string_view suitePath, std::string& content, FileStamp* stamp, bool afterAppends) {
   content.clear();
   if (stamp) *stamp = FileStamp{};
-  // Bytes a read-ahead already brought for this name.
-  if (t_scope && t_scope->HasOffers()) {
+  // Bytes a read-ahead already brought for this name (read without waiting
+  // for appends, so not for a record file).
+  if (!afterAppends && t_scope && t_scope->HasOffers()) {
     std::string name;
     if (t_scope->NameOf(suitePath, name) && t_scope->Take(name, content, stamp)) return ReadStatus::Ok;
   }
@@ -266,7 +296,7 @@ ReadStatus ReadAll(std::string_view suitePath, std::string& content, FileStamp* 
   if (!mapped) return ReadStatus::Missing;
   if (fd) {
     const posix_io::StatResult st = posix_io::Fstat(fd.get());
-    if (st && !S_ISDIR(st.st.st_mode)) return Finish(std::move(fd), st.st, content, stamp);
+    if (st && !S_ISDIR(st.st.st_mode)) return Finish(std::move(fd), st.st, content, stamp, afterAppends);
     fd.reset();
   }
   // Missing as written (or not a plain read): resolve the components
@@ -282,7 +312,17 @@ ReadStatus ReadAll(std::string_view suitePath, std::string& content, FileStamp* 
   if (!fd) return errno == ENOENT ? ReadStatus::Missing : ReadStatus::Unreadable;
   const posix_io::StatResult st = posix_io::Fstat(fd.get());
   if (!st) return Unreadable(st.err);
-  return Finish(std::move(fd), st.st, content, stamp);
+  return Finish(std::move(fd), st.st, content, stamp, afterAppends);
+}
+
+}  // namespace
+
+ReadStatus ReadAll(std::string_view suitePath, std::string& content, FileStamp* stamp) {
+  return ReadWhole(suitePath, content, stamp, false);
+}
+
+ReadStatus ReadRecords(std::string_view suitePath, std::string& content, FileStamp* stamp) {
+  return ReadWhole(suitePath, content, stamp, true);
 }
 
 bool WriteAtomic(std::string_view suitePath, std::string_view content) {
