@@ -88,14 +88,8 @@ struct Fixture {
   Fixture() {
     const std::string native = bench::ScratchFolder() + "/Cias";
     std::filesystem::create_directories(native);
-    ::setenv("XDG_CONFIG_HOME", (bench::ScratchFolder() + "/config").c_str(), 1);
     std::ofstream(native + "/" + list, std::ios::binary) << YearList(Services());
     folder = ospath::SuiteForm(native);
-    static int argc = 1;
-    static char name[] = "report_start_bench";
-    static char* argv[] = {name, nullptr};
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static QApplication app(argc, argv);
     Adds::InstallShared();
     ui::UseFormFont();
   }
@@ -144,3 +138,16 @@ void BM_ReportProgramsStart(benchmark::State& state) {
 BENCHMARK(BM_ReportProgramsStart)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
+
+// The application lives in main, so it goes before Qt's own statics (its
+// input devices among them), which a function-local static outlived.
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  ::setenv("XDG_CONFIG_HOME", (bench::ScratchFolder() + "/config").c_str(), 1);
+  QApplication app(argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
