@@ -1,7 +1,9 @@
 // Pellamar's history search over a generated year (both storage forms),
 // against a plain POSIX read of the same files (opendir/readdir of each day
 // folder, open/read/close of each file, nothing through the suite's path
-// layer), both timed by the wall clock in the same iterations.
+// layer) on as many threads as the search uses (its own and the read-ahead's
+// helpers), both timed by the wall clock in the same iterations.  The CPU
+// time of each side (all its threads) is printed beside its wall time.
 //
 // The warm figure runs both on cached files.  The cold figure evicts the
 // history's pages before each side (posix_fadvise on every file, which needs
@@ -15,17 +17,21 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "apps/reports_admin/logic/history_search.h"
+#include "core/files/os_read_ahead.h"
 #include "demo/sample_suite.h"
 #include "suite_data/suite_config.h"
 
@@ -44,7 +50,8 @@ struct History {
   fs::path root;
   std::string historyFolder;
   pellamar::SearchFilters filters;
-  std::vector<std::string> files;  // every file of the history, for eviction
+  std::vector<pellamar::CivilDate> searchDays;  // the days the search reads
+  std::vector<std::string> files;               // every file of the history, for eviction
   bool keep = false;
   History() {
     int days = EnvInt("OSTREVO_BENCH_DAYS", 365);
@@ -72,6 +79,7 @@ struct History {
     filters.first = {2011, 13 - (days + 29) / 30, 1};
     filters.last = {2011, 12, 31};
     if (filters.first.month < 1) filters.first = {2011, 1, 1};
+    searchDays = pellamar::SearchDays(filters.first, filters.last);
     for (auto& e : fs::recursive_directory_iterator(historyFolder))
       if (e.is_regular_file()) files.push_back(e.path().string());
   }
@@ -99,26 +107,55 @@ size_t ReadFile(const std::string& path, std::vector<char>& buf) {
   return total;
 }
 
-// The same days, day files and day-folder files as the search, read plain.
-size_t PlainRead(const History& h) {
-  std::vector<char> buf(65536);
-  size_t bytes = 0;
-  for (const pellamar::CivilDate& d : pellamar::SearchDays(h.filters.first, h.filters.last)) {
-    char month[32], day[8];
-    std::snprintf(month, sizeof month, "%04d-%02d/", d.year, d.month);
-    std::snprintf(day, sizeof day, "%02d", d.day);
-    const std::string base = h.historyFolder + month + day;
-    bytes += ReadFile(base + ".dbs", buf);
-    if (DIR* dir = ::opendir(base.c_str())) {
-      while (dirent* e = ::readdir(dir)) {
-        if (e->d_name[0] == '.') continue;
-        bytes += ReadFile(base + "/" + e->d_name, buf);
-      }
-      ::closedir(dir);
+// The threads the search reads on: its own and the read-ahead's helpers.
+size_t SearchThreads(const History& h) { return 1 + osfile::FolderReadAhead::Helpers(h.searchDays.size()); }
+
+// One day's day file and day-folder files, read plain.
+size_t PlainReadDay(const History& h, const pellamar::CivilDate& d, std::vector<char>& buf) {
+  char month[32], day[8];
+  std::snprintf(month, sizeof month, "%04d-%02d/", d.year, d.month);
+  std::snprintf(day, sizeof day, "%02d", d.day);
+  const std::string base = h.historyFolder + month + day;
+  size_t bytes = ReadFile(base + ".dbs", buf);
+  if (DIR* dir = ::opendir(base.c_str())) {
+    while (dirent* e = ::readdir(dir)) {
+      if (e->d_name[0] == '.') continue;
+      bytes += ReadFile(base + "/" + e->d_name, buf);
     }
+    ::closedir(dir);
   }
   return bytes;
 }
+
+// The same days, day files and day-folder files as the search, read plain
+// on as many threads as the search uses, each taking the next day left.
+size_t PlainRead(const History& h) {
+  const std::vector<pellamar::CivilDate>& days = h.searchDays;
+  std::atomic<size_t> next{0}, bytes{0};
+  auto work = [&] {
+    std::vector<char> buf(65536);
+    size_t mine = 0;
+    for (size_t i; (i = next++) < days.size();) mine += PlainReadDay(h, days[i], buf);
+    bytes += mine;
+  };
+  std::vector<std::thread> others;
+  for (size_t t = 1; t < SearchThreads(h); ++t) others.emplace_back(work);
+  work();
+  for (std::thread& t : others) t.join();
+  return bytes;
+}
+
+// CPU time of the whole process (every thread), in seconds.
+double ProcessCpu() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
+// Wall and CPU time of the sides, summed over the iterations.
+struct Times {
+  double plain = 0, search = 0, plainCpu = 0, searchCpu = 0;
+};
 
 size_t Search(const History& h) {
   auto r = pellamar::ScanHistory(h.historyFolder, h.filters);
@@ -150,15 +187,18 @@ bool Evict(const History& h) {
   return true;
 }
 
-void Report(benchmark::State& state, size_t services, double plain, double search) {
+void Report(benchmark::State& state, size_t services, const Times& t) {
   const double n = static_cast<double>(state.iterations());
   rusage ru{};
   ::getrusage(RUSAGE_SELF, &ru);
   state.counters["services"] = static_cast<double>(services);
-  state.counters["plain_ms"] = plain * 1000 / n;
-  state.counters["search_ms"] = search * 1000 / n;
-  state.counters["services/s"] = search > 0 ? static_cast<double>(services) * n / search : 0;
-  state.counters["x_plain"] = plain > 0 ? search / plain : 0;
+  state.counters["threads"] = static_cast<double>(SearchThreads(Shared()));
+  state.counters["plain_ms"] = t.plain * 1000 / n;
+  state.counters["plain_cpu_ms"] = t.plainCpu * 1000 / n;
+  state.counters["search_ms"] = t.search * 1000 / n;
+  state.counters["search_cpu_ms"] = t.searchCpu * 1000 / n;
+  state.counters["services/s"] = t.search > 0 ? static_cast<double>(services) * n / t.search : 0;
+  state.counters["x_plain"] = t.plain > 0 ? t.search / t.plain : 0;
   state.counters["peak_rss_MiB"] = static_cast<double>(ru.ru_maxrss) / 1024.0;
 }
 
@@ -167,24 +207,29 @@ void BM_SearchAgainstPlainRead(benchmark::State& state) {
   auto& h = Shared();
   PlainRead(h);  // warm the cache
   Search(h);
-  double plain = 0, search = 0;
+  Times t;
   size_t services = 0;
   for (auto _ : state) {
+    const double c0 = ProcessCpu();
     auto t0 = Clock::now();
     benchmark::DoNotOptimize(PlainRead(h));
     auto t1 = Clock::now();
+    const double c1 = ProcessCpu();
     services = Search(h);
     auto t2 = Clock::now();
-    plain += std::chrono::duration<double>(t1 - t0).count();
-    search += std::chrono::duration<double>(t2 - t1).count();
+    const double c2 = ProcessCpu();
+    t.plain += std::chrono::duration<double>(t1 - t0).count();
+    t.search += std::chrono::duration<double>(t2 - t1).count();
+    t.plainCpu += c1 - c0;
+    t.searchCpu += c2 - c1;
   }
-  Report(state, services, plain, search);
+  Report(state, services, t);
 }
 BENCHMARK(BM_SearchAgainstPlainRead)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 void BM_ColdSearchAgainstPlainRead(benchmark::State& state) {
   auto& h = Shared();
-  double plain = 0, search = 0;
+  Times t;
   size_t services = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -193,17 +238,21 @@ void BM_ColdSearchAgainstPlainRead(benchmark::State& state) {
       break;
     }
     state.ResumeTiming();
+    double c0 = ProcessCpu();
     auto t0 = Clock::now();
     benchmark::DoNotOptimize(PlainRead(h));
-    plain += std::chrono::duration<double>(Clock::now() - t0).count();
+    t.plain += std::chrono::duration<double>(Clock::now() - t0).count();
+    t.plainCpu += ProcessCpu() - c0;
     state.PauseTiming();
     Evict(h);
     state.ResumeTiming();
+    c0 = ProcessCpu();
     auto t1 = Clock::now();
     services = Search(h);
-    search += std::chrono::duration<double>(Clock::now() - t1).count();
+    t.search += std::chrono::duration<double>(Clock::now() - t1).count();
+    t.searchCpu += ProcessCpu() - c0;
   }
-  Report(state, services, plain, search);
+  Report(state, services, t);
 }
 BENCHMARK(BM_ColdSearchAgainstPlainRead)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 

@@ -1,7 +1,7 @@
 // Tessardo's rewrite of Travesol.ini, its whole load and save as the
 // command line runs them, on a file holding one 50 MB line (a list another
-// program keeps there), against reading the same bytes, and reading and
-// writing them, with no parsing.
+// program keeps there), against reading and writing the same bytes with no
+// parsing (the read alone is printed beside it).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -87,7 +87,7 @@ void BM_TessardoRewriteAgainstRaw(benchmark::State& state) {
   state.counters["raw_read_ms"] = Ms(read) / n;
   state.counters["raw_read_write_ms"] = Ms(readWrite) / n;
   state.counters["rewrite_ms"] = Ms(rewrite) / n;
-  state.counters["rewrite_over_raw_read"] = Ms(read) > 0 ? Ms(rewrite) / Ms(read) : 0;
+  state.counters["rewrite_over_raw_read_write"] = Ms(readWrite) > 0 ? Ms(rewrite) / Ms(readWrite) : 0;
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.bytes.size()));
 }
 BENCHMARK(BM_TessardoRewriteAgainstRaw)->Unit(benchmark::kMillisecond);

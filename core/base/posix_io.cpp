@@ -4,6 +4,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
 #include <random>
 
 namespace posix_io {
@@ -103,14 +106,36 @@ StatResult Fstat(int fd) noexcept {
   return Result(rc, st);
 }
 
+std::string TempStem(std::string_view nativeName, std::string_view infix) {
+  // Room for the random digits TempBeside adds.
+  constexpr size_t kDigits = 9;
+  std::string stem = ".";
+  if (1 + nativeName.size() + infix.size() + kDigits <= NAME_MAX) {
+    stem += nativeName;
+  } else {
+    // FNV-1a: the same on every build, so any program's clean-up finds the
+    // temporaries of another.
+    std::uint64_t hash = 0xcbf29ce484222325ULL;
+    for (const unsigned char c : nativeName) hash = (hash ^ c) * 0x100000001b3ULL;
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+    size_t keep = NAME_MAX - 1 - (1 + 16) - infix.size() - kDigits;
+    // Not inside a UTF-8 character, so the name still lists as text.
+    while (keep > 0 && (static_cast<unsigned char>(nativeName[keep]) & 0xC0) == 0x80) --keep;
+    stem.append(nativeName.substr(0, keep));
+    stem += '~';
+    stem += hex;
+  }
+  stem += infix;
+  return stem;
+}
+
 std::string TempBeside(const std::string& nativeTarget, std::string_view infix) {
   thread_local std::mt19937_64 rng{std::random_device{}()};
   const size_t slash = nativeTarget.rfind('/');
   const size_t nameAt = slash == std::string::npos ? 0 : slash + 1;
   std::string out = nativeTarget.substr(0, nameAt);
-  out += '.';
-  out.append(nativeTarget, nameAt, std::string::npos);
-  out += infix;
+  out += TempStem(std::string_view(nativeTarget).substr(nameAt), infix);
   out += std::to_string(rng() % 1000000000ULL);
   return out;
 }

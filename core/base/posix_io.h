@@ -93,9 +93,17 @@ inline StatResult Stat(const std::string& p) noexcept { return Stat(p.c_str()); 
 inline StatResult Lstat(const std::string& p) noexcept { return Lstat(p.c_str()); }
 
 // A fresh name for a temporary file beside a native target:
-// <folder>/.<name><infix><up to 9 random digits>.  Each kind of save keeps
-// its own infix (".tmp", ".part"), since clean-ups look for exactly their form.
+// <folder>/<stem><up to 9 random digits>, the stem as TempStem makes it.
+// Each kind of save keeps its own infix (".tmp", ".part"), since clean-ups
+// look for exactly their form.
 std::string TempBeside(const std::string& nativeTarget, std::string_view infix);
+
+// What every temporary name of that target and infix begins with (before
+// its digits): "." + name + infix.  Where that would leave no room for the
+// digits within the longest name a folder takes (NAME_MAX), the name is cut
+// and a hash of the whole name follows it ("~" and 16 hex digits), so the
+// temporary fits whenever the name does and names no other file's.
+std::string TempStem(std::string_view nativeName, std::string_view infix);
 
 // Runs a clean-up step without letting it change errno: a failure that is
 // being reported keeps the errno of the call that failed.

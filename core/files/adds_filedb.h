@@ -58,7 +58,8 @@ class AddsFileDB {
   // without any record terminator gives a table without rows.  Bytes after
   // the last record terminator (a record torn by an append that never
   // finished) are left out; `tornTail`, when given, tells whether there
-  // were any.
+  // were any.  A read waits for an append that is running, so the record
+  // it writes is read whole or not at all.
   static std::optional<FileDBTable> FileDB_Leer(std::string_view slFile, osfile::ReadStatus* status = nullptr,
                                                 bool* tornTail = nullptr);
 

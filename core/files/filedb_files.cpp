@@ -36,8 +36,8 @@ bool Append(std::string_view file, std::string_view a, std::string_view b) {
 std::optional<FileDBTable> AddsFileDB::FileDB_Leer(std::string_view slFile, osfile::ReadStatus* status,
                                                    bool* tornTail) {
   if (tornTail) *tornTail = false;
-  osfile::ReadStatus st;
-  std::string content = AddsFile::File_ReadBinary(std::string(slFile), st);
+  std::string content;
+  const osfile::ReadStatus st = osfile::ReadRecords(slFile, content);
   if (status) *status = st;
   if (st != osfile::ReadStatus::Ok || content.empty()) return std::nullopt;
   return FileDB_Parse(content, {}, tornTail);
@@ -57,8 +57,8 @@ FileDBTable AddsFileDB::ARRAY_Load(std::string_view FileName,
                                    osfile::ReadStatus* status) {
   if (status) *status = osfile::ReadStatus::Missing;
   if (FileName.find('\\') != std::string_view::npos && !FoundInFolder(FileName)) return {};
-  osfile::ReadStatus st;
-  std::string content = AddsFile::File_ReadBinary(std::string(FileName), st);
+  std::string content;
+  const osfile::ReadStatus st = osfile::ReadRecords(FileName, content);
   if (status) *status = st;
   if (st != osfile::ReadStatus::Ok) return {};
   // A long load keeps the window responsive.

@@ -6,7 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <climits>
+#include <new>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -24,10 +29,31 @@ std::pair<std::string, std::string> SplitPath(const std::string& native) {
   return {native.substr(0, slash + 1), native.substr(slash + 1)};
 }
 
-// A save writes "." + name + ".tmp" + digits beside the file.
-std::string TempPrefix(const std::string& base) { return "." + base + ".tmp"; }
+// A save writes "." + name + ".tmp" + digits beside the file (a long name
+// cut and hashed, so that the temporary name fits).
+std::string TempPrefix(const std::string& base) { return posix_io::TempStem(base, ".tmp"); }
 
 std::string TempName(const std::string& native) { return posix_io::TempBeside(native, ".tmp"); }
+
+// The file a save of `native` replaces: the file at the end of its
+// symbolic links (each relative one read from the folder of the link that
+// holds it), so the links stay and the file they name gets the bytes.  A
+// link that leads nowhere names the file to create.  Empty (errno ELOOP)
+// for a loop or a chain longer than the system follows.
+std::string ReplacedFile(std::string native) {
+  for (int hops = 0; hops < 40; ++hops) {
+    const posix_io::StatResult st = posix_io::Lstat(native);
+    if (!st || !S_ISLNK(st.st.st_mode)) return native;
+    char buf[PATH_MAX];  // no link holds more
+    const ssize_t n = ::readlink(native.c_str(), buf, sizeof buf);
+    if (n <= 0 || static_cast<size_t>(n) >= sizeof buf) return native;  // gone meanwhile
+    std::string target(buf, static_cast<size_t>(n));
+    if (target[0] != '/') target = SplitPath(native).first + target;
+    native = std::move(target);
+  }
+  errno = ELOOP;
+  return {};
+}
 
 bool SameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
@@ -102,32 +128,63 @@ posix_io::UniqueFd CreateTemp(const std::string& native, std::string& tmp) {
 namespace {
 
 // Reads an open file whole, straight into the text, sized by fstat with one
-// byte to spare: a plain file that fills less than asked has ended, so the
-// usual read is one call.  A file that grew (or reports no size) is read
-// on in chunks to its end.
+// byte to spare: a plain file that gave all its size and then less than
+// asked has ended, so the usual read is one call.  A read gives at most
+// about 2 GiB at a time, so a larger file takes several; one that grew (or
+// reports no size) is read on in chunks to its end.
 ReadStatus ReadOpen(int fd, const struct stat& st, std::string& content) {
   std::string buf;
   size_t have = 0;
   const bool plain = S_ISREG(st.st_mode);
-  buf.resize(static_cast<size_t>(st.st_size > 0 ? st.st_size : 0) + 1);
-  for (;;) {
-    if (have == buf.size()) buf.resize(have + 65536);
-    const size_t want = buf.size() - have;
-    ssize_t n = ::read(fd, buf.data() + have, want);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return ReadStatus::Unreadable;
+  const size_t size = static_cast<size_t>(st.st_size > 0 ? st.st_size : 0);
+  try {
+    buf.resize(size + 1);
+    for (;;) {
+      if (have == buf.size()) buf.resize(have + 65536);
+      const size_t want = buf.size() - have;
+      ssize_t n = ::read(fd, buf.data() + have, want);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return ReadStatus::Unreadable;
+      }
+      if (n == 0) break;
+      have += static_cast<size_t>(n);
+      if (plain && have >= size && static_cast<size_t>(n) < want) break;
     }
-    if (n == 0) break;
-    have += static_cast<size_t>(n);
-    if (plain && static_cast<size_t>(n) < want) break;
+  } catch (const std::bad_alloc&) {
+    errno = ENOMEM;  // never a part of the file taken for the whole
+    return ReadStatus::Unreadable;
   }
   buf.resize(have);
   content = std::move(buf);
   return ReadStatus::Ok;
 }
 
-ReadStatus Finish(posix_io::UniqueFd fd, const struct stat& st, std::string& content, FileStamp* stamp) {
+// Takes a shared lock on the open file against AppendRecord's exclusive one,
+// so a record being appended is read whole or not at all.  The wait is
+// bounded: flock locks go with their process, so only a writer that lives
+// on stuck (stopped, say) keeps one, and its part of a record then reads
+// as torn, as without the lock.  False when the file is read unlocked.
+bool WaitForAppends(int fd) {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(kAppendWaitMs);
+  std::chrono::microseconds pause(100);
+  for (;;) {
+    if (::flock(fd, LOCK_SH | LOCK_NB) == 0) return true;
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK || Clock::now() >= deadline) return false;  // EWOULDBLOCK: no locks here
+    std::this_thread::sleep_for(pause);
+    pause = std::min(pause * 2, std::chrono::microseconds(10000));
+  }
+}
+
+// `afterAppends`: the read waits for a running append first (ReadRecords).
+ReadStatus Finish(posix_io::UniqueFd fd, struct stat st, std::string& content, FileStamp* stamp,
+                  bool afterAppends = false) {
+  if (afterAppends && WaitForAppends(fd.get())) {
+    // The file as the append left it.
+    if (const posix_io::StatResult now = posix_io::Fstat(fd.get())) st = now.st;
+  }
   ReadStatus rs = ReadOpen(fd.get(), st, content);
   fd.reset();  // errno stays the failed read's
   if (rs == ReadStatus::Ok && stamp) {
@@ -221,11 +278,14 @@ ReadStatus ReadAt(int folderFd, const std::string& nativeName, std::string& cont
   return Finish(std::move(fd), st.st, content, stamp);
 }
 
-ReadStatus ReadAll(std::string_view suitePath, std::string& content, FileStamp* stamp) {
+namespace {
+
+ReadStatus ReadWhole(std::string_view suitePath, std::string& content, FileStamp* stamp, bool afterAppends) {
   content.clear();
   if (stamp) *stamp = FileStamp{};
-  // Bytes a read-ahead already brought for this name.
-  if (t_scope && t_scope->HasOffers()) {
+  // Bytes a read-ahead already brought for this name (read without waiting
+  // for appends, so not for a record file).
+  if (!afterAppends && t_scope && t_scope->HasOffers()) {
     std::string name;
     if (t_scope->NameOf(suitePath, name) && t_scope->Take(name, content, stamp)) return ReadStatus::Ok;
   }
@@ -236,7 +296,7 @@ ReadStatus ReadAll(std::string_view suitePath, std::string& content, FileStamp* 
   if (!mapped) return ReadStatus::Missing;
   if (fd) {
     const posix_io::StatResult st = posix_io::Fstat(fd.get());
-    if (st && !S_ISDIR(st.st.st_mode)) return Finish(std::move(fd), st.st, content, stamp);
+    if (st && !S_ISDIR(st.st.st_mode)) return Finish(std::move(fd), st.st, content, stamp, afterAppends);
     fd.reset();
   }
   // Missing as written (or not a plain read): resolve the components
@@ -252,7 +312,17 @@ ReadStatus ReadAll(std::string_view suitePath, std::string& content, FileStamp* 
   if (!fd) return errno == ENOENT ? ReadStatus::Missing : ReadStatus::Unreadable;
   const posix_io::StatResult st = posix_io::Fstat(fd.get());
   if (!st) return Unreadable(st.err);
-  return Finish(std::move(fd), st.st, content, stamp);
+  return Finish(std::move(fd), st.st, content, stamp, afterAppends);
+}
+
+}  // namespace
+
+ReadStatus ReadAll(std::string_view suitePath, std::string& content, FileStamp* stamp) {
+  return ReadWhole(suitePath, content, stamp, false);
+}
+
+ReadStatus ReadRecords(std::string_view suitePath, std::string& content, FileStamp* stamp) {
+  return ReadWhole(suitePath, content, stamp, true);
 }
 
 bool WriteAtomic(std::string_view suitePath, std::string_view content) {
@@ -269,6 +339,8 @@ bool AtomicFile::Open(std::string_view suitePath) {
     errno = ENOENT;
     return false;
   }
+  native = ReplacedFile(std::move(native));
+  if (native.empty()) return false;
   const posix_io::StatResult st = posix_io::Stat(native);
   if (st && S_ISDIR(st.st.st_mode)) {
     errno = EISDIR;
@@ -360,20 +432,32 @@ bool AppendRecord(std::string_view suitePath, std::string_view record, char term
   std::string native = ospath::Native(suitePath);
   if (native.empty()) return false;
   posix_io::UniqueFd fd(::open(native.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0666));
-  if (!fd) return errno == EACCES && Append(suitePath, record);  // may be written, not read
+  // A file that may be written but not read gets no look at its tail.
+  const bool readable = fd.valid();
+  if (!fd && errno == EACCES)
+    fd.reset(::open(native.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666));
+  if (!fd) return false;
   // Without locks on this file system the tail is still checked.
   LockFd(fd.get());
   const posix_io::StatResult st = posix_io::Fstat(fd.get());
   bool ok = st.ok;
-  if (ok && st.st.st_size > 0) {
-    const off_t keep = EndOfLastRecord(fd.get(), st.st.st_size, terminator);
+  off_t start = ok ? st.st.st_size : 0;  // where this record begins
+  if (ok && readable && start > 0) {
+    const off_t keep = EndOfLastRecord(fd.get(), start, terminator);
     if (keep < 0) {
       ok = false;
-    } else if (keep < st.st.st_size) {
+    } else if (keep < start) {
       ok = ::ftruncate(fd.get(), keep) == 0;
+      if (ok) start = keep;
     }
   }
-  if (ok) ok = posix_io::WriteAll(fd.get(), record);
+  if (ok && !posix_io::WriteAll(fd.get(), record)) {
+    // A record cut short (a full disk) would lie after the last record mark
+    // until the next append: what of it went out is cut back at once.
+    posix_io::KeepErrno keepErrno;
+    ::ftruncate(fd.get(), start);
+    ok = false;
+  }
   if (!fd.Close()) ok = false;
   return ok;
 }
@@ -392,6 +476,7 @@ bool IsDir(std::string_view suitePath) {
 
 bool Replaceable(std::string_view suitePath) {
   std::string native = ospath::Native(suitePath);
+  if (!native.empty()) native = ReplacedFile(std::move(native));
   if (native.empty()) return false;
   if (const posix_io::StatResult st = posix_io::Stat(native); !st || S_ISDIR(st.st.st_mode)) return false;
   auto slash = native.rfind('/');

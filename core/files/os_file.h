@@ -26,6 +26,16 @@ struct FileStamp {
 // (unknown unless Ok).
 ReadStatus ReadAll(std::string_view suitePath, std::string& content, FileStamp* stamp = nullptr);
 
+// The longest a read of a record file waits for a running AppendRecord.  An
+// append takes milliseconds; a writer stuck longer (its program stopped)
+// is not waited for, and its part of a record then reads as torn.
+constexpr int kAppendWaitMs = 2000;
+
+// ReadAll of a file of records that AppendRecord appends to: the read waits
+// for an append that is running (a shared lock against its exclusive one,
+// up to kAppendWaitMs), so a record being written is never read half.
+ReadStatus ReadRecords(std::string_view suitePath, std::string& content, FileStamp* stamp = nullptr);
+
 // While one lives, ReadAll on this thread opens a name that lies directly in
 // its folder relative to the folder, opened once here: a scan that reads
 // every file of a folder walks the folder's path once, not once a file.
@@ -72,6 +82,10 @@ ReadStatus ReadAt(int folderFd, const std::string& nativeName, std::string& cont
 // The temporary files that earlier saves of the same file left behind
 // (killed before their rename) are removed first; one that a save still
 // running holds is not.
+// A path that is a symbolic link (or a chain of them, relative ones read
+// from their own folders) replaces the file at its end, the temporary
+// beside that file, and the links stay.  A link that leads nowhere creates
+// the file it names (in a folder that exists); a loop fails with ELOOP.
 bool WriteAtomic(std::string_view suitePath, std::string_view content);
 
 // A file replaced as WriteAtomic replaces it, its bytes given in pieces:
@@ -111,7 +125,8 @@ bool Append(std::string_view suitePath, std::string_view content);
 // Whatever follows the file's last terminator (a record that an append
 // killed half-way left torn) is cut off first, so the new record never
 // glues onto it.  The check and the append hold a lock on the file, so
-// appenders never cut each other's record.
+// appenders never cut each other's record, and ReadRecords never reads one
+// half.  An append that fails (a full disk) cuts back what it wrote.
 bool AppendRecord(std::string_view suitePath, std::string_view record, char terminator);
 
 // True when the suite path names an existing file or folder.
@@ -119,8 +134,9 @@ bool Exists(std::string_view suitePath);
 bool IsDir(std::string_view suitePath);
 
 // True when the suite path names an existing file that this process may
-// write and replace: the file itself is writable and its folder takes the
-// temporary file of WriteAtomic.  False on a read-only file or mount.
+// write and replace: the file itself is writable and its folder (behind a
+// link, the folder of the file it names) takes the temporary file of
+// WriteAtomic.  False on a read-only file or mount.
 bool Replaceable(std::string_view suitePath);
 
 // Exclusive advisory lock for a file, held for the object's lifetime.  It

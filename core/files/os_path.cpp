@@ -175,6 +175,22 @@ void ReloadMaps() {
 
 namespace {
 
+// The components below the root of a drive or a share, "." and ".." taken
+// as Windows takes them: ".." at the root stays at the root, so no path
+// climbs above the folder its drive or share maps to.
+std::vector<std::string> BelowRoot(const std::vector<std::string>& parts) {
+  std::vector<std::string> out;
+  for (const auto& part : parts) {
+    if (part.empty() || part == ".") continue;
+    if (part != "..") {
+      out.push_back(part);
+    } else if (!out.empty()) {
+      out.pop_back();
+    }
+  }
+  return out;
+}
+
 std::string NativeNoTrail(std::string_view p, bool lookUp) {
   if (p.empty()) return std::string();
   auto finish = [lookUp](std::string base, const std::vector<std::string>& parts) {
@@ -186,8 +202,7 @@ std::string NativeNoTrail(std::string_view p, bool lookUp) {
     char letter = static_cast<char>(win1252::ToUpper(static_cast<unsigned char>(p[0])));
     auto it = m.drives.find(letter);
     if (it == m.drives.end()) return std::string();
-    auto parts = Split(p.substr(2));
-    return finish(it->second, parts);
+    return finish(it->second, BelowRoot(Split(p.substr(2))));
   }
   // UNC "\\server\share\rest".
   if (p.size() > 2 && (p[0] == '\\' || p[0] == '/') && (p[1] == '\\' || p[1] == '/')) {
@@ -197,8 +212,7 @@ std::string NativeNoTrail(std::string_view p, bool lookUp) {
     const auto& m = GetMaps();
     for (const auto& [share, dir] : m.shares) {
       if (share == key) {
-        std::vector<std::string> rest(parts.begin() + 2, parts.end());
-        return finish(dir, rest);
+        return finish(dir, BelowRoot(std::vector<std::string>(parts.begin() + 2, parts.end())));
       }
     }
     return std::string();

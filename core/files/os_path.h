@@ -13,6 +13,8 @@ namespace ospath {
 //  - "\\server\share\..." maps through the CIFS mounts of the machine
 //    (/proc/mounts), then through OSTREVO_SHARES ("PC1/Ostrevo=/srv/x;...");
 //  - anything else is taken as a POSIX path (absolute or relative).
+// Below a drive or a share "." and ".." are taken as Windows takes them, by
+// the text: ".." at its root stays at the root.
 // Each component that does not exist as written is matched against the
 // folder's entries without regard to case.  Returns an empty text when the
 // drive or share is not mapped: callers treat that as a path that cannot be

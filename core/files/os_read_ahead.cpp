@@ -55,10 +55,13 @@ FolderReadAhead::FolderReadAhead(std::vector<std::string> nativeFolders, Prepare
       prepare_(std::move(prepare)),
       done_(folders_.size()),
       doneFlags_(folders_.size(), false) {
-  const unsigned cores = std::thread::hardware_concurrency();
-  helperCount_ =
-      std::min<size_t>({kMostHelpers, cores > 1 ? cores - 1 : 1, std::max<size_t>(folders_.size(), 1)});
+  helperCount_ = Helpers(folders_.size());
   for (size_t i = 0; i < helperCount_; ++i) helpers_.emplace_back([this] { Run(); });
+}
+
+size_t FolderReadAhead::Helpers(size_t folders) {
+  const unsigned cores = std::thread::hardware_concurrency();
+  return std::min<size_t>({kMostHelpers, cores > 1 ? cores - 1 : 1, std::max<size_t>(folders, 1)});
 }
 
 FolderReadAhead::~FolderReadAhead() {

@@ -57,6 +57,9 @@ class FolderReadAhead {
   // behind.  Past the last folder, an empty folder.
   Folder Next();
 
+  // How many helper threads a read-ahead of that many folders starts.
+  static size_t Helpers(size_t folders);
+
  private:
   void Run();
 

@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <climits>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "core/adds_core.h"
+#include "core/base/posix_io.h"
 #include "core/base/win1252.h"
 #include "core/files/os_path.h"
 #include "test_support/drives.h"
@@ -252,4 +255,167 @@ TEST_F(FileWholeTest, ConcurrentSavesOfOneFileAllSucceed) {
   }
   EXPECT_TRUE(TempsOf(dir_, "shared.ini").empty());
   EXPECT_EQ(fs::file_size(f), 64u * 1024);
+}
+
+namespace {
+
+// The entries of a folder, names only, sorted.
+std::vector<std::string> Entries(const fs::path& dir) {
+  std::vector<std::string> out;
+  for (const auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename().string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+}  // namespace
+
+// A save through a symbolic link replaces the file the link names (a shared
+// configuration, say) and leaves the link as it was, whichever saver writes.
+TEST_F(FileWholeTest, SavesThroughALinkReplaceTheFileItNames) {
+  const std::string F = "\xF4", R = "\xF5";
+  fs::create_directories(Path("shared"));
+  fs::create_directories(Path("prog"));
+  fs::create_directories(Path("mid"));
+  WriteBytes(Path("shared/Travesol.ini"), "[General]\r\nk=viejo\r\n");
+  fs::permissions(Path("shared/Travesol.ini"), fs::perms::owner_read | fs::perms::owner_write);
+  WriteBytes(Path("shared/Empresas.dbs"), "001" + F + "Vieja" + F + R);
+  WriteBytes(Path("shared/f.txt"), "viejo");
+  // A relative link; a chain of an absolute link to a relative one read
+  // from its own folder; a plain absolute link.
+  fs::create_symlink("../shared/Travesol.ini", Path("prog/Travesol.ini"));
+  fs::create_symlink(Path("mid/empresas"), Path("prog/Empresas.dbs"));
+  fs::create_symlink("../shared/Empresas.dbs", Path("mid/empresas"));
+  fs::create_symlink(Path("shared/f.txt"), Path("prog/f.txt"));
+
+  bool saved = false;
+  EXPECT_TRUE(AddsCore::File_SaveBinary("C:\\prog\\f.txt", "nuevo", saved));
+  EXPECT_TRUE(saved);
+  AddsCore ini;
+  ini.INI_SetFileName("C:\\prog\\Travesol.ini");
+  ini.INI_PutString("General", "k", "nuevo");
+  FileDBTable t;
+  t.Set(0, 0, "001");
+  t.Set(0, 1, "Nueva");
+  EXPECT_TRUE(AddsFileDB::FileDB_Grabar("C:\\prog\\Empresas.dbs", t));
+
+  EXPECT_EQ(ReadBytes(Path("shared/f.txt")), "nuevo");
+  EXPECT_EQ(ReadBytes(Path("shared/Travesol.ini")), "[General]\r\nk=nuevo\r\n");
+  EXPECT_EQ(ReadBytes(Path("shared/Empresas.dbs")), "001" + F + "Nueva" + F + R);
+  EXPECT_EQ(fs::status(Path("shared/Travesol.ini")).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+  for (const char* link : {"prog/Travesol.ini", "prog/Empresas.dbs", "mid/empresas", "prog/f.txt"})
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(Path(link)))) << link;
+  EXPECT_EQ(fs::read_symlink(Path("prog/Travesol.ini")), "../shared/Travesol.ini");
+  EXPECT_EQ(fs::read_symlink(Path("mid/empresas")), "../shared/Empresas.dbs");
+  // No temporary file is left in either folder.
+  EXPECT_EQ(Entries(Path("shared")), (std::vector<std::string>{"Empresas.dbs", "Travesol.ini", "f.txt"}));
+  EXPECT_EQ(Entries(Path("prog")), (std::vector<std::string>{"Empresas.dbs", "Travesol.ini", "f.txt"}));
+  EXPECT_TRUE(osfile::Replaceable("C:\\prog\\f.txt"));
+}
+
+// Links that lead nowhere: one whose folder exists names the file to create;
+// one into a missing folder, a loop and a link to a folder save nothing and
+// stay links.
+TEST_F(FileWholeTest, SavesThroughDanglingLoopingAndFolderLinks) {
+  fs::create_directories(Path("shared"));
+  fs::create_directories(Path("prog"));
+  fs::create_symlink("../shared/nuevo.txt", Path("prog/nuevo.txt"));
+  fs::create_symlink("../nohay/x.txt", Path("prog/lejos.txt"));
+  fs::create_symlink("bucle", Path("prog/bucle"));
+  fs::create_symlink("../shared", Path("prog/carpeta"));
+
+  bool saved = false;
+  AddsCore::File_SaveBinary("C:\\prog\\nuevo.txt", "creado", saved);
+  EXPECT_TRUE(saved);
+  EXPECT_EQ(ReadBytes(Path("shared/nuevo.txt")), "creado");
+  for (const char* name : {"lejos.txt", "bucle", "carpeta"}) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(AddsCore::File_SaveBinary(std::string("C:\\prog\\") + name, "x", saved));
+    EXPECT_FALSE(saved);
+  }
+  EXPECT_FALSE(fs::exists(Path("nohay")));
+  for (const char* link : {"prog/nuevo.txt", "prog/lejos.txt", "prog/bucle", "prog/carpeta"})
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(Path(link)))) << link;
+  EXPECT_EQ(Entries(Path("prog")), (std::vector<std::string>{"bucle", "carpeta", "lejos.txt", "nuevo.txt"}));
+  EXPECT_EQ(Entries(Path("shared")), (std::vector<std::string>{"nuevo.txt"}));
+}
+
+// The temporary of a save lies beside the file the link names: a file whose
+// folder cannot be written cannot be replaced, whatever the link's folder.
+TEST_F(FileWholeTest, ALinkIntoAFolderThatCannotBeWrittenIsNotReplaceable) {
+  fs::create_directories(Path("ro"));
+  WriteBytes(Path("ro/f.ini"), "viejo");
+  fs::create_symlink(Path("ro/f.ini"), Path("f.ini"));
+  EXPECT_TRUE(osfile::Replaceable(Path("f.ini")));
+  UnwritableFolder readOnly(Path("ro"));
+  if (!readOnly.made()) GTEST_SKIP() << "no folder can be made unwritable here";
+  EXPECT_FALSE(osfile::Replaceable(Path("f.ini")));
+  bool saved = true;
+  AddsCore::File_SaveBinary(Path("f.ini"), "nuevo", saved);
+  EXPECT_FALSE(saved);
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(Path("f.ini"))));
+  EXPECT_EQ(ReadBytes(Path("ro/f.ini")), "viejo");
+}
+
+namespace {
+
+// A native name of exactly `bytes` bytes: "ñ" (two bytes in UTF-8) up to
+// an ".ini" ending, one plain letter where the count is odd.
+std::string LongName(size_t bytes, char last = 'a') {
+  std::string name;
+  while (name.size() + 2 + 4 + 1 <= bytes) name += "\xC3\xB1";
+  while (name.size() + 4 < bytes) name += last;
+  return name + ".ini";
+}
+
+}  // namespace
+
+// Names up to the longest a folder takes (about 121 accented letters) are
+// saved like any other: the temporary name fits whenever the name does.
+TEST_F(FileWholeTest, SavesNamesUpToTheLongestAFolderTakes) {
+  for (size_t bytes : {200u, 240u, 241u, 242u, 243u, 248u, 254u, 255u}) {
+    SCOPED_TRACE(bytes);
+    fs::create_directory(Path("largo"));
+    const std::string native = LongName(bytes);
+    ASSERT_EQ(native.size(), bytes);
+    const std::string suite = "C:\\largo\\" + win1252::FromUtf8(native);
+    bool saved = false;
+    EXPECT_TRUE(AddsCore::File_SaveBinary(suite, "uno", saved));
+    EXPECT_TRUE(saved);
+    AddsCore::File_SaveBinary(suite, "dos", saved);  // replacing an existing file
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(AddsCore::File_ReadBinary(suite), "dos");
+    EXPECT_EQ(Entries(Path("largo")), (std::vector<std::string>{native}));
+    fs::remove_all(Path("largo"));
+  }
+  // A name the folder does not take is not saved, and says so.
+  bool saved = true;
+  EXPECT_TRUE(AddsCore::File_SaveBinary("C:\\" + win1252::FromUtf8(LongName(256)), "x", saved));
+  EXPECT_FALSE(saved);
+}
+
+// The clean-up of a long name's leftovers knows them by their cut form: it
+// removes what a killed save of that file left, and not what a save of
+// another long name beginning the same way left.
+TEST_F(FileWholeTest, NextSaveOfALongNameRemovesOnlyItsOwnLeftovers) {
+  const std::string mine = Path(LongName(250, 'a'));
+  const std::string other = Path(LongName(250, 'b'));  // the same first 244 bytes
+  std::vector<std::string> leftovers;
+  for (const std::string& target : {mine, mine, other}) {
+    const std::string temp = posix_io::TempBeside(target, ".tmp");
+    ASSERT_LE(fs::path(temp).filename().string().size(), static_cast<size_t>(NAME_MAX));
+    WriteBytes(temp, "de una grabacion que no termino");
+    ASSERT_TRUE(fs::exists(temp));
+    leftovers.push_back(temp);
+  }
+  const std::string stem = posix_io::TempStem(fs::path(mine).filename().string(), ".tmp");
+  WriteBytes(Path(stem + "x1"), "no es de la forma");
+  bool saved = false;
+  AddsCore::File_SaveBinary(ospath::SuiteForm(mine), "nuevo", saved);
+  EXPECT_TRUE(saved);
+  EXPECT_FALSE(fs::exists(leftovers[0]));
+  EXPECT_FALSE(fs::exists(leftovers[1]));
+  EXPECT_TRUE(fs::exists(leftovers[2]));
+  EXPECT_TRUE(fs::exists(Path(stem + "x1")));
+  EXPECT_EQ(ReadBytes(mine), "nuevo");
 }

@@ -1,14 +1,19 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "core/base/event_pump.h"
+#include "core/base/posix_io.h"
 #include "core/base/win1252.h"
 #include "core/files/adds_filedb.h"
 #include "core/files/os_file.h"
@@ -327,4 +332,131 @@ TEST_F(FileDBFiles, AppendsKilledHalfWayNeverCostAGoodRecord) {
     EXPECT_EQ(parents, appended);
     EXPECT_EQ(t->Text(t->Rows() - 1, 1), std::to_string(round));
   }
+}
+
+// A read that meets an append half-way through its record waits for it: it
+// sees the record whole, never the half (which it would take for a torn,
+// damaged record).  The append here is one that locks as AppendRecord does
+// and finishes its record a while after the read began.
+TEST_F(FileDBFiles, AReadWaitsForTheRecordAnAppendIsWriting) {
+  const std::string file = Path("15.dbs");
+  const std::string good = "001" + F + "A" + F + R;
+  const std::string record = "002" + F + std::string(8192, 'b') + F + R;
+  WriteBytes(file, good);
+  // Writes the first part of the record under the lock, the rest 300 ms on.
+  posix_io::UniqueFd fd;
+  auto appendSlowly = [&](size_t firstPart) {
+    fd.reset(::open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
+    EXPECT_TRUE(fd);
+    EXPECT_EQ(::flock(fd.get(), LOCK_EX), 0);
+    EXPECT_TRUE(posix_io::WriteAll(fd.get(), record.substr(0, firstPart)));
+    return std::thread([&fd, &record, firstPart] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      posix_io::WriteAll(fd.get(), record.substr(firstPart));
+      fd.reset();  // the lock goes with the file
+    });
+  };
+  std::thread rest = appendSlowly(4000);
+  bool torn = true;
+  const auto t = AddsFileDB::FileDB_Leer(file, nullptr, &torn);
+  rest.join();
+  ASSERT_TRUE(t);
+  EXPECT_FALSE(torn);
+  EXPECT_EQ(Shape(*t), "001|A;002|" + std::string(8192, 'b') + ";");
+
+  // ARRAY_Load waits alike.
+  rest = appendSlowly(10);
+  const FileDBTable loaded = AddsFileDB::ARRAY_Load(file);
+  rest.join();
+  EXPECT_EQ(loaded.Rows(), 3u);
+  EXPECT_EQ(loaded.Text(2, 1).size(), 8192u);
+}
+
+// Real appends of 8 KB records in another program while this one reads the
+// file over and over: no read ever sees a record half written.  The writer
+// puts an empty file in its place (a rename) every few records, so the
+// reads stay short and many of them meet an append.
+TEST_F(FileDBFiles, ReadsNeverSeeARecordHalfAppendedByAnotherProgram) {
+  const std::string file = Path("Hist/16.dbs");
+  const std::string body(8192, 'x');
+  AddsFileDB::FileDB_Agregar(file, "0", body);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    for (int i = 1; i < 5000; ++i) {
+      if (i % 16 == 0) {
+        WriteBytes(file + ".nuevo", "");
+        if (::rename((file + ".nuevo").c_str(), file.c_str()) != 0) ::_exit(1);
+      }
+      if (!AddsFileDB::FileDB_Agregar(file, std::to_string(i), body)) ::_exit(1);
+    }
+    ::_exit(0);
+  }
+  int reads = 0, torn = 0, cut = 0;
+  for (int status = 0;;) {
+    const bool done = ::waitpid(pid, &status, WNOHANG) == pid;
+    bool tornTail = false;
+    auto t = AddsFileDB::FileDB_Leer(file, nullptr, &tornTail);
+    ++reads;
+    if (tornTail) ++torn;
+    if (t)
+      for (size_t r = 0; r < t->Rows(); ++r)
+        if (t->Fields(r) != 2 || t->Text(r, 1) != body) ++cut;
+    if (done) {
+      ASSERT_TRUE(WIFEXITED(status));
+      EXPECT_EQ(WEXITSTATUS(status), 0);
+      break;
+    }
+  }
+  EXPECT_EQ(torn, 0) << "of " << reads << " reads";
+  EXPECT_EQ(cut, 0);
+  EXPECT_GT(reads, 100);
+}
+
+// flock locks go with their process: a writer killed in the middle of a
+// record holds up no reader.  One that lives on stuck (stopped, say) holds
+// a read up for a bounded time only, and its part of a record then reads
+// as torn, as it is.
+TEST_F(FileDBFiles, AReadIsNotHeldUpByADeadWriterNorForeverByAStuckOne) {
+  const std::string file = Path("17.dbs");
+  const std::string good = "001" + F + "A" + F + R;
+  WriteBytes(file, good);
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    posix_io::UniqueFd fd(::open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
+    if (!fd || ::flock(fd.get(), LOCK_EX) != 0 || !posix_io::WriteAll(fd.get(), "002" + F + "a medias"))
+      ::_exit(1);
+    if (::write(ready[1], "1", 1) != 1) ::_exit(1);
+    for (;;) ::pause();
+  }
+  ::close(ready[1]);
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  ::close(ready[0]);
+
+  using Clock = std::chrono::steady_clock;
+  auto read = [&](double& seconds) {
+    const auto t0 = Clock::now();
+    bool torn = false;
+    auto t = AddsFileDB::FileDB_Leer(file, nullptr, &torn);
+    seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    ASSERT_TRUE(t);
+    EXPECT_EQ(Shape(*t), "001|A;");
+    EXPECT_TRUE(torn);
+  };
+  double stuck = 0, dead = 0;
+  read(stuck);
+  EXPECT_GE(stuck, osfile::kAppendWaitMs / 1000.0 * 0.9);
+  EXPECT_LT(stuck, osfile::kAppendWaitMs / 1000.0 * 5);
+  ::kill(pid, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  read(dead);
+  EXPECT_LT(dead, osfile::kAppendWaitMs / 1000.0 / 2);
+  // The next append cuts the dead writer's half record off.
+  ASSERT_TRUE(AddsFileDB::FileDB_Agregar(file, "003", "C"));
+  EXPECT_EQ(ReadBytes(file), good + "003" + F + "C" + F + R);
 }

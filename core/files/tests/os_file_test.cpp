@@ -1,15 +1,25 @@
-// Whether a file may be written and replaced in place.
+// Whether a file may be written and replaced in place; whole reads of
+// large files; failed writes.
 #include "core/files/os_file.h"
 
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <fstream>
 #include <optional>
+#include <string>
 
+#include "core/base/posix_io.h"
+#include "core/files/adds_filedb.h"
 #include "core/files/os_path.h"
+#include "test_support/file_bytes.h"
 #include "test_support/temp_dir.h"
 
 namespace {
@@ -98,6 +108,143 @@ TEST_F(FailedCallErrnoTest, AFolderReadsAsUnreadableWithEisdir) {
   errno = 0;
   std::string content;
   EXPECT_EQ(osfile::ReadAll(Path("none"), content), osfile::ReadStatus::Missing);
+}
+
+}  // namespace
+
+// Reads cut short on purpose: while `g_readCap` is not 0, every read(2) of
+// this program gives at most that many bytes, as the kernel gives at most
+// 2,147,479,552 bytes to a read of a larger file (and any read may give
+// fewer bytes than asked).
+std::atomic<size_t> g_readCap{0};
+
+extern "C" ssize_t read(int fd, void* buf, size_t count) {
+  using Read = ssize_t (*)(int, void*, size_t);
+  static const Read real = reinterpret_cast<Read>(::dlsym(RTLD_NEXT, "read"));
+  const size_t cap = g_readCap.load();
+  return real(fd, buf, cap != 0 && count > cap ? cap : count);
+}
+
+namespace {
+
+class LargeFileTest : public TempDirTest {
+ protected:
+  void TearDown() override {
+    g_readCap = 0;
+    TempDirTest::TearDown();
+  }
+};
+
+// A file that the kernel hands out in several reads is read to its end,
+// whatever each read gives: here reads of at most 64 KiB, of files of
+// sizes around that and many times it.
+TEST_F(LargeFileTest, AFileGivenInShortReadsReadsToItsEnd) {
+  const size_t cap = 65536;
+  for (size_t size : {cap - 1, cap, cap + 1, 3 * cap, 40 * cap + 17}) {
+    SCOPED_TRACE(size);
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>('a' + i % 23);
+    WriteBytes(Path("f.bin"), bytes);
+    std::string content;
+    osfile::FileStamp stamp;
+    g_readCap = cap;
+    const osfile::ReadStatus status = osfile::ReadAll(Path("f.bin"), content, &stamp);
+    g_readCap = 0;
+    EXPECT_EQ(status, osfile::ReadStatus::Ok);
+    EXPECT_EQ(content.size(), size);
+    EXPECT_TRUE(content == bytes);
+    EXPECT_TRUE(stamp.known);
+  }
+}
+
+// The memory the machine can still give, in MiB (MemAvailable).
+long AvailableMiB() {
+  std::ifstream info("/proc/meminfo");
+  std::string line;
+  while (std::getline(info, line))
+    if (line.rfind("MemAvailable:", 0) == 0) return std::stol(line.substr(13)) / 1024;
+  return 0;
+}
+
+// The same with the kernel's own cut: a sparse file of just over 2 GiB (no
+// disk is filled).  The read holds it in memory once, 2 GiB, and touching
+// that much memory takes from a few seconds to most of a minute on a busy
+// machine, so it runs only when OSTREVO_TEST_LARGE_FILES=1 asks for it.
+TEST_F(LargeFileTest, AFileOverTwoGibibytesReadsToItsEnd) {
+  const char* asked = std::getenv("OSTREVO_TEST_LARGE_FILES");
+  if (!asked || std::string(asked) != "1") GTEST_SKIP() << "OSTREVO_TEST_LARGE_FILES=1 runs it";
+  if (AvailableMiB() < 4096) GTEST_SKIP() << "less than 4 GiB of memory available for a 2 GiB read";
+  const off_t size = (off_t{2} << 30) + 8192;
+  const std::string f = Path("grande.bin");
+  {
+    posix_io::UniqueFd fd(::open(f.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+    ASSERT_TRUE(fd);
+    ASSERT_EQ(::pwrite(fd.get(), "inicio", 6, 0), 6);
+    ASSERT_EQ(::pwrite(fd.get(), "medio", 5, 2147479552), 5);  // where the first read stops
+    ASSERT_EQ(::pwrite(fd.get(), "fin", 3, size - 3), 3);
+  }
+  std::string content;
+  ASSERT_EQ(osfile::ReadAll(f, content), osfile::ReadStatus::Ok);
+  ASSERT_EQ(content.size(), static_cast<size_t>(size));
+  EXPECT_EQ(content.compare(0, 6, "inicio"), 0);
+  EXPECT_EQ(content.compare(2147479552, 5, "medio"), 0);
+  EXPECT_EQ(content.compare(content.size() - 3, 3, "fin"), 0);
+  content = std::string();
+  // Leave no zero pages of it in the cache.
+  if (posix_io::UniqueFd fd(::open(f.c_str(), O_RDONLY | O_CLOEXEC)); fd)
+    ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_DONTNEED);
+}
+
+}  // namespace
+
+namespace {
+
+const std::string F = "\xF4";  // field end
+const std::string R = "\xF5";  // record end
+
+class FailedAppendTest : public TempDirTest {};
+
+// An append that fails part-way (a full disk; here a file size limit, whose
+// write past it fails with EFBIG) cuts back what it wrote, so no part of a
+// record lies after the last record mark.  A torn tail that it cut first
+// stays cut.
+TEST_F(FailedAppendTest, AFailedAppendCutsBackWhatItWrote) {
+  const std::string good = "001" + F + "A" + F + R;
+  const std::string record(4000, 'x');
+  const struct {
+    std::string before;
+    bool viaArray;
+  } cases[] = {
+      {good, false},
+      {good + good, true},
+      {good + "002" + F + "torn", false},
+      {"", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.before);
+    const std::string f = Path("15.dbs");
+    std::filesystem::remove(f);
+    if (!c.before.empty()) std::ofstream(f, std::ios::binary) << c.before;
+    const std::string kept =
+        c.before.substr(0, c.before.rfind(R) == std::string::npos ? 0 : c.before.rfind(R) + 1);
+    {
+      FileSizeLimit limit(c.before.size() + 1000);
+      bool appended = true;
+      if (c.viaArray) {
+        AddsFileDB::ARRAY_Append(f, "002", record, &appended);
+      } else {
+        appended = AddsFileDB::FileDB_Agregar(f, "002", record);
+      }
+      EXPECT_FALSE(appended);
+    }
+    EXPECT_EQ(ReadBytes(f), kept);
+    bool torn = true;
+    AddsFileDB::FileDB_Leer(f, nullptr, &torn);
+    EXPECT_FALSE(torn);
+    // With room again the record goes on after the good ones.
+    ASSERT_TRUE(AddsFileDB::FileDB_Agregar(f, "002", record));
+    EXPECT_EQ(ReadBytes(f), kept + "002" + F + record + F + R);
+  }
 }
 
 }  // namespace

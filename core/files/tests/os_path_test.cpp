@@ -1,8 +1,12 @@
 #include "core/files/os_path.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <stdlib.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -208,4 +212,113 @@ TEST_F(OsPathTest, AtomicFileInPiecesReplacesWholeOrNotAtAll) {
   EXPECT_FALSE(f.Open(Path("adir")));
   EXPECT_FALSE(f.Open(Path("nofolder/x.txt")));
   EXPECT_FALSE(f.Write("x"));
+}
+
+namespace {
+
+// The drive C:, A: and the share \\PC1\Ostrevo one level below the scratch
+// folder, so a path that climbs one level too many still lands inside it.
+class RootTest : public OsPathTest {
+ protected:
+  void SetUp() override {
+    OsPathTest::SetUp();
+    fs::create_directories(Path("maps/c/Ostrevo/Historico"));
+    fs::create_directories(Path("maps/floppy"));
+    fs::create_directories(Path("maps/share/Cias"));
+    ::setenv("OSTREVO_DRIVES", ("C=" + Path("maps/c") + ";a=" + Path("maps/floppy")).c_str(), 1);
+    ::setenv("OSTREVO_SHARES", ("PC1/Ostrevo=" + Path("maps/share")).c_str(), 1);
+    ospath::ReloadMaps();
+  }
+};
+
+}  // namespace
+
+// As on Windows, ".." at the root of a drive or a share stays at that root:
+// no suite path reaches above the folder its drive or share maps to.
+TEST_F(RootTest, DotDotStaysAtTheRootOfADriveOrAShare) {
+  const std::string c = Path("maps/c"), share = Path("maps/share");
+  const struct {
+    const char* suite;
+    std::string native;
+  } cases[] = {
+      {"C:\\..\\", c + "/"},
+      {"C:\\..", c},
+      {"C:..\\x.txt", c + "/x.txt"},
+      {"C:\\..\\..\\..\\..\\etc\\passwd", c + "/etc/passwd"},
+      {"C:\\Ostrevo\\..\\..\\x.txt", c + "/x.txt"},
+      {"C:\\Ostrevo\\Historico\\..\\..\\..\\Ostrevo", c + "/Ostrevo"},
+      {"C:\\.\\Ostrevo\\.\\..\\Ostrevo\\.\\Historico\\.", c + "/Ostrevo/Historico"},
+      {"C:\\ostrevo\\..\\OSTREVO\\historico\\", c + "/Ostrevo/Historico/"},
+      {"C:/Ostrevo/../../Ostrevo/Historico/../x", c + "/Ostrevo/x"},
+      {"a:\\..\\x.txt", Path("maps/floppy") + "/x.txt"},
+      {"\\\\PC1\\Ostrevo\\..\\Cias", share + "/Cias"},
+      {"\\\\pc1\\ostrevo\\..\\..\\..\\cias\\", share + "/Cias/"},
+      {"\\\\PC1\\Ostrevo\\Cias\\..\\..\\x", share + "/x"},
+      {"\\\\PC1\\Ostrevo\\.\\Cias\\.\\.", share + "/Cias"},
+      {"\\\\PC1\\Ostrevo\\..", share},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.suite);
+    EXPECT_EQ(ospath::Native(k.suite), k.native);
+  }
+  // The mapping as written follows the same rule.
+  EXPECT_EQ(ospath::NativeAsWritten("C:\\..\\..\\x.txt"), c + "/x.txt");
+  EXPECT_EQ(ospath::NativeAsWritten("\\\\PC1\\Ostrevo\\..\\x"), share + "/x");
+  // Plain paths are the system's: a relative one still climbs from the
+  // current folder.
+  EXPECT_EQ(ospath::Native("../x"), "../x");
+
+  // Files too: a save one level above the root lands at the root.
+  std::string content;
+  ASSERT_TRUE(osfile::WriteAtomic("C:\\..\\arriba.txt", "dentro"));
+  EXPECT_EQ(osfile::ReadAll("C:\\arriba.txt", content), osfile::ReadStatus::Ok);
+  EXPECT_EQ(content, "dentro");
+  EXPECT_FALSE(fs::exists(Path("maps/arriba.txt")));
+  std::ofstream(Path("maps/secreto.txt")) << "fuera";
+  EXPECT_EQ(osfile::ReadAll("\\\\PC1\\Ostrevo\\..\\secreto.txt", content), osfile::ReadStatus::Missing);
+  EXPECT_EQ(osfile::ReadAll("C:\\Ostrevo\\..\\..\\secreto.txt", content), osfile::ReadStatus::Missing);
+}
+
+// A share mapped by a CIFS mount of the machine keeps ".." at its root the
+// same way.  The mount table is the machine's own file, read in a child in
+// a mount namespace of its own whose /proc holds a table naming the share
+// (no CIFS server can be mounted here).
+TEST_F(RootTest, DotDotStaysAtTheRootOfACifsMount) {
+  fs::create_directories(Path("maps/cifs/Datos"));
+  const std::string mounted = Path("maps/cifs");
+  int pipeFds[2];
+  ASSERT_EQ(::pipe(pipeFds), 0);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::close(pipeFds[0]);
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("ostrevo-test", "/proc", "tmpfs", 0, nullptr) != 0)
+      ::_exit(77);
+    {
+      std::ofstream table("/proc/mounts");
+      table << "/dev/vda / ext4 rw 0 0\n//SRV2/Datos\\040Comunes " << mounted << " cifs rw,relatime 0 0\n";
+    }
+    ::unsetenv("OSTREVO_SHARES");
+    ospath::ReloadMaps();
+    std::string answers;
+    for (const char* p :
+         {"\\\\SRV2\\Datos Comunes\\..\\..\\x.txt", "\\\\srv2\\datos comunes\\Datos\\..\\..\\",
+          "\\\\SRV2\\Datos Comunes\\.\\..\\Datos\\.\\y"})
+      answers += ospath::Native(p) + "\n";
+    const bool sent =
+        ::write(pipeFds[1], answers.data(), answers.size()) == static_cast<ssize_t>(answers.size());
+    ::_exit(sent ? 0 : 1);
+  }
+  ::close(pipeFds[1]);
+  std::string answers;
+  char buf[4096];
+  for (ssize_t n; (n = ::read(pipeFds[0], buf, sizeof buf)) > 0;) answers.append(buf, static_cast<size_t>(n));
+  ::close(pipeFds[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no mount namespace can be made here";
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(answers, mounted + "/x.txt\n" + mounted + "/\n" + mounted + "/Datos/y\n");
 }
