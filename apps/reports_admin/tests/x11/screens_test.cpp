@@ -390,6 +390,42 @@ TEST_P(PellamarScreens, TheFormOfTheFirstAdministratorFits) {
   EXPECT_EQ(MisfitsOfModal([&] { EXPECT_FALSE(main_->Start()); }), "");
 }
 
+TEST_P(PellamarScreens, TheWindowsItOpensStayOnTheScreenWhereverTheMainWindowLies) {
+  wnPrincipalList& w = Main();
+  std::filesystem::create_directories(Path("Cias"));
+  std::ofstream(Path("Cias/Mirlento.exe")) << "";
+  // Made small and put in a corner of the screen, as a user may leave it.
+  const QRect area = WorkArea();
+  w.resize(600, 420);
+  const struct {
+    const char* corner;
+    QPoint at;
+  } corners[] = {{"bottom right", area.bottomRight() - QPoint(620, 460)}, {"top left", area.topLeft()}};
+  for (const auto& corner : corners) {
+    w.move(corner.at);
+    ASSERT_TRUE(WaitFor([&] { return (OuterRect(&w).topLeft() - corner.at).manhattanLength() < 4; }, 5000))
+        << Text(OuterRect(&w));
+    {
+      wnDisketteCia company(&w, w.TmpFileUnique);
+      ASSERT_TRUE(company.Load());
+      ASSERT_TRUE(ShowSettled(&company, Managed()));
+      EXPECT_EQ(ScreenMisfits(&company), "") << corner.corner;
+    }
+    {
+      wnComentario comment(&w);
+      ASSERT_TRUE(ShowSettled(&comment, Managed()));
+      EXPECT_EQ(ScreenMisfits(&comment), "") << corner.corner;
+    }
+    w.findChild<QPushButton*>("cmdBuscarDentro")->click();
+    auto* search = w.findChild<wnSearchReportes*>();
+    ASSERT_TRUE(ShowSettled(search, Managed()));
+    EXPECT_EQ(ScreenMisfits(search), "") << corner.corner;
+    search->hide();
+    ListadoEventos listing(&w);
+    EXPECT_EQ(MisfitsOfModal([&] { listing.GuardarListadoRTF(); }), "") << corner.corner;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Desktop, PellamarScreens, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& p) {
                            return p.param ? "UnderOpenbox" : "WithoutWindowManager";
