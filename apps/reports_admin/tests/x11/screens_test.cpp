@@ -346,12 +346,10 @@ TEST_P(PellamarScreens, TheListingsBoxesFit) {
 TEST_P(PellamarScreens, TheLoginAndUserWindowsFit) {
   WriteTravesol("SI");
   {
+    // An administrator; the start defines the program's rights, with their
+    // descriptions, and grants them to the administrators.
     userdb::UserDatabase db;
     ASSERT_TRUE(db.Open(Path("OstrevoUsuarios.db")));
-    for (const char* right : {"carga", "modcasos", "gestion", "reportes", "precios", "admsistema"}) {
-      ASSERT_TRUE(db.DefineRight(right, std::string("Derecho ") + right));
-      ASSERT_TRUE(db.GrantGroupRight("admin", right));
-    }
     ASSERT_TRUE(db.AddUser("jefe", W("María Núñez"), "clave", {"admin"}));
   }
   main_ = std::make_unique<wnPrincipalList>();
