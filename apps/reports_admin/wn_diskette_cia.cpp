@@ -19,6 +19,7 @@
 #include "ui_helpers/base/message_box.h"
 #include "ui_helpers/base/ui_text.h"
 #include "ui_helpers/base/window_action.h"
+#include "ui_helpers/base/window_placement.h"
 #include "ui_helpers/process/process.h"
 #include "ui_helpers/x11/x11_windows.h"
 
@@ -85,7 +86,7 @@ wnDisketteCia::wnDisketteCia(QWidget* parent, std::string listFileName)
   connect(lista_, &QListWidget::itemDoubleClicked, this, &wnDisketteCia::cmdIniciar_Click);
   connect(salir, &QPushButton::clicked, this, &wnDisketteCia::cmdSalir_Click);
   setFixedSize(sizeHint());
-  if (parent) move(parent->geometry().center() - rect().center());
+  ui::CentreOverOwner(this, parent);  // and whole on the screen
 }
 
 std::string wnDisketteCia::PicFormTag() const { return S(picForm_->property("Tag").toString()); }

@@ -26,6 +26,7 @@
 #include "ui_helpers/base/message_box.h"
 #include "ui_helpers/base/ui_text.h"
 #include "ui_helpers/base/window_action.h"
+#include "ui_helpers/base/window_placement.h"
 
 using ui::Q;
 
@@ -40,7 +41,9 @@ wnPrincipalList::wnPrincipalList(QWidget* parent) : QWidget(parent), view_(this)
   setWindowTitle("Pellamar");
   BuildLayout();
   new ServicePanel(this);  // editing and pricing of the shown service
-  // Fixed size, no maximise button.
+  // No maximise button.  It opens at its designed size, which fits the
+  // screen, and may be made smaller, its content scrolling then; its saved
+  // size is not restored (a fixed single border to the saved positions).
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint);
   setProperty("BorderStyle", 1);
@@ -156,10 +159,12 @@ bool wnPrincipalList::Start() {
                        Q(ModOstrevo::OperatingFirmName.empty() ? "Ostrevo" : ModOstrevo::OperatingFirmName));
         ModOstrevo::CreateDataFolders();
         FillCompanyList();
-        setFixedSize(sizeHint());
+        resize(DesignedSize());
         // Placed once its size is known, so that a first start centres the
-        // whole window and the work area holds it.
+        // whole window; the work area holds all of it, frame included, wherever
+        // the saved position lay.
         Adds::Form_LeePosicion(this);
+        ui::KeepInsideWorkArea(this);
         show();
         seekFechaIni_->setFocus();
         FillMobileLists();

@@ -20,6 +20,7 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QRadioButton;
+class QScrollArea;
 
 class wnPrincipalList : public QWidget {
   Q_OBJECT
@@ -76,6 +77,8 @@ class wnPrincipalList : public QWidget {
 
  private:
   void BuildLayout();
+  // The size the window opens at: all of its content, within the work area.
+  QSize DesignedSize() const;
   bool ReserveListFile();
   bool SetUpAccess();
   void FillCompanyList();
@@ -93,6 +96,7 @@ class wnPrincipalList : public QWidget {
   bool unloaded_ = false;
   bool listFileReserved_ = false;
 
+  QScrollArea* scroll_ = nullptr;
   QDateEdit* seekFechaIni_ = nullptr;
   QDateEdit* seekFechaFin_ = nullptr;
   QComboBox* seekEmpresa_ = nullptr;

@@ -11,12 +11,18 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <vector>
 
 #include "apps/reports_admin/locked_box.h"
 #include "apps/reports_admin/wn_principal_list.h"
 #include "core/base/win1252.h"
 #include "ui_helpers/base/ui_text.h"
+#include "ui_helpers/base/window_placement.h"
 #include "ui_helpers/controls/amount_box.h"
 #include "ui_helpers/controls/date_picker.h"
 
@@ -36,6 +42,8 @@ QLabel* Caption(QWidget* parent, const std::string& text, const char* name = nul
   auto* l = new QLabel(Q(W(text)), parent);
   if (name) l->setObjectName(name);
   l->setStyleSheet("QLabel { background: #000080; color: #ffff00; padding: 1px 3px; }");
+  // As high as the box beside it, also in a row that a taller box makes high.
+  l->setFixedHeight(std::max(QLineEdit(parent).sizeHint().height(), l->sizeHint().height()));
   return l;
 }
 
@@ -60,6 +68,22 @@ QComboBox* SortedList(QWidget* parent, const char* name) {
   return c;
 }
 
+// A frame's own margins hold its border and caption; inside them a little
+// room, so the window keeps its height for the lists and the service.
+void FrameMargins(QLayout* layout) { layout->setContentsMargins(6, 4, 6, 4); }
+
+// The width of a text box that shows `sample` whole: the text, the line's
+// margins of two pixels a side, the cursor and the box's frame.
+int BoxWidthFor(QWidget* parent, const QString& sample) {
+  QLineEdit probe(parent);
+  QStyleOptionFrame opt;
+  opt.initFrom(&probe);
+  opt.lineWidth = probe.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, &probe);
+  const QFontMetrics fm(probe.font());
+  const QSize text(fm.horizontalAdvance(sample) + 5, fm.height());
+  return probe.style()->sizeFromContents(QStyle::CT_LineEdit, &opt, text, &probe).width();
+}
+
 QPushButton* Button(QWidget* parent, const char* name, const std::string& caption) {
   auto* b = Named<QPushButton>(parent, name);
   b->setText(Q(W(caption)));
@@ -70,16 +94,31 @@ QPushButton* Button(QWidget* parent, const char* name, const std::string& captio
 }  // namespace
 
 void wnPrincipalList::BuildLayout() {
-  auto* outer = new QVBoxLayout(this);
+  // The whole window scrolls where the screen is too small for it, so every
+  // control stays within reach; on a screen that holds it, nothing scrolls.
+  auto* window = new QVBoxLayout(this);
+  window->setContentsMargins(0, 0, 0, 0);
+  scroll_ = new QScrollArea(this);
+  scroll_->setObjectName("Contenido");
+  scroll_->setFrameShape(QFrame::NoFrame);
+  scroll_->setWidgetResizable(true);
+  scroll_->setFocusPolicy(Qt::NoFocus);  // Tab goes through the controls alone
+  window->addWidget(scroll_);
+  auto* content = new QWidget;
+  content->setObjectName("Hoja");
+  scroll_->setWidget(content);
+  auto* outer = new QVBoxLayout(content);
+  outer->setContentsMargins(6, 6, 6, 6);
+  outer->setSpacing(4);
 
-  // Search.
-  auto* frame1 = Named<QGroupBox>(this, "Frame1");
-  auto* search = new QGridLayout(frame1);
+  // Search: each box as wide as what it holds; the rest of the row is free.
+  auto* frame1 = Named<QGroupBox>(content, "Frame1");
   seekFechaIni_ = Named<ui::DatePicker>(frame1, "SeekFechaIni");
   seekFechaFin_ = Named<ui::DatePicker>(frame1, "SeekFechaFin");
   for (QDateEdit* d : {seekFechaIni_, seekFechaFin_}) {
     d->setDate(QDate::currentDate());
     d->installEventFilter(this);
+    d->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   }
   seekEmpresa_ = Named<QComboBox>(frame1, "SeekEmpresa");
   seekEmpresa_->setEditable(true);
@@ -88,44 +127,57 @@ void wnPrincipalList::BuildLayout() {
   seekMovil_ = Named<QComboBox>(frame1, "SeekMovil");
   seekMovil_->setEditable(true);
   seekMovil_->setToolTip(Q(W("Búsqueda por Móvil o chofer.")));
+  // As wide as their longest name, also one added after the window is shown.
+  for (QComboBox* c : {seekEmpresa_, seekMovil_}) {
+    c->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    c->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  }
+  seekPatente_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   for (QWidget* w : {static_cast<QWidget*>(seekEmpresa_), static_cast<QWidget*>(seekPatente_),
                      static_cast<QWidget*>(seekMovil_)})
     w->installEventFilter(this);
   seekEmpresa_->lineEdit()->installEventFilter(this);
   seekMovil_->lineEdit()->installEventFilter(this);
   const char* options[] = {"Con Precio", "Sin Precio", "Todos"};
-  auto* optionRow = new QHBoxLayout;
   for (int i = 0; i < 3; ++i) {
     optPrecio_[i] = Named<QRadioButton>(frame1, "Opt_PrecioAsignado");
     optPrecio_[i]->setProperty("Index", i);
     optPrecio_[i]->setText(options[i]);
-    optionRow->addWidget(optPrecio_[i]);
   }
   optPrecio_[2]->setChecked(true);
   auto* cmdBuscar = Button(frame1, "cmdBuscar", "&Buscar");
   auto* cmdLimpiar = Button(frame1, "cmdLimpiar", "Limpiar");
-  search->addWidget(Caption(frame1, "De:"), 0, 0);
-  search->addWidget(seekFechaIni_, 0, 1);
-  search->addWidget(Caption(frame1, "A:"), 0, 2);
-  search->addWidget(seekFechaFin_, 0, 3);
-  search->addWidget(Caption(frame1, "Empresa:"), 0, 4);
-  search->addWidget(seekEmpresa_, 0, 5);
-  search->addWidget(Caption(frame1, "Patente/Código:"), 1, 0);
-  search->addWidget(seekPatente_, 1, 1);
-  search->addWidget(Caption(frame1, "Móvil/Chofer:"), 1, 2);
-  search->addWidget(seekMovil_, 1, 3);
-  search->addLayout(optionRow, 1, 4, 1, 2);
-  search->addWidget(cmdBuscar, 0, 6);
-  search->addWidget(cmdLimpiar, 1, 6);
+  auto* search = new QGridLayout(frame1);
+  FrameMargins(search);
+  auto* dates = new QHBoxLayout;
+  dates->addWidget(Caption(frame1, "De:"));
+  dates->addWidget(seekFechaIni_);
+  dates->addWidget(Caption(frame1, "A:"));
+  dates->addWidget(seekFechaFin_);
+  dates->addWidget(Caption(frame1, "Empresa:"));
+  dates->addWidget(seekEmpresa_);
+  dates->addStretch(1);
+  auto* filters = new QHBoxLayout;
+  filters->addWidget(Caption(frame1, "Patente/Código:"));
+  filters->addWidget(seekPatente_);
+  filters->addWidget(Caption(frame1, "Móvil/Chofer:"));
+  filters->addWidget(seekMovil_);
+  for (QRadioButton* o : optPrecio_) filters->addWidget(o);
+  filters->addStretch(1);
+  search->addLayout(dates, 0, 0);
+  search->addLayout(filters, 1, 0);
+  search->addWidget(cmdBuscar, 0, 1);
+  search->addWidget(cmdLimpiar, 1, 1);
   outer->addWidget(frame1);
   connect(cmdBuscar, &QPushButton::clicked, this, &wnPrincipalList::cmdBuscar_Click);
   connect(cmdLimpiar, &QPushButton::clicked, this, &wnPrincipalList::cmdLimpiar_Click);
 
   auto* middle = new QHBoxLayout;
-  // List.
-  frameListado_ = Named<QGroupBox>(this, "FrameListado");
+  // List: it takes the room that the prices leave.
+  frameListado_ = Named<QGroupBox>(content, "FrameListado");
   frameListado_->setTitle("Listado:");
   auto* listBox = new QVBoxLayout(frameListado_);
+  FrameMargins(listBox);
   listPreServicio_ = Named<QListWidget>(frameListado_, "ListPreServicio");
   QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   fixed.setStyleHint(QFont::Monospace);
@@ -136,14 +188,17 @@ void wnPrincipalList::BuildLayout() {
   listBox->addWidget(listPreServicio_);
   auto* cmdBuscarDentro = Button(frameListado_, "cmdBuscarDentro", "B&uscar");
   listBox->addWidget(cmdBuscarDentro);
-  middle->addWidget(frameListado_, 3);
+  middle->addWidget(frameListado_, 1);
   connect(listPreServicio_, &QListWidget::currentRowChanged, this, [this] { ListPreServicio_Click(); });
   connect(listPreServicio_, &QListWidget::itemDoubleClicked, this, [this] { ListDoubleClick(); });
 
-  // Prices.
-  auto* frame4 = Named<QGroupBox>(this, "Frame4");
+  // Prices: each quantity beside its unit price, as wide as the amounts.
+  auto* frame4 = Named<QGroupBox>(content, "Frame4");
   frame4->setTitle("Propiedades");
+  frame4->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
   auto* prices = new QGridLayout(frame4);
+  FrameMargins(prices);
+  prices->setVerticalSpacing(4);
   prices->addWidget(Caption(frame4, "Movida Urbana?:"), 0, 0);
   const char* areas[] = {"En Area", "Fuera de Area"};
   auto* areaRow = new QHBoxLayout;
@@ -154,55 +209,62 @@ void wnPrincipalList::BuildLayout() {
     o->setAutoExclusive(true);
     areaRow->addWidget(o);
   }
-  prices->addLayout(areaRow, 0, 1);
+  areaRow->addStretch(1);
+  prices->addLayout(areaRow, 0, 1, 1, 3);
   struct PriceBox {
     const char* label;
     const char* name;
     const char* text;
+    int row, column;
   } boxes[] = {
-      {"txt1", "PrecioMovidaUrbana", "Movida Urbana $:"},
-      {"txt2", "KmsAdicionales", "Kms. Adicionales:"},
-      {"txt3", "PrecioKmAdicional", "Precio Km. Adic. $:"},
-      {"txt4", "KmsAdicionalesCamino", "Kms. Adic. Camino:"},
-      {"txt5", "PrecioKmAdicionalCamino", "Precio Km. Camino $:"},
-      {"txt6", "PrecioPeajes", "Peajes $:"},
-      {"txt7", "HsAdicionalDemora", "Hs. Adic. Demora:"},
-      {"txt8", "PrecioHAdicionalDemora", "Precio H. Demora $:"},
-      {"txt9", "HsRescate", "Hs. Rescate:"},
-      {"txt10", "PrecioHRescate", "Precio H. Rescate $:"},
+      {"txt1", "PrecioMovidaUrbana", "Precio Movida Urbana:", 1, 0},
+      {"txt2", "KmsAdicionales", "Kms. Adicionales:", 2, 0},
+      {"txt3", "PrecioKmAdicional", "$ x Km:", 2, 2},
+      {"txt4", "KmsAdicionalesCamino", "Adic.Camino(Kms):", 3, 0},
+      {"txt5", "PrecioKmAdicionalCamino", "$ x Km:", 3, 2},
+      {"txt6", "PrecioPeajes", "Adicional Peajes:", 4, 0},
+      {"txt7", "HsAdicionalDemora", "Hs. Adic. Demora:", 5, 0},
+      {"txt8", "PrecioHAdicionalDemora", "$ x H.:", 5, 2},
+      {"txt9", "HsRescate", "Hs. Adic. Rescate:", 6, 0},
+      {"txt10", "PrecioHRescate", "$ x H.:", 6, 2},
   };
-  int row = 1;
+  const int amountWidth = BoxWidthFor(frame4, QStringLiteral("00000,00"));
   for (const auto& b : boxes) {
     QLabel* l = Caption(frame4, b.text, b.label);
     auto* e = Named<QLineEdit>(frame4, b.name);
     ui::SelectsWholeAmount(e);
-    // The window's size is fixed at start: every concept's row keeps its
-    // room while hidden, so a company that shows more of them fits.
+    e->setFixedWidth(amountWidth);
+    // Every concept's row keeps its room while hidden, so the panel does
+    // not move under the user's hand from one company to the next.
     for (QWidget* w : {static_cast<QWidget*>(l), static_cast<QWidget*>(e)}) {
       QSizePolicy p = w->sizePolicy();
       p.setRetainSizeWhenHidden(true);
       w->setSizePolicy(p);
       w->hide();
     }
-    prices->addWidget(l, row, 0);
-    prices->addWidget(e, row, 1);
-    ++row;
+    prices->addWidget(l, b.row, b.column);
+    prices->addWidget(e, b.row, b.column + 1);
   }
-  prices->addWidget(Caption(frame4, "Precio Total: $"), row, 0);
+  prices->addWidget(Caption(frame4, "Precio Total: $"), 7, 0);
   auto* total = Named<QLineEdit>(frame4, "PrecioTotal");
   ui::SelectsWholeAmount(total);
-  prices->addWidget(total, row++, 1);
+  total->setAlignment(Qt::AlignRight);
+  total->setFixedWidth(amountWidth);
+  prices->addWidget(total, 7, 1);
   cmdAsignar_ = Button(frame4, "cmdAsignar", "&Asignar");
-  prices->addWidget(cmdAsignar_, row++, 0, 1, 2);
+  prices->addWidget(cmdAsignar_, 7, 2, 1, 2);
   for (const char* hidden : {"FileServicio", "PathServicio"}) Named<QLineEdit>(frame4, hidden)->hide();
-  prices->setRowStretch(row, 1);
-  middle->addWidget(frame4, 1);
+  prices->setRowStretch(8, 1);
+  middle->addWidget(frame4, 0);
   outer->addLayout(middle, 1);
 
-  // Service.
-  auto* frameEvento = Named<QGroupBox>(this, "FrameEvento");
+  // Service: four columns of labelled boxes; the comments take the height
+  // of three rows of the last one, its buttons the last two.
+  auto* frameEvento = Named<QGroupBox>(content, "FrameEvento");
   frameEvento->setTitle("Servicio:");
   auto* svc = new QGridLayout(frameEvento);
+  FrameMargins(svc);
+  svc->setVerticalSpacing(4);
   int r = 0, c = 0;
   auto place = [&](const std::string& label, std::initializer_list<QWidget*> widgets) {
     svc->addWidget(Caption(frameEvento, label), r, c);
@@ -234,37 +296,55 @@ void wnPrincipalList::BuildLayout() {
   place("Finalizó:", {L("NombreFinalizo")});
   place("Inicial:", {SortedList(frameEvento, "TipoServicioInicial")});
   place("Final:", {SortedList(frameEvento, "TipoServicioFinal")});
-  place("Móvil:", {SortedList(frameEvento, "Movil")});
-  place("Chofer:", {SortedList(frameEvento, "Chofer")});
+  // Filled after the window is shown: they widen with their names.
+  QComboBox* movil = SortedList(frameEvento, "Movil");
+  QComboBox* chofer = SortedList(frameEvento, "Chofer");
+  for (QComboBox* list : {movil, chofer}) list->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  place("Móvil:", {movil});
+  place("Chofer:", {chofer});
   place("Inicio:", {L("HoraInicio")});
   place("Asign.:", {L("HoraAsignadoMovil")});
   place("Arribo:", {L("HoraLlegada"), L("HoraLlegadaDiferencia")});
   place("Final:", {L("HoraFinalizado"), L("HoraFinalizadoDiferencia")});
   place("Demora:", {L("Demora")});
-  place("Kms.:", {L("OdometroInicial"), L("OdometroLlegada"), L("OdometroLlegadaDiferencia"),
-                  L("OdometroFinal"), L("OdometroFinalDiferencia")});
+  // Six digits of a reading, whatever the width of the window.
+  const int readingWidth = BoxWidthFor(frameEvento, QStringLiteral("000000"));
+  std::vector<QWidget*> odometers;
+  for (const char* name : {"OdometroInicial", "OdometroLlegada", "OdometroLlegadaDiferencia", "OdometroFinal",
+                           "OdometroFinalDiferencia"}) {
+    odometers.push_back(L(name));
+    odometers.back()->setMinimumWidth(readingWidth);
+  }
+  place("Kms.:", {odometers[0], odometers[1], odometers[2], odometers[3], odometers[4]});
   auto* comments = Named<QListWidget>(frameEvento, "ListaComentarios");
-  comments->setMaximumHeight(70);
   auto* cmdCambia = Button(frameEvento, "cmdCambia", "...");
   cmdCambia->setProperty("Index", 0);
+  // A small picture button beside the list.
+  cmdCambia->setFixedWidth(QFontMetrics(cmdCambia->font()).horizontalAdvance(cmdCambia->text()) + 16);
   cmdCambia->setToolTip(Q(W("Modificar o eliminar el comentario del caso seleccionado.")));
-  place("Obs.:", {comments, cmdCambia});
+  svc->addWidget(Caption(frameEvento, "Obs.:"), r, c, Qt::AlignTop);
+  auto* commentsRow = new QHBoxLayout;
+  commentsRow->addWidget(comments);
+  commentsRow->addWidget(cmdCambia, 0, Qt::AlignTop);
+  svc->addLayout(commentsRow, r, c + 1, 3, 1);
   auto* observaciones = Named<QPlainTextEdit>(frameEvento, "Observaciones");
   observaciones->hide();
   auto* modificar = Button(frameEvento, "cmdModificarServicio", "&Modificar");
-  svc->addWidget(modificar, 7, c + 2);
-  // Beside "&Modificar", shown only while editing.
+  svc->addWidget(modificar, 7, c + 1, Qt::AlignRight);
+  // Above "&Modificar", shown only while editing.
   auto* grabar = Button(frameEvento, "cmdGrabar", "&Grabar");
-  svc->addWidget(grabar, 6, c + 2);
+  svc->addWidget(grabar, 6, c + 1, Qt::AlignRight);
   grabar->hide();
+  for (int column = 1; column < c + 2; column += 2) svc->setColumnStretch(column, 1);
   outer->addWidget(frameEvento);
   connect(comments, &QListWidget::currentRowChanged, this, [comments] {
     if (comments->currentItem()) comments->setToolTip(comments->currentItem()->text());
   });
 
   // Buttons.
-  auto* frame2 = Named<QGroupBox>(this, "Frame2");
+  auto* frame2 = Named<QGroupBox>(content, "Frame2");
   auto* buttons = new QHBoxLayout(frame2);
+  FrameMargins(buttons);
   auto* plugins = Button(frame2, "cmdDisketteCia", "»Plugins");
   cmdAdministrarUsuarios_ = Button(frame2, "cmdAdministrarUsuarios", "Adm.Usuarios");
   auto* salir = Button(frame2, "cmdSalir", "&Salir");
@@ -277,4 +357,14 @@ void wnPrincipalList::BuildLayout() {
   connect(cmdAdministrarUsuarios_, &QPushButton::clicked, this,
           &wnPrincipalList::cmdAdministrarUsuarios_Click);
   connect(salir, &QPushButton::clicked, this, &wnPrincipalList::cmdSalir_Click);
+}
+
+QSize wnPrincipalList::DesignedSize() const {
+  // All of the content, the scroll area adding nothing while it fits.
+  const QSize content = scroll_->widget()->sizeHint();
+  const QMargins m = layout()->contentsMargins();
+  QSize wanted = content + QSize(m.left() + m.right(), m.top() + m.bottom());
+  // Even, as the screens are: a first start centres it to the pixel.
+  wanted.rwidth() += wanted.width() % 2;
+  return wanted.boundedTo(ui::WorkAreaOf(this).size());
 }

@@ -1,11 +1,66 @@
 #include "ui_helpers/base/window_placement.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
 #include <algorithm>
 
 namespace ui {
+namespace {
+
+QSize FrameOf(const QWidget* window) { return window->frameGeometry().size() - window->size(); }
+
+void FitIntoWorkArea(QWidget* window) {
+  const QRect area = WorkAreaOf(window);
+  if (area.isEmpty()) return;
+  const QSize frame = FrameOf(window);
+  const QSize size = window->size().boundedTo(area.size() - frame).expandedTo(window->minimumSize());
+  if (size != window->size()) window->resize(size);
+  const QRect outer(window->frameGeometry().topLeft(), size + frame);
+  const int x = std::max(area.left(), std::min(outer.x(), area.x() + area.width() - outer.width()));
+  const int y = std::max(area.top(), std::min(outer.y(), area.y() + area.height() - outer.height()));
+  if (QPoint(x, y) != outer.topLeft()) window->move(x, y);
+}
+
+// Fits its window again each time the window's frame changes.
+class FrameWatch : public QObject {
+ public:
+  explicit FrameWatch(QWidget* window) : QObject(window), window_(window), frame_(FrameOf(window)) {
+    window->installEventFilter(this);
+  }
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (o == window_ &&
+        (e->type() == QEvent::Move || e->type() == QEvent::Resize || e->type() == QEvent::Show)) {
+      const QSize frame = FrameOf(window_);
+      if (frame != frame_) {
+        frame_ = frame;
+        FitIntoWorkArea(window_);
+      }
+    }
+    return false;
+  }
+
+ private:
+  QWidget* window_;
+  QSize frame_;
+};
+
+}  // namespace
+
+QRect WorkAreaOf(const QWidget* window) {
+  QScreen* screen = window && window->isVisible() ? window->screen() : nullptr;
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  return screen ? screen->availableGeometry() : QRect();
+}
+
+void KeepInsideWorkArea(QWidget* window) {
+  if (!window || !window->isWindow()) return;
+  FitIntoWorkArea(window);
+  for (QObject* child : window->children())
+    if (dynamic_cast<FrameWatch*>(child)) return;
+  new FrameWatch(window);
+}
 
 void CentreOverOwner(QWidget* window, QWidget* owner) {
   if (!window || !owner) return;

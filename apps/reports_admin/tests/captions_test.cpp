@@ -49,7 +49,7 @@ TEST_F(PellamarCaptions, TheMainWindowAndItsWindowsShowEveryCaptionWhole) {
   wnPrincipalList w;
   ASSERT_TRUE(w.Start());
   // A company whose table has every price concept shows every row in the
-  // window whose size was fixed at start.
+  // window sized at start.
   for (int i = 1; i <= 10; ++i) w.findChild<QLabel*>(QString("txt%1").arg(i))->show();
   for (const char* box : {"PrecioMovidaUrbana", "KmsAdicionales", "PrecioKmAdicional", "KmsAdicionalesCamino",
                           "PrecioKmAdicionalCamino", "PrecioPeajes", "HsAdicionalDemora",

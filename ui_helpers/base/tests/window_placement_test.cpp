@@ -44,3 +44,46 @@ TEST(WindowPlacement, CentredOverTheOwnerAndWholeOnTheScreen) {
     }
   }
 }
+
+TEST(WindowPlacement, KeptInsideTheWorkAreaAndMadeSmallerWhereLarger) {
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  enum Where { Kept, BottomRight, TopLeft, Whole };
+  const struct {
+    QRect asked;
+    Where where;
+  } cases[] = {
+      {QRect(area.x() + 10, area.y() + 20, 200, 100), Kept},
+      {QRect(area.right() - 50, area.bottom() - 20, 200, 100), BottomRight},
+      {QRect(area.x() - 300, area.y() - 200, 200, 100), TopLeft},
+      {QRect(area.x() + 40, area.y() + 30, area.width() + 300, area.height() + 200), Whole},
+  };
+  for (const auto& c : cases) {
+    QWidget window;
+    window.resize(c.asked.size());
+    window.move(c.asked.topLeft());
+    ui::KeepInsideWorkArea(&window);
+    window.show();
+    // The frame, which the platform adds once the window is shown, too.
+    const QRect frame = window.frameGeometry();
+    EXPECT_TRUE(area.contains(frame)) << c.asked.x() << "," << c.asked.y();
+    switch (c.where) {
+      case Kept:
+        EXPECT_EQ(frame.topLeft(), c.asked.topLeft());
+        EXPECT_EQ(window.size(), c.asked.size());
+        break;
+      case BottomRight:
+        EXPECT_EQ(frame.bottomRight(), area.bottomRight());
+        EXPECT_EQ(window.size(), c.asked.size());
+        break;
+      case TopLeft:
+        EXPECT_EQ(frame.topLeft(), area.topLeft());
+        break;
+      case Whole:
+        EXPECT_EQ(frame, area);
+        break;
+    }
+    // Once placed, a move by the user is the user's.
+    window.move(area.x() - 30, area.y());
+    EXPECT_EQ(window.frameGeometry().x(), area.x() - 30);
+  }
+}
