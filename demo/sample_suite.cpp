@@ -13,6 +13,7 @@
 #include "core/files/adds_filedb.h"
 #include "core/files/os_file.h"
 #include "suite_data/config_defaults.h"
+#include "suite_data/price_table.h"
 #include "suite_data/service_fields.h"
 #include "suite_data/service_line.h"
 #include "suite_data/service_record.h"
@@ -129,7 +130,7 @@ class Writer {
       mobiles.insert(mobiles.end(), {"[Movil " + std::to_string(i + 1) + "]", "Nombre=" + kMobiles[i], ""});
     Write(fs::path(root_) / "Moviles.ini", W(Crlf(mobiles)));
 
-    PriceTable("GenPrecios", 60, 1.2);
+    PriceTable(ModOstrevo::kGeneralPriceTable, 60, 1.2);
     for (size_t i = 0; i < kCompanies.size(); ++i)
       PriceTable(kCompanies[i], 55 + 5 * static_cast<int>(i), 1.0 + 0.1 * i);
   }
@@ -153,26 +154,40 @@ class Writer {
     return buf;
   }
 
-  void PriceTable(const std::string& company, int base, double perKm) {
-    std::vector<std::string> lines = {"[Valido]",
-                                      "Movida Urbana=1",
-                                      "Kms. Adicionales=1",
-                                      "Peajes=1",
-                                      "Kms. Adicionales Camino=1",
-                                      "Adicional Demora=1",
-                                      "Horas Rescate=1",
-                                      ""};
-    for (const char* section : {"Dentro Radio Movida Urbana", "Fuera Radio Movida Urbana"}) {
-      double outside = std::string(section).rfind("Fuera", 0) == 0 ? 1.5 : 1.0;
-      lines.insert(lines.end(),
-                   {std::string("[") + section + "]", "Precio Movida Urbana=" + Amount(base * outside),
-                    "Precio Km. Adicional=" + Amount(perKm * outside),
-                    "Precio Km. Adicional Camino=" + Amount(perKm * 0.8 * outside),
-                    "Precio Hora Adicional Demora=" + Amount(25 * outside),
-                    "Precio Hora Adicional Rescate=" + Amount(40 * outside), ""});
+  // The sample's unit price of a concept inside the urban radius.
+  static double UnitPrice(ModOstrevo::PriceConceptId id, int base, double perKm) {
+    using C = ModOstrevo::PriceConceptId;
+    switch (id) {
+      case C::MovidaUrbana:
+        return base;
+      case C::KmsAdicionales:
+        return perKm;
+      case C::KmsAdicionalesCamino:
+        return perKm * 0.8;
+      case C::AdicionalDemora:
+        return 25;
+      case C::HorasRescate:
+        return 40;
+      case C::Peajes:
+        break;
     }
-    std::string name = company + ".def";
-    Write(fs::path(root_) / name, W(Crlf(lines)));
+    return 0;
+  }
+
+  void PriceTable(const std::string& company, int base, double perKm) {
+    std::vector<std::string> lines = {"[" + std::string(ModOstrevo::kPriceFlagSection) + "]"};
+    for (const ModOstrevo::PriceConcept& c : ModOstrevo::PriceConcepts())
+      lines.push_back(std::string(c.flagKey) + "=1");
+    lines.push_back("");
+    for (const char* section : {ModOstrevo::kPriceInsideSection, ModOstrevo::kPriceOutsideSection}) {
+      double outside = std::string_view(section) == ModOstrevo::kPriceOutsideSection ? 1.5 : 1.0;
+      lines.push_back(std::string("[") + section + "]");
+      for (const ModOstrevo::PriceConcept& c : ModOstrevo::PriceConcepts())
+        if (c.priceKey)
+          lines.push_back(std::string(c.priceKey) + "=" + Amount(UnitPrice(c.id, base, perKm) * outside));
+      lines.push_back("");
+    }
+    Write(fs::path(root_) / ModOstrevo::PriceTableName(company), W(Crlf(lines)));
   }
 
   // Each firm hands out its codes in its own form, which its report reads:

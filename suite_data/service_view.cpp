@@ -11,6 +11,7 @@
 #include "core/base/text_tools.h"
 #include "core/files/os_file.h"
 #include "core/ini/cls_ini.h"
+#include "suite_data/price_table.h"
 #include "suite_data/service_fields.h"
 #include "suite_data/service_file.h"
 #include "suite_data/service_line.h"
@@ -342,37 +343,14 @@ void ShowService(view::Window& window, const std::string& serviceName, bool pend
   }
 }
 
-std::string PriceFileName(const std::string& company) { return PriceFileName(company, ProgramFolder()); }
-
-std::string PriceFileName(const std::string& company, const std::string& folder) {
-  std::string safe = company;
-  for (char& c : safe)
-    if (std::string_view("\\/:*?\"<>|").find(c) != std::string_view::npos) c = '_';
-  return WithFinalBackslash(folder) + safe + ".def";
-}
-
 void ApplyPriceConcepts(view::Window& window, const std::string& company) {
-  std::string file = PriceFileName(company);
-  if (!osfile::Exists(file) || osfile::IsDir(file)) file = ProgramFolder() + "\\GenPrecios.def";
   clsINI prices;
-  prices.ReadIniFile(file);
-  struct Concept {
-    const char* key;
-    std::initializer_list<const char*> controls;
-  };
-  const Concept concepts[] = {
-      {"Movida Urbana", {"txt1", "PrecioMovidaUrbana"}},
-      {"Kms. Adicionales", {"txt2", "KmsAdicionales", "txt3", "PrecioKmAdicional"}},
-      {"Kms. Adicionales Camino", {"txt4", "KmsAdicionalesCamino", "txt5", "PrecioKmAdicionalCamino"}},
-      {"Peajes", {"txt6", "PrecioPeajes"}},
-      {"Adicional Demora", {"txt7", "HsAdicionalDemora", "txt8", "PrecioHAdicionalDemora"}},
-      {"Horas Rescate", {"txt9", "HsRescate", "txt10", "PrecioHRescate"}},
-  };
-  for (const Concept& c : concepts) {
-    std::string key = c.key;
-    std::string value = prices.ReadFrom("Valido", key, "0");
+  prices.ReadIniFile(PriceFileOf(company));
+  for (const PriceConcept* c : PriceConceptsInOrder(&PriceConcept::viewPos)) {
+    std::string key = c->flagKey;
+    std::string value = prices.ReadFrom(kPriceFlagSection, key, "0");
     bool offered = IsPlainNumber(value) && AddsCore::Var_StringToCurrency(value).Raw() != 0;
-    for (const char* name : c.controls)
+    for (const char* name : ConceptControls(*c))
       if (view::Control* control = window.Find(name)) control->SetVisible(offered);
   }
 }

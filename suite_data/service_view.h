@@ -22,12 +22,6 @@ void ShowService(view::Window& window, const std::string& serviceName, bool pend
 // offers in its section "Valido", and hides the others.
 void ApplyPriceConcepts(view::Window& window, const std::string& company);
 
-// The price table of a company: the program folder, "\", the company name
-// with the characters a file name cannot hold turned into "_", and ".def".
-std::string PriceFileName(const std::string& company);
-// The same in a given folder (a final "\" is added when it lacks one).
-std::string PriceFileName(const std::string& company, const std::string& folder);
-
 // Display forms of the view.
 std::string DayMonthHourMinute(DateTime d);        // "25/12 10:30"
 std::string HourMinute(DateTime d);                // "10:30"

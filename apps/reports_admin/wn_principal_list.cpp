@@ -20,6 +20,7 @@
 #include "core/files/os_path.h"
 #include "core/ini/cls_ini.h"
 #include "suite_data/context_ids.h"
+#include "suite_data/price_table.h"
 #include "suite_data/service_view.h"
 #include "suite_data/suite_config.h"
 #include "ui_helpers/adds.h"
@@ -147,7 +148,7 @@ bool wnPrincipalList::Start() {
                                                                        : ModOstrevo::FinalServiceTypes;
           for (const auto& t : types) view_.Find(ui::S(c->objectName()))->AddItem(t);
         }
-        ModOstrevo::ApplyPriceConcepts(view_, "GenPrecios");
+        ModOstrevo::ApplyPriceConcepts(view_, ModOstrevo::kGeneralPriceTable);
         cmdAdministrarUsuarios_->setEnabled(false);
         if (ModOstrevo::UserAccessEnabled && !SetUpAccess()) {
           // Every way out removes the reserved list file.

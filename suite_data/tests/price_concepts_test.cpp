@@ -1,26 +1,59 @@
 #include <gtest/gtest.h>
 
+#include "core/base/text_tools.h"
 #include "core/base/win1252.h"
+#include "suite_data/price_table.h"
 #include "suite_data/service_view.h"
 #include "suite_data/tests/recording_window.h"
 #include "suite_data/tests/suite_test_support.h"
 
 namespace {
 
-const std::vector<std::pair<std::string, std::vector<std::string>>> kConcepts = {
-    {"Movida Urbana", {"txt1", "PrecioMovidaUrbana"}},
-    {"Kms. Adicionales", {"txt2", "KmsAdicionales", "txt3", "PrecioKmAdicional"}},
-    {"Kms. Adicionales Camino", {"txt4", "KmsAdicionalesCamino", "txt5", "PrecioKmAdicionalCamino"}},
-    {"Peajes", {"txt6", "PrecioPeajes"}},
-    {"Adicional Demora", {"txt7", "HsAdicionalDemora", "txt8", "PrecioHAdicionalDemora"}},
-    {"Horas Rescate", {"txt9", "HsRescate", "txt10", "PrecioHRescate"}},
-};
+// The keys and values of a section of a fixture, in the file's order.
+std::vector<std::pair<std::string, std::string>> Section(const std::string& text, const std::string& name) {
+  std::vector<std::pair<std::string, std::string>> out;
+  bool inside = false;
+  for (std::string line : tools::Split(text, '\n')) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty() && line.front() == '[') {
+      inside = line == "[" + name + "]";
+    } else if (inside && line.find('=') != std::string::npos) {
+      out.emplace_back(line.substr(0, line.find('=')), line.substr(line.find('=') + 1));
+    }
+  }
+  return out;
+}
+
+// A whole table as the editor writes it, and beside it a section no program
+// reads: the service window's controls of each concept, in the order the
+// window sets them.
+const std::string& TableFixture() {
+  static const std::string text = Fixture("price_table.def");
+  return text;
+}
+
+using ConceptControls = std::vector<std::pair<std::string, std::vector<std::string>>>;
+const ConceptControls& Concepts() {
+  static const ConceptControls concepts = [] {
+    ConceptControls out;
+    for (const auto& [key, names] : Section(TableFixture(), "Controles"))
+      out.emplace_back(key, tools::Split(names, ' '));
+    return out;
+  }();
+  return concepts;
+}
+
+std::vector<std::string> Keys(const std::vector<std::pair<std::string, std::string>>& section) {
+  std::vector<std::string> out;
+  for (const auto& kv : section) out.push_back(kv.first);
+  return out;
+}
 
 class PriceConceptsTest : public SuiteFolderTest {
  protected:
   void SetUp() override {
     SuiteFolderTest::SetUp();
-    for (const auto& c : kConcepts)
+    for (const auto& c : Concepts())
       for (const auto& name : c.second) w.Add(name);
     w.Add("PrecioTotal");
     w.At("PrecioPeajes").text_ = "12,00";
@@ -28,7 +61,7 @@ class PriceConceptsTest : public SuiteFolderTest {
   // The concepts shown after the call, by key.
   std::vector<std::string> Shown() {
     std::vector<std::string> out;
-    for (const auto& c : kConcepts) {
+    for (const auto& c : Concepts()) {
       bool first = w.At(c.second[0]).visible_;
       for (const auto& name : c.second) EXPECT_EQ(w.At(name).visible_, first) << name;
       if (first) out.push_back(c.first);
@@ -92,4 +125,41 @@ TEST_F(PriceConceptsTest, CompanyNameBecomesASafeFileName) {
   // A wildcard in the name never picks another company's table.
   ModOstrevo::ApplyPriceConcepts(w, "A*");
   EXPECT_EQ(Shown(), std::vector<std::string>{"Movida Urbana"});
+}
+
+TEST(PriceTable, RowsHoldTheFileKeysAndTheWindowsControls) {
+  ASSERT_EQ(Concepts().size(), ModOstrevo::kPriceConceptCount);
+  std::vector<std::string> flags, prices, viewed;
+  for (const ModOstrevo::PriceConcept& c : ModOstrevo::PriceConcepts()) {
+    SCOPED_TRACE(c.flagKey);
+    EXPECT_EQ(&ModOstrevo::Concept(c.id), &c);
+    flags.push_back(c.flagKey);
+    if (c.priceKey) prices.push_back(c.priceKey);
+    auto shown = std::find_if(Concepts().begin(), Concepts().end(),
+                              [&](const auto& f) { return f.first == c.flagKey; });
+    ASSERT_NE(shown, Concepts().end());
+    std::vector<std::string> controls;
+    for (const char* name : ModOstrevo::ConceptControls(c)) controls.push_back(name);
+    EXPECT_EQ(controls, shown->second);
+  }
+  // The editor writes the keys in the rows' order.
+  EXPECT_EQ(flags, Keys(Section(TableFixture(), ModOstrevo::kPriceFlagSection)));
+  EXPECT_EQ(prices, Keys(Section(TableFixture(), ModOstrevo::kPriceInsideSection)));
+  EXPECT_EQ(prices, Keys(Section(TableFixture(), ModOstrevo::kPriceOutsideSection)));
+  for (const ModOstrevo::PriceConcept* c :
+       ModOstrevo::PriceConceptsInOrder(&ModOstrevo::PriceConcept::viewPos))
+    viewed.push_back(c->flagKey);
+  EXPECT_EQ(viewed, Keys(Section(TableFixture(), "Controles")));
+}
+
+TEST_F(PriceConceptsTest, AWholeTableShowsEveryControlInTheWindowsOrder) {
+  Write(Path("Norte.def"), TableFixture());
+  for (const auto& c : Concepts())
+    for (const auto& name : c.second) w.At(name).visible_ = false;
+  w.log.clear();
+  ModOstrevo::ApplyPriceConcepts(w, "Norte");
+  std::vector<std::string> expected;
+  for (const auto& c : Concepts())
+    for (const auto& name : c.second) expected.push_back(name + ".Visible=1");
+  EXPECT_EQ(w.log, expected);
 }

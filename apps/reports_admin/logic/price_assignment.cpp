@@ -8,53 +8,27 @@
 #include "core/base/win1252.h"
 #include "core/files/os_file.h"
 #include "core/ini/cls_ini.h"
+#include "suite_data/price_table.h"
 #include "suite_data/service_fields.h"
 #include "suite_data/service_file.h"
-#include "suite_data/service_view.h"
 #include "suite_data/suite_config.h"
 
 namespace pellamar {
 
-std::string PriceTablePath(const std::string& company) {
-  std::string file = ModOstrevo::PriceFileName(company);
-  if (osfile::Exists(file) && !osfile::IsDir(file)) return file;
-  return ModOstrevo::ProgramFolder() + "\\GenPrecios.def";
-}
-
-std::string PriceQualifier(std::string_view sections, std::string initial, std::string final) {
-  if (initial == "*") initial.clear();
-  if (final == "*") final.clear();
-  std::vector<std::string_view> names;
-  for (size_t start = 0; start < sections.size();) {
-    size_t tab = sections.find('\t', start);
-    if (tab == std::string_view::npos) tab = sections.size();
-    names.push_back(sections.substr(start, tab - start));
-    start = tab + 1;
-  }
-  auto has = [&](const std::string& candidate) {
-    for (std::string_view n : names)
-      if (win1252::EqualsNoCase(n, "Valido " + candidate)) return true;
-    return false;
-  };
-  if (has(initial + "/" + final)) return initial + "/" + final;
-  if (!final.empty() && has(final)) return final;
-  if (!initial.empty() && has(initial)) return initial;
-  return "";
-}
-
 UnitPrices LookupPrices(const std::string& company, const std::string& initial, const std::string& final,
                         bool outside) {
   clsINI table;
-  table.ReadIniFile(PriceTablePath(company));
-  std::string section = outside ? "Fuera Radio Movida Urbana" : "Dentro Radio Movida Urbana";
-  std::string qualifier = PriceQualifier(table.ListSections(), initial, final);
+  table.ReadIniFile(ModOstrevo::PriceFileOf(company));
+  std::string section = outside ? ModOstrevo::kPriceOutsideSection : ModOstrevo::kPriceInsideSection;
+  std::string qualifier = ModOstrevo::PriceQualifier(table.ListSections(), initial, final);
   if (!qualifier.empty()) section += " " + qualifier;
-  auto get = [&](const char* key) {
-    std::string k = key;
+  auto get = [&](ModOstrevo::PriceConceptId id) {
+    std::string k = ModOstrevo::Concept(id).priceKey;
     return table.ReadFrom(section, k, "0");
   };
-  return {get("Precio Movida Urbana"), get("Precio Km. Adicional"), get("Precio Km. Adicional Camino"),
-          get("Precio Hora Adicional Demora"), get("Precio Hora Adicional Rescate")};
+  using C = ModOstrevo::PriceConceptId;
+  return {get(C::MovidaUrbana), get(C::KmsAdicionales), get(C::KmsAdicionalesCamino), get(C::AdicionalDemora),
+          get(C::HorasRescate)};
 }
 
 std::optional<Currency> AmountOf(std::string_view text) {

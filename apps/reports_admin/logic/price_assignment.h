@@ -13,22 +13,13 @@
 
 namespace pellamar {
 
-// The company's table in the program folder, else "GenPrecios.def" there.
-std::string PriceTablePath(const std::string& company);
-
-// The qualifier of the price sections for the initial and final service
-// types ("*" counts as no type): the first of "I/F", "F", "I" for which the
-// table has a section "Valido <qualifier>", the whole section name compared
-// without regard to case; "" when none.  `sections` as clsINI lists them
-// (lower case, each followed by a TAB).
-std::string PriceQualifier(std::string_view sections, std::string initial, std::string final);
-
 struct UnitPrices {
   // As the table holds them ("0" for a missing key or section).
   std::string movidaUrbana, kmAdicional, kmAdicionalCamino, horaDemora, horaRescate;
 };
 // The prices of "Dentro Radio Movida Urbana" (outside false) or "Fuera
-// Radio Movida Urbana", followed by the qualifier, of the company's table.
+// Radio Movida Urbana", followed by the qualifier (ModOstrevo::PriceQualifier),
+// of the table the company is priced from.
 UnitPrices LookupPrices(const std::string& company, const std::string& initial, const std::string& final,
                         bool outside);
 

@@ -9,48 +9,44 @@
 #include "core/files/os_path.h"
 #include "core/ini/cls_ini.h"
 #include "core/shell/shell_fs.h"
-#include "suite_data/service_view.h"
 
 namespace tessardo {
 
-const std::array<PriceConcept, kPriceConcepts>& PriceConcepts() {
-  static const std::array<PriceConcept, kPriceConcepts> concepts = {{
-      {"Precios_Movida", "Movida:", "Movida Urbana", "Precios_MovidaArea", "Precios_MovidaFuera",
-       "Precio Movida Urbana"},
-      {"Precios_Adicional", "Precio por Km.adicional::", "Kms. Adicionales", "Precios_AdicionalArea",
-       "Precios_AdicionalFuera", "Precio Km. Adicional"},
-      {"Precios_Peajes", "Peajes", "Peajes", nullptr, nullptr, nullptr},
-      {"Precios_Camino", "Precio por Km. camino:", "Kms. Adicionales Camino", "Precios_CaminoArea",
-       "Precios_CaminoFuera", "Precio Km. Adicional Camino"},
-      {"Precios_Demora", "Precio por Hora demora:", "Adicional Demora", "Precios_DemoraArea",
-       "Precios_DemoraFuera", "Precio Hora Adicional Demora"},
-      {"Precios_Rescate", "Precio por Hora rescate:", "Horas Rescate", "Precios_RescateArea",
-       "Precios_RescateFuera", "Precio Hora Adicional Rescate"},
-  }};
-  return concepts;
-}
+namespace {
 
-std::string PriceSuffix(std::string initial, std::string final) {
-  if (initial == "*") initial.clear();
-  if (final == "*") final.clear();
-  std::string suffix;
-  if (!initial.empty() && !final.empty()) {
-    suffix = initial + "/" + final;
-  } else {
-    suffix = initial.empty() ? final : initial;
-  }
-  return suffix.empty() ? suffix : " " + suffix;
-}
+using Id = ModOstrevo::PriceConceptId;
 
-PriceSections PriceSectionNames(const std::string& initial, const std::string& final) {
-  const std::string suffix = PriceSuffix(initial, final);
-  return {"Valido" + suffix, "Dentro Radio Movida Urbana" + suffix, "Fuera Radio Movida Urbana" + suffix};
+constexpr std::array<PriceConcept, kPriceConcepts> kConcepts = {{
+    {Id::MovidaUrbana, "Precios_Movida", "Movida:", "Precios_MovidaArea", "Precios_MovidaFuera"},
+    {Id::KmsAdicionales, "Precios_Adicional", "Precio por Km.adicional::", "Precios_AdicionalArea",
+     "Precios_AdicionalFuera"},
+    {Id::Peajes, "Precios_Peajes", "Peajes", nullptr, nullptr},
+    {Id::KmsAdicionalesCamino, "Precios_Camino", "Precio por Km. camino:", "Precios_CaminoArea",
+     "Precios_CaminoFuera"},
+    {Id::AdicionalDemora, "Precios_Demora", "Precio por Hora demora:", "Precios_DemoraArea",
+     "Precios_DemoraFuera"},
+    {Id::HorasRescate, "Precios_Rescate", "Precio por Hora rescate:", "Precios_RescateArea",
+     "Precios_RescateFuera"},
+}};
+
+constexpr bool RowsInTableOrder() {
+  for (size_t i = 0; i < kConcepts.size(); ++i)
+    if (static_cast<size_t>(kConcepts[i].id) != i) return false;
+  return true;
 }
+static_assert(RowsInTableOrder(), "row i shows the table's concept i");
+
+// The concept's row of the price table.
+const ModOstrevo::PriceConcept& Row(size_t i) { return ModOstrevo::Concept(kConcepts[i].id); }
+
+}  // namespace
+
+const std::array<PriceConcept, kPriceConcepts>& PriceConcepts() { return kConcepts; }
 
 PriceTable ClearedPrices() {
   PriceTable t;
   for (size_t i = 0; i < kPriceConcepts; ++i) {
-    if (!PriceConcepts()[i].priceKey) continue;
+    if (!Row(i).priceKey) continue;
     t.inside[i] = "00.00";
     t.outside[i] = "00.00";
   }
@@ -66,7 +62,7 @@ std::optional<PriceField> FirstBadPrice(const PriceTable& table) {
     return text.find_first_not_of(' ') != std::string::npos && !AddsCore::ReadAmount(text);
   };
   for (size_t i = 0; i < kPriceConcepts; ++i) {
-    if (!PriceConcepts()[i].priceKey) continue;
+    if (!Row(i).priceKey) continue;
     if (bad(table.inside[i])) return PriceField{i, false};
     if (bad(table.outside[i])) return PriceField{i, true};
   }
@@ -126,10 +122,10 @@ PriceTable PriceTableFile::Load(const std::string& programFolder, const std::str
                                 const std::string& initial, const std::string& final) {
   PriceTable t;
   const bool chosen = Choose(programFolder, company);
-  const PriceSections s = PriceSectionNames(initial, final);
+  const ModOstrevo::PriceSections s = ModOstrevo::PriceSectionNames(initial, final);
   AddsCore& ini = Ini();
   for (size_t i = 0; i < kPriceConcepts; ++i) {
-    const PriceConcept& c = PriceConcepts()[i];
+    const ModOstrevo::PriceConcept& c = Row(i);
     t.charged[i] = chosen && ini.INI_GetString(s.flag, c.flagKey, "") == "1";
     if (!c.priceKey) continue;
     t.inside[i] = AmountText(chosen ? ini.INI_GetString(s.inside, c.priceKey, "00.00") : "0");
@@ -141,14 +137,14 @@ PriceTable PriceTableFile::Load(const std::string& programFolder, const std::str
 bool PriceTableFile::Save(const std::string& programFolder, const std::string& company,
                           const std::string& initial, const std::string& final, const PriceTable& table) {
   if (!Choose(programFolder, company)) return false;
-  const PriceSections s = PriceSectionNames(initial, final);
+  const ModOstrevo::PriceSections s = ModOstrevo::PriceSectionNames(initial, final);
   AddsCore& ini = Ini();
   struct Written {
     std::string section, key, value;
   };
   std::vector<Written> writes;
   for (size_t i = 0; i < kPriceConcepts; ++i) {
-    const PriceConcept& c = PriceConcepts()[i];
+    const ModOstrevo::PriceConcept& c = Row(i);
     writes.push_back({s.flag, c.flagKey, table.charged[i] ? "1" : "0"});
     if (!c.priceKey) continue;
     writes.push_back({s.inside, c.priceKey, AmountText(table.inside[i])});

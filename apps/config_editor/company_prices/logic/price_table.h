@@ -1,41 +1,29 @@
 #pragma once
-// A company's price table file, "<company>.def" in the program folder (the
-// general table is "GenPrecios.def"): an INI file holding, for each service
-// qualification, a flag section ("Valido"), the prices inside the urban
-// radius ("Dentro Radio Movida Urbana") and outside it ("Fuera Radio Movida
-// Urbana"), each name followed by the qualification's suffix.
+// A company's price table file (suite_data/price_table.h) as the editor
+// shows, loads and saves it for one service qualification.
 #include <array>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "suite_data/price_table.h"
+
 class AddsCore;
 
 namespace tessardo {
 
-// One price concept: its check box, caption and flag key; the two price
-// boxes and the price key (none for the tolls, whose amount is typed per
-// service).
+// The editor's controls of one price concept, row for row with
+// ModOstrevo::PriceConcepts(): its check box and caption, and the two price
+// boxes (none for a concept without a unit price, the tolls).
 struct PriceConcept {
+  ModOstrevo::PriceConceptId id;
   const char* checkBox;
   const char* caption;
-  const char* flagKey;
   const char* insideBox;   // nullptr for "Peajes"
   const char* outsideBox;  // nullptr for "Peajes"
-  const char* priceKey;    // nullptr for "Peajes"
 };
-inline constexpr size_t kPriceConcepts = 6;
+inline constexpr size_t kPriceConcepts = ModOstrevo::kPriceConceptCount;
 const std::array<PriceConcept, kPriceConcepts>& PriceConcepts();
-
-// The suffix of a qualification's section names: "" for "*" and "*", else a
-// blank and the initial type, the final type, or both joined by "/".  "*"
-// (or nothing) means any type.
-std::string PriceSuffix(std::string initial, std::string final);
-
-struct PriceSections {
-  std::string flag, inside, outside;
-};
-PriceSections PriceSectionNames(const std::string& initial, const std::string& final);
 
 // What the price controls show: a flag per concept and the texts of the
 // two boxes (unused for "Peajes").

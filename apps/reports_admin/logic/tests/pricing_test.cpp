@@ -11,6 +11,7 @@
 #include "core/base/win1252.h"
 #include "core/files/os_file.h"
 #include "core/files/os_path.h"
+#include "suite_data/price_table.h"
 #include "suite_data/service_file.h"
 #include "suite_data/suite_config.h"
 #include "test_support/suite/config_snapshot.h"
@@ -79,7 +80,8 @@ TEST(PriceQualifier, WholeSectionNamesOnlyInTheCandidateOrder) {
       {"", "", ""},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(PriceQualifier(sections, c.initial, c.final), c.expected) << c.initial << "/" << c.final;
+    EXPECT_EQ(ModOstrevo::PriceQualifier(sections, c.initial, c.final), c.expected)
+        << c.initial << "/" << c.final;
 }
 
 TEST_F(PricingTest, LookupPicksTableRadiusAndQualifiedSection) {

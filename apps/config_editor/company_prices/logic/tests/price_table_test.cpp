@@ -74,8 +74,8 @@ TEST(PriceNames, SuffixFromTheQualification) {
       {"Asistencia", "", " Asistencia"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(PriceSuffix(c.initial, c.final), c.suffix) << c.initial << "|" << c.final;
-  PriceSections s = PriceSectionNames("Traslado", "Remolque F/de Zona");
+    EXPECT_EQ(ModOstrevo::PriceSuffix(c.initial, c.final), c.suffix) << c.initial << "|" << c.final;
+  ModOstrevo::PriceSections s = ModOstrevo::PriceSectionNames("Traslado", "Remolque F/de Zona");
   EXPECT_EQ(s.flag, "Valido Traslado/Remolque F/de Zona");
   EXPECT_EQ(s.inside, "Dentro Radio Movida Urbana Traslado/Remolque F/de Zona");
   EXPECT_EQ(s.outside, "Fuera Radio Movida Urbana Traslado/Remolque F/de Zona");
@@ -123,8 +123,8 @@ TEST_F(PriceTableTest, NoFileOrNoTableShowsNothingChargedAndZeroPrices) {
        {file_.Load(folder_, "Norte", "*", "*"), file_.Load(folder_, "Norte", "Traslado", "*")}) {
     for (size_t i = 0; i < kPriceConcepts; ++i) {
       EXPECT_FALSE(t.charged[i]) << i;
-      EXPECT_EQ(t.inside[i], PriceConcepts()[i].priceKey ? "0" : "") << i;
-      EXPECT_EQ(t.outside[i], PriceConcepts()[i].priceKey ? "0" : "") << i;
+      EXPECT_EQ(t.inside[i], ModOstrevo::PriceConcepts()[i].priceKey ? "0" : "") << i;
+      EXPECT_EQ(t.outside[i], ModOstrevo::PriceConcepts()[i].priceKey ? "0" : "") << i;
     }
   }
   EXPECT_FALSE(fs::exists(Path("Norte.def")));  // a load creates nothing
