@@ -9,8 +9,8 @@
 #include <fstream>
 #include <memory>
 
-#include "apps/report_generators/mirlento/program/profile_dialog.h"
-#include "apps/report_generators/mirlento/program/wn_principal.h"
+#include "apps/report_generators/mirlento/profile_dialog.h"
+#include "apps/report_generators/mirlento/wn_principal.h"
 #include "suite_data/service_line.h"
 #include "test_support/gui/desktop.h"
 #include "test_support/temp_dir.h"

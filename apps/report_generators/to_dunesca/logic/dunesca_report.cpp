@@ -1,4 +1,4 @@
-#include "apps/report_generators/to_dunesca/dunesca_report.h"
+#include "apps/report_generators/to_dunesca/logic/dunesca_report.h"
 
 #include "apps/report_generators/report_names/report_names.h"
 #include "core/base/event_pump.h"

@@ -1,4 +1,4 @@
-#include "apps/report_generators/to_calvaro/calvaro_report.h"
+#include "apps/report_generators/to_calvaro/logic/calvaro_report.h"
 
 #include "apps/report_generators/excel_file/excel_file.h"
 #include "apps/report_generators/report_names/report_folder.h"

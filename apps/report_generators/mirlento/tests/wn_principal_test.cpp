@@ -1,4 +1,4 @@
-#include "apps/report_generators/mirlento/program/wn_principal.h"
+#include "apps/report_generators/mirlento/wn_principal.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -19,7 +19,7 @@
 #include <memory>
 
 #include "apps/report_generators/excel_file/tests/xls_reader.h"
-#include "apps/report_generators/mirlento/program/profile_dialog.h"
+#include "apps/report_generators/mirlento/profile_dialog.h"
 #include "core/base/win1252.h"
 #include "core/datetime/adds_datetime.h"
 #include "suite_data/service_line.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "apps/report_generators/mirlento/report_fields.h"
+#include "apps/report_generators/mirlento/logic/report_fields.h"
 
 class QCheckBox;
 class QComboBox;

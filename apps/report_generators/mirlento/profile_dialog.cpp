@@ -1,4 +1,4 @@
-#include "apps/report_generators/mirlento/program/profile_dialog.h"
+#include "apps/report_generators/mirlento/profile_dialog.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

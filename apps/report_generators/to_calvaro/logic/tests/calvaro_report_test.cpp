@@ -1,4 +1,4 @@
-#include "apps/report_generators/to_calvaro/calvaro_report.h"
+#include "apps/report_generators/to_calvaro/logic/calvaro_report.h"
 
 #include <gtest/gtest.h>
 

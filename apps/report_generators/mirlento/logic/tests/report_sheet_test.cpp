@@ -1,4 +1,4 @@
-#include "apps/report_generators/mirlento/report_sheet.h"
+#include "apps/report_generators/mirlento/logic/report_sheet.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <functional>
 #include <map>
 
-#include "apps/report_generators/mirlento/report_fields.h"
+#include "apps/report_generators/mirlento/logic/report_fields.h"
 #include "core/base/win1252.h"
 #include "core/datetime/adds_datetime.h"
 #include "suite_data/service_line.h"

@@ -1,4 +1,4 @@
-#include "apps/report_generators/mirlento/program/wn_principal.h"
+#include "apps/report_generators/mirlento/wn_principal.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -11,9 +11,9 @@
 #include <filesystem>
 #include <system_error>
 
-#include "apps/report_generators/mirlento/copy_names.h"
-#include "apps/report_generators/mirlento/program/profile_dialog.h"
-#include "apps/report_generators/mirlento/report_sheet.h"
+#include "apps/report_generators/mirlento/logic/copy_names.h"
+#include "apps/report_generators/mirlento/logic/report_sheet.h"
+#include "apps/report_generators/mirlento/profile_dialog.h"
 #include "apps/report_generators/report_names/report_names.h"
 #include "core/base/event_pump.h"
 #include "core/base/win1252.h"

@@ -1,4 +1,4 @@
-#include "apps/report_generators/mirlento/copy_names.h"
+#include "apps/report_generators/mirlento/logic/copy_names.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include <system_error>
 
 #include "apps/report_generators/excel_file/excel_file.h"
-#include "apps/report_generators/mirlento/report_sheet.h"
+#include "apps/report_generators/mirlento/logic/report_sheet.h"
 #include "apps/report_generators/report_names/report_names.h"
 #include "core/base/event_pump.h"
 #include "core/files/os_file.h"

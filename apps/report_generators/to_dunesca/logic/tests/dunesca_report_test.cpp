@@ -1,4 +1,4 @@
-#include "apps/report_generators/to_dunesca/dunesca_report.h"
+#include "apps/report_generators/to_dunesca/logic/dunesca_report.h"
 
 #include <gtest/gtest.h>
 

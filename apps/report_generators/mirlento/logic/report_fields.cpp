@@ -1,4 +1,4 @@
-#include "apps/report_generators/mirlento/report_fields.h"
+#include "apps/report_generators/mirlento/logic/report_fields.h"
 
 #include <cctype>
 

@@ -3,7 +3,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "apps/report_generators/mirlento/report_fields.h"
+#include "apps/report_generators/mirlento/logic/report_fields.h"
 #include "core/adds_core.h"
 #include "core/base/win1252.h"
 #include "test_support/temp_dir.h"

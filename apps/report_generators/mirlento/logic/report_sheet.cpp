@@ -1,10 +1,10 @@
 // The cells of the spreadsheet report, row by row.
-#include "apps/report_generators/mirlento/report_sheet.h"
+#include "apps/report_generators/mirlento/logic/report_sheet.h"
 
 #include <cmath>
 #include <cstdio>
 
-#include "apps/report_generators/mirlento/report_fields.h"
+#include "apps/report_generators/mirlento/logic/report_fields.h"
 #include "core/base/event_pump.h"
 #include "core/base/text_tools.h"
 #include "core/datetime/adds_datetime.h"

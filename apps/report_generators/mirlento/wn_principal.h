@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "apps/report_generators/excel_file/excel_file.h"
-#include "apps/report_generators/mirlento/report_fields.h"
+#include "apps/report_generators/mirlento/logic/report_fields.h"
 
 class QComboBox;
 class QLabel;

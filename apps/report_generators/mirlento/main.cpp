@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <string>
 
-#include "apps/report_generators/mirlento/program/wn_principal.h"
+#include "apps/report_generators/mirlento/wn_principal.h"
 #include "suite_data/suite_config.h"
 #include "ui_helpers/adds.h"
 #include "ui_helpers/base/qt_translations.h"
