@@ -1,4 +1,4 @@
-#include "apps/network_agent/updates/update_protocol.h"
+#include "apps/network_agent/updates/logic/update_protocol.h"
 
 #include <algorithm>
 

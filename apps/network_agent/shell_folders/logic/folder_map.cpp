@@ -1,5 +1,5 @@
 // The shell's folder numbers mapped onto the freedesktop folders.
-#include "apps/network_agent/shell_folders/folder_map.h"
+#include "apps/network_agent/shell_folders/logic/folder_map.h"
 
 #include <pwd.h>
 #include <unistd.h>

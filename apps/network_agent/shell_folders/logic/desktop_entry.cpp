@@ -2,7 +2,7 @@
 // rules: an argument holding a reserved character is double-quoted with
 // '"', '`', '$' and '\' escaped inside; '%' is doubled; then the value
 // gets the key file's escapes like any other string.
-#include "apps/network_agent/shell_folders/desktop_entry.h"
+#include "apps/network_agent/shell_folders/logic/desktop_entry.h"
 
 #include <string_view>
 
