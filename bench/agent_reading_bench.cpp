@@ -9,7 +9,7 @@
 #include <string>
 
 #include "apps/network_agent/delay_board/logic/delays_file.h"
-#include "apps/network_agent/updates/update_protocol.h"
+#include "apps/network_agent/updates/logic/update_protocol.h"
 #include "bench/bench_scratch.h"
 #include "core/files/os_file.h"
 #include "core/files/os_path.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "apps/report_generators/excel_file/excel_file.h"
-#include "apps/report_generators/mirlento/report_sheet.h"
+#include "apps/report_generators/mirlento/logic/report_sheet.h"
 #include "bench/bench_scratch.h"
 #include "core/files/os_file.h"
 #include "suite_data/service_line.h"

@@ -5,13 +5,19 @@
 # A static library (or a program) of one layer: the repository root is its
 # include folder, QT turns AUTOMOC on.  The layer order of DESIGN.md is
 # checked once every folder is read, over what each target links (DEPS, and
-# any target_link_libraries added later), so a wrong link fails the
+# any target_link_libraries added later) and over the #include "..." lines
+# of its sources, so a wrong link or a header used past its layer fails the
 # configuration instead of building:
 #   core < suite_data, comms (never each other) < ui_helpers < app:<program>, demo
-# A layer links only the layers before it and itself; app:X never links app:Y;
-# inside a layer, the targets named in OSTREVO_TOPIC_ORDER link only targets
+# A layer links only the layers before it and itself; app:X never links app:Y.
+# Programs that share code form a group: app:G/X links app:G (what the
+# group's programs share) but never app:G/Y, and app:G links none of them.
+# Inside a layer, the targets named in OSTREVO_TOPIC_ORDER link only targets
 # earlier in it; a target without QT links neither Qt nor a QT target.  A QT
-# target is declared only under if(OSTREVO_QT).
+# target is declared only under if(OSTREVO_QT).  A header belongs to the
+# target that lists it in SOURCES (or else to the target declared in its
+# folder or the nearest one above), and a target includes only headers of
+# targets it may link.
 include_guard(GLOBAL)
 
 set(OSTREVO_TOPIC_ORDER
@@ -53,7 +59,7 @@ set(_ostrevo_allowed_app core suite_data comms ui_helpers)
 set(_ostrevo_allowed_demo core suite_data comms ui_helpers)
 
 function(_ostrevo_layer_kind layer out)
-  if(layer MATCHES "^app:[A-Za-z0-9_]+$")
+  if(layer MATCHES "^app:[A-Za-z0-9_]+(/[A-Za-z0-9_]+)?$")
     set(${out} app PARENT_SCOPE)
   elseif(layer MATCHES "^(core|suite_data|comms|ui_helpers|demo)$")
     set(${out} ${layer} PARENT_SCOPE)
@@ -137,11 +143,24 @@ function(_ostrevo_link_fault target dep out)
   endif()
   _ostrevo_layer_kind("${layer}" kind)
   _ostrevo_layer_kind("${dep_layer}" dep_kind)
-  if(kind STREQUAL "app" AND dep_kind STREQUAL "app" AND NOT layer STREQUAL dep_layer)
-    set(${out} "${target} (${layer}) links ${dep} (${dep_layer}): one program links another" PARENT_SCOPE)
-    return()
+  # A program of a group links what its group shares; nothing else of
+  # another program.
+  set(group "")
+  if(kind STREQUAL "app")
+    string(REGEX REPLACE "/.*" "" group "${layer}")
   endif()
-  if(NOT layer STREQUAL dep_layer AND NOT dep_kind IN_LIST _ostrevo_allowed_${kind})
+  if(kind STREQUAL "app" AND dep_kind STREQUAL "app" AND NOT layer STREQUAL dep_layer)
+    if(NOT dep_layer STREQUAL group)
+      if(dep_layer MATCHES "^${group}/" AND NOT layer MATCHES "/")
+        set(${out} "${target} (${layer}) links ${dep} (${dep_layer}): the group's shared code links one of its programs"
+            PARENT_SCOPE)
+      else()
+        set(${out} "${target} (${layer}) links ${dep} (${dep_layer}): one program links another" PARENT_SCOPE)
+      endif()
+      return()
+    endif()
+  endif()
+  if(NOT layer STREQUAL dep_layer AND NOT dep_layer STREQUAL group AND NOT dep_kind IN_LIST _ostrevo_allowed_${kind})
     set(${out} "${target} (${layer}) links ${dep} (${dep_layer}), which is not below it: "
                "core < suite_data, comms < ui_helpers < app:<program>, demo" PARENT_SCOPE)
     return()
@@ -176,4 +195,104 @@ function(_ostrevo_check_layers)
   endif()
 endfunction()
 
-cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} ID ostrevo_check_layers CALL _ostrevo_check_layers)
+# The target a file of ours belongs to, in <out> ("" for none): the target
+# that lists it, else the one declared in its folder or the nearest above.
+function(_ostrevo_file_owner path out)
+  get_property(owner GLOBAL PROPERTY "_ostrevo_owner:${path}")
+  get_filename_component(dir "${path}" DIRECTORY)
+  string(FIND "${dir}/" "${CMAKE_SOURCE_DIR}/" at)
+  while(NOT owner AND at EQUAL 0)
+    get_property(owner GLOBAL PROPERTY "_ostrevo_folder_owner:${dir}")
+    get_filename_component(dir "${dir}" DIRECTORY)
+    string(FIND "${dir}/" "${CMAKE_SOURCE_DIR}/" at)
+  endwhile()
+  set(${out} "${owner}" PARENT_SCOPE)
+endfunction()
+
+# Every #include "..." of a target's sources names a header of the target
+# itself or of a target it may link: an include reaches past the layers as
+# surely as a link does, since every target sees the whole repository.
+function(_ostrevo_check_includes)
+  get_property(targets GLOBAL PROPERTY OSTREVO_LAYERED_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(dir ${target} SOURCE_DIR)
+    # A folder's first library owns the headers there that no target lists.
+    get_target_property(type ${target} TYPE)
+    get_property(folder_owner GLOBAL PROPERTY "_ostrevo_folder_owner:${dir}")
+    if(NOT folder_owner AND NOT type STREQUAL "EXECUTABLE")
+      set_property(GLOBAL PROPERTY "_ostrevo_folder_owner:${dir}" ${target})
+    endif()
+    get_target_property(sources ${target} SOURCES)
+    set(paths "")
+    foreach(source IN LISTS sources)
+      if(source MATCHES "^\\$<")
+        continue()
+      endif()
+      get_filename_component(path "${source}" ABSOLUTE BASE_DIR "${dir}")
+      set_property(GLOBAL PROPERTY "_ostrevo_owner:${path}" ${target})
+      list(APPEND paths "${path}")
+    endforeach()
+    set_property(GLOBAL PROPERTY "_ostrevo_sources:${target}" "${paths}")
+  endforeach()
+
+  set(faults "")
+  foreach(target IN LISTS targets)
+    get_property(paths GLOBAL PROPERTY "_ostrevo_sources:${target}")
+    get_target_property(include_dirs ${target} INCLUDE_DIRECTORIES)
+    if(NOT include_dirs)
+      set(include_dirs "")
+    endif()
+    list(FILTER include_dirs EXCLUDE REGEX "^\\$<")
+    foreach(path IN LISTS paths)
+      if(NOT EXISTS "${path}" OR IS_DIRECTORY "${path}")
+        continue()
+      endif()
+      file(STRINGS "${path}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"]+\"")
+      if(NOT includes)
+        continue()
+      endif()
+      get_filename_component(here "${path}" DIRECTORY)
+      foreach(line IN LISTS includes)
+        string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" header "${line}")
+        # As the compiler looks: the including file's folder, then the
+        # target's include folders.
+        set(found "")
+        foreach(base IN ITEMS "${here}" LISTS include_dirs)
+          get_filename_component(candidate "${header}" ABSOLUTE BASE_DIR "${base}")
+          if(EXISTS "${candidate}" AND NOT IS_DIRECTORY "${candidate}")
+            set(found "${candidate}")
+            break()
+          endif()
+        endforeach()
+        if(NOT found)
+          continue()
+        endif()
+        _ostrevo_file_owner("${found}" owner)
+        if(NOT owner OR owner STREQUAL target)
+          continue()
+        endif()
+        _ostrevo_link_fault(${target} ${owner} fault)
+        if(fault)
+          string(REPLACE ";" "" fault "${fault}")
+          set(shown "${path}")
+          string(FIND "${path}" "${CMAKE_SOURCE_DIR}/" at)
+          if(at EQUAL 0)
+            file(RELATIVE_PATH shown "${CMAKE_SOURCE_DIR}" "${path}")
+          endif()
+          string(APPEND faults "\n  ${shown}: #include \"${header}\" is a header of ${owner}, "
+                               "which ${target} may not link (${fault})")
+        endif()
+      endforeach()
+    endforeach()
+  endforeach()
+  if(faults)
+    message(FATAL_ERROR "The layer order forbids these includes:${faults}")
+  endif()
+endfunction()
+
+function(_ostrevo_check_layering)
+  _ostrevo_check_layers()
+  _ostrevo_check_includes()
+endfunction()
+
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} ID ostrevo_check_layers CALL _ostrevo_check_layering)

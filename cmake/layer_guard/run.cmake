@@ -12,7 +12,12 @@ set(cases
     "qt_without_flag|a_logic is declared without QT but links Qt6::Widgets"
     "qt_target_without_flag|a_logic is declared without QT but links the Qt target ui_helpers"
     "qt_when_off|ostrevo_library\\(ui_helpers\\) needs Qt: declare it under if\\(OSTREVO_QT\\)"
-    "unknown_layer|LAYER 'tools' is not one of")
+    "unknown_layer|LAYER 'tools' is not one of"
+    "group_program_links_program|g_y \\(app:g/y\\) links g_x \\(app:g/x\\): one program links another"
+    "group_shared_links_program|g_shared \\(app:g\\) links g_x \\(app:g/x\\): the group's shared code links one of its programs"
+    "include_across_programs|src/g/x/x.cpp: #include \"g/y/y.h\" is a header of g_y, which g_x may not link \\(g_x \\(app:g/x\\) links g_y \\(app:g/y\\): one program links another"
+    "include_up_a_layer|src/core/core.h: #include \"suite/suite.h\" is a header of suite_up, which core_up may not link \\(core_up \\(core\\) links suite_up \\(suite_data\\), which is not below it"
+    "include_window_in_logic|src/g/y/y.cpp: #include \"g/y/window.h\" is a header of g_y_window, which g_y may not link \\(g_y is declared without QT but links the Qt target g_y_window")
 set(failures "")
 foreach(entry IN LISTS cases)
   string(REPLACE "|" ";" parts "${entry}")

@@ -6,7 +6,7 @@
 #include <set>
 
 #include "apps/network_agent/agent/wn_principal.h"
-#include "apps/network_agent/updates/update_protocol.h"
+#include "apps/network_agent/updates/logic/update_protocol.h"
 #include "core/base/text_tools.h"
 #include "core/base/win1252.h"
 #include "core/files/os_file.h"

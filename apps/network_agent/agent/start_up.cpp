@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "apps/network_agent/agent/wn_principal.h"
-#include "apps/network_agent/updates/update_protocol.h"
+#include "apps/network_agent/updates/logic/update_protocol.h"
 #include "core/base/adds_error.h"
 #include "ui_helpers/adds.h"
 #include "ui_helpers/base/message_box.h"

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "apps/network_agent/shell_folders/folder_map.h"
+#include "apps/network_agent/shell_folders/logic/folder_map.h"
 #include "core/files/os_path.h"
 #include "ui_helpers/adds_ui.h"
 

@@ -6,8 +6,8 @@
 #include <QWidget>
 #include <filesystem>
 
-#include "apps/network_agent/shell_folders/desktop_entry.h"
-#include "apps/network_agent/shell_folders/folder_map.h"
+#include "apps/network_agent/shell_folders/logic/desktop_entry.h"
+#include "apps/network_agent/shell_folders/logic/folder_map.h"
 #include "apps/network_agent/shell_folders/shell_folders.h"
 #include "core/base/event_pump.h"
 #include "core/base/win1252.h"

@@ -8,8 +8,8 @@
 #include <QTemporaryFile>
 #include <QUrl>
 
-#include "apps/network_agent/shell_folders/folder_map.h"
-#include "apps/network_agent/updates/update_protocol.h"
+#include "apps/network_agent/shell_folders/logic/folder_map.h"
+#include "apps/network_agent/updates/logic/update_protocol.h"
 #include "core/base/win1252.h"
 
 struct CSAsyncTransfer::Transfer {

@@ -5,7 +5,7 @@
 #include "apps/network_agent/shell_folders/shell_folders.h"
 #include "apps/network_agent/updates/agent_actions.h"
 #include "apps/network_agent/updates/agent_files.h"
-#include "apps/network_agent/updates/update_protocol.h"
+#include "apps/network_agent/updates/logic/update_protocol.h"
 #include "apps/network_agent/updates/zip_tool.h"
 #include "core/base/win1252.h"
 #include "core/files/os_file.h"

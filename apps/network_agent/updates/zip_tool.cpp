@@ -13,7 +13,7 @@
 #include <functional>
 
 #include "apps/network_agent/updates/agent_files.h"
-#include "apps/network_agent/updates/update_protocol.h"
+#include "apps/network_agent/updates/logic/update_protocol.h"
 #include "core/base/posix_io.h"
 #include "core/base/win1252.h"
 #include "core/files/os_path.h"

@@ -2,7 +2,7 @@
 
 #include <QApplication>
 
-#include "apps/report_generators/to_calvaro/calvaro_report.h"
+#include "apps/report_generators/to_calvaro/logic/calvaro_report.h"
 #include "suite_data/service_line.h"
 #include "ui_helpers/adds.h"
 #include "ui_helpers/base/long_step.h"

@@ -4,7 +4,7 @@
 
 #include <QApplication>
 
-#include "apps/report_generators/to_dunesca/dunesca_report.h"
+#include "apps/report_generators/to_dunesca/logic/dunesca_report.h"
 #include "core/base/event_pump.h"
 #include "core/files/os_path.h"
 #include "suite_data/read_file_lines.h"

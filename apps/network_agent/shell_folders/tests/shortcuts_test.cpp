@@ -3,7 +3,7 @@
 
 #include <QWidget>
 
-#include "apps/network_agent/shell_folders/desktop_entry.h"
+#include "apps/network_agent/shell_folders/logic/desktop_entry.h"
 #include "apps/network_agent/shell_folders/shell_folders.h"
 #include "apps/network_agent/shell_folders/tests/desktop_test_support.h"
 #include "core/base/win1252.h"

@@ -13,8 +13,8 @@
 
 #include "apps/network_agent/shell_folders/shell_folders.h"
 #include "apps/network_agent/updates/agent_files.h"
+#include "apps/network_agent/updates/logic/update_protocol.h"
 #include "apps/network_agent/updates/tests/update_test_support.h"
-#include "apps/network_agent/updates/update_protocol.h"
 #include "apps/network_agent/updates/zip_tool.h"
 #include "core/base/win1252.h"
 #include "test_support/gui/message_box_keys.h"

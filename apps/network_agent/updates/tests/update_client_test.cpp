@@ -8,8 +8,8 @@
 #include <sys/wait.h>
 
 #include "apps/network_agent/updates/agent_files.h"
+#include "apps/network_agent/updates/logic/update_protocol.h"
 #include "apps/network_agent/updates/tests/update_test_support.h"
-#include "apps/network_agent/updates/update_protocol.h"
 #include "core/base/win1252.h"
 #include "test_support/gui/message_box_keys.h"
 #include "ui_helpers/base/message_box.h"

@@ -1,0 +1,306 @@
+#include "apps/report_generators/mirlento/logic/report_sheet.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <map>
+
+#include "apps/report_generators/mirlento/logic/report_fields.h"
+#include "core/base/win1252.h"
+#include "core/datetime/adds_datetime.h"
+#include "suite_data/service_line.h"
+
+namespace {
+
+using namespace mirlento;
+
+const std::string kHeader = "20101018175245\t20101001000000\t20101031235959\t\t\t\t2";
+
+std::string Line(const std::function<void(ServiceRecord&)>& fill) {
+  ServiceRecord r;
+  r.Numero = "20101018001";
+  r.HoraInicio = DateTime::FromParts(2010, 10, 18, 10, 0, 0);
+  fill(r);
+  return ModOstrevo::ServiceToLine(r);
+}
+
+struct Sheet {
+  std::map<std::pair<int, int>, ReportCell> cells;
+  int maxRow = 0;
+  bool any = false;
+  ReportTotals totals;
+
+  const ReportCell* At(int row, int col) const {
+    auto it = cells.find({row, col});
+    return it == cells.end() ? nullptr : &it->second;
+  }
+  std::string Text(int row, int col) const {
+    const ReportCell* c = At(row, col);
+    return c && c->Value.kind() == CellValue::Kind::Text ? c->Value.text() : "<none>";
+  }
+  double Number(int row, int col) const {
+    const ReportCell* c = At(row, col);
+    if (!c) return NAN;
+    double d = NAN;
+    cellvalue::ToNumber(c->Value, d);
+    return d;
+  }
+  int RowCells(int row) const {
+    int n = 0;
+    for (const auto& [k, v] : cells) n += k.first == row;
+    return n;
+  }
+};
+
+Sheet Build(const std::vector<std::string>& lines, const std::vector<int>& fields) {
+  Sheet s;
+  s.any = BuildSheet(
+      lines, fields,
+      [&](const ReportCell& c) {
+        EXPECT_EQ(s.cells.count({c.lrow, c.lcol}), 0u) << "cell written twice " << c.lrow << "," << c.lcol;
+        s.cells[{c.lrow, c.lcol}] = c;
+        s.maxRow = std::max(s.maxRow, c.lrow);
+      },
+      &s.totals);
+  return s;
+}
+
+std::string D(const char* ymd) {  // "2010/10/01" with the user's separator
+  std::string sep = AddsDateTime::Win_LocaleDateSeparator();
+  std::string s;
+  for (const char* p = ymd; *p; ++p) s += *p == '/' ? sep : std::string(1, *p);
+  return s;
+}
+
+TEST(ReportSheet, PeriodRowAndHeaderRowAreHeadings) {
+  Sheet s = Build({kHeader}, {1});
+  EXPECT_EQ(s.Text(1, 1), "Desde:");
+  EXPECT_EQ(s.Text(1, 2), D("2010/10/01"));
+  EXPECT_EQ(s.Text(1, 3), "Hasta:");
+  EXPECT_EQ(s.Text(1, 4), D("2010/10/31"));
+  EXPECT_EQ(s.Text(1, 5), "Creado:");
+  EXPECT_EQ(s.Text(1, 6), D("2010/10/18") + " 17:52");
+  EXPECT_EQ(s.Text(2, 1), "Nro. Item");
+  for (const auto& [k, c] : s.cells) {
+    EXPECT_EQ(c.CellFontUsed, 128);
+    EXPECT_EQ(c.Alignment, 3);
+    EXPECT_EQ(c.HiddenLocked, 0);
+    EXPECT_EQ(c.ValueType, 2);
+  }
+  EXPECT_EQ(s.maxRow, 2);
+}
+
+TEST(ReportSheet, NoFieldWritesThePeriodRowOnly) {
+  Sheet s = Build({kHeader, Line([](ServiceRecord&) {})}, {});
+  EXPECT_FALSE(s.any);
+  EXPECT_EQ(s.maxRow, 1);
+  EXPECT_EQ(s.RowCells(1), 6);
+}
+
+TEST(ReportSheet, HeaderOnlyListWithTotalsGivesZeroSums) {
+  Sheet s = Build({kHeader}, {27, 37, 39});
+  EXPECT_TRUE(s.any);
+  EXPECT_EQ(s.Text(2, 3), "Resumen Final");
+  EXPECT_EQ(s.Number(3, 1), 0.0);
+  EXPECT_EQ(s.Number(3, 2), 0.0);
+  EXPECT_EQ(s.RowCells(3), 2);
+}
+
+TEST(ReportSheet, ItemNumberIsTheLineNumberInTheList) {
+  auto l = Line([](ServiceRecord&) {});
+  Sheet s = Build({kHeader, l, l, l}, {1});
+  for (int row = 3; row <= 5; ++row) {
+    ASSERT_NE(s.At(row, 1), nullptr);
+    EXPECT_EQ(s.At(row, 1)->ValueType, 0);
+    EXPECT_EQ(s.At(row, 1)->CellFontUsed, 0);
+    EXPECT_EQ(s.Number(row, 1), row - 1);
+  }
+  EXPECT_EQ(s.maxRow, 5);  // no totals without "Resumen Final"
+}
+
+TEST(ReportSheet, StartTimeMovidaAndTotals) {
+  auto a = Line([](ServiceRecord& r) {
+    r.HoraInicio = DateTime::FromParts(2010, 10, 18, 9, 5, 40);
+    r.FinalPrecioMovidaUrbana = "120.5";
+  });
+  auto b = Line([](ServiceRecord& r) { r.FinalPrecioMovidaUrbana = "10"; });
+  Sheet s = Build({kHeader, a, b}, {19, 27, 39});
+  EXPECT_EQ(s.Text(2, 1), "Fecha Inicio");
+  EXPECT_EQ(s.Text(2, 2), "Hora Inicio");
+  EXPECT_EQ(s.Text(2, 3), "$ Movida");
+  EXPECT_EQ(s.Text(2, 4), "Resumen Final");
+  EXPECT_EQ(s.Text(3, 1), D("2010/10/18"));
+  EXPECT_EQ(s.Text(3, 2), "09:05");
+  EXPECT_EQ(s.Number(3, 3), 120.5);
+  EXPECT_EQ(s.At(3, 3)->CellFormat, 4);
+  EXPECT_EQ(s.At(3, 4), nullptr);
+  EXPECT_EQ(s.Number(5, 3), 130.5);
+  EXPECT_EQ(s.At(5, 3)->CellFormat, 4);
+  EXPECT_EQ(s.RowCells(5), 1);
+}
+
+TEST(ReportSheet, FieldsAfterResumenFinalStayUnderTheirHeaders) {
+  auto a = Line([](ServiceRecord& r) {
+    r.UsuarioCarga = "ana";
+    r.UsuarioPrecio = "pedro";
+    r.Localidad = "----|----|Rosario";
+  });
+  Sheet s = Build({kHeader, a}, {8, 39, 40, 41});
+  EXPECT_EQ(s.Text(2, 3), "U.Carga");
+  EXPECT_EQ(s.Text(2, 6), "U.Precio");
+  EXPECT_EQ(s.Text(2, 7), "ID Origen");
+  EXPECT_EQ(s.Text(3, 3), "ana");
+  EXPECT_EQ(s.Text(3, 6), "pedro");
+  EXPECT_EQ(s.At(3, 2), nullptr);
+}
+
+TEST(ReportSheet, MissingStartTimeGivesTheZeroDateAndNoDelays) {
+  auto a = Line([](ServiceRecord& r) {
+    r.HoraInicio = DateTime{};
+    r.HoraPasadoMovil = DateTime::FromParts(2010, 10, 18, 10, 10, 0);
+    r.HoraLlegada = DateTime::FromParts(2010, 10, 18, 10, 40, 0);
+    r.HoraFinal = DateTime::FromParts(2010, 10, 18, 11, 0, 0);
+  });
+  Sheet s = Build({kHeader, a}, {19, 23, 24, 25});
+  EXPECT_EQ(s.Text(3, 1), D("1899/12/30"));
+  EXPECT_EQ(s.Text(3, 2), "00:00");
+  EXPECT_EQ(s.Text(3, 3), "10:10");
+  EXPECT_EQ(s.Text(3, 4), "00:00");  // from the missing start
+  EXPECT_EQ(s.Text(3, 5), "00:30");  // assigned to arrival
+  EXPECT_EQ(s.Text(3, 6), "10:40");
+  EXPECT_EQ(s.Text(3, 7), "00:00");
+  EXPECT_EQ(s.Text(3, 8), "11:00");
+  EXPECT_EQ(s.Text(3, 9), "00:20");  // arrival to end
+  EXPECT_EQ(s.Text(3, 10), "00:00");
+}
+
+TEST(ReportSheet, Delays) {
+  const DateTime base = DateTime::FromParts(2010, 10, 18, 10, 0, 0);
+  auto plus = [&](long long minutes, long long seconds = 0) {
+    return DateTime::FromParts(2010, 10, 18, 10, minutes, seconds);
+  };
+  const struct {
+    DateTime a, b;
+    const char* text;
+  } cases[] = {
+      {base, plus(90), "01:30"},
+      {base, plus(25 * 60), "01:00"},
+      {base, plus(1500), "01:00"},
+      {base, plus(-5), "00:00"},
+      {base, plus(32767), "18:07"},
+      {base, plus(32768), "00:00"},
+      {DateTime::FromParts(2010, 10, 18, 10, 0, 59), plus(1, 0), "00:01"},  // seconds are dropped
+      {base, plus(0, 59), "00:00"},
+      {DateTime{}, base, "00:00"},
+      {base, DateTime{}, "00:00"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ReportDelay(c.a, c.b), c.text) << c.b.serial;
+}
+
+TEST(ReportSheet, ConceptColumnsShareOneKeyWhateverItsCase) {
+  auto a = Line([](ServiceRecord& r) { r.Observaciones = "Servicio.Grua: 150\r\nGasto.Peaje: 12\r\n"; });
+  auto b = Line([](ServiceRecord& r) { r.Observaciones = "Servicio.GRUA: 90\r\nCobro.Extra: 5\r\n"; });
+  Sheet s = Build({kHeader, a, b}, {1, 44, 45, 46});
+  // Four header cells, then the empty column B = 5, concepts from 6 on.
+  EXPECT_EQ(s.Text(2, 4), "Adic. Gasto");
+  EXPECT_EQ(s.At(2, 5), nullptr);
+  EXPECT_EQ(s.Text(2, 6), "Servicio.Grua");
+  EXPECT_EQ(s.Text(2, 7), "Gasto.Peaje");
+  EXPECT_EQ(s.Text(2, 8), "Cobro.Extra");
+  EXPECT_EQ(s.At(2, 6)->CellFontUsed, 128);
+  EXPECT_EQ(s.Text(3, 6), "150");
+  EXPECT_EQ(s.Text(3, 7), "12");
+  EXPECT_EQ(s.Text(4, 6), "90");
+  EXPECT_EQ(s.Text(4, 8), "5");
+  EXPECT_EQ(s.At(4, 7), nullptr);
+  EXPECT_EQ(s.At(3, 2), nullptr);  // the concept fields write no cell of their own
+  EXPECT_EQ(s.At(3, 6)->CellFontUsed, 0);
+}
+
+TEST(ReportSheet, OnlySelectedConceptKindsAndStampValues) {
+  auto a = Line([](ServiceRecord& r) {
+    r.Observaciones =
+        "Servicio.Llegada: 20101018103000\r\nServicio.Corto: 2010101810300\r\n"
+        "Servicio.Largo: 201010181030000\r\nGasto.Peaje: 12\r\n";
+  });
+  Sheet s = Build({kHeader, a}, {44});
+  EXPECT_EQ(s.Text(2, 3), "Servicio.Llegada");
+  EXPECT_EQ(s.Text(3, 3), D("2010/10/18") + " 10:30");
+  EXPECT_EQ(s.Text(3, 4), "2010101810300");
+  EXPECT_EQ(s.Text(3, 5), "201010181030000");
+  EXPECT_EQ(s.RowCells(2), 4);  // no expense column
+}
+
+TEST(ReportSheet, VatCellsAndTotal) {
+  auto a = Line([](ServiceRecord& r) { r.FinalPrecioTotal = "100"; });
+  auto b = Line([](ServiceRecord& r) { r.FinalPrecioTotal = "33.33"; });
+  Sheet s = Build({kHeader, a, b}, {37, 38, 39});
+  EXPECT_EQ(s.Number(3, 2), 21.0);
+  EXPECT_DOUBLE_EQ(s.Number(4, 2), 33.33 * 0.21);
+  EXPECT_EQ(s.totals.iva, Currency::FromRaw(279993));
+  EXPECT_EQ(s.Number(5, 2), 27.9993);
+  EXPECT_EQ(s.Number(5, 1), 133.33);
+  EXPECT_EQ(s.At(5, 2)->CellFormat, 4);
+}
+
+TEST(ReportSheet, PriceTimesQuantityTotals) {
+  auto a = Line([](ServiceRecord& r) {
+    r.FinalPrecioHAdicionalDemora = "10";
+    r.FinalHsAdicionalDemora = "1.5";
+    r.FinalPrecioKmAdicional = "2.5";
+    r.FinalKmsAdicionales = "3";
+    r.FinalPrecioPeajes = "7";
+  });
+  auto b = Line([](ServiceRecord& r) {
+    r.FinalPrecioHAdicionalDemora = "10";
+    r.FinalHsAdicionalDemora = "2";
+    r.FinalPrecioPeajes = "1.25";
+  });
+  Sheet s = Build({kHeader, a, b}, {28, 29, 32, 33, 36, 39});
+  EXPECT_EQ(s.Number(3, 1), 10.0);
+  EXPECT_EQ(s.Number(4, 1), 10.0);
+  EXPECT_EQ(s.Number(3, 2), 1.5);
+  EXPECT_EQ(s.Number(4, 2), 2.0);
+  EXPECT_EQ(s.At(3, 2)->CellFormat, 0);
+  EXPECT_EQ(s.Number(5, 1), 35.0);
+  EXPECT_EQ(s.At(5, 1)->CellFormat, 0);
+  EXPECT_EQ(s.Number(5, 3), 7.5);
+  EXPECT_EQ(s.At(5, 3)->CellFormat, 0);
+  EXPECT_EQ(s.Number(5, 5), 8.25);
+  EXPECT_EQ(s.At(5, 5)->CellFormat, 4);
+  EXPECT_EQ(s.At(5, 2), nullptr);  // quantities have no total
+  EXPECT_EQ(s.RowCells(5), 3);
+}
+
+TEST(ReportSheet, TextFields) {
+  auto a = Line([](ServiceRecord& r) {
+    r.Empresa = W("Compañía");
+    r.CodAutorizacion = "AB-12-3";
+    r.Destino = "Taller&&Norte";
+    r.Observaciones = "linea uno\r\nChofer: Juan\r\nDemora: 25\r\nOdometro.Inicial: 1200\r\n";
+    r.FinalRadioCobertura = "1";
+  });
+  auto b = Line([](ServiceRecord& r) { r.FinalRadioCobertura = "0"; });
+  Sheet s = Build({kHeader, a, b}, {2, 5, 13, 18, 22, 26, 42, 43});
+  EXPECT_EQ(s.Text(3, 1), W("Compañía"));
+  EXPECT_EQ(s.Text(3, 2), "AB123");
+  EXPECT_EQ(s.Text(3, 3), "Taller&&Norte");
+  EXPECT_EQ(s.Text(3, 4).find("\r\n"), std::string::npos);
+  EXPECT_EQ(s.Text(3, 4).rfind("linea uno ", 0), 0u);
+  EXPECT_EQ(s.Text(3, 5), "Juan");
+  EXPECT_EQ(s.Text(3, 6), "No");
+  EXPECT_EQ(s.Text(4, 6), "Si");
+  EXPECT_EQ(s.Text(3, 7), "1200");
+  EXPECT_EQ(s.Text(3, 8), "0");
+  EXPECT_EQ(s.Text(3, 10), "25");
+  EXPECT_EQ(s.Text(4, 10), "0");
+}
+
+TEST(ReportSheet, MalformedHeaderStampsShowSomeDate) {
+  Sheet s = Build({"abc\t\t201010010000"}, {1});
+  EXPECT_EQ(s.RowCells(1), 6);
+  EXPECT_EQ(s.Text(1, 4).size(), 10u);
+}
+
+}  // namespace

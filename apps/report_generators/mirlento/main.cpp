@@ -1,0 +1,23 @@
+// Mirlento: the spreadsheet report of a summary list, by the user's
+// profiles.  The whole command line is the list's file name.
+#include <QApplication>
+#include <string>
+
+#include "apps/report_generators/mirlento/wn_principal.h"
+#include "suite_data/suite_config.h"
+#include "ui_helpers/adds.h"
+#include "ui_helpers/base/qt_translations.h"
+#include "ui_helpers/base/ui_text.h"
+#include "ui_helpers/forms/form.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  Adds::InstallShared();
+  ui::UseFormFont();
+  ui::UseSpanishQtTexts();
+  std::string commandLine;
+  for (int i = 1; i < argc; ++i) commandLine += (i > 1 ? " " : "") + ui::S(QString::fromLocal8Bit(argv[i]));
+  wnPrincipal window(ModOstrevo::ProgramFolder());
+  window.Start(commandLine);
+  return app.exec();
+}
