@@ -8,8 +8,7 @@
 
 // sparse: leave out the empty cells.
 inline std::string ReadWithXlrd(const std::string& path, bool sparse = false) {
-  const std::string script =
-      std::string(OSTREVO_SOURCE_DIR) + "/apps/report_generators/excel_file/tests/read_xls.py";
+  const std::string script = std::string(OSTREVO_TEST_SUPPORT_DIR) + "/read_xls.py";
   int fds[2];
   if (::pipe(fds) != 0) return "pipe failed";
   pid_t pid = ::fork();
