@@ -5,30 +5,29 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
+
+#include "core/base/posix_io.h"
+#include "core/base/spawn.h"
 
 // sparse: leave out the empty cells.
 inline std::string ReadWithXlrd(const std::string& path, bool sparse = false) {
   const std::string script = std::string(OSTREVO_TEST_SUPPORT_DIR) + "/read_xls.py";
-  int fds[2];
-  if (::pipe(fds) != 0) return "pipe failed";
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    ::dup2(fds[1], 1);
-    ::dup2(fds[1], 2);
-    ::close(fds[0]);
-    ::close(fds[1]);
-    ::execl("/usr/bin/python3", "python3", script.c_str(), path.c_str(), sparse ? "sparse" : nullptr,
-            static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  ::close(fds[1]);
+  posix_io::UniqueFd readEnd, writeEnd;
+  if (!posix_io::MakePipe(readEnd, writeEnd)) return "pipe failed";
+  std::vector<std::string> argv = {"python3", script, path};
+  if (sparse) argv.push_back("sparse");
+  spawner::Options options;
+  options.out = options.err = spawner::FromFd(writeEnd.get());
+  const pid_t pid = spawner::Start("/usr/bin/python3", argv, options);
+  writeEnd.reset();
   std::string out;
   char buf[4096];
   ssize_t n;
-  while ((n = ::read(fds[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
-  ::close(fds[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
+  while ((n = ::read(readEnd.get(), buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
+  readEnd.reset();
+  // A reader that could not be started counts as one that ended with 127.
+  const int status = pid < 0 ? 127 << 8 : spawner::Wait(pid);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) out += "\nreader exit status " + std::to_string(status);
   return out;
 }
