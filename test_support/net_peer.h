@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "core/base/posix_io.h"
+#include "core/base/spawn.h"
 #include "test_support/file_bytes.h"
 
 // A python3 peer on 127.0.0.1, ended with the test: net_peer.py beside this file
@@ -23,29 +25,21 @@
 class Peer {
  public:
   explicit Peer(const std::vector<std::string>& args, bool script = true) {
-    int out[2];
-    if (::pipe(out) != 0) return;
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::dup2(out[1], 1);
-      int devnull = ::open("/dev/null", O_WRONLY);
-      if (devnull >= 0) ::dup2(devnull, 2);
-      ::close(out[0]);
-      ::close(out[1]);
-      std::vector<std::string> all = {"python3", "-u"};
-      if (script) all.push_back(std::string(OSTREVO_TEST_SUPPORT_DIR) + "/net_peer.py");
-      all.insert(all.end(), args.begin(), args.end());
-      std::vector<char*> argv;
-      for (auto& a : all) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      ::execvp("python3", argv.data());
-      ::_exit(127);
-    }
-    ::close(out[1]);
+    posix_io::UniqueFd readEnd, writeEnd;
+    if (!posix_io::MakePipe(readEnd, writeEnd)) return;
+    std::vector<std::string> all = {"python3", "-u"};
+    if (script) all.push_back(std::string(OSTREVO_TEST_SUPPORT_DIR) + "/net_peer.py");
+    all.insert(all.end(), args.begin(), args.end());
+    spawner::Options options;
+    options.out = spawner::FromFd(writeEnd.get());
+    options.err = spawner::DevNull();
+    options.searchPath = true;
+    pid_ = spawner::Start("python3", all, options);
+    writeEnd.reset();
     std::string line;
     char c;
-    while (::read(out[0], &c, 1) == 1 && c != '\n') line += c;
-    ::close(out[0]);
+    while (pid_ > 0 && ::read(readEnd.get(), &c, 1) == 1 && c != '\n') line += c;
+    readEnd.reset();
     size_t at = line.find("port ");
     at = at == std::string::npos ? 0 : at + 5;
     port_ = std::atoi(line.c_str() + at);
@@ -53,7 +47,7 @@ class Peer {
   ~Peer() {
     if (pid_ > 0) {
       ::kill(pid_, SIGTERM);
-      ::waitpid(pid_, nullptr, 0);
+      spawner::Wait(pid_);
     }
   }
   Peer(const Peer&) = delete;

@@ -37,8 +37,7 @@ bool SocketXCtl::FailErrno(int err, const std::string& what) {
 }
 
 bool SocketXCtl::Close() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
+  fd_.reset();
   state_ = kClosed;
   bytesSent_ = 0;
   outgoing_.clear();
@@ -54,34 +53,31 @@ bool SocketXCtl::Create() {
   if (SocketType != kStream && SocketType != kDatagram)
     return Fail(EINVAL, win1252::FromUtf8("Tipo de socket no válido"));
   int type = (SocketType == kStream ? SOCK_STREAM : SOCK_DGRAM) | SOCK_NONBLOCK | SOCK_CLOEXEC;
-  int fd = ::socket(AF_INET, type, 0);
-  if (fd < 0) return FailErrno(errno, "No se pudo crear el socket");
+  posix_io::UniqueFd fd(::socket(AF_INET, type, 0));
+  if (!fd) return FailErrno(errno, "No se pudo crear el socket");
   if (ReuseAddressEnabled) {
     int one = 1;
-    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    ::setsockopt(fd.get(), SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
   }
   bool anyAddress = LocalAddress.empty() || LocalAddress == "0.0.0.0";
   if (LocalPort != 0 || !anyAddress) {
     sockaddr_in local{};
     local.sin_family = AF_INET;
     if (LocalPort < 0 || LocalPort > 65535) {
-      ::close(fd);
       return Fail(EINVAL, win1252::FromUtf8("Puerto local no válido"));
     }
     local.sin_port = htons(static_cast<uint16_t>(LocalPort));
     if (anyAddress) {
       local.sin_addr.s_addr = htonl(INADDR_ANY);
     } else if (::inet_pton(AF_INET, LocalAddress.c_str(), &local.sin_addr) != 1) {
-      ::close(fd);
       return Fail(EINVAL, win1252::FromUtf8("Dirección local no válida"));
     }
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
+    if (::bind(fd.get(), reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
       int err = errno;
-      ::close(fd);
       return FailErrno(err, "No se pudo asociar el socket");
     }
   }
-  fd_ = fd;
+  fd_ = std::move(fd);
   createdType_ = SocketType;
   state_ = kCreated;
   return true;
@@ -96,7 +92,7 @@ bool SocketXCtl::Connect() {
 bool SocketXCtl::Connect(const std::string& address, long long port) { return ConnectTo(address, port); }
 
 bool SocketXCtl::ConnectTo(const std::string& host, long long port) {
-  if (fd_ < 0 || state_ != kCreated) return Fail(ENOTSOCK, "El socket no ha sido creado");
+  if (!fd_ || state_ != kCreated) return Fail(ENOTSOCK, "El socket no ha sido creado");
   if (host.empty()) return Fail(EDESTADDRREQ, win1252::FromUtf8("Falta la dirección remota"));
   if (!ValidPort(port)) return Fail(EINVAL, win1252::FromUtf8("Puerto remoto no válido"));
   sockaddr_in remote{};
@@ -116,7 +112,7 @@ bool SocketXCtl::ConnectTo(const std::string& host, long long port) {
     remote.sin_addr = reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr;
     ::freeaddrinfo(found);
   }
-  int rc = ::connect(fd_, reinterpret_cast<sockaddr*>(&remote), sizeof remote);
+  int rc = ::connect(fd_.get(), reinterpret_cast<sockaddr*>(&remote), sizeof remote);
   if (rc == 0) {
     state_ = kConnected;
     return true;
@@ -137,13 +133,13 @@ bool SocketXCtl::ConnectTo(const std::string& host, long long port) {
 
 bool SocketXCtl::Send(const std::string& text) {
   Pump();
-  if (fd_ < 0) return Fail(ENOTSOCK, "El socket no ha sido creado");
+  if (!fd_) return Fail(ENOTSOCK, "El socket no ha sido creado");
   if (state_ != kConnected) return Fail(ENOTCONN, win1252::FromUtf8("El socket no está conectado"));
   if (createdType_ == kDatagram) {
-    ssize_t n = ::send(fd_, text.data(), text.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+    ssize_t n = ::send(fd_.get(), text.data(), text.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
     if (n < 0 && errno == ECONNREFUSED) {  // an earlier datagram was refused; this one may go
       datagramError_ = ECONNREFUSED;
-      n = ::send(fd_, text.data(), text.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+      n = ::send(fd_.get(), text.data(), text.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
     }
     if (n < 0) {
       if (errno == EAGAIN || errno == EWOULDBLOCK) {
@@ -181,13 +177,13 @@ long long SocketXCtl::ReceiveReadyCount() {
 }
 
 void SocketXCtl::Pump() {
-  if (fd_ < 0) return;
+  if (!fd_) return;
   if (state_ == kConnecting) {
-    pollfd p{fd_, POLLOUT, 0};
+    pollfd p{fd_.get(), POLLOUT, 0};
     if (::poll(&p, 1, 0) <= 0) return;
     int err = 0;
     socklen_t len = sizeof err;
-    ::getsockopt(fd_, SOL_SOCKET, SO_ERROR, &err, &len);
+    ::getsockopt(fd_.get(), SOL_SOCKET, SO_ERROR, &err, &len);
     if (err != 0) {
       state_ = kConnectFailed;
       FailErrno(err, "No se pudo conectar");
@@ -198,7 +194,7 @@ void SocketXCtl::Pump() {
   if (state_ != kConnected) return;
   if (!outgoing_.empty()) {
     if (createdType_ == kDatagram) {
-      ssize_t n = ::send(fd_, outgoing_.data(), outgoing_.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+      ssize_t n = ::send(fd_.get(), outgoing_.data(), outgoing_.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
       if (n >= 0) {
         bytesSent_ += n;
         outgoing_.clear();
@@ -208,7 +204,7 @@ void SocketXCtl::Pump() {
       }
     } else {
       while (!outgoing_.empty()) {
-        ssize_t n = ::send(fd_, outgoing_.data(), outgoing_.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+        ssize_t n = ::send(fd_.get(), outgoing_.data(), outgoing_.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
         if (n > 0) {
           bytesSent_ += n;
           outgoing_.erase(0, static_cast<size_t>(n));
@@ -226,7 +222,7 @@ void SocketXCtl::Pump() {
   char buf[65536];
   size_t readNow = 0;
   while (state_ == kConnected && readNow < kReadPerPump) {
-    ssize_t n = ::recv(fd_, buf, sizeof buf, MSG_DONTWAIT);
+    ssize_t n = ::recv(fd_.get(), buf, sizeof buf, MSG_DONTWAIT);
     if (n > 0) {
       incoming_.append(buf, static_cast<size_t>(n));
       readNow += static_cast<size_t>(n);

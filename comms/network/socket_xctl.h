@@ -12,6 +12,8 @@
 // LastErrorText tell why.
 #include <string>
 
+#include "core/base/posix_io.h"
+
 class SocketXCtl {
  public:
   // State values.  The callers wait for 1, 3 and 4; any other value counts
@@ -88,7 +90,7 @@ class SocketXCtl {
   // Moves the socket along: finishes a connect, flushes, reads.
   void Pump();
 
-  int fd_ = -1;
+  posix_io::UniqueFd fd_;
   int state_ = kClosed;
   int createdType_ = kStream;
   long long bytesSent_ = 0;

@@ -101,10 +101,7 @@ LineSettings Parse(const std::string& settings) {
 }  // namespace
 
 SerialPort::~SerialPort() {
-  if (fd_ >= 0) {
-    Flush();
-    ::close(fd_);
-  }
+  if (fd_) Flush();
 }
 
 std::string SerialPort::DevicePath(int port) {
@@ -120,51 +117,45 @@ std::string SerialPort::DevicePath(int port) {
 }
 
 void SerialPort::RequireOpen(const char* what) const {
-  if (fd_ < 0)
-    Fail(AddsError::Kind::InvalidArgument, std::string(what) + ": el puerto serie no está abierto");
+  if (!fd_) Fail(AddsError::Kind::InvalidArgument, std::string(what) + ": el puerto serie no está abierto");
 }
 
 void SerialPort::SetPortOpen(bool open) {
   if (!open) {
-    if (fd_ >= 0) {
+    if (fd_) {
       Flush();
-      ::close(fd_);
-      fd_ = -1;
+      fd_.reset();
     }
     pending_.clear();
     return;
   }
-  if (fd_ >= 0) return;
+  if (fd_) return;
   if (port_ < 1) Fail(AddsError::Kind::InvalidArgument, "Número de puerto no válido");
   Parse(settings_);  // refuse bad settings before touching the device
   std::string path = DevicePath(port_);
-  int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) Fail(AddsError::Kind::FileError, "No se puede abrir el puerto COM" + std::to_string(port_));
-  if (!::isatty(fd)) {
-    ::close(fd);
+  posix_io::UniqueFd fd(::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+  if (!fd) Fail(AddsError::Kind::FileError, "No se puede abrir el puerto COM" + std::to_string(port_));
+  if (!::isatty(fd.get()))
     Fail(AddsError::Kind::FileError, "COM" + std::to_string(port_) + " no es un puerto serie");
-  }
   // One control a port: a second opener (here or in another program) is refused.
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    ::close(fd);
+  if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
     Fail(AddsError::Kind::FileError, "El puerto COM" + std::to_string(port_) + " está en uso");
-  }
-  fd_ = fd;
+  fd_ = std::move(fd);
   try {
     Apply();
   } catch (...) {
-    ::close(fd_);
-    fd_ = -1;
+    fd_.reset();
     throw;
   }
-  tcflush(fd_, TCIOFLUSH);
+  tcflush(fd_.get(), TCIOFLUSH);
 }
 
 void SerialPort::Apply() {
-  if (fd_ < 0) return;
+  if (!fd_) return;
   LineSettings ls = Parse(settings_);
   termios t{};
-  if (tcgetattr(fd_, &t) != 0) Fail(AddsError::Kind::FileError, "No se puede configurar el puerto serie");
+  if (tcgetattr(fd_.get(), &t) != 0)
+    Fail(AddsError::Kind::FileError, "No se puede configurar el puerto serie");
   cfmakeraw(&t);
   cfsetispeed(&t, ls.speed);
   cfsetospeed(&t, ls.speed);
@@ -206,15 +197,15 @@ void SerialPort::Apply() {
   if (handshaking_ & 2) t.c_cflag |= CRTSCTS;
   t.c_cc[VMIN] = 0;
   t.c_cc[VTIME] = 0;
-  if (tcsetattr(fd_, TCSANOW, &t) != 0)
+  if (tcsetattr(fd_.get(), TCSANOW, &t) != 0)
     Fail(AddsError::Kind::FileError, "No se puede configurar el puerto serie");
   // A pseudo-terminal has no modem lines: DTR is then simply not there.
   int dtr = TIOCM_DTR;
-  (void)::ioctl(fd_, dtr_ ? TIOCMBIS : TIOCMBIC, &dtr);
+  (void)::ioctl(fd_.get(), dtr_ ? TIOCMBIS : TIOCMBIC, &dtr);
 }
 
 void SerialPort::SetCommPort(int port) {
-  if (fd_ >= 0) Fail(AddsError::Kind::InvalidArgument, "El puerto ya está abierto");
+  if (fd_) Fail(AddsError::Kind::InvalidArgument, "El puerto ya está abierto");
   if (port < 1) Fail(AddsError::Kind::InvalidArgument, "Número de puerto no válido");
   port_ = port;
 }
@@ -247,8 +238,8 @@ void SerialPort::SetOutBufferSize(int size) {
 }
 
 void SerialPort::Flush() {
-  while (fd_ >= 0 && !pending_.empty()) {
-    ssize_t n = ::write(fd_, pending_.data(), pending_.size());
+  while (fd_ && !pending_.empty()) {
+    ssize_t n = ::write(fd_.get(), pending_.data(), pending_.size());
     if (n > 0) {
       pending_.erase(0, static_cast<size_t>(n));
     } else if (n < 0 && errno == EINTR) {
@@ -263,7 +254,7 @@ long SerialPort::InBufferCount() {
   RequireOpen("InBufferCount");
   Flush();
   int n = 0;
-  if (::ioctl(fd_, FIONREAD, &n) != 0 || n < 0) return 0;
+  if (::ioctl(fd_.get(), FIONREAD, &n) != 0 || n < 0) return 0;
   return n;
 }
 
@@ -273,7 +264,7 @@ std::string SerialPort::Input() {
   std::string got;
   char buf[4096];
   for (;;) {
-    ssize_t n = ::read(fd_, buf, sizeof buf);
+    ssize_t n = ::read(fd_.get(), buf, sizeof buf);
     if (n > 0) {
       got.append(buf, static_cast<size_t>(n));
     } else if (n < 0 && errno == EINTR) {
@@ -295,6 +286,6 @@ long SerialPort::OutBufferCount() {
   RequireOpen("OutBufferCount");
   Flush();
   int queued = 0;
-  if (::ioctl(fd_, TIOCOUTQ, &queued) != 0 || queued < 0) queued = 0;
+  if (::ioctl(fd_.get(), TIOCOUTQ, &queued) != 0 || queued < 0) queued = 0;
   return static_cast<long>(pending_.size()) + queued;
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "comms/serial/serial_control.h"
+#include "core/base/posix_io.h"
 
 class SerialPort : public SerialControl {
  public:
@@ -17,7 +18,7 @@ class SerialPort : public SerialControl {
 
   std::string TypeName() const override { return "SerialPort"; }
 
-  bool PortOpen() const override { return fd_ >= 0; }
+  bool PortOpen() const override { return fd_.valid(); }
   // Opening fails (AddsError) when the device is missing, taken by another
   // control or program, or not a terminal.  Closing sends what the device
   // still takes without waiting and drops the rest.
@@ -50,7 +51,7 @@ class SerialPort : public SerialControl {
   void Flush();
   void RequireOpen(const char* what) const;
 
-  int fd_ = -1;
+  posix_io::UniqueFd fd_;
   int port_ = 1;
   std::string settings_ = "9600,N,8,1";
   bool dtr_ = false;

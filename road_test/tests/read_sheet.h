@@ -10,9 +10,9 @@
 #include <string>
 #include <utility>
 
-#include "apps/report_generators/excel_file/tests/xls_reader.h"
 #include "core/files/os_file.h"
 #include "test_support/file_bytes.h"
+#include "test_support/xls_reader.h"
 
 namespace road {
 

@@ -8,7 +8,6 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,7 +15,8 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "core/base/posix_io.h"
+#include "core/base/spawn.h"
 
 namespace testing_support {
 
@@ -28,35 +28,30 @@ inline std::string FindXvfb() {
 
 // One try: the server's pid and its display (":N"), or -1.
 inline pid_t StartXvfbOnce(const std::string& xvfb, const std::string& screen, std::string& display) {
-  int fds[2];
-  if (::pipe(fds) != 0) return -1;
-  ::fcntl(fds[0], F_SETFD, FD_CLOEXEC);
-  const std::string fd = std::to_string(fds[1]);
-  const char* argv[] = {xvfb.c_str(),   "-displayfd", fd.c_str(), "-screen", "0",
-                        screen.c_str(), "-nolisten",  "tcp",      nullptr};
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = -1;
-  const int rc = ::posix_spawn(&pid, xvfb.c_str(), &fa, nullptr, const_cast<char**>(argv), environ);
-  posix_spawn_file_actions_destroy(&fa);
-  ::close(fds[1]);
-  if (rc != 0) {
-    ::close(fds[0]);
-    return -1;
-  }
+  posix_io::UniqueFd readEnd, writeEnd;
+  if (!posix_io::MakePipe(readEnd, writeEnd)) return -1;
+  // The server writes its display to the descriptor named: that end stays
+  // open across its exec.
+  ::fcntl(writeEnd.get(), F_SETFD, 0);
+  const std::string fd = std::to_string(writeEnd.get());
+  spawner::Options options;
+  options.err = spawner::DevNull();
+  const pid_t pid =
+      spawner::Start(xvfb, {xvfb, "-displayfd", fd, "-screen", "0", screen, "-nolisten", "tcp"}, options);
+  writeEnd.reset();
+  if (pid < 0) return -1;
   std::string num;
   for (;;) {
     char c;
-    const ssize_t n = ::read(fds[0], &c, 1);
+    const ssize_t n = ::read(readEnd.get(), &c, 1);
     if (n < 0 && errno == EINTR) continue;
     if (n != 1 || c == '\n') break;
     num += c;
   }
-  ::close(fds[0]);
+  readEnd.reset();
   if (num.empty()) {
     ::kill(pid, SIGTERM);
-    ::waitpid(pid, nullptr, 0);
+    spawner::Wait(pid);
     return -1;
   }
   display = ":" + num;
@@ -79,7 +74,7 @@ inline pid_t StartXvfb(std::string& display, const std::string& screen = "1024x7
 inline void StopXvfb(pid_t pid) {
   if (pid <= 0) return;
   ::kill(pid, SIGTERM);
-  ::waitpid(pid, nullptr, 0);
+  spawner::Wait(pid);
 }
 
 // For a test program's main: starts the server (not when the program only
@@ -101,37 +96,30 @@ inline pid_t StartXvfbForTests(int argc, char** argv, bool& noXServer,
 // Starts a program found on PATH (a tray host, a window manager) with its
 // output thrown away; its pid, or -1.
 inline pid_t SpawnQuietly(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = -1;
-  if (::posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), environ) != 0) pid = -1;
-  posix_spawn_file_actions_destroy(&fa);
-  return pid;
+  if (args.empty()) return -1;
+  spawner::Options options;
+  options.out = options.err = spawner::DevNull();
+  options.searchPath = true;
+  return spawner::Start(args[0], args, options);
 }
 
 // Ends a program that SpawnQuietly started and waits for its end.
 inline void EndProcess(pid_t pid) {
   if (pid <= 0) return;
   ::kill(pid, SIGTERM);
-  ::waitpid(pid, nullptr, 0);
+  spawner::Wait(pid);
 }
 
 // Runs a tool found on PATH (xdotool, xprop) with its arguments and waits
 // for its end; its exit status, or -1 when it could not be started.
 inline int RunTool(std::vector<std::string> args) {
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid;
-  if (::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-  int status = 0;
-  if (::waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  if (args.empty()) return -1;
+  spawner::Options options;
+  options.searchPath = true;
+  const pid_t pid = spawner::Start(args[0], args, options);
+  if (pid < 0) return -1;
+  const int status = spawner::Wait(pid);
+  return status >= 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 }  // namespace testing_support

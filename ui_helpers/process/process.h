@@ -1,6 +1,6 @@
 #pragma once
 // Starting programs with an argument list, never through a shell, and
-// finding the running ones.
+// ending them (the running ones are listed by core/base/process_table.h).
 #include <sys/types.h>
 
 #include <functional>
@@ -57,13 +57,5 @@ void ReapLater(pid_t pid);
 // (SIGTERM), and after as long again it is killed.  Its end is collected.
 // True once it has ended.
 bool EndProgram(pid_t pid, int graceMs);
-
-// The ids of the running processes, in ascending order.
-std::vector<int> ProcessIds();
-
-// The native path of the process's executable, without the " (deleted)"
-// the system adds once the file is replaced; "" when it cannot be read
-// (another user's process, one that has ended).
-std::string ExePath(int pid);
 
 }  // namespace ui

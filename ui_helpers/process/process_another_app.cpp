@@ -2,8 +2,8 @@
 // visibility, the listing of the windows below it and the window spy.
 #include <QCoreApplication>
 #include <cmath>
-#include <filesystem>
 
+#include "core/base/process_table.h"
 #include "core/base/text_tools.h"
 #include "core/base/win1252.h"
 #include "ui_helpers/forms/form.h"
@@ -41,9 +41,8 @@ std::string Field(const std::string& row, int n) {
 std::string ModuleOf(x11::Window w) {
   const int pid = x11::OwnerPid(w);
   if (pid <= 0) return "";
-  std::error_code ec;
-  const auto exe = std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec);
-  return ec ? "" : win1252::FromUtf8(exe.string());
+  const auto exe = processes::ExecutableOf(pid);
+  return exe ? win1252::FromUtf8(exe->Link()) : "";
 }
 
 }  // namespace

@@ -14,7 +14,6 @@
 #include <QStandardPaths>
 #include <QUrl>
 #include <QWidget>
-#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -24,6 +23,7 @@
 #include <thread>
 
 #include "core/base/posix_io.h"
+#include "core/base/process_table.h"
 #include "core/base/text_tools.h"
 #include "core/base/win1252.h"
 #include "core/files/os_path.h"
@@ -72,40 +72,9 @@ std::vector<std::string> Modules(int pid) {
   return out;
 }
 
-uid_t ProcessUid(int pid) {
-  std::ifstream st("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(st, line))
-    if (line.rfind("Uid:", 0) == 0) return static_cast<uid_t>(std::stoul(line.substr(4)));
-  return static_cast<uid_t>(-1);
-}
-
 }  // namespace
 
 namespace ui {
-
-std::vector<int> ProcessIds() {
-  std::vector<int> ids;
-  std::error_code ec;
-  for (const auto& e : std::filesystem::directory_iterator("/proc", ec)) {
-    const std::string n = e.path().filename().string();
-    if (!n.empty() && std::all_of(n.begin(), n.end(), [](char c) { return c >= '0' && c <= '9'; }))
-      ids.push_back(std::stoi(n));
-  }
-  std::sort(ids.begin(), ids.end());
-  return ids;
-}
-
-std::string ExePath(int pid) {
-  std::error_code ec;
-  auto p = std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec);
-  if (ec) return "";
-  std::string s = p.string();
-  const std::string deleted = " (deleted)";
-  if (s.size() > deleted.size() && s.compare(s.size() - deleted.size(), deleted.size(), deleted) == 0)
-    s.resize(s.size() - deleted.size());
-  return s;
-}
 
 bool OpenDocument(const std::string& nativePath, std::function<void()> failed) {
   const QString file = QString::fromStdString(nativePath);
@@ -170,9 +139,10 @@ bool AddsProcess::Win_RunAppAndWait(const std::string& AppExeAndPath, int /*WinS
 bool AddsProcess::Win_ProcessList(QWidget* DestListBox, bool WithModules, const std::string& TextFilter) {
   ui::ListOps list(DestListBox);
   list.Clear();
-  for (int pid : ui::ProcessIds()) {
-    const std::string exe = ui::ExePath(pid);
-    if (exe.empty()) continue;  // not ours to inspect
+  for (int pid : processes::Ids()) {
+    const auto executable = processes::ExecutableOf(pid);
+    if (!executable) continue;  // not ours to inspect
+    const std::string& exe = executable->path;
     const std::string name = ospath::FromNative(exe);
     if (!TextFilter.empty() && name.find(TextFilter) == std::string::npos) continue;
     const int at = list.Add(name);
@@ -249,11 +219,11 @@ void AddsProcess::App_Kill(const std::string& EjecutableAplicacion, std::string&
     bare.resize(bare.size() - 4);
   const uid_t me = ::getuid();
   const pid_t self = ::getpid();
-  for (int pid : ui::ProcessIds()) {
-    if (pid == self || ProcessUid(pid) != me) continue;
-    const std::string exe = ui::ExePath(pid);
-    if (exe.empty()) continue;
-    const std::string base = ospath::FromNative(std::filesystem::path(exe).filename().string());
+  for (int pid : processes::Ids()) {
+    if (pid == self || processes::OwnerOf(pid) != me) continue;
+    const auto exe = processes::ExecutableOf(pid);
+    if (!exe) continue;
+    const std::string base = ospath::FromNative(std::filesystem::path(exe->path).filename().string());
     if (win1252::EqualsNoCase(base, wanted) || win1252::EqualsNoCase(base, bare)) ::kill(pid, SIGTERM);
   }
 }

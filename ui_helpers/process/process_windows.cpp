@@ -8,9 +8,9 @@
 #include <QWindow>
 #include <charconv>
 #include <cmath>
-#include <fstream>
 
 #include "core/base/event_pump.h"
+#include "core/base/process_table.h"
 #include "core/base/text_tools.h"
 #include "core/base/win1252.h"
 #include "ui_helpers/controls/list_ops.h"
@@ -56,13 +56,7 @@ x11::Window EmbedTarget(std::string& nameOrHandle) {
   return w;
 }
 
-bool SameUser(int pid) {
-  std::ifstream st("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(st, line))
-    if (line.rfind("Uid:", 0) == 0) return static_cast<uid_t>(std::stoul(line.substr(4))) == ::getuid();
-  return false;
-}
+bool SameUser(int pid) { return processes::OwnerOf(pid) == ::getuid(); }
 
 }  // namespace
 

@@ -1,36 +1,20 @@
-// Another copy of the running program, found through /proc.
+// Another copy of the running program, found in the process table.
 #include "apps/network_agent/agent/other_copy.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <filesystem>
-#include <string>
-
-#include "core/base/posix_io.h"
-#include "ui_helpers/process/process.h"
-
-namespace {
-
-std::string ExeOf(const std::string& procDir) {
-  std::error_code ec;
-  const auto target = std::filesystem::read_symlink(procDir + "/exe", ec);
-  return ec ? std::string() : target.string();
-}
-
-}  // namespace
+#include "core/base/process_table.h"
 
 bool OtherCopyOfThisProgram() {
-  const std::string self = ExeOf("/proc/self");
-  if (self.empty()) return false;
   const pid_t me = ::getpid();
+  const auto self = processes::ExecutableOf(me);
+  if (!self) return false;
   const uid_t uid = ::getuid();
-  for (const int pid : ui::ProcessIds()) {
-    if (pid == me) continue;
-    const std::string dir = "/proc/" + std::to_string(pid);
-    const posix_io::StatResult st = posix_io::Stat(dir);
-    if (!st || st.st.st_uid != uid) continue;
-    if (ExeOf(dir) == self) return true;
+  for (const int pid : processes::Ids()) {
+    if (pid == me || processes::OwnerOf(pid) != uid) continue;
+    // Deleted counts too: a copy started before its file was replaced runs
+    // another program than ours.
+    if (processes::ExecutableOf(pid) == self) return true;
   }
   return false;
 }

@@ -15,6 +15,7 @@
 
 #include "apps/network_agent/net/net.h"
 #include "core/base/event_pump.h"
+#include "core/base/posix_io.h"
 
 namespace {
 
@@ -62,18 +63,15 @@ uint32_t ErrnoStatus(int err) {
 }
 
 struct Socket {
-  int fd = -1;
+  posix_io::UniqueFd fd;
   bool raw = false;
-  ~Socket() {
-    if (fd >= 0) ::close(fd);
-  }
 };
 
 bool OpenSocket(Socket& s) {
-  s.fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_ICMP);
-  if (s.fd >= 0) return true;
-  s.fd = ::socket(AF_INET, SOCK_RAW | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_ICMP);
-  s.raw = s.fd >= 0;
+  s.fd.reset(::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_ICMP));
+  if (s.fd) return true;
+  s.fd.reset(::socket(AF_INET, SOCK_RAW | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_ICMP));
+  s.raw = s.fd.valid();
   return s.raw;
 }
 
@@ -84,14 +82,14 @@ Net::EchoReply Net::SystemEcho(uint32_t address, int timeoutMs) {
   Socket s;
   if (!OpenSocket(s)) return reply;
   const int ttl = 255, tos = 0;
-  ::setsockopt(s.fd, IPPROTO_IP, IP_TTL, &ttl, sizeof ttl);
-  ::setsockopt(s.fd, IPPROTO_IP, IP_TOS, &tos, sizeof tos);
+  ::setsockopt(s.fd.get(), IPPROTO_IP, IP_TTL, &ttl, sizeof ttl);
+  ::setsockopt(s.fd.get(), IPPROTO_IP, IP_TOS, &tos, sizeof tos);
 
   sockaddr_in to{};
   to.sin_family = AF_INET;
   to.sin_addr.s_addr = address;
   // A connected datagram socket hears the host's unreachable errors.
-  if (!s.raw && ::connect(s.fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0) return reply;
+  if (!s.raw && ::connect(s.fd.get(), reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0) return reply;
 
   static std::atomic<uint16_t> sequence{0};
   const uint16_t seq = ++sequence;
@@ -105,7 +103,7 @@ Net::EchoReply Net::SystemEcho(uint32_t address, int timeoutMs) {
   h->checksum = Checksum(packet, sizeof packet);
 
   const auto start = std::chrono::steady_clock::now();
-  if (::sendto(s.fd, packet, sizeof packet, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to) < 0) {
+  if (::sendto(s.fd.get(), packet, sizeof packet, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to) < 0) {
     if (errno == EHOSTUNREACH || errno == ENETUNREACH) {
       reply.received = true;
       reply.status = ErrnoStatus(errno);
@@ -118,7 +116,7 @@ Net::EchoReply Net::SystemEcho(uint32_t address, int timeoutMs) {
     const auto now = std::chrono::steady_clock::now();
     if (now >= deadline) return reply;
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
-    pollfd p{s.fd, POLLIN, 0};
+    pollfd p{s.fd.get(), POLLIN, 0};
     const int ready = ::poll(&p, 1, static_cast<int>(left < kSliceMs ? left : kSliceMs));
     if (ready <= 0) {
       pump::ProcessEvents();
@@ -126,7 +124,8 @@ Net::EchoReply Net::SystemEcho(uint32_t address, int timeoutMs) {
     }
     sockaddr_in from{};
     socklen_t fromLen = sizeof from;
-    const ssize_t n = ::recvfrom(s.fd, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&from), &fromLen);
+    const ssize_t n =
+        ::recvfrom(s.fd.get(), buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&from), &fromLen);
     if (n < 0) {
       if (errno == EAGAIN || errno == EINTR) continue;
       reply.received = true;

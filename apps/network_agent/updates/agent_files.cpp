@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "core/base/posix_io.h"
+#include "core/base/process_table.h"
 #include "core/base/win1252.h"
 #include "core/datetime/adds_datetime.h"
 #include "core/files/os_file.h"
@@ -17,7 +18,6 @@
 #include "core/ini/cls_ini.h"
 #include "core/system/adds_system.h"
 #include "ui_helpers/adds.h"
-#include "ui_helpers/process/process.h"
 
 namespace updates {
 namespace fs = std::filesystem;
@@ -143,12 +143,12 @@ void EndProgramsRunningFrom(const std::string& nativeFile) {
   const std::string s = file.string();
   if (NamesProgram(s)) wanted.push_back(fs::path(s.substr(0, s.size() - 4)));
   const pid_t self = ::getpid();
-  for (const int pid : ui::ProcessIds()) {
+  for (const int pid : processes::Ids()) {
     if (pid == self) continue;
-    const std::string exe = ui::ExePath(pid);  // only this user's are readable
-    if (exe.empty()) continue;
+    const auto exe = processes::ExecutableOf(pid);  // only this user's are readable
+    if (!exe) continue;
     for (const auto& w : wanted)
-      if (fs::path(exe) == w) ::kill(pid, SIGTERM);
+      if (fs::path(exe->path) == w) ::kill(pid, SIGTERM);
   }
 }
 

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "apps/report_generators/excel_file/tests/xls_reader.h"
 #include "core/base/win1252.h"
 #include "core/datetime/adds_datetime.h"
 #include "core/files/os_file.h"
 #include "core/files/os_path.h"
 #include "test_support/temp_dir.h"
+#include "test_support/xls_reader.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "apps/report_generators/excel_file/excel_file.h"
-#include "apps/report_generators/excel_file/tests/xls_reader.h"
 #include "core/base/win1252.h"
 #include "core/files/os_file.h"
 #include "test_support/temp_dir.h"
+#include "test_support/xls_reader.h"
 
 namespace {
 

@@ -18,7 +18,6 @@
 #include <functional>
 #include <memory>
 
-#include "apps/report_generators/excel_file/tests/xls_reader.h"
 #include "apps/report_generators/mirlento/profile_dialog.h"
 #include "core/base/win1252.h"
 #include "core/datetime/adds_datetime.h"
@@ -29,6 +28,7 @@
 #include "test_support/gui/pump_input.h"
 #include "test_support/gui/wait.h"
 #include "test_support/temp_dir.h"
+#include "test_support/xls_reader.h"
 #include "ui_helpers/adds.h"
 #include "ui_helpers/base/message_box.h"
 #include "ui_helpers/base/ui_text.h"

@@ -10,13 +10,13 @@
 #include <QKeyEvent>
 #include <optional>
 
-#include "apps/report_generators/excel_file/tests/xls_reader.h"
 #include "apps/report_generators/report_window/tests/report_window_test_support.h"
 #include "core/base/win1252.h"
 #include "test_support/gui/document_opener.h"
 #include "test_support/gui/message_box_keys.h"
 #include "test_support/gui/url_catcher.h"
 #include "test_support/gui/wait.h"
+#include "test_support/xls_reader.h"
 #include "ui_helpers/base/message_box.h"
 
 namespace {

@@ -5,12 +5,12 @@
 #include <sstream>
 
 #include "apps/report_generators/excel_file/excel_file.h"
-#include "apps/report_generators/excel_file/tests/xls_reader.h"
 #include "apps/report_generators/mirlento/logic/report_sheet.h"
 #include "core/base/win1252.h"
 #include "core/datetime/adds_datetime.h"
 #include "suite_data/service_line.h"
 #include "test_support/temp_dir.h"
+#include "test_support/xls_reader.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "apps/report_generators/excel_file/tests/xls_reader.h"
 #include "core/base/win1252.h"
 #include "core/datetime/adds_datetime.h"
 #include "suite_data/service_line.h"
 #include "test_support/temp_dir.h"
+#include "test_support/xls_reader.h"
 
 namespace calvaro {
 void PrintTo(const CodeParts& p, std::ostream* os) {
