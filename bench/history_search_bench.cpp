@@ -108,7 +108,7 @@ size_t ReadFile(const std::string& path, std::vector<char>& buf) {
 }
 
 // The threads the search reads on: its own and the read-ahead's helpers.
-size_t SearchThreads(const History& h) { return 1 + osfile::FolderReadAhead::Helpers(h.searchDays.size()); }
+size_t SearchThreads(const History& h) { return 1 + osfile::ReadAheadHelpers(h.searchDays.size()); }
 
 // One day's day file and day-folder files, read plain.
 size_t PlainReadDay(const History& h, const pellamar::CivilDate& d, std::vector<char>& buf) {
