@@ -5,17 +5,22 @@
 // helpers), both timed by the wall clock in the same iterations.  The CPU
 // time of each side (all its threads) is printed beside its wall time.
 //
-// The warm figure runs both on cached files.  The cold figure evicts the
-// history's pages before each side (posix_fadvise on every file, which needs
-// no privilege and leaves the rest of the machine's cache alone; with
-// OSTREVO_BENCH_DROP_ALL=1 and root, /proc/sys/vm/drop_caches instead); it
-// is skipped when the pages cannot be evicted.
+// The warm figure runs both on cached files, on 1, 2 and 4 cores (the
+// threads kept to that many of the cores the process may run on, as a
+// taskset would; the search's helpers fit them) and on all of them
+// (cores:0).  x_plain is the ratio of the wall times, x_plain_cpu that of
+// the CPU times.  The cold figure evicts the history's pages before each
+// side (posix_fadvise on every file, which needs no privilege and leaves
+// the rest of the machine's cache alone; with OSTREVO_BENCH_DROP_ALL=1 and
+// root, /proc/sys/vm/drop_caches instead); it is skipped when the pages
+// cannot be evicted.
 // OSTREVO_BENCH_DAYS and OSTREVO_BENCH_PER_DAY scale the history;
 // OSTREVO_BENCH_KEEP=1 keeps it in the temporary folder for the next run
 // (of the same scale), which then skips writing it.
 #include <benchmark/benchmark.h>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
@@ -108,7 +113,7 @@ size_t ReadFile(const std::string& path, std::vector<char>& buf) {
 }
 
 // The threads the search reads on: its own and the read-ahead's helpers.
-size_t SearchThreads(const History& h) { return 1 + osfile::FolderReadAhead::Helpers(h.searchDays.size()); }
+size_t SearchThreads(const History& h) { return 1 + osfile::ReadAheadHelpers(h.searchDays.size()); }
 
 // One day's day file and day-folder files, read plain.
 size_t PlainReadDay(const History& h, const pellamar::CivilDate& d, std::vector<char>& buf) {
@@ -199,11 +204,42 @@ void Report(benchmark::State& state, size_t services, const Times& t) {
   state.counters["search_cpu_ms"] = t.searchCpu * 1000 / n;
   state.counters["services/s"] = t.search > 0 ? static_cast<double>(services) * n / t.search : 0;
   state.counters["x_plain"] = t.plain > 0 ? t.search / t.plain : 0;
+  state.counters["x_plain_cpu"] = t.plainCpu > 0 ? t.searchCpu / t.plainCpu : 0;
   state.counters["peak_rss_MiB"] = static_cast<double>(ru.ru_maxrss) / 1024.0;
+}
+
+// Keeps the benchmark's thread, and the threads it starts, to `cores` of
+// the cores the process may run on (0: all of them) while it lives.
+class CoreCap {
+ public:
+  explicit CoreCap(int cores) {
+    if (cores <= 0 || ::sched_getaffinity(0, sizeof saved_, &saved_) != 0) return;
+    cpu_set_t some;
+    CPU_ZERO(&some);
+    for (int c = 0, n = 0; c < CPU_SETSIZE && n < cores; ++c)
+      if (CPU_ISSET(c, &saved_)) CPU_SET(c, &some), ++n;
+    capped_ = ::sched_setaffinity(0, sizeof some, &some) == 0;
+  }
+  ~CoreCap() {
+    if (capped_) ::sched_setaffinity(0, sizeof saved_, &saved_);
+  }
+  CoreCap(const CoreCap&) = delete;
+  CoreCap& operator=(const CoreCap&) = delete;
+
+ private:
+  cpu_set_t saved_{};
+  bool capped_ = false;
+};
+
+int CoresNow() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  return ::sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 0;
 }
 
 // Both sides in one iteration, so the ratio compares the same machine state.
 void BM_SearchAgainstPlainRead(benchmark::State& state) {
+  const CoreCap cap(static_cast<int>(state.range(0)));
   auto& h = Shared();
   PlainRead(h);  // warm the cache
   Search(h);
@@ -224,8 +260,17 @@ void BM_SearchAgainstPlainRead(benchmark::State& state) {
     t.searchCpu += c2 - c1;
   }
   Report(state, services, t);
+  state.counters["cores"] = CoresNow();
 }
-BENCHMARK(BM_SearchAgainstPlainRead)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_SearchAgainstPlainRead)
+    ->ArgName("cores")
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 void BM_ColdSearchAgainstPlainRead(benchmark::State& state) {
   auto& h = Shared();

@@ -194,8 +194,6 @@ ReadStatus Finish(posix_io::UniqueFd fd, struct stat st, std::string& content, F
   return rs;
 }
 
-thread_local FolderScope* t_scope = nullptr;
-
 // Unreadable, errno set to the failed call's (EISDIR for a folder, whose
 // reading is refused before any read).
 ReadStatus Unreadable(int err) {
@@ -203,60 +201,10 @@ ReadStatus Unreadable(int err) {
   return ReadStatus::Unreadable;
 }
 
-}  // namespace
-
-FolderScope::FolderScope(std::string_view suiteFolder) : folder_(suiteFolder), outer_(t_scope) {
-  std::string native = ospath::Native(suiteFolder);
-  if (!native.empty()) fd_.reset(::open(native.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  t_scope = this;
-}
-
-FolderScope::FolderScope(std::string_view suiteFolder, const std::string& nativeFolder)
-    : folder_(suiteFolder), outer_(t_scope) {
-  if (!nativeFolder.empty()) fd_.reset(::open(nativeFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  t_scope = this;
-}
-
-void FolderScope::Offer(const std::string& nativeName, std::string content, FileStamp stamp) {
-  offered_.push_back({nativeName, std::move(content), stamp});
-}
-
-bool FolderScope::Take(const std::string& nativeName, std::string& content, FileStamp* stamp) {
-  // Files are mostly taken in the order they were offered: look from the front.
-  for (size_t i = 0; i < offered_.size(); ++i) {
-    if (offered_[i].name != nativeName) continue;
-    content = std::move(offered_[i].content);
-    if (stamp) *stamp = offered_[i].stamp;
-    offered_.erase(offered_.begin() + static_cast<std::ptrdiff_t>(i));
-    return true;
-  }
-  return false;
-}
-
-FolderScope::~FolderScope() {
-  t_scope = outer_;  // the folder closes with fd_
-}
-
-bool FolderScope::NameOf(std::string_view suitePath, std::string& nativeName) const {
-  if (!fd_ || folder_.empty() || suitePath.size() <= folder_.size() || !suitePath.starts_with(folder_))
-    return false;
-  const char last = folder_.back();
-  if (last != '\\' && last != '/') return false;
-  std::string_view name = suitePath.substr(folder_.size());
-  if (name.find_first_of("\\/") != std::string_view::npos || name == "." || name == "..") return false;
-  nativeName = win1252::ToUtf8(name);
-  return true;
-}
-
-namespace {
-
-// The file opened without any look along its path: relative to the
-// current folder scope, or by its path as written.  None when that fails.
+// The file opened without any look along its path, by its path as
+// written.  None when that fails.
 posix_io::UniqueFd OpenAsWritten(std::string_view suitePath, bool& mapped) {
   mapped = true;
-  std::string name;
-  if (t_scope && t_scope->NameOf(suitePath, name))
-    return posix_io::UniqueFd(::openat(t_scope->fd(), name.c_str(), O_RDONLY | O_CLOEXEC));
   std::string native = ospath::NativeAsWritten(suitePath);
   if (native.empty()) {
     mapped = false;
@@ -283,12 +231,6 @@ namespace {
 ReadStatus ReadWhole(std::string_view suitePath, std::string& content, FileStamp* stamp, bool afterAppends) {
   content.clear();
   if (stamp) *stamp = FileStamp{};
-  // Bytes a read-ahead already brought for this name (read without waiting
-  // for appends, so not for a record file).
-  if (!afterAppends && t_scope && t_scope->HasOffers()) {
-    std::string name;
-    if (t_scope->NameOf(suitePath, name) && t_scope->Take(name, content, stamp)) return ReadStatus::Ok;
-  }
   // The path as written first: it is what nearly every call names, and
   // opening it costs no look at each folder on the way.
   bool mapped = true;

@@ -36,40 +36,6 @@ constexpr int kAppendWaitMs = 2000;
 // up to kAppendWaitMs), so a record being written is never read half.
 ReadStatus ReadRecords(std::string_view suitePath, std::string& content, FileStamp* stamp = nullptr);
 
-// While one lives, ReadAll on this thread opens a name that lies directly in
-// its folder relative to the folder, opened once here: a scan that reads
-// every file of a folder walks the folder's path once, not once a file.
-// Names are given as the callers join them: `suiteFolder` followed by the
-// name.  Reads of other paths are not affected; scopes nest.
-class FolderScope {
- public:
-  explicit FolderScope(std::string_view suiteFolder);
-  // The folder already resolved to `nativeFolder`.
-  FolderScope(std::string_view suiteFolder, const std::string& nativeFolder);
-  ~FolderScope();
-  FolderScope(const FolderScope&) = delete;
-  FolderScope& operator=(const FolderScope&) = delete;
-  // The open folder, or -1 when it could not be opened.
-  int fd() const { return fd_.get(); }
-  // The name of a path inside the folder (native), or false.
-  bool NameOf(std::string_view suitePath, std::string& nativeName) const;
-  // Bytes of a file of the folder read beforehand (by a read-ahead): the
-  // next ReadAll of that name takes them instead of reading the file, once.
-  void Offer(const std::string& nativeName, std::string content, FileStamp stamp);
-  bool Take(const std::string& nativeName, std::string& content, FileStamp* stamp);
-  bool HasOffers() const { return !offered_.empty(); }
-
- private:
-  struct Offered {
-    std::string name, content;
-    FileStamp stamp;
-  };
-  std::vector<Offered> offered_;
-  std::string folder_;
-  posix_io::UniqueFd fd_;
-  FolderScope* outer_ = nullptr;
-};
-
 // ReadAll of a name inside an open folder, with no look along any path:
 // Ok, or the failure as the open or the read gave it.  For callers that
 // fall back to ReadAll on anything but Ok.

@@ -1,6 +1,7 @@
 #include "core/files/os_read_ahead.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,104 +12,143 @@
 namespace osfile {
 namespace {
 
-// Folders done and not yet taken; and the bytes one folder may hold in
-// memory ahead of the scan (the files after that are left to the scan).
-constexpr size_t kFoldersAhead = 2;
+// Steps done and not yet taken, past one a helper.
+constexpr size_t kStepsAhead = 2;
 // Helpers at most, one core left to the scan.
 constexpr size_t kMostHelpers = 3;
-constexpr size_t kBytesAhead = 32u << 20;
 
-FolderReadAhead::Folder ReadFolder(const std::string& native, size_t index,
-                                   const FolderReadAhead::Prepare& prepare) {
-  FolderReadAhead::Folder f;
-  f.entries = ospath::ListFolder(native);
-  f.files.resize(f.entries.size());
-  const posix_io::UniqueFd folder(
-      ::open(native.empty() ? "." : native.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  const int dir = folder.get();
-  if (!folder) {
-    f.entries.clear();  // gone since the listing, or never there: the scan looks again
-    f.files.clear();
-    return f;
+// The cores this process may run on (a taskset or a container's limit
+// leaves fewer than the machine has).
+size_t Cores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) == 0) {
+    const int n = CPU_COUNT(&set);
+    if (n > 0) return static_cast<size_t>(n);
   }
-  size_t bytes = 0;
-  for (size_t i = 0; i < f.entries.size(); ++i) {
-    if (f.entries[i].isDir) continue;
-    FolderReadAhead::File& file = f.files[i];
-    const std::string name = win1252::ToUtf8(f.entries[i].name);
-    file.readable = ::faccessat(dir, name.c_str(), R_OK, 0) == 0;
-    if (!file.readable || bytes > kBytesAhead) continue;
-    file.status = ReadAt(dir, name, file.content, &file.stamp);
-    file.loaded = file.status == ReadStatus::Ok;
-    if (!file.loaded) file.content.clear();
-    bytes += file.content.size();
-    if (file.loaded && prepare) prepare(index, f.entries[i], file);
-  }
-  f.ok = true;
-  return f;
+  const unsigned n = std::thread::hardware_concurrency();
+  return n > 0 ? n : 1;
+}
+
+FileBytes Bytes(ReadStatus status, std::string content, FileStamp stamp) {
+  FileBytes b;
+  b.read = true;
+  b.error = status == ReadStatus::Ok ? 0 : errno;
+  b.status = status;
+  b.content = std::move(content);
+  b.stamp = stamp;
+  return b;
 }
 
 }  // namespace
 
-FolderReadAhead::FolderReadAhead(std::vector<std::string> nativeFolders, Prepare prepare)
-    : folders_(std::move(nativeFolders)),
-      prepare_(std::move(prepare)),
-      done_(folders_.size()),
-      doneFlags_(folders_.size(), false) {
-  helperCount_ = Helpers(folders_.size());
-  for (size_t i = 0; i < helperCount_; ++i) helpers_.emplace_back([this] { Run(); });
+FileBytes ReadRecordBytes(std::string_view suitePath) {
+  std::string content;
+  FileStamp stamp;
+  const ReadStatus st = ReadRecords(suitePath, content, &stamp);
+  return Bytes(st, std::move(content), stamp);
 }
 
-size_t FolderReadAhead::Helpers(size_t folders) {
-  const unsigned cores = std::thread::hardware_concurrency();
-  return std::min<size_t>({kMostHelpers, cores > 1 ? cores - 1 : 1, std::max<size_t>(folders, 1)});
+FileBytes ReadFileBytes(const std::string& nativePath) {
+  std::string content;
+  FileStamp stamp;
+  const ReadStatus st = ReadAt(AT_FDCWD, nativePath, content, &stamp);
+  return Bytes(st, std::move(content), stamp);
 }
 
-FolderReadAhead::~FolderReadAhead() {
+FolderBytes ReadFolderBytes(const std::string& nativeFolder) {
+  FolderBytes f;
+  f.entries = ospath::ListFolder(nativeFolder);
+  const posix_io::UniqueFd folder(
+      ::open(nativeFolder.empty() ? "." : nativeFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!folder) {
+    f.entries.clear();  // gone since the listing, or never there
+    return f;
+  }
+  f.files.resize(f.entries.size());
+  size_t bytes = 0;
+  for (size_t i = 0; i < f.entries.size() && bytes <= kFolderBytesAhead; ++i) {
+    if (f.entries[i].isDir) continue;
+    FileBytes& file = f.files[i];
+    FileStamp stamp;
+    // The open tells an unreadable file: no look at its access first.
+    const ReadStatus st = ReadAt(folder.get(), win1252::ToUtf8(f.entries[i].name), file.content, &stamp);
+    file.read = true;
+    file.error = st == ReadStatus::Ok ? 0 : errno;
+    file.status = st;
+    file.stamp = stamp;
+    bytes += file.content.size();
+  }
+  return f;
+}
+
+size_t ReadAheadHelpers(size_t steps) {
+  const size_t cores = Cores();
+  return std::min<size_t>({kMostHelpers, cores - 1, steps > 1 ? steps - 1 : 0});
+}
+
+StepSchedule::StepSchedule(size_t steps) : steps_(steps), done_(steps, false) {}
+
+void StepSchedule::Start() {
+  helperCount_ = ReadAheadHelpers(steps_);
+  for (size_t i = 0; i < helperCount_; ++i) helpers_.emplace_back([this] { Help(); });
+}
+
+void StepSchedule::Stop() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     stop_ = true;
   }
   room_.notify_all();
   for (std::thread& t : helpers_) t.join();
+  helpers_.clear();
 }
 
-void FolderReadAhead::Run() {
+bool StepSchedule::Claim(size_t& i) {
+  if (stop_ || next_ >= steps_ || next_ >= taken_ + kStepsAhead + helperCount_) return false;
+  i = next_++;
+  return true;
+}
+
+void StepSchedule::RunUnlocked(std::unique_lock<std::mutex>& lock, size_t i) {
+  lock.unlock();
+  Run(i);
+  lock.lock();
+  done_[i] = true;
+}
+
+void StepSchedule::Help() {
+  std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    size_t i;
-    {
-      std::unique_lock<std::mutex> lock(mutex_);
-      room_.wait(lock, [this] {
-        return stop_ || next_ >= folders_.size() || next_ < taken_ + kFoldersAhead + helperCount_;
-      });
-      if (stop_ || next_ >= folders_.size()) return;
-      i = next_++;
-    }
-    Folder f;
-    try {
-      f = ReadFolder(folders_[i], i, prepare_);
-    } catch (...) {
-      f = Folder{};  // out of memory, say: the scan does this folder itself
-    }
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      done_[i] = std::move(f);
-      doneFlags_[i] = true;
-    }
+    size_t i = 0;
+    bool claimed = false;
+    room_.wait(lock, [&] { return stop_ || next_ >= steps_ || (claimed = Claim(i)); });
+    if (!claimed) return;
+    RunUnlocked(lock, i);
     ready_.notify_all();
   }
 }
 
-FolderReadAhead::Folder FolderReadAhead::Next() {
+bool StepSchedule::Await(size_t i) {
   std::unique_lock<std::mutex> lock(mutex_);
-  if (taken_ >= folders_.size()) return Folder{};
-  const size_t i = taken_;
-  ready_.wait(lock, [this, i] { return doneFlags_[i]; });
-  Folder f = std::move(done_[i]);
-  ++taken_;
-  lock.unlock();
+  if (i >= steps_) return false;
+  while (!done_[i]) {
+    size_t j = 0;
+    if (Claim(j)) {
+      RunUnlocked(lock, j);  // rather than wait: the helpers are all busy
+      continue;
+    }
+    ready_.wait(lock);
+  }
+  return true;
+}
+
+void StepSchedule::Taken() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++taken_;
+  }
   room_.notify_all();
-  return f;
 }
 
 }  // namespace osfile

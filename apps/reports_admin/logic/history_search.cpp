@@ -1,10 +1,7 @@
 #include "apps/reports_admin/logic/history_search.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
+#include <cerrno>
 #include <cstdio>
-#include <memory>
 
 #include "apps/reports_admin/logic/display_line.h"
 #include "apps/reports_admin/logic/like_match.h"
@@ -48,22 +45,17 @@ void Keep(ServiceRecord& r, const std::string& file, const std::string& folder, 
   out.lines.push_back(std::move(k.line));
 }
 
-// A service file read, parsed and tested ahead of the scan.
-struct Prepared {
-  bool isServiceFile = false;
-  bool passes = false;
-  Kept kept;
-};
-
-void ScanDayFile(const std::string& path, const SearchFilters& f, SearchResult& out) {
-  osfile::ReadStatus status = osfile::ReadStatus::Ok;
-  bool torn = false;
-  const auto table = AddsFileDB::FileDB_Leer(path, &status, &torn);
-  if (!table) {
-    if (status == osfile::ReadStatus::Unreadable)
-      out.problems.push_back({path, "No se pudo leer el archivo"});
-    return;  // missing, or a file of no bytes: no service that day
+// The services of a day file, as its bytes hold them.
+void ScanDayFile(const std::string& path, const osfile::FileBytes& bytes, const SearchFilters& f,
+                 SearchResult& out) {
+  if (bytes.status == osfile::ReadStatus::Unreadable) {
+    out.problems.push_back({path, "No se pudo leer el archivo"});
+    return;
   }
+  if (bytes.status != osfile::ReadStatus::Ok || bytes.content.empty())
+    return;  // missing, or a file of no bytes: no service that day
+  bool torn = false;
+  const FileDBTable table = AddsFileDB::FileDB_Parse(bytes.content, {}, &torn);
   // Every record is read.  A record is a service when its second field has
   // the layout of a service line; any other (an empty record, a text that
   // is no service line, one torn by an append that never finished) is
@@ -72,9 +64,9 @@ void ScanDayFile(const std::string& path, const SearchFilters& f, SearchResult& 
   // record mark glued its own fields onto it: the last of them is the whole
   // line of that record, which is a service of its own.
   size_t skipped = torn ? 1 : 0;
-  for (size_t i = 0; i < table->Rows(); ++i) {
-    std::vector<const std::string*> texts{&table->Text(i, 1)};
-    if (table->Fields(i) > 2) texts.push_back(&table->Text(i, table->Fields(i) - 1));
+  for (size_t i = 0; i < table.Rows(); ++i) {
+    std::vector<const std::string*> texts{&table.Text(i, 1)};
+    if (table.Fields(i) > 2) texts.push_back(&table.Text(i, table.Fields(i) - 1));
     for (const std::string* text : texts) {
       if (!ModOstrevo::HasServiceLineLayout(*text)) {
         ++skipped;
@@ -91,60 +83,127 @@ void ScanDayFile(const std::string& path, const SearchFilters& f, SearchResult& 
     out.problems.push_back({path, W("Registros dañados pasados por alto (") + std::to_string(skipped) + ")"});
 }
 
-// `ahead` is the folder as the read-ahead listed and read it; when it could
-// not, the folder is listed and read here.
-void ScanDayFolder(const std::string& folder, const std::string& native,
-                   osfile::FolderReadAhead::Folder ahead, const SearchFilters& f, SearchResult& out) {
-  if (native.empty()) return;
-  if (!ahead.ok) {
-    ahead.entries = ospath::ListFolder(native);
-    ahead.files.clear();
-  }
-  // The day folder is found once; its files are opened relative to it, or
-  // taken as the read-ahead brought them.
-  osfile::FolderScope scope(folder, native);
-  for (size_t i = 0; i < ahead.entries.size(); ++i) {
-    const ospath::Entry& e = ahead.entries[i];
-    if (e.isDir || e.name.empty() || e.name[0] == '.') continue;
-    const std::string nativeName = win1252::ToUtf8(e.name);
-    bool readable = false;
-    std::shared_ptr<void> prepared;
-    if (i < ahead.files.size()) {
-      osfile::FolderReadAhead::File& file = ahead.files[i];
-      readable = file.readable;
-      prepared = std::move(file.prepared);
-      if (readable && file.loaded && !prepared) scope.Offer(nativeName, std::move(file.content), file.stamp);
-    } else {
-      readable = scope.fd() >= 0 ? ::faccessat(scope.fd(), nativeName.c_str(), R_OK, 0) == 0
-                                 : ::access((native + "/" + nativeName).c_str(), R_OK) == 0;
-    }
-    if (!readable) {
-      out.problems.push_back({folder + e.name, "No se pudo leer el archivo"});
-      continue;
-    }
-    if (prepared) {
-      // Read, parsed and tested ahead, as below; the reader's yield to the
-      // window is kept here.
-      Prepared& p = *static_cast<Prepared*>(prepared.get());
-      pump::ProcessEvents();
-      if (!p.isServiceFile) {
-        out.problems.push_back({folder + e.name, "No es un archivo de servicio"});
-        continue;
-      }
-      if (p.passes) {
-        out.display.push_back(std::move(p.kept.display));
-        out.lines.push_back(std::move(p.kept.line));
-      }
-      continue;
-    }
-    std::string dayFolder = folder;
+// What the search makes of one entry of a day folder.
+struct FileVerdict {
+  enum class Kind {
+    Skipped,     // a folder, or a hidden name: not looked at
+    Unreadable,  // named: it could not be read
+    NoService,   // named: no service file
+    Found,       // a service that passes the filters, kept
+    Passed,      // a service that does not pass
+    ReadHere,    // the search reads it through ReadServiceFile, in turn
+  };
+  Kind kind = Kind::Skipped;
+  Kept kept;
+};
+
+// Reading a file by a path fails with these where a look at its access
+// would have refused it alike.
+bool RefusedAsAnAccessCheck(int err) {
+  return err == EACCES || err == ENOENT || err == ENOTDIR || err == ELOOP || err == ENAMETOOLONG;
+}
+
+// A file of the day folder, its bytes read: parsed and tested, unless it
+// must be read by ReadServiceFile (a service that is to take its number
+// writes, so it is read in turn on the search's thread).
+FileVerdict Judge(const ospath::Entry& e, osfile::FileBytes& bytes, const std::string& dayFolder,
+                  const SearchFilters& f) {
+  using Kind = FileVerdict::Kind;
+  FileVerdict v;
+  if (e.isDir || e.name.empty() || e.name[0] == '.') return v;
+  if (!bytes.read) {
+    v.kind = Kind::ReadHere;
+  } else if (bytes.status != osfile::ReadStatus::Ok) {
+    const bool refused = bytes.status == osfile::ReadStatus::Missing || RefusedAsAnAccessCheck(bytes.error);
+    v.kind = refused ? Kind::Unreadable : Kind::ReadHere;
+  } else {
+    ServiceRecord r;
     bool isServiceFile = false;
-    ServiceRecord r = ModOstrevo::ReadServiceFile(e.name, false, dayFolder, &isServiceFile);
+    if (!ModOstrevo::ServiceFromText(e.name, dayFolder, bytes.content, bytes.stamp, r, &isServiceFile)) {
+      v.kind = Kind::ReadHere;
+    } else if (!isServiceFile) {
+      v.kind = Kind::NoService;
+    } else if (ServicePasses(r, f, false, !r.FinalPrecioTotal.empty())) {
+      v.kind = Kind::Found;
+      v.kept = KeptLines(r, e.name, dayFolder);
+    } else {
+      v.kind = Kind::Passed;
+    }
+  }
+  return v;
+}
+
+// A day as read and judged ahead of the search: its day file's services
+// and problem, and each file of its day folder.
+struct Day {
+  SearchResult fromDayFile;
+  std::vector<ospath::Entry> entries;
+  std::vector<osfile::FileBytes> files;  // bytes not yet judged
+  std::vector<FileVerdict> verdicts;
+};
+
+Day ReadDay(const std::string& dayFile, const std::string& dayFolder, const std::string& native,
+            const SearchFilters& f) {
+  Day d;
+  // Under "Sin Precio" the day file is not read: its services count as priced.
+  if (f.price != PriceFilter::Unpriced)
+    ScanDayFile(dayFile, osfile::ReadRecordBytes(dayFile), f, d.fromDayFile);
+  if (native.empty()) return d;
+  osfile::FolderBytes folder = osfile::ReadFolderBytes(native);
+  d.entries = std::move(folder.entries);
+  d.files = std::move(folder.files);
+  d.verdicts.resize(d.entries.size());
+  for (size_t i = 0; i < d.entries.size(); ++i) {
+    d.verdicts[i] = Judge(d.entries[i], d.files[i], dayFolder, f);
+    if (d.verdicts[i].kind != FileVerdict::Kind::ReadHere) d.files[i] = {};  // its bytes are done with
+  }
+  return d;
+}
+
+// The day's services and problems added to the lists in order; what was
+// left to the search is read here.
+void TakeDay(Day& d, const std::string& dayFolder, const std::string& native, const SearchFilters& f,
+             SearchResult& out) {
+  using Kind = FileVerdict::Kind;
+  for (std::string& s : d.fromDayFile.display) out.display.push_back(std::move(s));
+  for (std::string& s : d.fromDayFile.lines) out.lines.push_back(std::move(s));
+  for (SearchProblem& p : d.fromDayFile.problems) out.problems.push_back(std::move(p));
+  for (size_t i = 0; i < d.entries.size(); ++i) {
+    const ospath::Entry& e = d.entries[i];
+    FileVerdict& v = d.verdicts[i];
+    if (v.kind == Kind::ReadHere && !d.files[i].read) {
+      // Past what a folder may hold in memory: read now, and judged alike.
+      d.files[i] = osfile::ReadFileBytes(native + "/" + win1252::ToUtf8(e.name));
+      v = Judge(e, d.files[i], dayFolder, f);
+    }
+    switch (v.kind) {
+      case Kind::Skipped:
+        continue;
+      case Kind::Unreadable:
+        out.problems.push_back({dayFolder + e.name, "No se pudo leer el archivo"});
+        continue;
+      case Kind::ReadHere:
+        break;
+      default:
+        // Read, parsed and tested ahead; the reader's yield to the window
+        // is kept here.
+        pump::ProcessEvents();
+        if (v.kind == Kind::NoService) {
+          out.problems.push_back({dayFolder + e.name, "No es un archivo de servicio"});
+        } else if (v.kind == Kind::Found) {
+          out.display.push_back(std::move(v.kept.display));
+          out.lines.push_back(std::move(v.kept.line));
+        }
+        continue;
+    }
+    std::string folder = dayFolder;
+    bool isServiceFile = false;
+    ServiceRecord r = ModOstrevo::ReadServiceFile(e.name, false, folder, &isServiceFile);
     if (!isServiceFile) {
-      out.problems.push_back({folder + e.name, "No es un archivo de servicio"});
+      out.problems.push_back({dayFolder + e.name, "No es un archivo de servicio"});
       continue;
     }
-    if (ServicePasses(r, f, false, !r.FinalPrecioTotal.empty())) Keep(r, e.name, dayFolder, out);
+    if (ServicePasses(r, f, false, !r.FinalPrecioTotal.empty())) Keep(r, e.name, folder, out);
   }
 }
 
@@ -198,33 +257,21 @@ SearchResult ScanHistory(const std::string& historyFolder, const SearchFilters& 
     out.problems.push_back({history, W("No existe la carpeta del histórico")});
     return out;
   }
-  // The day folders, found once, are listed and read a few days ahead on a
-  // helper thread while the services of the days before are read here.
+  // The day folders, found once, are read a few days ahead, and their
+  // bytes parsed and tested, on helper threads while the days before are
+  // added to the lists here; whatever would write (a service taking its
+  // number) is read here, in turn.
   std::vector<std::string> folders, natives;
   for (const CivilDate& d : SearchDays(filters.first, filters.last)) {
     folders.push_back(MonthFolder(history, d.year, d.month) + tools::TwoDigits(d.day));
     natives.push_back(ospath::Native(folders.back() + "\\"));
   }
-  // Service files are parsed ahead too, on the helper; whatever would
-  // write (a service taking its number) is read here, in turn.
-  osfile::FolderReadAhead ahead(
-      natives, [&folders, &filters](size_t i, const ospath::Entry& e, osfile::FolderReadAhead::File& file) {
-        if (e.name.empty() || e.name[0] == '.') return;
-        const std::string dayFolder = folders[i] + "\\";
-        ServiceRecord r;
-        auto p = std::make_shared<Prepared>();
-        if (!ModOstrevo::ServiceFromText(e.name, dayFolder, file.content, file.stamp, r, &p->isServiceFile)) {
-          file.loaded = false;  // its bytes may be gone: read again
-          return;
-        }
-        p->passes = p->isServiceFile && ServicePasses(r, filters, false, !r.FinalPrecioTotal.empty());
-        if (p->passes) p->kept = KeptLines(r, e.name, dayFolder);
-        file.prepared = std::move(p);
-      });
+  osfile::ReadAhead<Day> ahead(folders.size(), [&folders, &natives, &filters](size_t i) {
+    return ReadDay(folders[i] + ".dbs", folders[i] + "\\", natives[i], filters);
+  });
   for (size_t i = 0; i < folders.size(); ++i) {
-    // Under "Sin Precio" the day file is not read: its services count as priced.
-    if (filters.price != PriceFilter::Unpriced) ScanDayFile(folders[i] + ".dbs", filters, out);
-    ScanDayFolder(folders[i] + "\\", natives[i], ahead.Next(), filters, out);
+    Day d = ahead.Next();
+    TakeDay(d, folders[i] + "\\", natives[i], filters, out);
   }
   return out;
 }

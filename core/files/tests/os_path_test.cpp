@@ -157,27 +157,21 @@ TEST_F(OsPathTest, WholeFileReadsFindWhatTheResolverFinds) {
       {"C:\\Ostrevo\\Historico\\01\\", osfile::ReadStatus::Unreadable, ""},
       {"Q:\\Ostrevo\\x.tti", osfile::ReadStatus::Missing, ""},
   };
-  // Without a folder scope, within one of the day folder as the callers
-  // name it, and within one named in another case: the same answers.
-  for (const char* scopeFolder : {"", "C:\\Ostrevo\\Historico\\01\\", "C:\\ostrevo\\HISTORICO\\01\\"}) {
-    std::optional<osfile::FolderScope> scope;
-    if (*scopeFolder) scope.emplace(scopeFolder);
-    for (const auto& c : cases) {
-      SCOPED_TRACE(std::string(scopeFolder) + " " + c.path);
-      std::string content = "x";
-      osfile::FileStamp stamp;
-      EXPECT_EQ(osfile::ReadAll(c.path, content, &stamp), c.status);
-      if (c.content) {
-        EXPECT_EQ(content, c.content);
-      } else {
-        EXPECT_TRUE(content == "uno" || content == "dos") << content;
-      }
-      EXPECT_EQ(stamp.known, c.status == osfile::ReadStatus::Ok);
-      if (stamp.known) {
-        struct stat st {};
-        ::stat(ospath::Native(c.path).c_str(), &st);
-        EXPECT_EQ(stamp.modified, st.st_mtime);
-      }
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::string content = "x";
+    osfile::FileStamp stamp;
+    EXPECT_EQ(osfile::ReadAll(c.path, content, &stamp), c.status);
+    if (c.content) {
+      EXPECT_EQ(content, c.content);
+    } else {
+      EXPECT_TRUE(content == "uno" || content == "dos") << content;
+    }
+    EXPECT_EQ(stamp.known, c.status == osfile::ReadStatus::Ok);
+    if (stamp.known) {
+      struct stat st {};
+      ::stat(ospath::Native(c.path).c_str(), &st);
+      EXPECT_EQ(stamp.modified, st.st_mtime);
     }
   }
 }

@@ -1,18 +1,26 @@
-// The read-ahead of folder scans: each folder handed over in order, as its
-// listing and a whole-file read of each file give it, whatever the helpers'
-// timing; what it cannot do is left to the scan.
+// The read-ahead of folder scans: each step's result handed over in order,
+// its folder as the listing and a whole-file read of each file give it,
+// whatever the helpers' timing; a step that fails ahead is done again in
+// turn, and a record file is read after a running append.
 #include "core/files/os_read_ahead.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "core/base/posix_io.h"
 #include "core/files/os_path.h"
 #include "test_support/temp_dir.h"
 
@@ -38,53 +46,81 @@ class ReadAheadTest : public TempDirTest {
   }
 };
 
+// A step's result: the folder's bytes, and what the step made of them.
+struct Step {
+  osfile::FolderBytes folder;
+  std::string made;
+};
+
+// Runs the test's thread on one core, as a taskset would, while it lives.
+class OneCore {
+ public:
+  OneCore() {
+    ok_ = ::sched_getaffinity(0, sizeof saved_, &saved_) == 0;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int c = 0; c < CPU_SETSIZE && ok_; ++c) {
+      if (!CPU_ISSET(c, &saved_)) continue;
+      CPU_SET(c, &one);
+      ok_ = ::sched_setaffinity(0, sizeof one, &one) == 0;
+      break;
+    }
+  }
+  ~OneCore() {
+    if (ok_) ::sched_setaffinity(0, sizeof saved_, &saved_);
+  }
+  bool ok() const { return ok_; }
+
+ private:
+  cpu_set_t saved_{};
+  bool ok_ = false;
+};
+
 }  // namespace
 
 TEST_F(ReadAheadTest, FoldersComeInOrderAsTheirListingAndReadsGiveThem) {
   const std::vector<std::string> natives = Folders(23);
-  std::atomic<int> prepared{0};
-  osfile::FolderReadAhead ahead(
-      natives, [&](size_t folder, const ospath::Entry& e, osfile::FolderReadAhead::File& f) {
-        // Runs on a helper: it sees only its own file.
-        if (e.name == "f0.tti" && folder % 2 == 0) {
-          f.prepared = std::make_shared<std::string>("hecho " + std::to_string(folder));
-          ++prepared;
-        }
-      });
+  std::atomic<int> made{0};
+  osfile::ReadAhead<Step> ahead(natives.size(), [&](size_t i) {
+    // Runs on a helper or on the scan's thread: it sees only its own step.
+    Step s{osfile::ReadFolderBytes(natives[i]), {}};
+    for (size_t k = 0; k < s.folder.entries.size(); ++k)
+      if (s.folder.entries[k].name == "f0.tti" && i % 2 == 0) {
+        s.made = "hecho " + std::to_string(i) + " " + std::to_string(s.folder.files[k].content.size());
+        ++made;
+      }
+    return s;
+  });
   for (size_t i = 0; i < natives.size(); ++i) {
     SCOPED_TRACE(natives[i]);
-    osfile::FolderReadAhead::Folder f = ahead.Next();
+    Step s = ahead.Next();
     if (i % 5 == 4) {
-      EXPECT_FALSE(f.ok) << "a missing folder is left to the scan";
+      EXPECT_TRUE(s.folder.entries.empty()) << "a missing folder lists nothing";
       continue;
     }
-    ASSERT_TRUE(f.ok);
     const std::vector<ospath::Entry> listed = ospath::ListFolder(natives[i]);
-    ASSERT_EQ(f.entries.size(), listed.size());
-    ASSERT_EQ(f.files.size(), listed.size());
+    ASSERT_EQ(s.folder.entries.size(), listed.size());
+    ASSERT_EQ(s.folder.files.size(), listed.size());
     for (size_t k = 0; k < listed.size(); ++k) {
-      EXPECT_EQ(f.entries[k].name, listed[k].name);
-      EXPECT_EQ(f.entries[k].isDir, listed[k].isDir);
+      EXPECT_EQ(s.folder.entries[k].name, listed[k].name);
+      EXPECT_EQ(s.folder.entries[k].isDir, listed[k].isDir);
       if (listed[k].isDir) {
-        EXPECT_FALSE(f.files[k].loaded);
+        EXPECT_FALSE(s.folder.files[k].read);
         continue;
       }
       std::string bytes;
       osfile::FileStamp stamp;
       ASSERT_EQ(osfile::ReadAll(natives[i] + "/" + listed[k].name, bytes, &stamp), osfile::ReadStatus::Ok);
-      EXPECT_TRUE(f.files[k].readable);
-      EXPECT_TRUE(f.files[k].loaded);
-      EXPECT_EQ(f.files[k].content, bytes);
-      EXPECT_EQ(f.files[k].stamp.modified, stamp.modified);
-      const bool wantPrepared = listed[k].name == "f0.tti" && i % 2 == 0;
-      ASSERT_EQ(f.files[k].prepared != nullptr, wantPrepared);
-      if (wantPrepared) {
-        EXPECT_EQ(*static_cast<std::string*>(f.files[k].prepared.get()), "hecho " + std::to_string(i));
-      }
+      EXPECT_TRUE(s.folder.files[k].read);
+      EXPECT_EQ(s.folder.files[k].status, osfile::ReadStatus::Ok);
+      EXPECT_EQ(s.folder.files[k].content, bytes);
+      EXPECT_TRUE(s.folder.files[k].stamp.known);
+      EXPECT_EQ(s.folder.files[k].stamp.modified, stamp.modified);
     }
+    EXPECT_EQ(s.made, i % 2 == 0 ? "hecho " + std::to_string(i) + " " + std::to_string(i) : "");
   }
-  EXPECT_FALSE(ahead.Next().ok) << "past the last folder";
-  EXPECT_GT(prepared.load(), 0);
+  EXPECT_TRUE(ahead.Next().folder.entries.empty()) << "past the last step";
+  EXPECT_EQ(made.load(), 10);
 }
 
 TEST_F(ReadAheadTest, UnreadableFilesAreMarkedAndAScanMayStopEarly) {
@@ -93,19 +129,86 @@ TEST_F(ReadAheadTest, UnreadableFilesAreMarkedAndAScanMayStopEarly) {
   ::chmod(locked.c_str(), 0);
   const bool rootReads = ::access(locked.c_str(), R_OK) == 0;
   {
-    osfile::FolderReadAhead ahead(natives);
+    osfile::ReadAhead<osfile::FolderBytes> ahead(
+        natives.size(), [&](size_t i) { return osfile::ReadFolderBytes(natives[i]); });
     for (int i = 0; i < 4; ++i) {
-      osfile::FolderReadAhead::Folder f = ahead.Next();
+      osfile::FolderBytes f = ahead.Next();
       if (i != 3) continue;
-      ASSERT_TRUE(f.ok);
+      ASSERT_FALSE(f.entries.empty());
       for (size_t k = 0; k < f.entries.size(); ++k) {
         if (f.entries[k].name != "f1.tti") continue;
-        EXPECT_EQ(f.files[k].readable, rootReads);
-        EXPECT_EQ(f.files[k].loaded, rootReads);
+        EXPECT_TRUE(f.files[k].read);
+        EXPECT_EQ(f.files[k].status, rootReads ? osfile::ReadStatus::Ok : osfile::ReadStatus::Unreadable);
+        EXPECT_EQ(f.files[k].error, rootReads ? 0 : EACCES) << "the open's error tells why";
       }
     }
     // Gone before the helpers are done: they stop, nothing waits.
   }
-  osfile::FolderReadAhead none({});
-  EXPECT_FALSE(none.Next().ok);
+  osfile::ReadAhead<osfile::FolderBytes> none(0, [](size_t) { return osfile::FolderBytes{}; });
+  EXPECT_TRUE(none.Next().entries.empty());
+}
+
+// A step that fails ahead (out of memory, say) is done again when the scan
+// comes to it; one that fails there too reaches the scan.
+TEST_F(ReadAheadTest, AStepThatFailedAheadIsDoneAgainInTurn) {
+  std::vector<std::atomic<int>> tries(40);
+  osfile::ReadAhead<std::string> ahead(tries.size(), [&](size_t i) {
+    const int n = ++tries[i];
+    if (i % 3 == 0 && n == 1) throw std::bad_alloc();
+    if (i == 31) throw std::bad_alloc();
+    return "paso " + std::to_string(i);
+  });
+  for (size_t i = 0; i < tries.size(); ++i) {
+    SCOPED_TRACE(i);
+    if (i == 31) {
+      EXPECT_THROW(ahead.Next(), std::bad_alloc);
+      continue;
+    }
+    EXPECT_EQ(ahead.Next(), "paso " + std::to_string(i));
+    EXPECT_EQ(tries[i].load(), i % 3 == 0 ? 2 : 1);
+  }
+}
+
+// The helpers fit the cores the process may run on: on one core the scan
+// does every step itself, in turn.
+TEST_F(ReadAheadTest, OnOneCoreEveryStepIsDoneOnTheScansThread) {
+  EXPECT_LE(osfile::ReadAheadHelpers(100), 3u);
+  EXPECT_EQ(osfile::ReadAheadHelpers(1), 0u) << "a single step needs no helper";
+  OneCore one;
+  if (!one.ok()) GTEST_SKIP() << "the thread's cores cannot be set here";
+  EXPECT_EQ(osfile::ReadAheadHelpers(100), 0u);
+  const std::thread::id scan = std::this_thread::get_id();
+  std::vector<int> order;
+  osfile::ReadAhead<bool> ahead(8, [&](size_t i) {
+    order.push_back(static_cast<int>(i));
+    return std::this_thread::get_id() == scan;
+  });
+  for (int i = 0; i < 8; ++i) EXPECT_TRUE(ahead.Next()) << i;
+  EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7}));
+}
+
+// The record file read ahead waits for an append that is running, as
+// ReadRecords does, so the record it writes is read whole.
+TEST_F(ReadAheadTest, ARecordFileIsReadAfterARunningAppend) {
+  const std::string file = Path("15.dbs");
+  std::ofstream(file, std::ios::binary) << "0\xF4uno\xF4\xF5";
+  posix_io::UniqueFd writer(::open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
+  ASSERT_TRUE(writer);
+  ASSERT_EQ(::flock(writer.get(), LOCK_EX), 0);
+  ASSERT_TRUE(posix_io::WriteAll(writer.get(), "1\xF4"));  // half a record
+  std::thread finish([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    posix_io::WriteAll(writer.get(), "dos\xF4\xF5");
+    ::flock(writer.get(), LOCK_UN);
+  });
+  const osfile::FileBytes b = osfile::ReadRecordBytes(file);
+  finish.join();
+  EXPECT_TRUE(b.read);
+  EXPECT_EQ(b.status, osfile::ReadStatus::Ok);
+  EXPECT_EQ(b.content,
+            "0\xF4uno\xF4\xF5"
+            "1\xF4"
+            "dos\xF4\xF5");
+  EXPECT_TRUE(b.stamp.known);
+  EXPECT_EQ(osfile::ReadRecordBytes(Path("nada.dbs")).status, osfile::ReadStatus::Missing);
 }

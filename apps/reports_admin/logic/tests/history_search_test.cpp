@@ -3,15 +3,21 @@
 // and unreadable files.
 #include "apps/reports_admin/logic/history_search.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <random>
+#include <thread>
 
 #include "apps/reports_admin/logic/display_line.h"
 #include "core/adds_core.h"
+#include "core/base/posix_io.h"
 #include "core/base/win1252.h"
 #include "core/files/adds_filedb.h"
 #include "core/text/adds_var.h"
@@ -471,6 +477,41 @@ TEST_F(HistorySearchTest, ManyDaysReadAheadGiveTheListsOfAReadInOrder) {
   ASSERT_EQ(r.display.size(), r.lines.size());
   EXPECT_NE(r.display[0].find("|S1.tti|" + history_ + "2023-02\\01\\|"), std::string::npos) << r.display[0];
   EXPECT_TRUE(r.problems.empty());
+}
+
+// Day files are read ahead of the search, each after an append that is
+// running on it: the record being written is found whole, never named as
+// damaged, on whichever day of the range it is.
+TEST_F(HistorySearchTest, ADayFileReadAheadWaitsForARunningAppend) {
+  for (int d = 1; d <= 20; ++d)
+    DayFile(2023, 4, d,
+            {{"202304" + Two(d) + "001", "Calvaro Asistencia", "P", "", "Movil 1", "", "", "9", true}});
+  size_t appended = 0;
+  for (int day : {1, 6, 19}) {
+    SCOPED_TRACE(day);
+    const std::string numero = "202304" + Two(day) + "002";
+    const std::string record =
+        "1\xF4" + LineOf({numero, "Dunesca Seguros", "Q", "", "Movil 2", "", "", "7", true}) + "\xF4\xF5";
+    posix_io::UniqueFd writer(
+        ::open((MonthDir(2023, 4) + Two(day) + ".dbs").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
+    ASSERT_TRUE(writer);
+    ASSERT_EQ(::flock(writer.get(), LOCK_EX), 0);
+    ASSERT_TRUE(posix_io::WriteAll(writer.get(), record.substr(0, record.size() / 2)));
+    std::thread finish([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      posix_io::WriteAll(writer.get(), record.substr(record.size() / 2));
+      ::flock(writer.get(), LOCK_UN);
+    });
+    const SearchResult r = Scan({2023, 4, 1}, {2023, 4, 20});
+    finish.join();
+    EXPECT_TRUE(r.problems.empty()) << r.problems[0].file << " " << r.problems[0].description;
+    const std::vector<std::string> numbers = Numbers(r);
+    ASSERT_EQ(numbers.size(), 20u + ++appended);
+    const auto first = std::find(numbers.begin(), numbers.end(), "202304" + Two(day) + "001");
+    ASSERT_NE(first, numbers.end());
+    ASSERT_NE(first + 1, numbers.end());
+    EXPECT_EQ(first[1], numero) << "right after the day's first service";
+  }
 }
 
 }  // namespace
