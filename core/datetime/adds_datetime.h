@@ -33,6 +33,10 @@ struct DateTime {
   // years 100 to 9999 throws AddsError (Overflow).
   static DateTime FromParts(long long year, long long month, long long day, long long hour = 0,
                             long long minute = 0, long long second = 0);
+  // The same, answering instead of throwing: nothing for a result outside
+  // the years 100 to 9999.
+  static std::optional<DateTime> TryFromParts(long long year, long long month, long long day,
+                                              long long hour = 0, long long minute = 0, long long second = 0);
   // The present local date and time, to the second.
   static DateTime Now();
 

@@ -67,28 +67,6 @@ bool IsNumericText(const std::string& text) {
   return datetime_detail::ParseDecimal(mantissa, datetime_detail::DecimalChar(), d);
 }
 
-// FromParts' calendar rules; nothing for a date outside the years 100 to
-// 9999.
-std::optional<DateTime> ComposeParts(long long year, long long month, long long day, long long hour,
-                                     long long minute, long long second) {
-  if (year >= 0 && year <= 29)
-    year += 2000;
-  else if (year >= 30 && year <= 99)
-    year += 1900;
-  // Months carry into years, days into months, seconds into days.
-  long long m0 = month - 1;
-  long long yearCarry = m0 >= 0 ? m0 / 12 : -((11 - m0) / 12);
-  year += yearCarry;
-  m0 -= yearCarry * 12;
-  if (year < 100 || year > 9999) return std::nullopt;
-  long long total = (DaysFromCivil(year, static_cast<unsigned>(m0 + 1), 1) - kEpoch + day - 1) * 86400 +
-                    hour * 3600 + minute * 60 + second;
-  long long d = total >= 0 ? total / 86400 : -((86399 - total) / 86400);
-  long long s = total - d * 86400;
-  if (d < kFirstDay || d > kLastDay) return std::nullopt;
-  return DateTime(Compose(d, s));
-}
-
 // The six parts of a stamp cut at `widths`, each read as a number: nothing,
 // and why in `failure`, when a part is no number or the parts give no date.
 std::optional<DateTime> TextParts(const std::string& text, const size_t (&widths)[6], long long yearBase,
@@ -105,7 +83,7 @@ std::optional<DateTime> TextParts(const std::string& text, const size_t (&widths
     at += widths[i];
   }
   std::optional<DateTime> d =
-      ComposeParts(yearBase + parts[0], parts[1], parts[2], parts[3], parts[4], parts[5]);
+      DateTime::TryFromParts(yearBase + parts[0], parts[1], parts[2], parts[3], parts[4], parts[5]);
   if (!d) failure = AddsError::Kind::Overflow;
   return d;
 }
@@ -124,8 +102,8 @@ std::optional<DateTime> ReadStampText(const std::string& text, AddsError::Kind& 
       for (size_t i = from; i < from + len && i < n; ++i) v = v * 10 + (text[i] - '0');
       return v;
     };
-    std::optional<DateTime> d =
-        ComposeParts(digits(0, 4), digits(4, 2), digits(6, 2), digits(8, 2), digits(10, 2), digits(12, 2));
+    std::optional<DateTime> d = DateTime::TryFromParts(digits(0, 4), digits(4, 2), digits(6, 2), digits(8, 2),
+                                                       digits(10, 2), digits(12, 2));
     if (!d) failure = AddsError::Kind::Overflow;
     return d;
   }
@@ -135,9 +113,29 @@ std::optional<DateTime> ReadStampText(const std::string& text, AddsError::Kind& 
 
 }  // namespace
 
+std::optional<DateTime> DateTime::TryFromParts(long long year, long long month, long long day, long long hour,
+                                               long long minute, long long second) {
+  if (year >= 0 && year <= 29)
+    year += 2000;
+  else if (year >= 30 && year <= 99)
+    year += 1900;
+  // Months carry into years, days into months, seconds into days.
+  long long m0 = month - 1;
+  long long yearCarry = m0 >= 0 ? m0 / 12 : -((11 - m0) / 12);
+  year += yearCarry;
+  m0 -= yearCarry * 12;
+  if (year < 100 || year > 9999) return std::nullopt;
+  long long total = (DaysFromCivil(year, static_cast<unsigned>(m0 + 1), 1) - kEpoch + day - 1) * 86400 +
+                    hour * 3600 + minute * 60 + second;
+  long long d = total >= 0 ? total / 86400 : -((86399 - total) / 86400);
+  long long s = total - d * 86400;
+  if (d < kFirstDay || d > kLastDay) return std::nullopt;
+  return DateTime(Compose(d, s));
+}
+
 DateTime DateTime::FromParts(long long year, long long month, long long day, long long hour, long long minute,
                              long long second) {
-  if (std::optional<DateTime> d = ComposeParts(year, month, day, hour, minute, second)) return *d;
+  if (std::optional<DateTime> d = TryFromParts(year, month, day, hour, minute, second)) return *d;
   throw AddsError(AddsError::Kind::Overflow, "Desbordamiento");
 }
 

@@ -41,6 +41,25 @@ TEST(DateTimeValue, SerialDaysFromTheEndOf1899) {
   EXPECT_FALSE(DateTime(std::numeric_limits<double>::quiet_NaN()).IsValid());
 }
 
+TEST(DateTimeValue, TryFromPartsAnswersWhereFromPartsThrows) {
+  struct Case {
+    long long year, month, day, hour;
+    bool date;
+  } cases[] = {
+      {2011, 12, 25, 18, true}, {11, 12, 25, 0, true},     {100, 1, 1, 0, true},    {9999, 12, 31, 23, true},
+      {2011, 13, 1, 0, true},   {10000, 1, 1, 0, false},   {99, 1, 1, 0, true},     {-1, 12, 25, 0, false},
+      {100, 1, 0, 0, false},    {9999, 12, 31, 24, false}, {9999, 13, 1, 0, false},
+  };
+  for (const Case& c : cases) {
+    const std::optional<DateTime> read = DateTime::TryFromParts(c.year, c.month, c.day, c.hour);
+    ASSERT_EQ(read.has_value(), c.date) << c.year << "-" << c.month << "-" << c.day << " " << c.hour;
+    if (c.date)
+      EXPECT_EQ(*read, DateTime::FromParts(c.year, c.month, c.day, c.hour)) << c.year;
+    else
+      EXPECT_THROW(DateTime::FromParts(c.year, c.month, c.day, c.hour), AddsError) << c.year;
+  }
+}
+
 TEST(DateTimeStamp, WritesFourteenDigits) {
   const std::pair<DateTime, std::string> cases[] = {
       {At(2011, 12, 25, 10, 30, 5), "20111225103005"},
