@@ -16,11 +16,7 @@ inline DateTime LenientTime(const std::string& text) {
       text.size() >= 12 && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
   DateTime value;
   if (!stamp && AddsCore::Var_IsDate(text, &value)) return value;
-  try {
-    return AddsCore::Var_StringToDate(text);
-  } catch (const AddsError&) {
-    return DateTime();
-  }
+  return AddsCore::ReadStamp(text).value_or(DateTime());
 }
 
 // "origin|destination|locality": cut at the first two bars; false (nothing

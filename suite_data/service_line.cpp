@@ -310,13 +310,7 @@ SummaryList ParseSummaryList(std::string_view text) {
   if (rows.empty()) return list;
   FieldReader header(rows[0]);
   DateTime* dates[] = {&list.generated, &list.periodStart, &list.periodEnd};
-  for (DateTime* d : dates) {
-    try {
-      *d = AddsCore::Var_StringToDate(header.Next());
-    } catch (const AddsError&) {
-      *d = DateTime();  // a stamp that is no date
-    }
-  }
+  for (DateTime* d : dates) *d = AddsCore::ReadStamp(header.Next()).value_or(DateTime());  // no date: 0
   list.company = header.Next();
   list.plate = header.Next();
   list.mobile = header.Next();

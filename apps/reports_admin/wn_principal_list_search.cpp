@@ -34,11 +34,7 @@ namespace {
 pellamar::CivilDate Civil(const QDate& d) { return {d.year(), d.month(), d.day()}; }
 
 DateTime AsDate(const pellamar::CivilDate& d) {
-  try {
-    return DateTime::FromParts(d.year, d.month, d.day);
-  } catch (const std::exception&) {
-    return DateTime();
-  }
+  return DateTime::TryFromParts(d.year, d.month, d.day).value_or(DateTime());
 }
 
 bool IsEnter(QEvent* e) {

@@ -5,6 +5,7 @@
 #include "comms/serial/adds_serial.h"
 #include "comms/serial/serial_detail.h"
 #include "core/adds_core.h"
+#include "core/base/adds_error.h"
 #include "core/base/event_pump.h"
 
 using namespace serial_detail;
@@ -16,7 +17,7 @@ namespace {
 long CountOrZero(SerialControl& ctl) {
   try {
     return ctl.InBufferCount();
-  } catch (...) {
+  } catch (const AddsError&) {
     return 0;
   }
 }
@@ -24,7 +25,7 @@ long CountOrZero(SerialControl& ctl) {
 std::string ReadOrEmpty(SerialControl& ctl) {
   try {
     return ReadInput(ctl);
-  } catch (...) {
+  } catch (const AddsError&) {
     return {};
   }
 }
@@ -84,7 +85,7 @@ bool AddsSerial::SERIAL_Connect(SerialControl& SerialCtl, int pSerialPort, long 
     if (Has(reply, "ONNECT")) return true;
     SERIAL_Disconnect(SerialCtl);
     return false;
-  } catch (...) {
+  } catch (const AddsError&) {
     return false;
   }
 }

@@ -1,6 +1,7 @@
 // Steps shared by the TAP, SKYTEL and ZETRON paging dialogs.
 #include "comms/serial/adds_serial.h"
 #include "comms/serial/serial_detail.h"
+#include "core/base/adds_error.h"
 
 bool AddsSerial::ConnectForPaging(SerialControl& SerialCtl, int pSerialPort, long pBaudRate, int pDataBits,
                                   bool pParityNtrue_Efalse, double pStopBit, const std::string& CurrModemInit,
@@ -30,18 +31,18 @@ bool AddsSerial::LogOff(SerialControl& SerialCtl, const std::string& text, int s
                         const std::string& confirmation, bool DebugComm) {
   try {
     if (!SERIAL_Send(SerialCtl, text, DebugComm)) return false;
-  } catch (...) {
+  } catch (const AddsError&) {
     return false;
   }
   std::string reply;
   try {
     reply = SERIAL_Receive(SerialCtl, slTOut, DebugComm, true);
-  } catch (...) {
+  } catch (const AddsError&) {
     // No reply is no confirmation: the answer below says so.
   }
   try {
     SerialCtl.SetPortOpen(false);
-  } catch (...) {
+  } catch (const AddsError&) {
     // The log-off is decided by the reply, not by the closing port.
   }
   return serial_detail::Has(reply, confirmation);

@@ -4,6 +4,7 @@
 
 #include "comms/serial/adds_serial.h"
 #include "comms/serial/serial_detail.h"
+#include "core/base/adds_error.h"
 #include "core/convert/adds_convert.h"
 
 using serial_detail::Has;
@@ -145,13 +146,13 @@ bool AddsSerial::ZETRON_CloseDialog(SerialControl& SerialCtl) {
   bool sent = false;
   try {
     sent = SERIAL_Send(SerialCtl, std::string(1, kCR));
-  } catch (...) {
+  } catch (const AddsError&) {
     return false;
   }
   if (!sent) return false;
   try {
     SerialCtl.SetPortOpen(false);
-  } catch (...) {
+  } catch (const AddsError&) {
     // The dialog is closed once its end went out, however the port closes.
   }
   return true;

@@ -6,6 +6,7 @@
 
 #include "comms/serial/adds_serial.h"
 #include "comms/serial/serial_detail.h"
+#include "core/base/adds_error.h"
 #include "core/datetime/adds_datetime.h"
 #include "core/text/adds_var.h"
 
@@ -18,7 +19,7 @@ const std::string kCRLF = "\r\n";
 std::string ReadQuietly(SerialControl& comm) {
   try {
     return ReadInput(comm);
-  } catch (...) {
+  } catch (const AddsError&) {
     return {};
   }
 }
@@ -48,7 +49,7 @@ std::optional<std::string> AddsSerial::SERIAL_SendCommand(
   ReadQuietly(Comm);  // whatever was waiting is not this command's answer
   try {
     Comm.Output(NewCommand + kCRLF);
-  } catch (...) {
+  } catch (const AddsError&) {
     // A command that did not go out gets no answer: the wait below says so.
   }
   Pass();
@@ -133,7 +134,7 @@ bool AddsSerial::SERIAL_TAPI_HangUp(SerialControl& Comm, bool pctel) {
   } else {
     try {
       Comm.Output(std::string{kDLE, kETX});  // ends a voice transfer still running
-    } catch (...) {
+    } catch (const AddsError&) {
       // The hang-up goes on: the commands below end the call either way.
     }
     Pass();

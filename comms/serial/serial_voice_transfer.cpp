@@ -8,6 +8,7 @@
 
 #include "comms/serial/adds_serial.h"
 #include "comms/serial/serial_detail.h"
+#include "core/base/adds_error.h"
 #include "core/base/event_pump.h"
 #include "core/datetime/adds_datetime.h"
 #include "core/files/adds_file.h"
@@ -79,7 +80,7 @@ class SampleDecoder {
 void Write(SerialControl& comm, const std::string& text) {
   try {
     comm.Output(text);
-  } catch (...) {
+  } catch (const AddsError&) {
     // The modem's answer, read next, tells whether the transfer goes on.
   }
   Pass();
@@ -88,7 +89,7 @@ void Write(SerialControl& comm, const std::string& text) {
 std::string ReadQuietly(SerialControl& comm) {
   try {
     return comm.InBufferCount() > 0 ? ReadInput(comm) : std::string();
-  } catch (...) {
+  } catch (const AddsError&) {
     return {};
   }
 }
@@ -129,7 +130,7 @@ bool AddsSerial::SERIAL_TAPI_PlayWav(SerialControl& Comm, const std::string& Wav
         // Feed the modem steadily: let the output drain below 80 % first.
         const pump::Millis written = pump::Now();
         while (Comm.OutBufferCount() >= 0.8 * Comm.OutBufferSize() && pump::Now() - written < 10000) Poll();
-      } catch (...) {
+      } catch (const AddsError&) {
         // The modem's answer, read next, tells whether the transfer goes on.
       }
       if (Has(ReadQuietly(Comm), "NO CARRIER")) break;

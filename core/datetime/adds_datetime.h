@@ -33,6 +33,10 @@ struct DateTime {
   // years 100 to 9999 throws AddsError (Overflow).
   static DateTime FromParts(long long year, long long month, long long day, long long hour = 0,
                             long long minute = 0, long long second = 0);
+  // The same, answering instead of throwing: nothing for a result outside
+  // the years 100 to 9999.
+  static std::optional<DateTime> TryFromParts(long long year, long long month, long long day,
+                                              long long hour = 0, long long minute = 0, long long second = 0);
   // The present local date and time, to the second.
   static DateTime Now();
 
@@ -65,6 +69,10 @@ class AddsDateTime {
   // are not numbers, or parts that give no date in the years 100 to 9999,
   // throw AddsError (TypeMismatch / Overflow).
   static DateTime Var_StringToDate(const std::string& NewString);
+  // The same reading, answering instead of throwing: nothing where
+  // Var_StringToDate throws, its date (the present time and 0 included)
+  // everywhere else.
+  static std::optional<DateTime> ReadStamp(const std::string& text);
 
   // True when the text is a date or time text in the user's locale: a short
   // date in the locale's order ("25/12/2011", "25-12-11", "25/12"; an order

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 #include <ctime>
+#include <optional>
 #include <string>
 
 #include "core/base/adds_error.h"
@@ -38,13 +39,14 @@ double Compose(long long day, long long seconds) {
 }
 
 // A two-character stamp part as the platform's integer conversion reads it:
-// blanks, a sign, digits, a decimal part rounded half to even.
-long long StampPart(const std::string& text) {
+// blanks, a sign, digits, a decimal part rounded half to even.  Nothing for
+// a part that is no number.
+std::optional<long long> StampPart(const std::string& text) {
   datetime_detail::Decimal d;
   long long v = 0;
   if (!datetime_detail::ParseDecimal(text, datetime_detail::DecimalChar(), d) ||
       !datetime_detail::DecimalToInteger(d, v)) {
-    throw AddsError(AddsError::Kind::TypeMismatch, "No coinciden los tipos");
+    return std::nullopt;
   }
   return v;
 }
@@ -65,10 +67,54 @@ bool IsNumericText(const std::string& text) {
   return datetime_detail::ParseDecimal(mantissa, datetime_detail::DecimalChar(), d);
 }
 
+// The six parts of a stamp cut at `widths`, each read as a number: nothing,
+// and why in `failure`, when a part is no number or the parts give no date.
+std::optional<DateTime> TextParts(const std::string& text, const size_t (&widths)[6], long long yearBase,
+                                  AddsError::Kind& failure) {
+  long long parts[6];
+  size_t at = 0;
+  for (int i = 0; i < 6; ++i) {
+    std::optional<long long> part = StampPart(text.substr(at, widths[i]));
+    if (!part) {
+      failure = AddsError::Kind::TypeMismatch;
+      return std::nullopt;
+    }
+    parts[i] = *part;
+    at += widths[i];
+  }
+  std::optional<DateTime> d =
+      DateTime::TryFromParts(yearBase + parts[0], parts[1], parts[2], parts[3], parts[4], parts[5]);
+  if (!d) failure = AddsError::Kind::Overflow;
+  return d;
+}
+
+// The stamp reading of Var_StringToDate: nothing, and why in `failure`,
+// for a text that gives no date.
+std::optional<DateTime> ReadStampText(const std::string& text, AddsError::Kind& failure) {
+  const size_t n = text.size();
+  if (n < 12) return AddsDateTime::Var_IsDate(text) ? DateTime::Now() : DateTime();
+  if (n == 12) return TextParts(text, {2, 2, 2, 2, 2, 2}, 2000, failure);
+  if (std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    // A stamp of plain digits, as the files hold them: the parts read
+    // straight from the digits.
+    auto digits = [&](size_t from, size_t len) {
+      long long v = 0;
+      for (size_t i = from; i < from + len && i < n; ++i) v = v * 10 + (text[i] - '0');
+      return v;
+    };
+    std::optional<DateTime> d = DateTime::TryFromParts(digits(0, 4), digits(4, 2), digits(6, 2), digits(8, 2),
+                                                       digits(10, 2), digits(12, 2));
+    if (!d) failure = AddsError::Kind::Overflow;
+    return d;
+  }
+  if (!IsNumericText(text)) return DateTime::Now();
+  return TextParts(text, {4, 2, 2, 2, 2, 2}, 0, failure);
+}
+
 }  // namespace
 
-DateTime DateTime::FromParts(long long year, long long month, long long day, long long hour, long long minute,
-                             long long second) {
+std::optional<DateTime> DateTime::TryFromParts(long long year, long long month, long long day, long long hour,
+                                               long long minute, long long second) {
   if (year >= 0 && year <= 29)
     year += 2000;
   else if (year >= 30 && year <= 99)
@@ -78,13 +124,19 @@ DateTime DateTime::FromParts(long long year, long long month, long long day, lon
   long long yearCarry = m0 >= 0 ? m0 / 12 : -((11 - m0) / 12);
   year += yearCarry;
   m0 -= yearCarry * 12;
-  if (year < 100 || year > 9999) throw AddsError(AddsError::Kind::Overflow, "Desbordamiento");
+  if (year < 100 || year > 9999) return std::nullopt;
   long long total = (DaysFromCivil(year, static_cast<unsigned>(m0 + 1), 1) - kEpoch + day - 1) * 86400 +
                     hour * 3600 + minute * 60 + second;
   long long d = total >= 0 ? total / 86400 : -((86399 - total) / 86400);
   long long s = total - d * 86400;
-  if (d < kFirstDay || d > kLastDay) throw AddsError(AddsError::Kind::Overflow, "Desbordamiento");
+  if (d < kFirstDay || d > kLastDay) return std::nullopt;
   return DateTime(Compose(d, s));
+}
+
+DateTime DateTime::FromParts(long long year, long long month, long long day, long long hour, long long minute,
+                             long long second) {
+  if (std::optional<DateTime> d = TryFromParts(year, month, day, hour, minute, second)) return *d;
+  throw AddsError(AddsError::Kind::Overflow, "Desbordamiento");
 }
 
 DateTime DateTime::Now() {
@@ -148,24 +200,13 @@ std::string AddsDateTime::Var_DateToString(double NewDate) {
 }
 
 DateTime AddsDateTime::Var_StringToDate(const std::string& NewString) {
-  const size_t n = NewString.size();
-  if (n < 12) return Var_IsDate(NewString) ? DateTime::Now() : DateTime();
-  auto part = [&](size_t from, size_t len) { return StampPart(NewString.substr(from, len)); };
-  if (n == 12) {
-    return DateTime::FromParts(2000 + part(0, 2), part(2, 2), part(4, 2), part(6, 2), part(8, 2),
-                               part(10, 2));
-  }
-  if (std::all_of(NewString.begin(), NewString.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-    // A stamp of plain digits, as the files hold them: the parts read
-    // straight from the digits.
-    auto digits = [&](size_t from, size_t len) {
-      long long v = 0;
-      for (size_t i = from; i < from + len && i < n; ++i) v = v * 10 + (NewString[i] - '0');
-      return v;
-    };
-    return DateTime::FromParts(digits(0, 4), digits(4, 2), digits(6, 2), digits(8, 2), digits(10, 2),
-                               digits(12, 2));
-  }
-  if (!IsNumericText(NewString)) return DateTime::Now();
-  return DateTime::FromParts(part(0, 4), part(4, 2), part(6, 2), part(8, 2), part(10, 2), part(12, 2));
+  AddsError::Kind failure = AddsError::Kind::TypeMismatch;
+  if (std::optional<DateTime> d = ReadStampText(NewString, failure)) return *d;
+  throw AddsError(failure,
+                  failure == AddsError::Kind::Overflow ? "Desbordamiento" : "No coinciden los tipos");
+}
+
+std::optional<DateTime> AddsDateTime::ReadStamp(const std::string& text) {
+  AddsError::Kind failure;
+  return ReadStampText(text, failure);
 }

@@ -174,12 +174,7 @@ bool wnPrincipal::Form_Load() {
   step([&] {
     adds.INI_SetFileName(IniFile());
     const std::string last = adds.INI_GetString("Actualizacion", "Ultima vez", "");
-    DateTime when;
-    try {
-      when = Adds::Var_StringToDate(last);
-    } catch (const AddsError&) {
-      when = DateTime();
-    }
+    const DateTime when = Adds::ReadStamp(last).value_or(DateTime());
     const double days = std::floor(DateTime::Now().serial) - std::floor(when.serial);
     if (days > 10 && !adds.Win_InDevelopment()) {
       actualizacion_automatica(true);

@@ -24,13 +24,9 @@ std::string TimeSeparator() {
 }
 
 std::string StampText(const std::string& stamp, bool withTime) {
-  try {
-    DateTime d = AddsDateTime::Var_StringToDate(stamp);
-    if (d.IsValid()) return withTime ? DayTimeText(d) : DayText(d);
-  } catch (const AddsError&) {
-    // A stamp that is no date is shown as it stands.
-  }
-  return stamp;
+  const std::optional<DateTime> d = AddsDateTime::ReadStamp(stamp);
+  if (d && d->IsValid()) return withTime ? DayTimeText(*d) : DayText(*d);
+  return stamp;  // a stamp that is no date is shown as it stands
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <new>
 #include <string>
 
 #include "comms/adds_comms.h"
@@ -11,6 +13,35 @@ using serial_test::ScriptedControl;
 namespace {
 
 const std::string CR = "\r";
+
+// A control that runs out of memory at one kind of call.
+struct ExhaustedControl : ScriptedControl {
+  std::string at;  // "SetCommPort", "Close", "InBufferCount", "Input" or "Output"
+
+  void Check(const char* call) const {
+    if (at == call) throw std::bad_alloc();
+  }
+  void SetPortOpen(bool open) override {
+    if (!open && PortOpen()) Check("Close");
+    ScriptedControl::SetPortOpen(open);
+  }
+  void SetCommPort(int port) override {
+    Check("SetCommPort");
+    ScriptedControl::SetCommPort(port);
+  }
+  long InBufferCount() override {
+    Check("InBufferCount");
+    return ScriptedControl::InBufferCount();
+  }
+  std::string Input() override {
+    Check("Input");
+    return ScriptedControl::Input();
+  }
+  void Output(const std::string& text) override {
+    Check("Output");
+    ScriptedControl::Output(text);
+  }
+};
 
 struct LineTest : ::testing::Test {
   FakeClock clock{1000000, 1};
@@ -252,6 +283,36 @@ TEST_F(LineTest, ControlOfTheSecondKindIsReadThroughInputData) {
   ASSERT_TRUE(adds.SERIAL_Connect(xm, 1, 9600, 8, true, 1, "", "", 45));
   xm.ArriveIn(100, "hello");
   EXPECT_EQ(adds.SERIAL_Receive(xm, 2), "hello");
+}
+
+TEST_F(LineTest, RunningOutOfMemoryIsNoPortFailure) {
+  // Each of these steps goes on past a control that cannot do the call
+  // (AddsError); an allocation failure there reaches the caller.
+  struct Case {
+    const char* member;
+    const char* at;
+    std::function<void(ExhaustedControl&)> call;
+  } cases[] = {
+      {"SERIAL_Connect", "SetCommPort",
+       [&](ExhaustedControl& c) { adds.SERIAL_Connect(c, 3, 9600, 8, true, 1, "", "", 45); }},
+      {"SERIAL_Receive", "InBufferCount", [&](ExhaustedControl& c) { adds.SERIAL_Receive(c, 1); }},
+      {"SERIAL_Receive", "Input", [&](ExhaustedControl& c) { adds.SERIAL_Receive(c, 1); }},
+      {"ZETRON_CloseDialog", "Output", [&](ExhaustedControl& c) { adds.ZETRON_CloseDialog(c); }},
+      {"ZETRON_CloseDialog", "Close", [&](ExhaustedControl& c) { adds.ZETRON_CloseDialog(c); }},
+      {"TAP_CloseDialog", "Output", [&](ExhaustedControl& c) { adds.TAP_CloseDialog(c); }},
+      {"TAP_CloseDialog", "Close", [&](ExhaustedControl& c) { adds.TAP_CloseDialog(c); }},
+      {"SERIAL_SendCommand", "Input", [](ExhaustedControl& c) { AddsComms::SERIAL_SendCommand(c, "ATZ"); }},
+      {"SERIAL_SendCommand", "Output", [](ExhaustedControl& c) { AddsComms::SERIAL_SendCommand(c, "ATZ"); }},
+      {"SERIAL_TAPI_HangUp", "Output", [](ExhaustedControl& c) { AddsComms::SERIAL_TAPI_HangUp(c, false); }},
+      {"SERIAL_TAPI_PlayWav", "Output",
+       [](ExhaustedControl& c) { AddsComms::SERIAL_TAPI_PlayWav(c, "", false, 0, false); }},
+  };
+  for (const Case& c : cases) {
+    ExhaustedControl port;
+    port.SetPortOpen(true);
+    port.at = c.at;
+    EXPECT_THROW(c.call(port), std::bad_alloc) << c.member << " at " << c.at;
+  }
 }
 
 }  // namespace

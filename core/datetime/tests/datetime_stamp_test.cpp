@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "core/adds_core.h"
 #include "core/base/adds_error.h"
@@ -38,6 +39,25 @@ TEST(DateTimeValue, SerialDaysFromTheEndOf1899) {
   EXPECT_THROW(At(10000, 1, 1), AddsError);
   EXPECT_THROW(At(9999, 12, 31, 24), AddsError);
   EXPECT_FALSE(DateTime(std::numeric_limits<double>::quiet_NaN()).IsValid());
+}
+
+TEST(DateTimeValue, TryFromPartsAnswersWhereFromPartsThrows) {
+  struct Case {
+    long long year, month, day, hour;
+    bool date;
+  } cases[] = {
+      {2011, 12, 25, 18, true}, {11, 12, 25, 0, true},     {100, 1, 1, 0, true},    {9999, 12, 31, 23, true},
+      {2011, 13, 1, 0, true},   {10000, 1, 1, 0, false},   {99, 1, 1, 0, true},     {-1, 12, 25, 0, false},
+      {100, 1, 0, 0, false},    {9999, 12, 31, 24, false}, {9999, 13, 1, 0, false},
+  };
+  for (const Case& c : cases) {
+    const std::optional<DateTime> read = DateTime::TryFromParts(c.year, c.month, c.day, c.hour);
+    ASSERT_EQ(read.has_value(), c.date) << c.year << "-" << c.month << "-" << c.day << " " << c.hour;
+    if (c.date)
+      EXPECT_EQ(*read, DateTime::FromParts(c.year, c.month, c.day, c.hour)) << c.year;
+    else
+      EXPECT_THROW(DateTime::FromParts(c.year, c.month, c.day, c.hour), AddsError) << c.year;
+  }
 }
 
 TEST(DateTimeStamp, WritesFourteenDigits) {
@@ -112,6 +132,40 @@ TEST(DateTimeStamp, MalformedStampsFailToTheCaller) {
       ADD_FAILURE() << bad;
     } catch (const AddsError& e) {
       EXPECT_EQ(e.kind(), AddsError::Kind::Overflow) << bad;
+    }
+  }
+}
+
+TEST(DateTimeStamp, ReadStampAnswersWhereTheReaderThrows) {
+  // A date, the present time or 0: the same value from both forms.
+  for (const char* text : {"20111225103005", "111225103005", "18991230000000", "20111325103005",
+                           "2011122510300", "20111225103005999", " 2011122510300", "", "abc", "1234"}) {
+    const std::optional<DateTime> read = AddsCore::ReadStamp(text);
+    ASSERT_TRUE(read.has_value()) << text;
+    EXPECT_EQ(*read, AddsCore::Var_StringToDate(text)) << text;
+  }
+  for (const char* text : {"abcdefghijklm", "10:30", "2011-12-25 10:30:05"}) {
+    const std::optional<DateTime> read = AddsCore::ReadStamp(text);
+    ASSERT_TRUE(read.has_value()) << text;
+    EXPECT_TRUE(IsNow(*read)) << text;
+  }
+  // No date: nothing, where the throwing form names the reason.
+  const std::pair<const char*, AddsError::Kind> none[] = {
+      {"1112251030xx", AddsError::Kind::TypeMismatch},  // twelve characters, a part no number
+      {"abcdefghijkl", AddsError::Kind::TypeMismatch},
+      {"      103005", AddsError::Kind::TypeMismatch},
+      {"1e+11225103005", AddsError::Kind::TypeMismatch},  // a number whose year part is none
+      {"99999999999999", AddsError::Kind::Overflow},      // digits past the year 9999
+      {"99991231999999", AddsError::Kind::Overflow},
+      {"-0011225103005", AddsError::Kind::Overflow},  // a number whose year is -1
+  };
+  for (const auto& [text, kind] : none) {
+    EXPECT_EQ(AddsCore::ReadStamp(text), std::nullopt) << text;
+    try {
+      AddsCore::Var_StringToDate(text);
+      ADD_FAILURE() << text;
+    } catch (const AddsError& e) {
+      EXPECT_EQ(e.kind(), kind) << text;
     }
   }
 }

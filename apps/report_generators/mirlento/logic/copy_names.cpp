@@ -29,12 +29,10 @@ bool SplitReportName(const std::string& name, Stamps& out) {
 
 // The stamp read as a date and written again, as the copy names take it.
 std::string Normalised(const std::string& stamp) {
-  try {
-    std::string again = AddsDateTime::Var_DateToString(AddsDateTime::Var_StringToDate(stamp));
-    return reportnames::IsStamp(again) ? again : stamp;
-  } catch (const std::exception&) {
-    return stamp;
-  }
+  const std::optional<DateTime> d = AddsDateTime::ReadStamp(stamp);
+  if (!d) return stamp;
+  std::string again = AddsDateTime::Var_DateToString(*d);
+  return reportnames::IsStamp(again) ? again : stamp;
 }
 
 }  // namespace

@@ -173,12 +173,9 @@ std::string ConceptValue(std::string value) {
   if (value.size() != 14) return value;
   double n = 0;
   if (cellvalue::ToNumber(CellValue(value), n) != 0) return value;
-  try {
-    DateTime d = AddsDateTime::Var_StringToDate(value);
-    if (d.IsValid() && !d.IsZero()) return ReportDate(d, true);
-  } catch (const std::exception&) {
-    // A stamp that is no date is written as it stands.
-  }
+  // A stamp that is no date is written as it stands.
+  const std::optional<DateTime> d = AddsDateTime::ReadStamp(value);
+  if (d && d->IsValid() && !d->IsZero()) return ReportDate(*d, true);
   return value;
 }
 
@@ -212,12 +209,8 @@ std::string ReportDelay(DateTime a, DateTime b) {
 }
 
 DateTime StampToDate(const std::string& text) {
-  try {
-    DateTime d = AddsDateTime::Var_StringToDate(text);
-    return d.IsValid() ? d : DateTime{};
-  } catch (const std::exception&) {
-    return DateTime{};
-  }
+  const DateTime d = AddsDateTime::ReadStamp(text).value_or(DateTime{});
+  return d.IsValid() ? d : DateTime{};
 }
 
 bool BuildSheet(const std::vector<std::string>& ListaGeneral, const std::vector<int>& selected,

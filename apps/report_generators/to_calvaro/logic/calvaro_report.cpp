@@ -51,12 +51,8 @@ Currency ToCurrency(double value) {
 
 // The period's day, or the stamp itself when it gives no date.
 std::string PeriodDay(const std::string& stamp) {
-  try {
-    DateTime d = AddsDateTime::Var_StringToDate(stamp);
-    if (d.IsValid()) return FormatDay(d);
-  } catch (const AddsError&) {
-    // A stamp that is no date is shown as it stands.
-  }
+  const std::optional<DateTime> d = AddsDateTime::ReadStamp(stamp);
+  if (d && d->IsValid()) return FormatDay(*d);
   return stamp;
 }
 
