@@ -12,7 +12,6 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QScreen>
-#include <QTest>
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +21,7 @@
 #include "apps/reports_admin/wn_principal_list.h"
 #include "suite_data/suite_config.h"
 #include "test_support/gui/pump_input.h"
+#include "test_support/gui/screen_fit.h"
 #include "test_support/gui/wait.h"
 #include "test_support/gui/window_manager.h"
 #include "test_support/temp_dir.h"
@@ -32,20 +32,8 @@ extern bool g_noXServer;
 
 namespace {
 
+using testing_support::OuterRect;
 using testing_support::WaitFor;
-
-// The outermost window under the root that holds `id`: the frame that a
-// window manager drew around it, or the window itself.
-x11::Rect OuterRect(QWidget* w) {
-  x11::Sync();
-  x11::Window id = static_cast<x11::Window>(w->winId());
-  for (;;) {
-    const x11::Window p = x11::Parent(id);
-    if (!p || p == x11::Root()) break;
-    id = p;
-  }
-  return x11::Geometry(id).value_or(x11::Rect{});
-}
 
 class SearchScreenTest : public TempDirTest, public ::testing::WithParamInterface<bool> {
  protected:
@@ -88,19 +76,14 @@ TEST_P(SearchScreenTest, TheClosingMessageOfSixtyPassedOverFilesLiesOnTheScreen)
     std::ofstream(day_ + "no_es_un_servicio_" + std::to_string(100 + i) + ".txt") << "basura";
   const QRect screen = QGuiApplication::primaryScreen()->geometry();
   ASSERT_EQ(screen.size(), QSize(1024, 768));
-  std::optional<x11::Rect> box;
+  std::optional<QRect> box;
   QRect button;
   QTimer look;
   QObject::connect(&look, &QTimer::timeout, [&] {
     auto* b = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (!b || !b->isVisible() || !x11::Viewable(static_cast<x11::Window>(b->winId()))) return;
     // Settled where the window manager (or none) put it.
-    const x11::Rect first = OuterRect(b);
-    QTest::qWait(150);
-    const x11::Rect then = OuterRect(b);
-    if (first.x != then.x || first.y != then.y || first.width != then.width || first.height != then.height)
-      return;
-    box = then;
+    if (!b || !testing_support::Settled(b, GetParam())) return;
+    box = OuterRect(b);
     QAbstractButton* ok = b->button(QMessageBox::Ok);
     button = QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size());
     look.stop();
@@ -114,10 +97,10 @@ TEST_P(SearchScreenTest, TheClosingMessageOfSixtyPassedOverFilesLiesOnTheScreen)
   look.stop();
   ASSERT_TRUE(box.has_value());
   EXPECT_EQ(window_->ListServicio.size(), 3u);
-  EXPECT_GE(box->x, screen.left());
-  EXPECT_GE(box->y, screen.top());
-  EXPECT_LE(box->x + box->width, screen.left() + screen.width()) << box->width;
-  EXPECT_LE(box->y + box->height, screen.top() + screen.height()) << box->height;
+  EXPECT_GE(box->x(), screen.left());
+  EXPECT_GE(box->y(), screen.top());
+  EXPECT_LE(box->x() + box->width(), screen.left() + screen.width()) << box->width();
+  EXPECT_LE(box->y() + box->height(), screen.top() + screen.height()) << box->height();
   EXPECT_TRUE(screen.contains(button))
       << button.x() << "," << button.y() << " " << button.width() << "x" << button.height();
 }
