@@ -6,8 +6,10 @@
 #include <QWidget>
 #include <QWindow>
 #include <chrono>
+#include <functional>
 #include <thread>
 
+#include "test_support/gui/wait.h"
 #include "test_support/gui/window_manager.h"
 #include "test_support/gui/xvfb_server.h"
 #include "ui_helpers/adds.h"
@@ -26,14 +28,9 @@ void Settle(int ms = 100) {
 }
 
 // True once `pred` holds, trying for up to two seconds.
-template <typename P>
-bool Eventually(P pred) {
-  for (int i = 0; i < 200; ++i) {
-    if (pred()) return true;
-    Settle(10);
-  }
-  return pred();
-}
+// A window manager and a starting program answer in a moment, but a
+// loaded machine can take seconds.
+bool Eventually(const std::function<bool()>& pred) { return testing_support::WaitFor(pred); }
 
 bool IsInside(x11::Window w, x11::Window ancestor) {
   for (x11::Window p = x11::Parent(w); p; p = x11::Parent(p))
