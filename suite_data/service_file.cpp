@@ -86,10 +86,18 @@ std::string StoredNotes(std::string_view notes) {
   return v;
 }
 
+// A file's time as the suite's date-time.  A time that no date of the
+// suite holds (a file stamped after 9999-12-31, say) is no time, as for a
+// file whose time cannot be read: the service is listed without it.
 DateTime LocalTimeOf(std::time_t t) {
   std::tm tm{};
   if (!::localtime_r(&t, &tm)) return DateTime();
-  return DateTime::FromParts(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+  // The dates run from the year 100 to 9999; a year below 100 would be
+  // read as a two-digit one (1 as 2001).
+  const long long year = static_cast<long long>(tm.tm_year) + 1900;
+  if (year < 100 || year > 9999) return DateTime();
+  return DateTime::TryFromParts(year, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec)
+      .value_or(DateTime());
 }
 
 // The file's time as the suite's date-time; 0 when it cannot be read.

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 
 #include "comms/network/adds_net.h"
 #include "comms/network/net_sources.h"
@@ -78,46 +77,6 @@ bool ReadSamba(std::vector<SambaSection>& out) {
   return true;
 }
 
-struct Mount {
-  std::string source;  // "//server/share[/sub]" as the mount table spells it (UTF-8)
-  std::string dir;     // native mount point, without a final "/"
-};
-
-// /proc/mounts writes blanks and the like as "\040".
-std::string Unescape(const std::string& s) {
-  std::string r;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '\\' && i + 3 < s.size() &&
-        std::all_of(s.begin() + i + 1, s.begin() + i + 4, [](char c) { return c >= '0' && c <= '7'; })) {
-      r += static_cast<char>((s[i + 1] - '0') * 64 + (s[i + 2] - '0') * 8 + (s[i + 3] - '0'));
-      i += 3;
-    } else {
-      r += s[i];
-    }
-  }
-  return r;
-}
-
-std::vector<Mount> CifsMounts() {
-  std::vector<Mount> out;
-  std::ifstream f(netsources::Get().mounts);
-  std::string line;
-  while (std::getline(f, line)) {
-    std::istringstream ls(line);
-    std::string src, dir, type;
-    ls >> src >> dir >> type;
-    if ((type == "cifs" || type == "smb3") && src.rfind("//", 0) == 0) {
-      dir = Unescape(dir);
-      while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-      out.push_back({Unescape(src), dir});
-    }
-  }
-  // The deepest mount point first: a mount inside another one holds its paths.
-  std::stable_sort(out.begin(), out.end(),
-                   [](const Mount& a, const Mount& b) { return a.dir.size() > b.dir.size(); });
-  return out;
-}
-
 bool IsUnc(const std::string& p) {
   return p.size() >= 2 && (p[0] == '\\' || p[0] == '/') && (p[1] == '\\' || p[1] == '/');
 }
@@ -160,14 +119,10 @@ std::string AddsNet::NET_GetUncName(std::string FileSpec) {
   if (IsUnc(FileSpec)) return FileSpec;  // already in its network form
   std::string native = ospath::Native(FileSpec);
   if (native.empty() || native[0] != '/') return "";  // an unmapped drive, a relative path
-  const std::string nativeNoSlash = NoFinalSlash(native);
 
-  // A folder on a mapped network share: the share's own form.
-  for (const auto& m : CifsMounts()) {
-    if (nativeNoSlash != m.dir && native.rfind(m.dir + "/", 0) != 0) continue;
-    std::string rest = native.substr(m.dir.size());
-    return Backslashes(ospath::FromNative(NoFinalSlash(m.source))) + Backslashes(ospath::FromNative(rest));
-  }
+  // A folder on a mapped network share: the share's own form, from the one
+  // map that the suite's paths are read through.
+  if (std::string unc = ospath::UncOf(native); !unc.empty()) return unc;
 
   // A local folder inside one of this machine's disk shares.
   std::vector<NET_ShareInfo> shares;

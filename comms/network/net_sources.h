@@ -1,6 +1,7 @@
 #pragma once
 // Where the network members read this machine's network facts.  Each has
-// the system's file by default; tests point them at fixtures.
+// the system's file by default; tests point them at fixtures.  The CIFS
+// mounts are read with the suite's paths (ospath::SetMountTable).
 #include <string>
 #include <vector>
 
@@ -12,7 +13,6 @@ struct Interface {
 };
 
 struct Sources {
-  std::string mounts = "/proc/mounts";            // CIFS mounts: the mapped network folders
   std::string sambaConf = "/etc/samba/smb.conf";  // the shares this machine offers
   std::string route = "/proc/net/route";          // gateways and the default route
   std::string tcp = "/proc/net/tcp";              // the TCP connection table

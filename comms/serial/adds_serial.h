@@ -41,14 +41,17 @@ class AddsSerial {
   // Everything received during the call.  Without the extended mode it
   // reads until the deadline or a stop text; with it, it waits up to slTOut
   // seconds for the first data and then reads until 1 to 2 seconds pass
-  // without any.  "" at once when cancelled or the port is closed.
+  // without any.  A line that keeps sending is read for three times slTOut
+  // (at least 6 seconds) and no longer.  "" at once when cancelled or the
+  // port is closed.
   std::string SERIAL_Receive(SerialControl& SerialCtl, int slTOut, bool DebugComm = false,
                              bool ExtendedTimeoutIfReceive = false,
                              const std::string& StopIfReceiveString1 = "",
                              const std::string& StopIfReceiveString2 = "");
   // Reads until one of the non-empty wait texts has arrived, the deadline
-  // passes or (all three empty) a read brings nothing.  A control failure
-  // during the first wait is thrown.
+  // passes or (all three empty) a read brings nothing; in the extended mode
+  // no longer than SERIAL_Receive's bound.  A control failure during the
+  // first wait is thrown.
   std::string SERIAL_WaitFor(SerialControl& SerialCtl, const std::string& WaitString1,
                              const std::string& WaitString2, const std::string& WaitString3, int slTOut,
                              bool DebugComm = false, bool ExtendedTimeoutIfReceive = false);

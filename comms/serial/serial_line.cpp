@@ -30,6 +30,12 @@ std::string ReadOrEmpty(SerialControl& ctl) {
   }
 }
 
+// A read of a line that keeps sending would never see its two seconds of
+// silence: no read lasts longer than three times its time-out, or three
+// times those two seconds where the time-out is shorter.
+constexpr long long kQuietSeconds = 2;
+long long ReadBound(int slTOut) { return 3 * std::max<long long>(slTOut, kQuietSeconds); }
+
 bool IsBlank(const std::string& s) {
   return std::all_of(s.begin(), s.end(), [](char c) { return c == ' '; });
 }
@@ -109,8 +115,9 @@ std::string AddsSerial::SERIAL_Receive(SerialControl& SerialCtl, int slTOut, boo
   };
   long long budget = std::max(slTOut, 0);
   long long deadline = Seconds() + budget;
+  const long long bound = Seconds() + ReadBound(slTOut);
   for (;;) {
-    if (ExtendedTimeoutIfReceive) deadline = Seconds() + budget;
+    if (ExtendedTimeoutIfReceive) deadline = std::min(Seconds() + budget, bound);
     bool stop = false;
     while (!SERIAL_CancelFlag && Seconds() < deadline && CountOrZero(SerialCtl) == 0) {
       collected += ReadOrEmpty(SerialCtl);
@@ -124,8 +131,8 @@ std::string AddsSerial::SERIAL_Receive(SerialControl& SerialCtl, int slTOut, boo
     std::string got = ReadOrEmpty(SerialCtl);
     collected += got;
     Pass();
-    budget = 2;
-    if (got.empty()) break;
+    budget = kQuietSeconds;
+    if (got.empty() || Seconds() >= bound) break;
   }
   if (DebugComm) Trace("SERIAL_Receive", collected);
   return collected;
@@ -139,9 +146,10 @@ std::string AddsSerial::SERIAL_WaitFor(SerialControl& SerialCtl, const std::stri
   std::string collected;
   long long budget = std::max(slTOut, 0);
   long long deadline = Seconds() + budget;
+  const long long bound = Seconds() + ReadBound(slTOut);
   bool firstWait = true;
   for (;;) {
-    if (ExtendedTimeoutIfReceive) deadline = Seconds() + budget;
+    if (ExtendedTimeoutIfReceive) deadline = std::min(Seconds() + budget, bound);
     // The first wait lets a failing control reach the caller; later ones
     // take a count that cannot be read as 0.
     while (!SERIAL_CancelFlag && Seconds() < deadline &&
@@ -151,11 +159,13 @@ std::string AddsSerial::SERIAL_WaitFor(SerialControl& SerialCtl, const std::stri
     std::string got = ReadOrEmpty(SerialCtl);
     Pass();
     collected += got;
-    budget = 2;
+    budget = kQuietSeconds;
     bool found = (!WaitString1.empty() && Has(collected, WaitString1)) ||
                  (!WaitString2.empty() && Has(collected, WaitString2)) ||
                  (!WaitString3.empty() && Has(collected, WaitString3));
-    if (found || (noWaitText && got.empty()) || SERIAL_CancelFlag || Seconds() >= deadline) break;
+    if (found || (noWaitText && got.empty()) || SERIAL_CancelFlag || Seconds() >= deadline ||
+        Seconds() >= bound)
+      break;
     if (got.empty()) Poll();  // nothing came yet: rest before the next look
   }
   if (DebugComm) Trace("SERIAL_WaitFor", collected);

@@ -65,13 +65,15 @@ class AddsFileDB {
 
   // Replaces the file with records of cells (row, 0) and (row, 1), from row
   // 0 up to the first row whose two cells are both empty.  Missing folders
-  // are created; the file is replaced atomically.  False when not written.
+  // are created; the file is replaced atomically.  False when not written;
+  // a cell to be written that holds a record mark is refused whole
+  // (FileDB_Writable): nothing is written.
   static bool FileDB_Grabar(std::string_view slFile, const FileDBTable& slArray);
 
   // Appends one record of two fields, creating the file and its folders.
   // A torn record at the end of the file (an append killed half-way) is
   // cut off first, so the new record never glues onto it.  False when
-  // nothing was appended.
+  // nothing was appended, as for a field that holds a record mark.
   static bool FileDB_Agregar(std::string_view slFile, std::string_view slContenidoA,
                              std::string_view slContenidoB);
 
@@ -101,4 +103,11 @@ class AddsFileDB {
                                   bool* tornTail = nullptr);
   static std::string FileDB_Format(const FileDBTable& table);
   static std::string FileDB_Record(std::string_view a, std::string_view b);
+
+  // Whether a text holds a record mark (244 or 245).  There is no escape
+  // for them: a field holding one would cut its record and shift every
+  // record after it, so the writers refuse it.
+  static bool FileDB_HoldsMark(std::string_view text);
+  // Whether no cell that FileDB_Format writes holds a record mark.
+  static bool FileDB_Writable(const FileDBTable& table);
 };

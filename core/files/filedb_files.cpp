@@ -17,6 +17,7 @@ bool FoundInFolder(std::string_view fileName) {
 }
 
 bool Save(std::string_view file, const FileDBTable& table) {
+  if (!AddsFileDB::FileDB_Writable(table)) return false;
   bool saved = false;
   AddsFile::File_SaveBinary(std::string(file), AddsFileDB::FileDB_Format(table), saved);
   return saved;
@@ -25,6 +26,7 @@ bool Save(std::string_view file, const FileDBTable& table) {
 // A record of an append killed half-way is cut off first, so the new
 // record does not glue onto it (losing both).
 bool Append(std::string_view file, std::string_view a, std::string_view b) {
+  if (AddsFileDB::FileDB_HoldsMark(a) || AddsFileDB::FileDB_HoldsMark(b)) return false;
   bool saved = false;
   AddsFile::File_AppendRecord(std::string(file), AddsFileDB::FileDB_Record(a, b), AddsFileDB::kRecordEnd,
                               saved);

@@ -64,15 +64,39 @@ std::string AddsFileDB::FileDB_Record(std::string_view a, std::string_view b) {
   return r;
 }
 
-std::string AddsFileDB::FileDB_Format(const FileDBTable& table) {
-  std::string out;
-  // Rows are written up to the first one whose two cells are both empty;
-  // only the first two fields of each row are written.
+namespace {
+
+// The cells a save writes: rows up to the first one whose two cells are
+// both empty, and only the first two fields of each row.
+template <class Visit>
+bool ForEachWrittenRow(const FileDBTable& table, Visit visit) {
   for (size_t row = 0; row < table.Rows(); ++row) {
     const std::string& a = table.Text(row, 0);
     const std::string& b = table.Text(row, 1);
     if (a.empty() && b.empty()) break;
-    out += FileDB_Record(a, b);
+    if (!visit(a, b)) return false;
   }
+  return true;
+}
+
+}  // namespace
+
+std::string AddsFileDB::FileDB_Format(const FileDBTable& table) {
+  std::string out;
+  ForEachWrittenRow(table, [&out](const std::string& a, const std::string& b) {
+    out += FileDB_Record(a, b);
+    return true;
+  });
   return out;
+}
+
+bool AddsFileDB::FileDB_HoldsMark(std::string_view text) {
+  constexpr char marks[] = {kFieldEnd, kRecordEnd};
+  return text.find_first_of(std::string_view(marks, sizeof marks)) != std::string_view::npos;
+}
+
+bool AddsFileDB::FileDB_Writable(const FileDBTable& table) {
+  return ForEachWrittenRow(table, [](const std::string& a, const std::string& b) {
+    return !FileDB_HoldsMark(a) && !FileDB_HoldsMark(b);
+  });
 }

@@ -17,13 +17,21 @@
 namespace ospath {
 namespace {
 
+// A share of the map: "\\server\share" and any folders below it, and
+// the folder it stands for here.
+struct Share {
+  std::vector<std::string> name;  // server, share, folders: suite texts as the map spells them
+  std::string dir;                // native folder, without a final "/"
+};
+
 struct Maps {
-  std::map<char, std::string> drives;                       // upper-case letter -> folder
-  std::vector<std::pair<std::string, std::string>> shares;  // "SERVER/SHARE" upper -> folder
+  std::map<char, std::string> drives;  // upper-case letter -> folder
+  std::vector<Share> shares;           // one entry a name, the first one given
 };
 
 std::mutex g_mapsMutex;
 Maps* g_maps = nullptr;
+std::string g_mountTable = "/proc/mounts";
 
 std::string TrimSlash(std::string s) {
   while (s.size() > 1 && s.back() == '/') s.pop_back();
@@ -53,7 +61,42 @@ std::string UnescapeMount(const std::string& s) {
   return r;
 }
 
-Maps Load() {
+// The components of a share's name ("server/share/sub", "\\" or "/"
+// between them), empty ones left out.
+std::vector<std::string> ShareName(std::string_view text) {
+  std::vector<std::string> parts;
+  std::string cur;
+  for (char c : text) {
+    if (c != '\\' && c != '/') {
+      cur.push_back(c);
+    } else if (!cur.empty()) {
+      parts.push_back(std::move(cur));
+      cur.clear();
+    }
+  }
+  if (!cur.empty()) parts.push_back(std::move(cur));
+  return parts;
+}
+
+// Whether the share's name is the first of the components, compared
+// without regard to case as Windows compares names.
+bool NamesFirst(const std::vector<std::string>& name, const std::vector<std::string>& parts) {
+  return name.size() <= parts.size() &&
+         std::equal(name.begin(), name.end(), parts.begin(),
+                    [](const std::string& x, const std::string& y) { return win1252::EqualsNoCase(x, y); });
+}
+
+// A name given twice keeps its first folder, so that the name and the
+// folder map to each other the same way in both directions.
+void AddShare(Maps& m, std::string_view name, std::string dir) {
+  Share share{ShareName(name), TrimSlash(std::move(dir))};
+  if (share.name.size() < 2 || share.dir.empty()) return;
+  for (const Share& known : m.shares)
+    if (known.name.size() == share.name.size() && NamesFirst(known.name, share.name)) return;
+  m.shares.push_back(std::move(share));
+}
+
+Maps Load(const std::string& mountTable) {
   Maps m;
   if (const char* d = std::getenv("OSTREVO_DRIVES")) {
     std::stringstream ss(d);
@@ -66,27 +109,25 @@ Maps Load() {
       }
     }
   }
-  std::ifstream mounts("/proc/mounts");
+  // The machine's CIFS mounts first: a share mounted here is reached where
+  // it is mounted.  A mount may be of a folder below the share
+  // ("//server/share/sub").
+  std::ifstream mounts(mountTable);
   std::string line;
   while (std::getline(mounts, line)) {
     std::istringstream ls(line);
     std::string src, dir, type;
     ls >> src >> dir >> type;
-    if ((type == "cifs" || type == "smb3") && src.rfind("//", 0) == 0) {
-      m.shares.emplace_back(win1252::Upper(win1252::FromUtf8(UnescapeMount(src.substr(2)))),
-                            TrimSlash(UnescapeMount(dir)));
-    }
+    if ((type == "cifs" || type == "smb3") && src.rfind("//", 0) == 0)
+      AddShare(m, win1252::FromUtf8(UnescapeMount(src.substr(2))), UnescapeMount(dir));
   }
   if (const char* s = std::getenv("OSTREVO_SHARES")) {
     std::stringstream ss(s);
     std::string item;
     while (std::getline(ss, item, ';')) {
       auto eq = item.find('=');
-      if (eq != std::string::npos && eq > 0) {
-        std::string key = item.substr(0, eq);
-        std::replace(key.begin(), key.end(), '\\', '/');
-        m.shares.emplace_back(win1252::Upper(win1252::FromUtf8(key)), TrimSlash(item.substr(eq + 1)));
-      }
+      if (eq != std::string::npos && eq > 0)
+        AddShare(m, win1252::FromUtf8(item.substr(0, eq)), item.substr(eq + 1));
     }
   }
   return m;
@@ -94,8 +135,18 @@ Maps Load() {
 
 const Maps& GetMaps() {
   std::lock_guard<std::mutex> lock(g_mapsMutex);
-  if (!g_maps) g_maps = new Maps(Load());
+  if (!g_maps) g_maps = new Maps(Load(g_mountTable));
   return *g_maps;
+}
+
+// The share whose name begins the components, the one naming the most of
+// them (the first given among equals); nullptr when none does.
+const Share* ShareOf(const Maps& m, const std::vector<std::string>& parts) {
+  const Share* best = nullptr;
+  for (const Share& share : m.shares) {
+    if ((!best || share.name.size() > best->name.size()) && NamesFirst(share.name, parts)) best = &share;
+  }
+  return best;
 }
 
 bool Exists(const std::string& native) { return posix_io::Lstat(native).ok; }
@@ -173,6 +224,33 @@ void ReloadMaps() {
   g_maps = nullptr;
 }
 
+void SetMountTable(const std::string& file) {
+  {
+    std::lock_guard<std::mutex> lock(g_mapsMutex);
+    g_mountTable = file.empty() ? "/proc/mounts" : file;
+  }
+  ReloadMaps();
+}
+
+std::string UncOf(std::string_view nativePath) {
+  if (nativePath.empty() || nativePath[0] != '/') return std::string();
+  std::string path = TrimSlash(std::string(nativePath));
+  const Maps& m = GetMaps();
+  const Share* best = nullptr;
+  for (const Share& share : m.shares) {
+    const bool inside =
+        share.dir == "/" || path == share.dir || path.compare(0, share.dir.size() + 1, share.dir + "/") == 0;
+    if (inside && (!best || share.dir.size() > best->dir.size())) best = &share;
+  }
+  if (!best) return std::string();
+  std::string unc;
+  for (const std::string& part : best->name) unc += "\\" + part;
+  unc.insert(0, "\\");
+  const std::string_view rest = nativePath.substr(best->dir == "/" ? 0 : best->dir.size());
+  unc += SuiteForm(rest);
+  return unc;
+}
+
 namespace {
 
 // The components below the root of a drive or a share, "." and ".." taken
@@ -208,14 +286,10 @@ std::string NativeNoTrail(std::string_view p, bool lookUp) {
   if (p.size() > 2 && (p[0] == '\\' || p[0] == '/') && (p[1] == '\\' || p[1] == '/')) {
     auto parts = Split(p.substr(2));
     if (parts.size() < 2 || parts[0].empty() || parts[1].empty()) return std::string();
-    std::string key = win1252::Upper(parts[0] + "/" + parts[1]);
-    const auto& m = GetMaps();
-    for (const auto& [share, dir] : m.shares) {
-      if (share == key) {
-        return finish(dir, BelowRoot(std::vector<std::string>(parts.begin() + 2, parts.end())));
-      }
-    }
-    return std::string();
+    const Share* share = ShareOf(GetMaps(), parts);
+    if (!share) return std::string();
+    const auto below = parts.begin() + static_cast<std::ptrdiff_t>(share->name.size());
+    return finish(share->dir, BelowRoot(std::vector<std::string>(below, parts.end())));
   }
   auto parts = Split(p);
   std::string base;

@@ -12,6 +12,8 @@ namespace ospath {
 //  - "X:\..." maps through OSTREVO_DRIVES ("C=/srv/ostrevo-c;A=/media/usb");
 //  - "\\server\share\..." maps through the CIFS mounts of the machine
 //    (/proc/mounts), then through OSTREVO_SHARES ("PC1/Ostrevo=/srv/x;...");
+//    a share named in both keeps its mount, and a mount or a name of a
+//    folder below a share ("PC1/Ostrevo/Base") holds the paths below it;
 //  - anything else is taken as a POSIX path (absolute or relative).
 // Below a drive or a share "." and ".." are taken as Windows takes them, by
 // the text: ".." at its root stays at the root.
@@ -49,5 +51,17 @@ std::string ProgramFile();
 
 // Reloads the drive and share maps (tests change the environment).
 void ReloadMaps();
+
+// The mount table whose CIFS mounts the share map reads: "/proc/mounts",
+// or the file given (tests); "" gives the machine's own again.  The maps
+// are read again at their next use.
+void SetMountTable(const std::string& file);
+
+// The network form of a native absolute path that lies inside a share of
+// the map that Native reads (a CIFS mount or OSTREVO_SHARES), the deepest
+// one holding it: "\\server\share" as the map spells it, then the rest of
+// the path with "\" separators (a final one kept).  Native of the answer
+// reaches the same folder.  "" when no share holds the path.
+std::string UncOf(std::string_view nativePath);
 
 }  // namespace ospath

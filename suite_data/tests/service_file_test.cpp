@@ -546,6 +546,42 @@ TEST_F(ServiceFileTest, AFileReadAheadGivesTheRecordTheReaderGives) {
   EXPECT_EQ(Read(native + "/numerar.tti"), cases[4].text) << "declining writes nothing";
 }
 
+// A file's time that no date of the suite holds (after 9999-12-31, before
+// the year 100, past what the system's calendar reaches) leaves the record
+// without a file time; the service itself reads as it stands.
+TEST_F(ServiceFileTest, AFileTimeThatIsNoDateLeavesTheRecordWithoutIt) {
+  const std::string folder = root_ + "Eventos\\Historico\\2011-12\\25\\";
+  const struct {
+    std::time_t modified;
+    bool known;
+  } cases[] = {
+      {1324809000, true},             // 2011-12-25: a date
+      {253402257600, true},           // 9999-12-31 00:00 UTC: a date in every zone
+      {253402387200, false},          // 10000-01-02
+      {-62135596800, false},          // 0001-01-01
+      {std::time_t{1} << 62, false},  // beyond the calendar
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.modified);
+    std::string text = "[Cliente]\r\nNombre=Norte\r\n[Servicio]\r\nNumero=20111225007\r\n";
+    ServiceRecord r;
+    bool isService = false;
+    bool taken = false;
+    ASSERT_NO_THROW(taken = ModOstrevo::ServiceFromText("s.tti", folder, text,
+                                                        osfile::FileStamp{true, c.modified}, r, &isService));
+    ASSERT_TRUE(taken);
+    EXPECT_TRUE(isService);
+    EXPECT_EQ(r.Empresa, "Norte");
+    EXPECT_EQ(r.Numero, "20111225007");
+    if (c.known) {
+      EXPECT_TRUE(r.FileTime.IsValid());
+      EXPECT_FALSE(r.FileTime.IsZero());
+    } else {
+      EXPECT_TRUE(r.FileTime.IsZero());
+    }
+  }
+}
+
 TEST_F(ServiceFileTest, ANewFileGetsItsSectionsAndKeysInTheWritersOrder) {
   ServiceRecord r;
   r.Empresa = "Aseguradora Norte";

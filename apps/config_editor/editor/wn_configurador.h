@@ -146,6 +146,9 @@ class wnConfigurador : public QWidget {
   };
   void BuildLayout();
   void BuildPlainList(int frame, const char* name, const char* title, double left);
+  // Whether an answer cannot stand as an item of the list (nothing but
+  // blanks; a service type holding a control character, which is told).
+  bool PlainRefused(const PlainList& p, const std::string& answer);
   void PlainAdd(const PlainList& p);
   void PlainModify(const PlainList& p);
   void PlainRemove(const PlainList& p);

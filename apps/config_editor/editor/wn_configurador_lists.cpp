@@ -4,6 +4,7 @@
 #include <QListWidget>
 #include <algorithm>
 
+#include "apps/config_editor/company_prices/logic/company_list.h"
 #include "apps/config_editor/editor/wn_configurador.h"
 #include "core/base/win1252.h"
 #include "ui_helpers/adds.h"
@@ -35,11 +36,22 @@ bool AskRemove(QWidget* owner, const std::string& question) {
 
 }  // namespace
 
-void wnConfigurador::PlainAdd(const PlainList& p) {
-  const std::string answer = InputText(W(p.addPrompt), "");
+bool wnConfigurador::PlainRefused(const PlainList& p, const std::string& answer) {
   // An item of blanks only would be read back as the end of the list and
   // hide every item written after it.
-  if (Blank(answer)) return;
+  if (Blank(answer)) return true;
+  // A service type names its price table's sections, which Pellamar finds
+  // through a TAB-separated list.
+  if (p.servicios && tessardo::HoldsControl(answer)) {
+    Tell("El nombre del servicio no puede contener caracteres de control.");
+    return true;
+  }
+  return false;
+}
+
+void wnConfigurador::PlainAdd(const PlainList& p) {
+  const std::string answer = InputText(W(p.addPrompt), "");
+  if (PlainRefused(p, answer)) return;
   p.list->setCurrentRow(AddSorted(p.list, answer));
   if (p.servicios) Empresas_Load();
 }
@@ -49,7 +61,7 @@ void wnConfigurador::PlainModify(const PlainList& p) {
   if (row < 0) return;
   const std::string text = ui::S(p.list->item(row)->text());
   const std::string answer = InputText(W(p.modifyStem) + text + "):", text);
-  if (Blank(answer)) return;
+  if (PlainRefused(p, answer)) return;
   p.list->item(row)->setText(ui::Q(answer));
   if (p.servicios) Empresas_Load();
 }

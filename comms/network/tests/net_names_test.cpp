@@ -44,15 +44,14 @@ class NetNamesTest : public TempDirTest {
                                    " cifs rw 0 0\n");
     netsources::Sources s;
     s.sambaConf = Path("smb.conf");
-    s.mounts = Path("mounts");
     s.route = Path("route");
     netsources::Set(s);
-    ospath::ReloadMaps();
+    ospath::SetMountTable(Path("mounts"));
   }
   void TearDown() override {
     for (const auto& [name, value] : saved_)
       value ? ::setenv(name.c_str(), value->c_str(), 1) : ::unsetenv(name.c_str());
-    ospath::ReloadMaps();
+    ospath::SetMountTable("");
     netsources::Set({});
     TempDirTest::TearDown();
   }
@@ -106,6 +105,43 @@ TEST_F(NetNamesTest, UncFormOfMountedSharesAndPathsThatMapNowhere) {
   s.sambaConf = Path("none.conf");
   netsources::Set(s);
   EXPECT_EQ(AddsNet::NET_GetUncName("C:\\Datos\\"), "C:\\Datos\\");
+}
+
+// The share map that the suite's paths are read through is the one that
+// gives a folder its network form: every share of it, mounted or named in
+// OSTREVO_SHARES, a mount of a folder below a share included, maps the same
+// way in both directions; a share named twice keeps its mount both ways.
+TEST_F(NetNamesTest, AShareMapsTheSameWayBothWays) {
+  for (const char* d : {"mnt/inf/2024", "mnt/srv/x", "share/a", "doble"})
+    std::filesystem::create_directories(Path(d));
+  WriteBytes(Path("mounts"), "//SRV2/Compartido " + Path("mnt/srv") +
+                                 " cifs rw 0 0\n//SRV2/Con\\040espacio " + Path("mnt/esp") +
+                                 " cifs rw 0 0\n//SRV3/Datos/Informes " + Path("mnt/inf") + " smb3 rw 0 0\n");
+  ::setenv("OSTREVO_SHARES", ("PC9/Datos=" + Path("share") + ";SRV2\\Compartido=" + Path("doble")).c_str(),
+           1);
+  ospath::ReloadMaps();
+  struct Case {
+    std::string unc, native;
+  } cases[] = {
+      {"\\\\SRV2\\Compartido\\sub\\Informes", Path("mnt/srv/sub/Informes")},
+      {"\\\\SRV2\\Compartido\\x\\", Path("mnt/srv/x") + "/"},
+      {"\\\\SRV2\\Con espacio\\x", Path("mnt/esp/x")},
+      {"\\\\PC9\\Datos\\a", Path("share/a")},
+      {"\\\\PC9\\Datos", Path("share")},
+      {"\\\\SRV3\\Datos\\Informes\\2024", Path("mnt/inf/2024")},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ospath::Native(c.unc), c.native) << c.unc;
+    EXPECT_EQ(AddsNet::NET_GetUncName(c.native), c.unc) << c.native;
+  }
+  // Letter case does not part a name from its share; the deeper mount holds
+  // what lies below it.
+  EXPECT_EQ(ospath::Native("\\\\srv2\\compartido\\x"), Path("mnt/srv/x"));
+  EXPECT_EQ(ospath::Native("\\\\SRV3\\Datos\\Informes\\..\\x"), Path("mnt/inf/x"));
+  EXPECT_EQ(ospath::Native("\\\\SRV3\\Datos\\Otros"), "");
+  // The name given twice: its mount, both ways; the other folder is in no share.
+  EXPECT_EQ(ospath::Native("\\\\SRV2\\Compartido\\x"), Path("mnt/srv/x"));
+  EXPECT_EQ(AddsNet::NET_GetUncName(Path("doble")), Path("doble"));
 }
 
 TEST_F(NetNamesTest, ShareTableOfThisMachineOnly) {

@@ -43,6 +43,20 @@ struct ExhaustedControl : ScriptedControl {
   }
 };
 
+// A line that never falls silent: a character is always waiting, and each
+// one takes 10 ms to come, up to a cap, after which the line is quiet.
+struct FloodingControl : ScriptedControl {
+  FakeClock& clock;
+  pump::Millis quietAt;
+  FloodingControl(FakeClock& c, pump::Millis capMs) : clock(c), quietAt(c.Now() + capMs) {}
+  long InBufferCount() override { return clock.Now() < quietAt ? 1 : 0; }
+  std::string Input() override {
+    if (clock.Now() >= quietAt) return {};
+    clock.Advance(10);
+    return "?";
+  }
+};
+
 struct LineTest : ::testing::Test {
   FakeClock clock{1000000, 1};
   ScriptedControl ctl;
@@ -224,6 +238,40 @@ TEST_F(LineTest, ExtendedReceiveReadsUntilTheLineFallsSilent) {
   EXPECT_GE(SecondsSince(start), 1.8 + 1.0);
   EXPECT_LE(SecondsSince(start), 1.8 + 2.1);
   EXPECT_EQ(adds.SERIAL_Receive(ctl, 10, false, true), "late");
+}
+
+// A read of a line that keeps sending ends at three times its time-out
+// (at least three times the two seconds of silence that end an extended
+// read), with what came by then, in either mode.
+TEST_F(LineTest, AReadOfALineThatNeverFallsSilentEndsAtThreeTimesItsTimeOut) {
+  constexpr pump::Millis kCapMs = 600000;  // the flood's own end, long after every bound
+  struct Case {
+    const char* name;
+    int timeout;
+    double bound;
+    std::function<std::string(AddsComms&, SerialControl&)> read;
+  } cases[] = {
+      {"extended, 0 s", 0, 6,
+       [](AddsComms& a, SerialControl& c) { return a.SERIAL_Receive(c, 0, false, true); }},
+      {"extended, 3 s", 3, 9,
+       [](AddsComms& a, SerialControl& c) { return a.SERIAL_Receive(c, 3, false, true); }},
+      {"extended, 10 s, stop texts that never come", 10, 30,
+       [](AddsComms& a, SerialControl& c) { return a.SERIAL_Receive(c, 10, false, true, "\x06", "\x15"); }},
+      {"plain, 4 s", 4, 12, [](AddsComms& a, SerialControl& c) { return a.SERIAL_Receive(c, 4); }},
+      {"wait for a text that never comes, extended", 3, 9,
+       [](AddsComms& a, SerialControl& c) { return a.SERIAL_WaitFor(c, "ID=", "", "", 3, false, true); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FloodingControl line(clock, kCapMs);
+    line.SetPortOpen(true);
+    const pump::Millis start = clock.Now();
+    const std::string got = c.read(adds, line);
+    EXPECT_LT(SecondsSince(start), c.bound + 1.1);
+    EXPECT_GE(SecondsSince(start), c.bound - 1.0);
+    EXPECT_FALSE(got.empty());
+    EXPECT_EQ(got.find_first_not_of('?'), std::string::npos);
+  }
 }
 
 TEST_F(LineTest, ReceiveIgnoresAControlThatCannotCount) {

@@ -76,6 +76,25 @@ TEST_F(TapTest, ASilentTerminalCostsThreeWakeUpsAndClosesTheLine) {
   EXPECT_FALSE(adds.SERIAL_CancelOperation());  // the failed log-on disconnected
 }
 
+// A terminal that answers the wake-up with a stream that never ends (and
+// never says "ID") costs three bounded reads, and the line is closed as for
+// a silent one; before its stream ends by itself.
+TEST_F(TapTest, ATerminalThatKeepsSendingFailsAsASilentOne) {
+  constexpr pump::Millis kStreamMs = 600000;
+  bool streaming = false;
+  ctl.responder = [&](const std::string& written) {
+    if (written != CR || streaming) return;
+    streaming = true;
+    for (pump::Millis at = 0; at < kStreamMs; at += 500) ctl.ArriveIn(at, "\x1B?");
+  };
+  const pump::Millis start = clock.Now();
+  EXPECT_FALSE(Init());
+  EXPECT_TRUE(streaming);
+  EXPECT_LT(Since(start), 3 * (9 + 1) + 6 + 1);
+  EXPECT_EQ(ctl.writes, (std::vector<std::string>{CR, CR, CR}));
+  EXPECT_FALSE(ctl.PortOpen());
+}
+
 TEST_F(TapTest, ARefusedPasswordFailsAfterThreeTries) {
   Converse(ctl, {{CR, "ID="},
                  {ESC + "PG1bad" + CR, ESC + EOT + CR},

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -211,6 +212,78 @@ TEST_F(FileDBFiles, FailedSaveReportsFalseAndKeepsTheOldFile) {
     fs::permissions(dir_, fs::perms::owner_all);
   }
   EXPECT_EQ(ReadBytes(Path("Empresas.dbs")), "001" + F + "A" + F + R);
+}
+
+// A record mark inside a field would cut its record and shift every
+// record after it, so no writer writes one: the call fails and the file
+// stays as it was (or is not made).  Marks in cells that are not written,
+// and the characters beside the marks, are no reason to refuse.
+TEST_F(FileDBFiles, WritersRefuseAFieldHoldingARecordMark) {
+  const std::string old = "000" + F + "Alfa" + F + R;
+  using Writer = std::function<bool(const std::string& file, const std::string& a, const std::string& b)>;
+  const struct {
+    const char* name;
+    Writer write;
+  } writers[] = {
+      {"FileDB_Grabar",
+       [](const std::string& file, const std::string& a, const std::string& b) {
+         FileDBTable t;
+         t.Set(0, 0, "000");
+         t.Set(0, 1, "Alfa");
+         t.Set(1, 0, a);
+         t.Set(1, 1, b);
+         return AddsFileDB::FileDB_Grabar(file, t);
+       }},
+      {"ARRAY_Save",
+       [](const std::string& file, const std::string& a, const std::string& b) {
+         FileDBTable t;
+         t.Set(0, 0, a);
+         t.Set(0, 1, b);
+         return AddsFileDB::ARRAY_Save(file, t);
+       }},
+      {"FileDB_Agregar", [](const std::string& file, const std::string& a,
+                            const std::string& b) { return AddsFileDB::FileDB_Agregar(file, a, b); }},
+      {"ARRAY_Append",
+       [](const std::string& file, const std::string& a, const std::string& b) {
+         bool appended = true;
+         AddsFileDB::ARRAY_Append(file, a, b, &appended);
+         return appended;
+       }},
+  };
+  const struct {
+    std::string a, b;
+  } refused[] = {
+      {"001", W("Assurance Côte")}, {"001", W("Sõa")}, {W("0ô1"), "Beta"}, {"0" + R, "Beta"}, {"001", F + R},
+  };
+  for (const auto& w : writers) {
+    for (const auto& c : refused) {
+      SCOPED_TRACE(std::string(w.name) + ": " + Shape([&] {
+                     FileDBTable t;
+                     t.Set(0, 0, c.a);
+                     t.Set(0, 1, c.b);
+                     return t;
+                   }()));
+      WriteBytes(Path("Empresas.dbs"), old);
+      EXPECT_FALSE(w.write(Path("Empresas.dbs"), c.a, c.b));
+      EXPECT_EQ(ReadBytes(Path("Empresas.dbs")), old);
+      EXPECT_FALSE(w.write("C:\\Nueva\\Empresas.dbs", c.a, c.b));
+      EXPECT_FALSE(fs::exists(Path("Nueva/Empresas.dbs")));
+      fs::remove_all(Path("Nueva"));
+    }
+    // The neighbours of the marks in the code page are ordinary letters.
+    WriteBytes(Path("Empresas.dbs"), old);
+    EXPECT_TRUE(w.write(Path("Empresas.dbs"), "001", W("Niños ó Ö ö ÷"))) << w.name;
+  }
+  // Only the cells a save writes are looked at: columns beyond 1 and rows
+  // after the first empty one are not written, so their marks do no harm.
+  FileDBTable t;
+  t.Set(0, 0, "000");
+  t.Set(0, 1, "Alfa");
+  t.Set(0, 2, W("extra ô"));
+  t.AddRow();
+  t.Set(2, 1, W("tras la fila vacía õ"));
+  ASSERT_TRUE(AddsFileDB::FileDB_Grabar(Path("Empresas.dbs"), t));
+  EXPECT_EQ(ReadBytes(Path("Empresas.dbs")), old);
 }
 
 TEST_F(FileDBFiles, ArrayLoadChecksTheFolderAndReportsProgress) {

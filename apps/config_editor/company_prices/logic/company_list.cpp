@@ -1,5 +1,6 @@
 #include "apps/config_editor/company_prices/logic/company_list.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace tessardo {
@@ -41,11 +42,14 @@ CompanySave WriteCompanies(const std::string& programFolder, const std::vector<s
              : CompanySave::NotWritten;
 }
 
+bool HoldsControl(std::string_view name) {
+  return std::any_of(name.begin(), name.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 32 || c == 127; });
+}
+
 CompanyName CheckCompanyName(std::string_view name) {
-  for (char c : name) {
-    if (c == AddsFileDB::kFieldEnd || c == AddsFileDB::kRecordEnd) return CompanyName::Separator;
-    if (static_cast<unsigned char>(c) < 32 || c == 127) return CompanyName::Control;
-  }
+  if (AddsFileDB::FileDB_HoldsMark(name)) return CompanyName::Separator;
+  if (HoldsControl(name)) return CompanyName::Control;
   return CompanyName::Ok;
 }
 

@@ -33,6 +33,13 @@ enum class CompanySave { Saved, TooMany, NotWritten };
 // names are refused whole (nothing written), so no company is dropped.
 CompanySave WriteCompanies(const std::string& programFolder, const std::vector<std::string>& names);
 
+// Whether a text holds a control character (codes 0 to 31 and 127).  A
+// name holding one cannot stand as a company nor as a service type: a TAB
+// cuts the TAB-separated lists that carry the names to the price tables, a
+// line break ends its line of Travesol.ini, and neither has a place in a
+// file name or a section name.
+bool HoldsControl(std::string_view name);
+
 enum class CompanyName { Ok, Separator, Control };
 // Whether a typed name can stand as a company: the record file's separators
 // (244 "ô", 245 "õ") would split its record, and a control character has no

@@ -28,8 +28,8 @@ class FoldersTest : public EditorTest {
     WriteBytes(Path("mounts"), "//SRV2/Datos " + Path("montado") + " cifs rw 0 0\n");
     netsources::Sources s;
     s.sambaConf = Path("smb.conf");
-    s.mounts = Path("mounts");
     netsources::Set(s);
+    ospath::SetMountTable(Path("mounts"));
     ::setenv("OSTREVO_DRIVES", ("Z=" + Path("montado")).c_str(), 1);
     ospath::ReloadMaps();
   }

@@ -3,6 +3,7 @@
 // from scripts.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QGroupBox>
 #include <QPushButton>
 #include <functional>
@@ -65,6 +66,59 @@ TEST_F(ListEditorsTest, CancelledEmptiedOrBlankAnswersChangeNothing) {
   EXPECT_EQ(input.shown().size(), 5u);
   EXPECT_EQ(input.unanswered(), 0);
   EXPECT_EQ(input.shown()[3].prompt, "Modificar Servicio Final (UML no reparo):");
+}
+
+// A service type names a price table's sections, and Pellamar finds them
+// through a TAB-separated list: a name holding a TAB or a line break
+// (pasted) would be priced 0, so such names are refused, as company names
+// are, both when added and when changed.  Nothing else changes.
+TEST_F(ListEditorsTest, AServiceTypeHoldingAControlCharacterIsRefused) {
+  wnConfigurador& w = Loaded();
+  auto* choices = w.Frame[6]->findChild<QComboBox*>("Empresas_ServIniciales");
+  ASSERT_NE(choices, nullptr);
+  const std::string refused[] = {"Grua\tPesada", "Grua\r\nPesada", "Grua\nPesada", "Grua\r", "\x01Grua"};
+  struct List {
+    void (wnConfigurador::*add)();
+    void (wnConfigurador::*modify)();
+    QListWidget* wnConfigurador::*list;
+    const char* item;
+  } lists[] = {
+      {&wnConfigurador::ServiciosIniciales_Agregar_Click, &wnConfigurador::ServiciosIniciales_Modificar_Click,
+       &wnConfigurador::ServiciosIniciales, "Traslado"},
+      {&wnConfigurador::ServiciosFinales_Agregar_Click, &wnConfigurador::ServiciosFinales_Modificar_Click,
+       &wnConfigurador::ServiciosFinales, "UML no reparo"},
+  };
+  for (const List& l : lists) {
+    QListWidget* list = w.*l.list;
+    const auto before = Items(list);
+    const int choiceCount = choices->count();
+    for (const std::string& name : refused) {
+      SCOPED_TRACE(testing::PrintToString(name));
+      ui::InputScript input({name, name});
+      ui::MessageScript boxes;
+      (w.*l.add)();
+      Select(list, l.item);
+      (w.*l.modify)();
+      EXPECT_EQ(Items(list), before);
+      EXPECT_EQ(choices->count(), choiceCount);
+      ASSERT_EQ(boxes.shown().size(), 2u);
+      for (const auto& box : boxes.shown()) {
+        EXPECT_EQ(box.text, "El nombre del servicio no puede contener caracteres de control.");
+        EXPECT_EQ(box.title, "Tessardo");
+        EXPECT_EQ(box.icon, ui::MsgIcon::Warning);
+      }
+    }
+  }
+  // Names with blanks, accents and signs stay welcome.
+  ui::InputScript input({W("Grúa c/Cargo · 24 h")});
+  ui::MessageScript boxes;
+  w.ServiciosIniciales_Agregar_Click();
+  EXPECT_TRUE(boxes.shown().empty());
+  EXPECT_EQ(Current(w.ServiciosIniciales), W("Grúa c/Cargo · 24 h"));
+  w.SaveConfig();
+  EXPECT_NE(ReadBytes(Ini()).find("Servicio Inicial 2=" + W("Grúa c/Cargo · 24 h") + "\r\n"),
+            std::string::npos);
+  EXPECT_EQ(ReadBytes(Ini()).find("Pesada"), std::string::npos);
 }
 
 TEST_F(ListEditorsTest, NothingSelectedAsksNothing) {

@@ -28,8 +28,8 @@ class EditorTest : public TempDirTest {
     WriteBytes(Path("mounts"), "");
     netsources::Sources s;
     s.sambaConf = Path("no-smb.conf");
-    s.mounts = Path("mounts");
     netsources::Set(s);
+    ospath::SetMountTable(Path("mounts"));
     folder_ = ospath::SuiteForm(dir_.string());
     wnConfigurador::SetProgramFolderText(folder_);
   }
@@ -37,7 +37,7 @@ class EditorTest : public TempDirTest {
     window_.reset();
     wnConfigurador::SetProgramFolderText("");
     netsources::Set({});
-    ospath::ReloadMaps();
+    ospath::SetMountTable("");
     TempDirTest::TearDown();
   }
 

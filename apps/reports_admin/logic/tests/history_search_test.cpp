@@ -23,6 +23,7 @@
 #include "core/text/adds_var.h"
 #include "suite_data/service_line.h"
 #include "suite_data/suite_config.h"
+#include "test_support/mount_namespace.h"
 #include "test_support/suite/config_snapshot.h"
 #include "test_support/temp_dir.h"
 
@@ -359,6 +360,44 @@ TEST_F(HistorySearchTest, FilesOfADayFolderThatAreNoServiceFilesAreNamedAndLeftA
   std::string after;
   osfile::ReadAll(file, after);
   EXPECT_EQ(after, noise);
+}
+
+// A service file stamped with a time that no date of the suite holds
+// (after 9999-12-31, before the year 100) is listed without that time, and
+// the search goes on.  ext4 keeps no such time, so the history lies on a
+// tmpfs of its own, in a child with a mount namespace of its own.
+TEST_F(HistorySearchTest, AFileStampedWithATimeThatIsNoDateIsListedWithoutIt) {
+  std::filesystem::create_directories(history_);
+  const std::optional<std::string> answer = testing_support::InChildWithTmpfs(history_, [this] {
+    const struct {
+      int day;
+      const char* name;
+      const char* numero;
+      std::optional<std::time_t> stamp;
+    } files[] = {
+        {30, "A.tti", "20230130001", std::nullopt},
+        {30, "B.tti", "20230130002", 253402387200},     // 10000-01-02
+        {30, "C.tti", "20230130003", -62135596800},     // 0001-01-01
+        {30, "SINPUNTO", "20230130004", 253402387200},  // read by the search itself, in turn
+        {31, "D.tti", "20230131001", std::nullopt},
+    };
+    for (const auto& f : files) {
+      ServiceFile(2023, 1, f.day, f.name,
+                  {f.numero, "Calvaro", "P" + std::string(f.numero), "", "Movil 1", "", "", "", true});
+      if (!f.stamp) continue;
+      const timespec times[2] = {{*f.stamp, 0}, {*f.stamp, 0}};
+      const std::string file = MonthDir(2023, 1) + Two(f.day) + "/" + f.name;
+      if (::utimensat(AT_FDCWD, file.c_str(), times, 0) != 0) return std::string("no such time here");
+    }
+    const SearchResult r = Scan({2023, 1, 30}, {2023, 1, 31});
+    std::string out;
+    for (const std::string& n : Numbers(r)) out += n + " ";
+    for (const SearchProblem& p : r.problems) out += p.file + ": " + p.description + " ";
+    return out;
+  });
+  if (!answer) GTEST_SKIP() << "no mount namespace can be made here";
+  if (*answer == "no such time here") GTEST_SKIP() << "the tmpfs keeps no such time";
+  EXPECT_EQ(*answer, "20230130001 20230130002 20230130003 20230130004 20230131001 ");
 }
 
 TEST_F(HistorySearchTest, AHistoryFolderThatIsNotThereIsNamed) {
