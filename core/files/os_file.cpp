@@ -71,6 +71,32 @@ bool LockFd(int fd) {
   return true;
 }
 
+// The open file is a regular file; otherwise false, errno EISDIR for a
+// folder and EINVAL for anything else (a FIFO, a device, a socket).
+bool IsRegular(int fd) {
+  const posix_io::StatResult st = posix_io::Fstat(fd);
+  if (!st) {
+    errno = st.err;
+    return false;
+  }
+  if (S_ISREG(st.st.st_mode)) return true;
+  errno = S_ISDIR(st.st.st_mode) ? EISDIR : EINVAL;
+  return false;
+}
+
+// An open that failed for what is no regular file gives ENXIO (a socket, a
+// FIFO without a reader, a device without its unit): told as EINVAL, as
+// when the open succeeds and the type refuses it.
+int OpenErrno(int err) { return err == ENXIO ? EINVAL : err; }
+
+// Opens for reading without blocking (a FIFO without a writer would hold
+// the open up) and without taking a terminal as the controlling one; the
+// type is checked on the open file.  O_NONBLOCK does nothing to a regular
+// file's reads.
+constexpr int kReadFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+// The same for appends (a FIFO without a reader fails the open at once).
+constexpr int kAppendFlags = O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+
 // Removes the temporary files that earlier saves of this file left behind.
 // Only names of our own form for this very file are looked at, and one
 // that a running save still holds is left alone.
@@ -127,16 +153,18 @@ posix_io::UniqueFd CreateTemp(const std::string& native, std::string& tmp) {
 
 namespace {
 
-// Reads an open file whole, straight into the text, sized by fstat with one
-// byte to spare: a plain file that gave all its size and then less than
+// Reads an open regular file whole, straight into the text, sized by fstat
+// with one byte to spare: a file that gave all its size and then less than
 // asked has ended, so the usual read is one call.  A read gives at most
-// about 2 GiB at a time, so a larger file takes several; one that grew (or
-// reports no size) is read on in chunks to its end.
+// about 2 GiB at a time, so a larger file takes several; one that grew is
+// read on in chunks to its end.  A file that reports no size (under /proc,
+// on some network file systems) gives its bytes a piece at a time, and a
+// short piece is no end there: it is read until a read gives nothing.
 ReadStatus ReadOpen(int fd, const struct stat& st, std::string& content) {
   std::string buf;
   size_t have = 0;
-  const bool plain = S_ISREG(st.st_mode);
-  const size_t size = static_cast<size_t>(st.st_size > 0 ? st.st_size : 0);
+  const bool sized = st.st_size > 0;
+  const size_t size = static_cast<size_t>(sized ? st.st_size : 0);
   try {
     buf.resize(size + 1);
     for (;;) {
@@ -149,7 +177,7 @@ ReadStatus ReadOpen(int fd, const struct stat& st, std::string& content) {
       }
       if (n == 0) break;
       have += static_cast<size_t>(n);
-      if (plain && have >= size && static_cast<size_t>(n) < want) break;
+      if (sized && have >= size && static_cast<size_t>(n) < want) break;
     }
   } catch (const std::bad_alloc&) {
     errno = ENOMEM;  // never a part of the file taken for the whole
@@ -210,7 +238,16 @@ posix_io::UniqueFd OpenAsWritten(std::string_view suitePath, bool& mapped) {
     mapped = false;
     return {};
   }
-  return posix_io::UniqueFd(::open(native.c_str(), O_RDONLY | O_CLOEXEC));
+  return posix_io::UniqueFd(::open(native.c_str(), kReadFlags));
+}
+
+// An open file, its status given, read whole when it is a regular file and
+// refused otherwise.
+ReadStatus ReadOpened(posix_io::UniqueFd fd, const posix_io::StatResult& st, std::string& content,
+                      FileStamp* stamp, bool afterAppends = false) {
+  if (!st) return Unreadable(st.err);
+  if (!S_ISREG(st.st.st_mode)) return Unreadable(S_ISDIR(st.st.st_mode) ? EISDIR : EINVAL);
+  return Finish(std::move(fd), st.st, content, stamp, afterAppends);
 }
 
 }  // namespace
@@ -218,12 +255,10 @@ posix_io::UniqueFd OpenAsWritten(std::string_view suitePath, bool& mapped) {
 ReadStatus ReadAt(int folderFd, const std::string& nativeName, std::string& content, FileStamp* stamp) {
   content.clear();
   if (stamp) *stamp = FileStamp{};
-  posix_io::UniqueFd fd(::openat(folderFd, nativeName.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd) return errno == ENOENT || errno == ENOTDIR ? ReadStatus::Missing : ReadStatus::Unreadable;
+  posix_io::UniqueFd fd(::openat(folderFd, nativeName.c_str(), kReadFlags));
+  if (!fd) return errno == ENOENT || errno == ENOTDIR ? ReadStatus::Missing : Unreadable(OpenErrno(errno));
   const posix_io::StatResult st = posix_io::Fstat(fd.get());
-  if (!st) return Unreadable(st.err);
-  if (S_ISDIR(st.st.st_mode)) return Unreadable(EISDIR);
-  return Finish(std::move(fd), st.st, content, stamp);
+  return ReadOpened(std::move(fd), st, content, stamp);
 }
 
 namespace {
@@ -238,8 +273,10 @@ ReadStatus ReadWhole(std::string_view suitePath, std::string& content, FileStamp
   if (!mapped) return ReadStatus::Missing;
   if (fd) {
     const posix_io::StatResult st = posix_io::Fstat(fd.get());
-    if (st && !S_ISDIR(st.st.st_mode)) return Finish(std::move(fd), st.st, content, stamp, afterAppends);
+    if (st && !S_ISDIR(st.st.st_mode)) return ReadOpened(std::move(fd), st, content, stamp, afterAppends);
     fd.reset();
+  } else if (errno == ENXIO) {
+    return Unreadable(EINVAL);  // there as written, and no file (a socket)
   }
   // Missing as written (or not a plain read): resolve the components
   // without regard to case and tell missing from unreadable.
@@ -247,14 +284,13 @@ ReadStatus ReadWhole(std::string_view suitePath, std::string& content, FileStamp
   if (native.empty()) return ReadStatus::Missing;
   if (const posix_io::StatResult st = posix_io::Stat(native); !st) {
     return (st.err == ENOENT || st.err == ENOTDIR) ? ReadStatus::Missing : Unreadable(st.err);
-  } else if (S_ISDIR(st.st.st_mode)) {
-    return Unreadable(EISDIR);
+  } else if (!S_ISREG(st.st.st_mode)) {
+    return Unreadable(S_ISDIR(st.st.st_mode) ? EISDIR : EINVAL);
   }
-  fd.reset(::open(native.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd) return errno == ENOENT ? ReadStatus::Missing : ReadStatus::Unreadable;
+  fd.reset(::open(native.c_str(), kReadFlags));
+  if (!fd) return errno == ENOENT ? ReadStatus::Missing : Unreadable(OpenErrno(errno));
   const posix_io::StatResult st = posix_io::Fstat(fd.get());
-  if (!st) return Unreadable(st.err);
-  return Finish(std::move(fd), st.st, content, stamp, afterAppends);
+  return ReadOpened(std::move(fd), st, content, stamp, afterAppends);
 }
 
 }  // namespace
@@ -337,8 +373,12 @@ void AtomicFile::Abort() {
 bool Append(std::string_view suitePath, std::string_view content) {
   std::string native = ospath::Native(suitePath);
   if (native.empty()) return false;
-  posix_io::UniqueFd fd(::open(native.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666));
-  if (!fd) return false;
+  posix_io::UniqueFd fd(::open(native.c_str(), O_WRONLY | kAppendFlags, 0666));
+  if (!fd) {
+    errno = OpenErrno(errno);
+    return false;
+  }
+  if (!IsRegular(fd.get())) return false;
   bool ok = posix_io::WriteAll(fd.get(), content);
   if (!fd.Close()) ok = false;
   return ok;
@@ -373,12 +413,15 @@ off_t EndOfLastRecord(int fd, off_t size, char terminator) {
 bool AppendRecord(std::string_view suitePath, std::string_view record, char terminator) {
   std::string native = ospath::Native(suitePath);
   if (native.empty()) return false;
-  posix_io::UniqueFd fd(::open(native.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0666));
+  posix_io::UniqueFd fd(::open(native.c_str(), O_RDWR | kAppendFlags, 0666));
   // A file that may be written but not read gets no look at its tail.
   const bool readable = fd.valid();
-  if (!fd && errno == EACCES)
-    fd.reset(::open(native.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666));
-  if (!fd) return false;
+  if (!fd && errno == EACCES) fd.reset(::open(native.c_str(), O_WRONLY | kAppendFlags, 0666));
+  if (!fd) {
+    errno = OpenErrno(errno);
+    return false;
+  }
+  if (!IsRegular(fd.get())) return false;
   // Without locks on this file system the tail is still checked.
   LockFd(fd.get());
   const posix_io::StatResult st = posix_io::Fstat(fd.get());

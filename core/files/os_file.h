@@ -19,11 +19,14 @@ struct FileStamp {
   std::time_t modified = 0;
 };
 
-// Reads the whole file as bytes.  Missing: no such file (content empty).
-// Unreadable: it exists but could not be read (a folder, no permission,
-// an I/O error); content empty, errno set by the call that failed (EISDIR
-// for a folder).  `stamp`, when given, receives the time of the file read
-// (unknown unless Ok).
+// Reads the whole file as bytes, to its end even where the file reports
+// no size (files under /proc, some network file systems).  Missing: no
+// such file (content empty).  Unreadable: it exists but could not be read
+// (a folder, no permission, an I/O error, or anything that is not a
+// regular file); content empty, errno set by the call that failed (EISDIR
+// for a folder, EINVAL for a FIFO, a device or a socket, which are opened
+// without blocking and refused at once).  `stamp`, when given, receives
+// the time of the file read (unknown unless Ok).
 ReadStatus ReadAll(std::string_view suitePath, std::string& content, FileStamp* stamp = nullptr);
 
 // The longest a read of a record file waits for a running AppendRecord.  An
@@ -84,7 +87,8 @@ class AtomicFile {
   std::string native_, temp_;
 };
 
-// Appends the bytes, creating the file when missing.
+// Appends the bytes, creating the file when missing.  Anything that is not
+// a regular file is refused at once (EINVAL), as for ReadAll.
 bool Append(std::string_view suitePath, std::string_view content);
 
 // Appends one record of a file of records that each end in `terminator`.
@@ -93,6 +97,7 @@ bool Append(std::string_view suitePath, std::string_view content);
 // glues onto it.  The check and the append hold a lock on the file, so
 // appenders never cut each other's record, and ReadRecords never reads one
 // half.  An append that fails (a full disk) cuts back what it wrote.
+// Anything that is not a regular file is refused (EINVAL).
 bool AppendRecord(std::string_view suitePath, std::string_view record, char terminator);
 
 // True when the suite path names an existing file or folder.

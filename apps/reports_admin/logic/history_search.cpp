@@ -98,9 +98,11 @@ struct FileVerdict {
 };
 
 // Reading a file by a path fails with these where a look at its access
-// would have refused it alike.
+// would have refused it alike, or where it is no regular file (a FIFO, a
+// device), which no read takes.
 bool RefusedAsAnAccessCheck(int err) {
-  return err == EACCES || err == ENOENT || err == ENOTDIR || err == ELOOP || err == ENAMETOOLONG;
+  return err == EACCES || err == ENOENT || err == ENOTDIR || err == ELOOP || err == ENAMETOOLONG ||
+         err == EINVAL;
 }
 
 // A file of the day folder, its bytes read: parsed and tested, unless it
