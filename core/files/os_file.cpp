@@ -149,6 +149,16 @@ posix_io::UniqueFd CreateTemp(const std::string& native, std::string& tmp) {
   return {};
 }
 
+// Gives the new file the owner, group and permission bits of the one it
+// replaces, before any byte goes into it.  Only root (or the owner) may
+// give a file its owner; anyone else keeps the group where it belongs to
+// it, and the new file is then the saver's.  The bits go last, since a
+// change of owner clears the set-id bits.
+void KeepOwnerAndMode(int fd, const struct stat& old) {
+  if (::fchown(fd, old.st_uid, old.st_gid) != 0) (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+  ::fchmod(fd, old.st_mode & 07777);
+}
+
 }  // namespace
 
 namespace {
@@ -320,16 +330,22 @@ bool AtomicFile::Open(std::string_view suitePath) {
   native = ReplacedFile(std::move(native));
   if (native.empty()) return false;
   const posix_io::StatResult st = posix_io::Stat(native);
-  if (st && S_ISDIR(st.st.st_mode)) {
-    errno = EISDIR;
-    return false;
+  if (st) {
+    // Only a regular file is replaced: a plain file never takes the place
+    // of a FIFO or a device.
+    if (!S_ISREG(st.st.st_mode)) {
+      errno = S_ISDIR(st.st.st_mode) ? EISDIR : EINVAL;
+      return false;
+    }
+    // The rename needs only the folder; the file itself must be one the
+    // saver may write, as an open for output would need (root may).
+    if (::faccessat(AT_FDCWD, native.c_str(), W_OK, AT_EACCESS) != 0) return false;
   }
   RemoveLeftoverTemps(native);
   std::string tmp;
   fd_ = CreateTemp(native, tmp);
   if (!fd_) return false;
-  // The file's permission bits are kept.
-  if (st) ::fchmod(fd_.get(), st.st.st_mode & 07777);
+  if (st) KeepOwnerAndMode(fd_.get(), st.st);
   native_ = std::move(native);
   temp_ = std::move(tmp);
   ok_ = true;
@@ -463,7 +479,7 @@ bool Replaceable(std::string_view suitePath) {
   std::string native = ospath::Native(suitePath);
   if (!native.empty()) native = ReplacedFile(std::move(native));
   if (native.empty()) return false;
-  if (const posix_io::StatResult st = posix_io::Stat(native); !st || S_ISDIR(st.st.st_mode)) return false;
+  if (const posix_io::StatResult st = posix_io::Stat(native); !st || !S_ISREG(st.st.st_mode)) return false;
   auto slash = native.rfind('/');
   std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : native.substr(0, slash);
   // The effective ids decide, as they do for the write itself.

@@ -46,8 +46,13 @@ ReadStatus ReadAt(int folderFd, const std::string& nativeName, std::string& cont
 
 // Replaces the file with the bytes through a temporary file in the same
 // folder and a rename, so a crash or a full disk never leaves half a file.
-// The file's permission bits are kept.  False when nothing was replaced,
-// errno then set by the call that failed (not by the clean-up after it).
+// The file's owner, group and permission bits are kept (the owner where
+// the saver may give it: root, or the owner itself; otherwise the group
+// where the saver belongs to it).  False when nothing was replaced, errno
+// then set by the call that failed (not by the clean-up after it): among
+// others, a file the saver may not write (EACCES, EPERM, EROFS) and
+// anything that is not a regular file (EINVAL: a FIFO or a device is never
+// replaced by a plain file).
 // The temporary files that earlier saves of the same file left behind
 // (killed before their rename) are removed first; one that a save still
 // running holds is not.
@@ -104,10 +109,11 @@ bool AppendRecord(std::string_view suitePath, std::string_view record, char term
 bool Exists(std::string_view suitePath);
 bool IsDir(std::string_view suitePath);
 
-// True when the suite path names an existing file that this process may
-// write and replace: the file itself is writable and its folder (behind a
-// link, the folder of the file it names) takes the temporary file of
-// WriteAtomic.  False on a read-only file or mount.
+// True when the suite path names an existing regular file that this
+// process may write and replace: the file itself is writable and its
+// folder (behind a link, the folder of the file it names) takes the
+// temporary file of WriteAtomic.  False on a read-only file or mount, and
+// on a FIFO or a device.
 bool Replaceable(std::string_view suitePath);
 
 // Exclusive advisory lock for a file, held for the object's lifetime.  It
