@@ -59,16 +59,29 @@ bool SameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// Waits for an exclusive lock on the open file; false where the file
-// system has none.  A save holds one on its temporary file from its
-// creation until it has been renamed, so a temporary file that is not
-// locked was left by a save that never finished (killed, or the machine
-// went down).
-bool LockFd(int fd) {
-  while (::flock(fd, LOCK_EX) != 0) {
-    if (errno != EINTR) return false;
+enum class Lock { Taken, Busy, None };
+
+// Takes a flock of the kind (LOCK_EX, LOCK_SH) on the open file, waiting
+// for whoever holds one that excludes it up to `waitMs`.  Busy (errno
+// EWOULDBLOCK) when the wait ran out; None where the file system has no
+// locks.  flock locks go with their process, so only a holder that lives
+// on stuck (stopped, say) makes the wait run out.  The wait polls, since a
+// blocking flock cannot be bounded.
+Lock LockWithin(int fd, int kind, int waitMs) {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(waitMs);
+  std::chrono::microseconds pause(100);
+  for (;;) {
+    if (::flock(fd, kind | LOCK_NB) == 0) return Lock::Taken;
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK) return Lock::None;
+    if (Clock::now() >= deadline) {
+      errno = EWOULDBLOCK;
+      return Lock::Busy;
+    }
+    std::this_thread::sleep_for(pause);
+    pause = std::min(pause * 2, std::chrono::microseconds(10000));
   }
-  return true;
 }
 
 // The open file is a regular file; otherwise false, errno EISDIR for a
@@ -136,9 +149,14 @@ posix_io::UniqueFd CreateTemp(const std::string& native, std::string& tmp) {
       if (errno == EEXIST) continue;
       return {};
     }
-    // Where the file system has no locks the save goes on unlocked; the
-    // clean-up then cannot lock leftovers either and removes none.
-    if (!LockFd(fd.get())) return fd;
+    // A save holds a lock on its temporary file from its creation until it
+    // has been renamed, so a temporary file that is not locked was left by a
+    // save that never finished (killed, or the machine went down).  Where
+    // the file system has no locks the save goes on unlocked; the clean-up
+    // then cannot lock leftovers either and removes none.
+    const Lock lock = LockWithin(fd.get(), LOCK_EX, kLockWaitMs);
+    if (lock == Lock::None) return fd;
+    if (lock == Lock::Busy) continue;  // a clean-up holds it to remove it
     // Another save's clean-up may have taken the new file for a leftover
     // between its creation and the lock.
     const posix_io::StatResult held = posix_io::Fstat(fd.get());
@@ -198,30 +216,21 @@ ReadStatus ReadOpen(int fd, const struct stat& st, std::string& content) {
   return ReadStatus::Ok;
 }
 
-// Takes a shared lock on the open file against AppendRecord's exclusive one,
-// so a record being appended is read whole or not at all.  The wait is
-// bounded: flock locks go with their process, so only a writer that lives
-// on stuck (stopped, say) keeps one, and its part of a record then reads
-// as torn, as without the lock.  False when the file is read unlocked.
-bool WaitForAppends(int fd) {
-  using Clock = std::chrono::steady_clock;
-  const auto deadline = Clock::now() + std::chrono::milliseconds(kAppendWaitMs);
-  std::chrono::microseconds pause(100);
-  for (;;) {
-    if (::flock(fd, LOCK_SH | LOCK_NB) == 0) return true;
-    if (errno == EINTR) continue;
-    if (errno != EWOULDBLOCK || Clock::now() >= deadline) return false;  // EWOULDBLOCK: no locks here
-    std::this_thread::sleep_for(pause);
-    pause = std::min(pause * 2, std::chrono::microseconds(10000));
-  }
-}
-
-// `afterAppends`: the read waits for a running append first (ReadRecords).
+// `afterAppends`: the read waits for a running append first (ReadRecords),
+// with a shared lock against AppendRecord's exclusive one, so a record
+// being appended is read whole or not at all.  The wait is bounded: past
+// it (a writer that lives on stuck) the file is read as it stands, its part
+// of a record then reading as torn, and `appendStuck` says so.
 ReadStatus Finish(posix_io::UniqueFd fd, struct stat st, std::string& content, FileStamp* stamp,
-                  bool afterAppends = false) {
-  if (afterAppends && WaitForAppends(fd.get())) {
-    // The file as the append left it.
-    if (const posix_io::StatResult now = posix_io::Fstat(fd.get())) st = now.st;
+                  bool afterAppends = false, bool* appendStuck = nullptr) {
+  if (afterAppends) {
+    const Lock lock = LockWithin(fd.get(), LOCK_SH, kAppendWaitMs);
+    if (lock == Lock::Taken) {
+      // The file as the append left it.
+      if (const posix_io::StatResult now = posix_io::Fstat(fd.get())) st = now.st;
+    } else if (lock == Lock::Busy && appendStuck) {
+      *appendStuck = true;
+    }
   }
   ReadStatus rs = ReadOpen(fd.get(), st, content);
   fd.reset();  // errno stays the failed read's
@@ -254,10 +263,10 @@ posix_io::UniqueFd OpenAsWritten(std::string_view suitePath, bool& mapped) {
 // An open file, its status given, read whole when it is a regular file and
 // refused otherwise.
 ReadStatus ReadOpened(posix_io::UniqueFd fd, const posix_io::StatResult& st, std::string& content,
-                      FileStamp* stamp, bool afterAppends = false) {
+                      FileStamp* stamp, bool afterAppends = false, bool* appendStuck = nullptr) {
   if (!st) return Unreadable(st.err);
   if (!S_ISREG(st.st.st_mode)) return Unreadable(S_ISDIR(st.st.st_mode) ? EISDIR : EINVAL);
-  return Finish(std::move(fd), st.st, content, stamp, afterAppends);
+  return Finish(std::move(fd), st.st, content, stamp, afterAppends, appendStuck);
 }
 
 }  // namespace
@@ -273,9 +282,11 @@ ReadStatus ReadAt(int folderFd, const std::string& nativeName, std::string& cont
 
 namespace {
 
-ReadStatus ReadWhole(std::string_view suitePath, std::string& content, FileStamp* stamp, bool afterAppends) {
+ReadStatus ReadWhole(std::string_view suitePath, std::string& content, FileStamp* stamp, bool afterAppends,
+                     bool* appendStuck) {
   content.clear();
   if (stamp) *stamp = FileStamp{};
+  if (appendStuck) *appendStuck = false;
   // The path as written first: it is what nearly every call names, and
   // opening it costs no look at each folder on the way.
   bool mapped = true;
@@ -283,7 +294,8 @@ ReadStatus ReadWhole(std::string_view suitePath, std::string& content, FileStamp
   if (!mapped) return ReadStatus::Missing;
   if (fd) {
     const posix_io::StatResult st = posix_io::Fstat(fd.get());
-    if (st && !S_ISDIR(st.st.st_mode)) return ReadOpened(std::move(fd), st, content, stamp, afterAppends);
+    if (st && !S_ISDIR(st.st.st_mode))
+      return ReadOpened(std::move(fd), st, content, stamp, afterAppends, appendStuck);
     fd.reset();
   } else if (errno == ENXIO) {
     return Unreadable(EINVAL);  // there as written, and no file (a socket)
@@ -300,17 +312,18 @@ ReadStatus ReadWhole(std::string_view suitePath, std::string& content, FileStamp
   fd.reset(::open(native.c_str(), kReadFlags));
   if (!fd) return errno == ENOENT ? ReadStatus::Missing : Unreadable(OpenErrno(errno));
   const posix_io::StatResult st = posix_io::Fstat(fd.get());
-  return ReadOpened(std::move(fd), st, content, stamp, afterAppends);
+  return ReadOpened(std::move(fd), st, content, stamp, afterAppends, appendStuck);
 }
 
 }  // namespace
 
 ReadStatus ReadAll(std::string_view suitePath, std::string& content, FileStamp* stamp) {
-  return ReadWhole(suitePath, content, stamp, false);
+  return ReadWhole(suitePath, content, stamp, false, nullptr);
 }
 
-ReadStatus ReadRecords(std::string_view suitePath, std::string& content, FileStamp* stamp) {
-  return ReadWhole(suitePath, content, stamp, true);
+ReadStatus ReadRecords(std::string_view suitePath, std::string& content, FileStamp* stamp,
+                       bool* appendStuck) {
+  return ReadWhole(suitePath, content, stamp, true, appendStuck);
 }
 
 bool WriteAtomic(std::string_view suitePath, std::string_view content) {
@@ -438,8 +451,10 @@ bool AppendRecord(std::string_view suitePath, std::string_view record, char term
     return false;
   }
   if (!IsRegular(fd.get())) return false;
-  // Without locks on this file system the tail is still checked.
-  LockFd(fd.get());
+  // A reader or another appender that holds the file longer (stopped) makes
+  // the append fail with nothing written.  Without locks on this file
+  // system the tail is still checked.
+  if (LockWithin(fd.get(), LOCK_EX, kLockWaitMs) == Lock::Busy) return false;
   const posix_io::StatResult st = posix_io::Fstat(fd.get());
   bool ok = st.ok;
   off_t start = ok ? st.st.st_size : 0;  // where this record begins
@@ -489,12 +504,19 @@ bool Replaceable(std::string_view suitePath) {
 
 FileLock::FileLock(std::string_view suitePath) {
   std::string native = ospath::Native(suitePath);
+  // Beside the file the saves replace, so that a link to it and the file
+  // itself (or two links) share one lock.
+  if (!native.empty()) native = ReplacedFile(std::move(native));
   if (native.empty()) return;
   // The lock lives on a companion file so that the atomic rename of the
   // data file does not drop it.
   native += ".lck";
   fd_.reset(::open(native.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
-  if (fd_ && !LockFd(fd_.get())) fd_.reset();
+  if (!fd_) return;
+  const Lock lock = LockWithin(fd_.get(), LOCK_EX, kLockWaitMs);
+  if (lock == Lock::Taken) return;
+  busy_ = lock == Lock::Busy;
+  fd_.reset();
 }
 
 FileLock::~FileLock() {

@@ -34,10 +34,18 @@ ReadStatus ReadAll(std::string_view suitePath, std::string& content, FileStamp* 
 // is not waited for, and its part of a record then reads as torn.
 constexpr int kAppendWaitMs = 2000;
 
+// The longest an append, a save's temporary file or a FileLock waits for
+// a lock that another program holds: a holder stuck longer (stopped) makes
+// the step fail (errno EWOULDBLOCK) rather than hang.
+constexpr int kLockWaitMs = 5000;
+
 // ReadAll of a file of records that AppendRecord appends to: the read waits
 // for an append that is running (a shared lock against its exclusive one,
 // up to kAppendWaitMs), so a record being written is never read half.
-ReadStatus ReadRecords(std::string_view suitePath, std::string& content, FileStamp* stamp = nullptr);
+// `appendStuck`, when given, tells whether the wait ran out: the file was
+// then read as it stood, while another program held it to append.
+ReadStatus ReadRecords(std::string_view suitePath, std::string& content, FileStamp* stamp = nullptr,
+                       bool* appendStuck = nullptr);
 
 // ReadAll of a name inside an open folder, with no look along any path:
 // Ok, or the failure as the open or the read gave it.  For callers that
@@ -101,8 +109,9 @@ bool Append(std::string_view suitePath, std::string_view content);
 // killed half-way left torn) is cut off first, so the new record never
 // glues onto it.  The check and the append hold a lock on the file, so
 // appenders never cut each other's record, and ReadRecords never reads one
-// half.  An append that fails (a full disk) cuts back what it wrote.
-// Anything that is not a regular file is refused (EINVAL).
+// half; the lock is waited for up to kLockWaitMs, and past it the append
+// fails and writes nothing.  An append that fails (a full disk) cuts back
+// what it wrote.  Anything that is not a regular file is refused (EINVAL).
 bool AppendRecord(std::string_view suitePath, std::string_view record, char terminator);
 
 // True when the suite path names an existing file or folder.
@@ -117,8 +126,11 @@ bool IsDir(std::string_view suitePath);
 bool Replaceable(std::string_view suitePath);
 
 // Exclusive advisory lock for a file, held for the object's lifetime.  It
-// is taken on a companion file "<name>.lck" beside it, because the atomic
-// rename of the file itself would leave a lock on the old inode.
+// is taken on a companion file "<name>.lck" beside the file that the path
+// reaches after its symbolic links (as WriteAtomic finds it), because the
+// atomic rename of the file itself would leave a lock on the old inode;
+// so every program that reaches the file, through any link or folder,
+// waits for the others.  The wait lasts up to kLockWaitMs.
 class FileLock {
  public:
   explicit FileLock(std::string_view suitePath);
@@ -126,9 +138,14 @@ class FileLock {
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;
   bool locked() const { return fd_.valid(); }
+  // Another program held the lock for all the wait: the caller must not go
+  // on as if it were locked.  (Not locked and not busy: the companion file
+  // could not be made, or its file system has no locks.)
+  bool busy() const { return busy_; }
 
  private:
   posix_io::UniqueFd fd_;
+  bool busy_ = false;
 };
 
 }  // namespace osfile

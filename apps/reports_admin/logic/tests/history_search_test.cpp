@@ -565,3 +565,39 @@ TEST_F(HistorySearchTest, FifosAndDevicesInTheHistoryAreNamedAndTheSearchGoesOn)
                 .value_or("never ended"),
             want);
 }
+
+// A program that holds a day file's append lock and writes nothing more
+// (stopped) holds the search up for a bounded time only; that day file is
+// then read as it stands and named in the closing list, so a service it may
+// be writing is not missed in silence.  Its half-written record is what it
+// is writing, not a damaged one.
+TEST_F(HistorySearchTest, ADayFileThatAStoppedWriterHoldsIsReadAsItStandsAndNamed) {
+  for (int d = 1; d <= 3; ++d)
+    DayFile(2023, 6, d,
+            {{"202306" + Two(d) + "001", "Calvaro Asistencia", "P", "", "Movil 1", "", "", "9", true}});
+  const std::string half =
+      "1\xF4" +
+      LineOf({"20230602002", "Dunesca Seguros", "Q", "", "Movil 2", "", "", "7", true}).substr(0, 40);
+  for (const std::string& written : {std::string(), half}) {
+    SCOPED_TRACE(written.size());
+    const std::string file = MonthDir(2023, 6) + "02.dbs";
+    testing_support::StoppedHolder writer([&](const auto& held) {
+      posix_io::UniqueFd fd(::open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
+      if (fd && ::flock(fd.get(), LOCK_EX) == 0 && posix_io::WriteAll(fd.get(), written)) held();
+    });
+    ASSERT_TRUE(writer.started());
+    const SearchResult r = Scan({2023, 6, 1}, {2023, 6, 3});
+    writer.End();
+    EXPECT_EQ(Numbers(r), (std::vector<std::string>{"20230601001", "20230602001", "20230603001"}));
+    ASSERT_EQ(r.problems.size(), 1u);
+    EXPECT_EQ(r.problems[0].file, DayFileName(2023, 6, 2));
+    EXPECT_EQ(r.problems[0].description,
+              W("Otro programa no terminó de escribir en el archivo: se leyó sin esperarlo"));
+    // The next append cuts the stopped writer's half record off.
+    ASSERT_TRUE(
+        AddsFileDB::FileDB_Agregar(file, "2", LineOf({"20230602003", "X", "Q", "", "M", "", "", "", true})));
+    EXPECT_EQ(Numbers(Scan({2023, 6, 2}, {2023, 6, 2})),
+              (std::vector<std::string>{"20230602001", "20230602003"}));
+    DayFile(2023, 6, 2, {{"20230602001", "Calvaro Asistencia", "P", "", "Movil 1", "", "", "9", true}});
+  }
+}
