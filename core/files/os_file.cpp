@@ -59,17 +59,56 @@ bool SameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// Waits for an exclusive lock on the open file; false where the file
-// system has none.  A save holds one on its temporary file from its
-// creation until it has been renamed, so a temporary file that is not
-// locked was left by a save that never finished (killed, or the machine
-// went down).
-bool LockFd(int fd) {
-  while (::flock(fd, LOCK_EX) != 0) {
-    if (errno != EINTR) return false;
+enum class Lock { Taken, Busy, None };
+
+// Takes a flock of the kind (LOCK_EX, LOCK_SH) on the open file, waiting
+// for whoever holds one that excludes it up to `waitMs`.  Busy (errno
+// EWOULDBLOCK) when the wait ran out; None where the file system has no
+// locks.  flock locks go with their process, so only a holder that lives
+// on stuck (stopped, say) makes the wait run out.  The wait polls, since a
+// blocking flock cannot be bounded.
+Lock LockWithin(int fd, int kind, int waitMs) {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(waitMs);
+  std::chrono::microseconds pause(100);
+  for (;;) {
+    if (::flock(fd, kind | LOCK_NB) == 0) return Lock::Taken;
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK) return Lock::None;
+    if (Clock::now() >= deadline) {
+      errno = EWOULDBLOCK;
+      return Lock::Busy;
+    }
+    std::this_thread::sleep_for(pause);
+    pause = std::min(pause * 2, std::chrono::microseconds(10000));
   }
-  return true;
 }
+
+// The open file is a regular file; otherwise false, errno EISDIR for a
+// folder and EINVAL for anything else (a FIFO, a device, a socket).
+bool IsRegular(int fd) {
+  const posix_io::StatResult st = posix_io::Fstat(fd);
+  if (!st) {
+    errno = st.err;
+    return false;
+  }
+  if (S_ISREG(st.st.st_mode)) return true;
+  errno = S_ISDIR(st.st.st_mode) ? EISDIR : EINVAL;
+  return false;
+}
+
+// An open that failed for what is no regular file gives ENXIO (a socket, a
+// FIFO without a reader, a device without its unit): told as EINVAL, as
+// when the open succeeds and the type refuses it.
+int OpenErrno(int err) { return err == ENXIO ? EINVAL : err; }
+
+// Opens for reading without blocking (a FIFO without a writer would hold
+// the open up) and without taking a terminal as the controlling one; the
+// type is checked on the open file.  O_NONBLOCK does nothing to a regular
+// file's reads.
+constexpr int kReadFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+// The same for appends (a FIFO without a reader fails the open at once).
+constexpr int kAppendFlags = O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
 
 // Removes the temporary files that earlier saves of this file left behind.
 // Only names of our own form for this very file are looked at, and one
@@ -110,9 +149,14 @@ posix_io::UniqueFd CreateTemp(const std::string& native, std::string& tmp) {
       if (errno == EEXIST) continue;
       return {};
     }
-    // Where the file system has no locks the save goes on unlocked; the
-    // clean-up then cannot lock leftovers either and removes none.
-    if (!LockFd(fd.get())) return fd;
+    // A save holds a lock on its temporary file from its creation until it
+    // has been renamed, so a temporary file that is not locked was left by a
+    // save that never finished (killed, or the machine went down).  Where
+    // the file system has no locks the save goes on unlocked; the clean-up
+    // then cannot lock leftovers either and removes none.
+    const Lock lock = LockWithin(fd.get(), LOCK_EX, kLockWaitMs);
+    if (lock == Lock::None) return fd;
+    if (lock == Lock::Busy) continue;  // a clean-up holds it to remove it
     // Another save's clean-up may have taken the new file for a leftover
     // between its creation and the lock.
     const posix_io::StatResult held = posix_io::Fstat(fd.get());
@@ -123,20 +167,32 @@ posix_io::UniqueFd CreateTemp(const std::string& native, std::string& tmp) {
   return {};
 }
 
+// Gives the new file the owner, group and permission bits of the one it
+// replaces, before any byte goes into it.  Only root (or the owner) may
+// give a file its owner; anyone else keeps the group where it belongs to
+// it, and the new file is then the saver's.  The bits go last, since a
+// change of owner clears the set-id bits.
+void KeepOwnerAndMode(int fd, const struct stat& old) {
+  if (::fchown(fd, old.st_uid, old.st_gid) != 0) (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+  ::fchmod(fd, old.st_mode & 07777);
+}
+
 }  // namespace
 
 namespace {
 
-// Reads an open file whole, straight into the text, sized by fstat with one
-// byte to spare: a plain file that gave all its size and then less than
+// Reads an open regular file whole, straight into the text, sized by fstat
+// with one byte to spare: a file that gave all its size and then less than
 // asked has ended, so the usual read is one call.  A read gives at most
-// about 2 GiB at a time, so a larger file takes several; one that grew (or
-// reports no size) is read on in chunks to its end.
+// about 2 GiB at a time, so a larger file takes several; one that grew is
+// read on in chunks to its end.  A file that reports no size (under /proc,
+// on some network file systems) gives its bytes a piece at a time, and a
+// short piece is no end there: it is read until a read gives nothing.
 ReadStatus ReadOpen(int fd, const struct stat& st, std::string& content) {
   std::string buf;
   size_t have = 0;
-  const bool plain = S_ISREG(st.st_mode);
-  const size_t size = static_cast<size_t>(st.st_size > 0 ? st.st_size : 0);
+  const bool sized = st.st_size > 0;
+  const size_t size = static_cast<size_t>(sized ? st.st_size : 0);
   try {
     buf.resize(size + 1);
     for (;;) {
@@ -149,7 +205,7 @@ ReadStatus ReadOpen(int fd, const struct stat& st, std::string& content) {
       }
       if (n == 0) break;
       have += static_cast<size_t>(n);
-      if (plain && have >= size && static_cast<size_t>(n) < want) break;
+      if (sized && have >= size && static_cast<size_t>(n) < want) break;
     }
   } catch (const std::bad_alloc&) {
     errno = ENOMEM;  // never a part of the file taken for the whole
@@ -160,30 +216,21 @@ ReadStatus ReadOpen(int fd, const struct stat& st, std::string& content) {
   return ReadStatus::Ok;
 }
 
-// Takes a shared lock on the open file against AppendRecord's exclusive one,
-// so a record being appended is read whole or not at all.  The wait is
-// bounded: flock locks go with their process, so only a writer that lives
-// on stuck (stopped, say) keeps one, and its part of a record then reads
-// as torn, as without the lock.  False when the file is read unlocked.
-bool WaitForAppends(int fd) {
-  using Clock = std::chrono::steady_clock;
-  const auto deadline = Clock::now() + std::chrono::milliseconds(kAppendWaitMs);
-  std::chrono::microseconds pause(100);
-  for (;;) {
-    if (::flock(fd, LOCK_SH | LOCK_NB) == 0) return true;
-    if (errno == EINTR) continue;
-    if (errno != EWOULDBLOCK || Clock::now() >= deadline) return false;  // EWOULDBLOCK: no locks here
-    std::this_thread::sleep_for(pause);
-    pause = std::min(pause * 2, std::chrono::microseconds(10000));
-  }
-}
-
-// `afterAppends`: the read waits for a running append first (ReadRecords).
+// `afterAppends`: the read waits for a running append first (ReadRecords),
+// with a shared lock against AppendRecord's exclusive one, so a record
+// being appended is read whole or not at all.  The wait is bounded: past
+// it (a writer that lives on stuck) the file is read as it stands, its part
+// of a record then reading as torn, and `appendStuck` says so.
 ReadStatus Finish(posix_io::UniqueFd fd, struct stat st, std::string& content, FileStamp* stamp,
-                  bool afterAppends = false) {
-  if (afterAppends && WaitForAppends(fd.get())) {
-    // The file as the append left it.
-    if (const posix_io::StatResult now = posix_io::Fstat(fd.get())) st = now.st;
+                  bool afterAppends = false, bool* appendStuck = nullptr) {
+  if (afterAppends) {
+    const Lock lock = LockWithin(fd.get(), LOCK_SH, kAppendWaitMs);
+    if (lock == Lock::Taken) {
+      // The file as the append left it.
+      if (const posix_io::StatResult now = posix_io::Fstat(fd.get())) st = now.st;
+    } else if (lock == Lock::Busy && appendStuck) {
+      *appendStuck = true;
+    }
   }
   ReadStatus rs = ReadOpen(fd.get(), st, content);
   fd.reset();  // errno stays the failed read's
@@ -210,7 +257,16 @@ posix_io::UniqueFd OpenAsWritten(std::string_view suitePath, bool& mapped) {
     mapped = false;
     return {};
   }
-  return posix_io::UniqueFd(::open(native.c_str(), O_RDONLY | O_CLOEXEC));
+  return posix_io::UniqueFd(::open(native.c_str(), kReadFlags));
+}
+
+// An open file, its status given, read whole when it is a regular file and
+// refused otherwise.
+ReadStatus ReadOpened(posix_io::UniqueFd fd, const posix_io::StatResult& st, std::string& content,
+                      FileStamp* stamp, bool afterAppends = false, bool* appendStuck = nullptr) {
+  if (!st) return Unreadable(st.err);
+  if (!S_ISREG(st.st.st_mode)) return Unreadable(S_ISDIR(st.st.st_mode) ? EISDIR : EINVAL);
+  return Finish(std::move(fd), st.st, content, stamp, afterAppends, appendStuck);
 }
 
 }  // namespace
@@ -218,19 +274,19 @@ posix_io::UniqueFd OpenAsWritten(std::string_view suitePath, bool& mapped) {
 ReadStatus ReadAt(int folderFd, const std::string& nativeName, std::string& content, FileStamp* stamp) {
   content.clear();
   if (stamp) *stamp = FileStamp{};
-  posix_io::UniqueFd fd(::openat(folderFd, nativeName.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd) return errno == ENOENT || errno == ENOTDIR ? ReadStatus::Missing : ReadStatus::Unreadable;
+  posix_io::UniqueFd fd(::openat(folderFd, nativeName.c_str(), kReadFlags));
+  if (!fd) return errno == ENOENT || errno == ENOTDIR ? ReadStatus::Missing : Unreadable(OpenErrno(errno));
   const posix_io::StatResult st = posix_io::Fstat(fd.get());
-  if (!st) return Unreadable(st.err);
-  if (S_ISDIR(st.st.st_mode)) return Unreadable(EISDIR);
-  return Finish(std::move(fd), st.st, content, stamp);
+  return ReadOpened(std::move(fd), st, content, stamp);
 }
 
 namespace {
 
-ReadStatus ReadWhole(std::string_view suitePath, std::string& content, FileStamp* stamp, bool afterAppends) {
+ReadStatus ReadWhole(std::string_view suitePath, std::string& content, FileStamp* stamp, bool afterAppends,
+                     bool* appendStuck) {
   content.clear();
   if (stamp) *stamp = FileStamp{};
+  if (appendStuck) *appendStuck = false;
   // The path as written first: it is what nearly every call names, and
   // opening it costs no look at each folder on the way.
   bool mapped = true;
@@ -238,8 +294,11 @@ ReadStatus ReadWhole(std::string_view suitePath, std::string& content, FileStamp
   if (!mapped) return ReadStatus::Missing;
   if (fd) {
     const posix_io::StatResult st = posix_io::Fstat(fd.get());
-    if (st && !S_ISDIR(st.st.st_mode)) return Finish(std::move(fd), st.st, content, stamp, afterAppends);
+    if (st && !S_ISDIR(st.st.st_mode))
+      return ReadOpened(std::move(fd), st, content, stamp, afterAppends, appendStuck);
     fd.reset();
+  } else if (errno == ENXIO) {
+    return Unreadable(EINVAL);  // there as written, and no file (a socket)
   }
   // Missing as written (or not a plain read): resolve the components
   // without regard to case and tell missing from unreadable.
@@ -247,24 +306,24 @@ ReadStatus ReadWhole(std::string_view suitePath, std::string& content, FileStamp
   if (native.empty()) return ReadStatus::Missing;
   if (const posix_io::StatResult st = posix_io::Stat(native); !st) {
     return (st.err == ENOENT || st.err == ENOTDIR) ? ReadStatus::Missing : Unreadable(st.err);
-  } else if (S_ISDIR(st.st.st_mode)) {
-    return Unreadable(EISDIR);
+  } else if (!S_ISREG(st.st.st_mode)) {
+    return Unreadable(S_ISDIR(st.st.st_mode) ? EISDIR : EINVAL);
   }
-  fd.reset(::open(native.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd) return errno == ENOENT ? ReadStatus::Missing : ReadStatus::Unreadable;
+  fd.reset(::open(native.c_str(), kReadFlags));
+  if (!fd) return errno == ENOENT ? ReadStatus::Missing : Unreadable(OpenErrno(errno));
   const posix_io::StatResult st = posix_io::Fstat(fd.get());
-  if (!st) return Unreadable(st.err);
-  return Finish(std::move(fd), st.st, content, stamp, afterAppends);
+  return ReadOpened(std::move(fd), st, content, stamp, afterAppends, appendStuck);
 }
 
 }  // namespace
 
 ReadStatus ReadAll(std::string_view suitePath, std::string& content, FileStamp* stamp) {
-  return ReadWhole(suitePath, content, stamp, false);
+  return ReadWhole(suitePath, content, stamp, false, nullptr);
 }
 
-ReadStatus ReadRecords(std::string_view suitePath, std::string& content, FileStamp* stamp) {
-  return ReadWhole(suitePath, content, stamp, true);
+ReadStatus ReadRecords(std::string_view suitePath, std::string& content, FileStamp* stamp,
+                       bool* appendStuck) {
+  return ReadWhole(suitePath, content, stamp, true, appendStuck);
 }
 
 bool WriteAtomic(std::string_view suitePath, std::string_view content) {
@@ -284,16 +343,22 @@ bool AtomicFile::Open(std::string_view suitePath) {
   native = ReplacedFile(std::move(native));
   if (native.empty()) return false;
   const posix_io::StatResult st = posix_io::Stat(native);
-  if (st && S_ISDIR(st.st.st_mode)) {
-    errno = EISDIR;
-    return false;
+  if (st) {
+    // Only a regular file is replaced: a plain file never takes the place
+    // of a FIFO or a device.
+    if (!S_ISREG(st.st.st_mode)) {
+      errno = S_ISDIR(st.st.st_mode) ? EISDIR : EINVAL;
+      return false;
+    }
+    // The rename needs only the folder; the file itself must be one the
+    // saver may write, as an open for output would need (root may).
+    if (::faccessat(AT_FDCWD, native.c_str(), W_OK, AT_EACCESS) != 0) return false;
   }
   RemoveLeftoverTemps(native);
   std::string tmp;
   fd_ = CreateTemp(native, tmp);
   if (!fd_) return false;
-  // The file's permission bits are kept.
-  if (st) ::fchmod(fd_.get(), st.st.st_mode & 07777);
+  if (st) KeepOwnerAndMode(fd_.get(), st.st);
   native_ = std::move(native);
   temp_ = std::move(tmp);
   ok_ = true;
@@ -337,8 +402,12 @@ void AtomicFile::Abort() {
 bool Append(std::string_view suitePath, std::string_view content) {
   std::string native = ospath::Native(suitePath);
   if (native.empty()) return false;
-  posix_io::UniqueFd fd(::open(native.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666));
-  if (!fd) return false;
+  posix_io::UniqueFd fd(::open(native.c_str(), O_WRONLY | kAppendFlags, 0666));
+  if (!fd) {
+    errno = OpenErrno(errno);
+    return false;
+  }
+  if (!IsRegular(fd.get())) return false;
   bool ok = posix_io::WriteAll(fd.get(), content);
   if (!fd.Close()) ok = false;
   return ok;
@@ -373,14 +442,19 @@ off_t EndOfLastRecord(int fd, off_t size, char terminator) {
 bool AppendRecord(std::string_view suitePath, std::string_view record, char terminator) {
   std::string native = ospath::Native(suitePath);
   if (native.empty()) return false;
-  posix_io::UniqueFd fd(::open(native.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0666));
+  posix_io::UniqueFd fd(::open(native.c_str(), O_RDWR | kAppendFlags, 0666));
   // A file that may be written but not read gets no look at its tail.
   const bool readable = fd.valid();
-  if (!fd && errno == EACCES)
-    fd.reset(::open(native.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666));
-  if (!fd) return false;
-  // Without locks on this file system the tail is still checked.
-  LockFd(fd.get());
+  if (!fd && errno == EACCES) fd.reset(::open(native.c_str(), O_WRONLY | kAppendFlags, 0666));
+  if (!fd) {
+    errno = OpenErrno(errno);
+    return false;
+  }
+  if (!IsRegular(fd.get())) return false;
+  // A reader or another appender that holds the file longer (stopped) makes
+  // the append fail with nothing written.  Without locks on this file
+  // system the tail is still checked.
+  if (LockWithin(fd.get(), LOCK_EX, kLockWaitMs) == Lock::Busy) return false;
   const posix_io::StatResult st = posix_io::Fstat(fd.get());
   bool ok = st.ok;
   off_t start = ok ? st.st.st_size : 0;  // where this record begins
@@ -420,7 +494,7 @@ bool Replaceable(std::string_view suitePath) {
   std::string native = ospath::Native(suitePath);
   if (!native.empty()) native = ReplacedFile(std::move(native));
   if (native.empty()) return false;
-  if (const posix_io::StatResult st = posix_io::Stat(native); !st || S_ISDIR(st.st.st_mode)) return false;
+  if (const posix_io::StatResult st = posix_io::Stat(native); !st || !S_ISREG(st.st.st_mode)) return false;
   auto slash = native.rfind('/');
   std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : native.substr(0, slash);
   // The effective ids decide, as they do for the write itself.
@@ -430,12 +504,19 @@ bool Replaceable(std::string_view suitePath) {
 
 FileLock::FileLock(std::string_view suitePath) {
   std::string native = ospath::Native(suitePath);
+  // Beside the file the saves replace, so that a link to it and the file
+  // itself (or two links) share one lock.
+  if (!native.empty()) native = ReplacedFile(std::move(native));
   if (native.empty()) return;
   // The lock lives on a companion file so that the atomic rename of the
   // data file does not drop it.
   native += ".lck";
   fd_.reset(::open(native.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
-  if (fd_ && !LockFd(fd_.get())) fd_.reset();
+  if (!fd_) return;
+  const Lock lock = LockWithin(fd_.get(), LOCK_EX, kLockWaitMs);
+  if (lock == Lock::Taken) return;
+  busy_ = lock == Lock::Busy;
+  fd_.reset();
 }
 
 FileLock::~FileLock() {

@@ -19,11 +19,14 @@ struct FileStamp {
   std::time_t modified = 0;
 };
 
-// Reads the whole file as bytes.  Missing: no such file (content empty).
-// Unreadable: it exists but could not be read (a folder, no permission,
-// an I/O error); content empty, errno set by the call that failed (EISDIR
-// for a folder).  `stamp`, when given, receives the time of the file read
-// (unknown unless Ok).
+// Reads the whole file as bytes, to its end even where the file reports
+// no size (files under /proc, some network file systems).  Missing: no
+// such file (content empty).  Unreadable: it exists but could not be read
+// (a folder, no permission, an I/O error, or anything that is not a
+// regular file); content empty, errno set by the call that failed (EISDIR
+// for a folder, EINVAL for a FIFO, a device or a socket, which are opened
+// without blocking and refused at once).  `stamp`, when given, receives
+// the time of the file read (unknown unless Ok).
 ReadStatus ReadAll(std::string_view suitePath, std::string& content, FileStamp* stamp = nullptr);
 
 // The longest a read of a record file waits for a running AppendRecord.  An
@@ -31,10 +34,18 @@ ReadStatus ReadAll(std::string_view suitePath, std::string& content, FileStamp* 
 // is not waited for, and its part of a record then reads as torn.
 constexpr int kAppendWaitMs = 2000;
 
+// The longest an append, a save's temporary file or a FileLock waits for
+// a lock that another program holds: a holder stuck longer (stopped) makes
+// the step fail (errno EWOULDBLOCK) rather than hang.
+constexpr int kLockWaitMs = 5000;
+
 // ReadAll of a file of records that AppendRecord appends to: the read waits
 // for an append that is running (a shared lock against its exclusive one,
 // up to kAppendWaitMs), so a record being written is never read half.
-ReadStatus ReadRecords(std::string_view suitePath, std::string& content, FileStamp* stamp = nullptr);
+// `appendStuck`, when given, tells whether the wait ran out: the file was
+// then read as it stood, while another program held it to append.
+ReadStatus ReadRecords(std::string_view suitePath, std::string& content, FileStamp* stamp = nullptr,
+                       bool* appendStuck = nullptr);
 
 // ReadAll of a name inside an open folder, with no look along any path:
 // Ok, or the failure as the open or the read gave it.  For callers that
@@ -43,8 +54,13 @@ ReadStatus ReadAt(int folderFd, const std::string& nativeName, std::string& cont
 
 // Replaces the file with the bytes through a temporary file in the same
 // folder and a rename, so a crash or a full disk never leaves half a file.
-// The file's permission bits are kept.  False when nothing was replaced,
-// errno then set by the call that failed (not by the clean-up after it).
+// The file's owner, group and permission bits are kept (the owner where
+// the saver may give it: root, or the owner itself; otherwise the group
+// where the saver belongs to it).  False when nothing was replaced, errno
+// then set by the call that failed (not by the clean-up after it): among
+// others, a file the saver may not write (EACCES, EPERM, EROFS) and
+// anything that is not a regular file (EINVAL: a FIFO or a device is never
+// replaced by a plain file).
 // The temporary files that earlier saves of the same file left behind
 // (killed before their rename) are removed first; one that a save still
 // running holds is not.
@@ -84,7 +100,8 @@ class AtomicFile {
   std::string native_, temp_;
 };
 
-// Appends the bytes, creating the file when missing.
+// Appends the bytes, creating the file when missing.  Anything that is not
+// a regular file is refused at once (EINVAL), as for ReadAll.
 bool Append(std::string_view suitePath, std::string_view content);
 
 // Appends one record of a file of records that each end in `terminator`.
@@ -92,22 +109,28 @@ bool Append(std::string_view suitePath, std::string_view content);
 // killed half-way left torn) is cut off first, so the new record never
 // glues onto it.  The check and the append hold a lock on the file, so
 // appenders never cut each other's record, and ReadRecords never reads one
-// half.  An append that fails (a full disk) cuts back what it wrote.
+// half; the lock is waited for up to kLockWaitMs, and past it the append
+// fails and writes nothing.  An append that fails (a full disk) cuts back
+// what it wrote.  Anything that is not a regular file is refused (EINVAL).
 bool AppendRecord(std::string_view suitePath, std::string_view record, char terminator);
 
 // True when the suite path names an existing file or folder.
 bool Exists(std::string_view suitePath);
 bool IsDir(std::string_view suitePath);
 
-// True when the suite path names an existing file that this process may
-// write and replace: the file itself is writable and its folder (behind a
-// link, the folder of the file it names) takes the temporary file of
-// WriteAtomic.  False on a read-only file or mount.
+// True when the suite path names an existing regular file that this
+// process may write and replace: the file itself is writable and its
+// folder (behind a link, the folder of the file it names) takes the
+// temporary file of WriteAtomic.  False on a read-only file or mount, and
+// on a FIFO or a device.
 bool Replaceable(std::string_view suitePath);
 
 // Exclusive advisory lock for a file, held for the object's lifetime.  It
-// is taken on a companion file "<name>.lck" beside it, because the atomic
-// rename of the file itself would leave a lock on the old inode.
+// is taken on a companion file "<name>.lck" beside the file that the path
+// reaches after its symbolic links (as WriteAtomic finds it), because the
+// atomic rename of the file itself would leave a lock on the old inode;
+// so every program that reaches the file, through any link or folder,
+// waits for the others.  The wait lasts up to kLockWaitMs.
 class FileLock {
  public:
   explicit FileLock(std::string_view suitePath);
@@ -115,9 +138,14 @@ class FileLock {
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;
   bool locked() const { return fd_.valid(); }
+  // Another program held the lock for all the wait: the caller must not go
+  // on as if it were locked.  (Not locked and not busy: the companion file
+  // could not be made, or its file system has no locks.)
+  bool busy() const { return busy_; }
 
  private:
   posix_io::UniqueFd fd_;
+  bool busy_ = false;
 };
 
 }  // namespace osfile

@@ -45,8 +45,11 @@ FileBytes Bytes(ReadStatus status, std::string content, FileStamp stamp) {
 FileBytes ReadRecordBytes(std::string_view suitePath) {
   std::string content;
   FileStamp stamp;
-  const ReadStatus st = ReadRecords(suitePath, content, &stamp);
-  return Bytes(st, std::move(content), stamp);
+  bool stuck = false;
+  const ReadStatus st = ReadRecords(suitePath, content, &stamp, &stuck);
+  FileBytes b = Bytes(st, std::move(content), stamp);
+  b.appendStuck = stuck;
+  return b;
 }
 
 FileBytes ReadFileBytes(const std::string& nativePath) {

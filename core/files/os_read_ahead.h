@@ -36,6 +36,9 @@ struct FileBytes {
   int error = 0;  // errno of the failed call, unless Ok
   std::string content;
   FileStamp stamp;
+  // A record file read as it stood, without the running append that
+  // another program held it for (ReadRecords' appendStuck).
+  bool appendStuck = false;
 };
 
 // A folder's entries as ospath::ListFolder gives them, and the bytes of
@@ -49,7 +52,8 @@ struct FolderBytes {
 // them are not read ahead.
 constexpr size_t kFolderBytesAhead = 32u << 20;
 
-// The record file as ReadRecords reads it: after an append that is running.
+// The record file as ReadRecords reads it: after an append that is running,
+// or as it stands when the wait for that append ran out (appendStuck).
 FileBytes ReadRecordBytes(std::string_view suitePath);
 
 // The file of the native path as ReadAll reads it, with no look along

@@ -110,6 +110,9 @@ bool AddsIni::Var_VariableSet(std::string_view NameVariable, std::string_view Ne
 bool AddsIni::SaveSettingsMerged() {
   clsINI& mine = *Var_Variable_INI;
   osfile::FileLock lock(kRegistro);
+  // Another program that holds the file for all the wait (stopped): the
+  // settings stay in memory, and the next set tries again.
+  if (lock.busy()) return false;
   clsINI disk(kind_ == ProgramKind::ToCalvaro ? clsINI::Form::Older : clsINI::Form::Current);
   disk.ReadIniFile(kRegistro);
   if (disk.LoadFailed()) return false;  // never save over a file we could not read

@@ -1,6 +1,8 @@
 #include "suite_data/service_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +16,7 @@
 #include "suite_data/service_line.h"
 #include "suite_data/service_notes.h"
 #include "suite_data/tests/suite_test_support.h"
+#include "test_support/child_run.h"
 
 using ModOstrevo::ReadServiceFile;
 using ModOstrevo::WriteServiceFile;
@@ -344,6 +347,85 @@ TEST_F(ServiceFileTest, NeverSavesOverAnUnreadableFile) {
   EXPECT_EQ(ModOstrevo::ServiceComment(path, std::string("x")), "False");
   EXPECT_FALSE(ModOstrevo::ServiceNumberInFile(path, "20111225001"));
   EXPECT_TRUE(osfile::IsDir(Pending("dir.tti")));
+}
+
+namespace {
+
+// The reader, the writer, the comment and the number of a service file,
+// each told in a word, for a run in a child process.
+std::string ServiceFileSteps(const std::string& name, const std::string& path) {
+  std::string out;
+  std::string folder;
+  bool isServiceFile = true;
+  const ServiceRecord read = ReadServiceFile(name, true, folder, &isServiceFile);
+  out += std::string("read=") + (isServiceFile ? "service" : "none") +
+         (read.Empresa.empty() ? "" : "+" + read.Empresa);
+  ServiceRecord r;
+  r.Empresa = "Nueva";
+  out += std::string(" write=") + (WriteServiceFile(name, true, r) ? "ok" : "no");
+  out += " comment=" + ModOstrevo::ServiceComment(path, std::string("nota"));
+  out += std::string(" number=") + (ModOstrevo::ServiceNumberInFile(path, "20111225001") ? "ok" : "no");
+  return out;
+}
+
+}  // namespace
+
+// A service file that is a FIFO or a device (or a link to one) reads at
+// once as the record of defaults, no service file, and is never written
+// over; nor is a service file that the program may not write (its own
+// file of mode 0444, another user's file of mode 0644 in a folder that
+// everyone may write).  Each runs in a child: a read of a FIFO never ended
+// before, and root runs the steps as another user.
+TEST_F(ServiceFileTest, FifosDevicesAndFilesThatMayNotBeWrittenAreNeverWrittenOver) {
+  const bool root = ::geteuid() == 0;
+  const std::string keys = "[Cliente]\r\nNombre=Vieja\r\n[Servicio]\r\nNumero=20111225007\r\n";
+  ASSERT_EQ(::mkfifo(Pending("tubo.tti").c_str(), 0666), 0);
+  const bool device = ::mknod(Path("nulo").c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0;
+  if (device) std::filesystem::create_symlink(Path("nulo"), Pending("nulo.tti"));
+  std::filesystem::permissions(dir_, std::filesystem::perms::owner_all | std::filesystem::perms::group_exec |
+                                         std::filesystem::perms::others_exec);
+  std::filesystem::permissions(Path("Eventos"), std::filesystem::perms::all);
+  std::filesystem::permissions(Path("Eventos/Nuevos"), std::filesystem::perms::all);
+  Write(Pending("propio.tti"), keys);
+  ASSERT_EQ(::chown(Pending("propio.tti").c_str(), root ? testing_support::kOtherUser : ::geteuid(),
+                    static_cast<gid_t>(-1)),
+            0);
+  std::filesystem::permissions(Pending("propio.tti"), std::filesystem::perms::owner_read |
+                                                          std::filesystem::perms::group_read |
+                                                          std::filesystem::perms::others_read);
+  Write(Pending("ajeno.tti"), keys);
+  std::filesystem::permissions(Pending("ajeno.tti"),
+                               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                                   std::filesystem::perms::group_read | std::filesystem::perms::others_read);
+  struct Case {
+    const char* name;
+    bool run;
+    std::string want;
+  };
+  const std::string refused = " write=no comment=False number=no";
+  for (const Case& c : std::vector<Case>{{"tubo.tti", true, "read=none" + refused},
+                                         {"nulo.tti", device, "read=none" + refused},
+                                         {"propio.tti", true, "read=service+Vieja" + refused},
+                                         {"ajeno.tti", root, "read=service+Vieja" + refused}}) {
+    if (!c.run) continue;
+    SCOPED_TRACE(c.name);
+    const std::string path = root_ + "Eventos\\Nuevos\\" + c.name;
+    testing_support::ChildRun how;
+    how.limit = std::chrono::seconds(60);
+    how.asOtherUser = root;
+    EXPECT_EQ(testing_support::RunInChild([&] { return ServiceFileSteps(c.name, path); }, how)
+                  .value_or("never ended"),
+              c.want);
+  }
+  struct stat st {};
+  EXPECT_TRUE(::lstat(Pending("tubo.tti").c_str(), &st) == 0 && S_ISFIFO(st.st_mode));
+  if (device) {
+    EXPECT_TRUE(::stat(Pending("nulo.tti").c_str(), &st) == 0 && S_ISCHR(st.st_mode));
+  }
+  EXPECT_EQ(Read(Pending("propio.tti")), keys);
+  EXPECT_EQ(Read(Pending("ajeno.tti")), keys);
+  ASSERT_EQ(::stat(Pending("ajeno.tti").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, ::geteuid());
 }
 
 TEST_F(ServiceFileTest, FilesWithoutAnySectionOfAServiceAreNeitherServicesNorWritten) {

@@ -1,13 +1,17 @@
 #include "suite_data/service_number.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <set>
 #include <thread>
 
 #include "core/base/adds_error.h"
 #include "core/ini/cls_ini.h"
 #include "suite_data/tests/suite_test_support.h"
+#include "test_support/child_run.h"
 
 using ModOstrevo::NextServiceNumber;
 
@@ -121,4 +125,99 @@ TEST_F(ServiceNumberTest, ConcurrentTakersNeverShareANumber) {
   for (const auto& g : got) all.insert(g.begin(), g.end());
   EXPECT_EQ(all.size(), static_cast<size_t>(kThreads * kEach));
   EXPECT_NE(Counters().find("Ultimo Numero=100\r\n"), std::string::npos);
+}
+
+namespace {
+
+// Takes `count` numbers from the base folder in a child process; their
+// texts, one a line, come back through the pipe.
+pid_t TakeInChild(const std::string& base, int count, int out) {
+  const pid_t pid = ::fork();
+  if (pid != 0) return pid;
+  std::string numbers;
+  for (int i = 0; i < count; ++i) {
+    std::string b = base;
+    try {
+      numbers += NextServiceNumber(b) + "\n";
+    } catch (const AddsError&) {
+      numbers += "failed\n";
+    }
+  }
+  size_t done = 0;
+  while (done < numbers.size()) {
+    const ssize_t n = ::write(out, numbers.data() + done, numbers.size() - done);
+    if (n <= 0) ::_exit(1);
+    done += static_cast<size_t>(n);
+  }
+  ::_exit(0);
+}
+
+}  // namespace
+
+// Two base folders whose Contadores.ini are links to one shared file (not
+// there yet: the first number creates it) count as one: programs taking
+// numbers through either link at the same time never get the same number.
+TEST_F(ServiceNumberTest, TakersThroughLinksToOneCountersFileNeverShareANumber) {
+  constexpr int kEach = 150;
+  std::filesystem::create_directories(dir_ / "comun");
+  for (const char* base : {"A", "B"}) {
+    std::filesystem::create_directories(dir_ / base);
+    std::filesystem::create_symlink("../comun/Contadores.ini", dir_ / base / "Contadores.ini");
+  }
+  int pipes[2][2];
+  pid_t kids[2];
+  for (int k = 0; k < 2; ++k) {
+    ASSERT_EQ(::pipe(pipes[k]), 0);
+    kids[k] = TakeInChild(root_ + (k == 0 ? "A\\" : "B\\"), kEach, pipes[k][1]);
+    ASSERT_GE(kids[k], 0);
+    ::close(pipes[k][1]);
+  }
+  std::multiset<std::string> all;
+  for (int k = 0; k < 2; ++k) {
+    std::string text;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(pipes[k][0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(n));
+    ::close(pipes[k][0]);
+    int status = 0;
+    ::waitpid(kids[k], &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+      all.insert(text.substr(start, end - start));
+  }
+  EXPECT_EQ(all.count("failed"), 0u);
+  EXPECT_EQ(all.size(), 2u * kEach);
+  EXPECT_EQ(std::set<std::string>(all.begin(), all.end()).size(), all.size()) << "numbers given twice";
+  EXPECT_NE(Read(Path("comun/Contadores.ini")).find("Ultimo Numero=300\r\n"), std::string::npos);
+  for (const char* base : {"A", "B"})
+    EXPECT_TRUE(std::filesystem::is_symlink(dir_ / base / "Contadores.ini")) << base;
+}
+
+// A program that holds the counter's lock and never lets it go (stopped)
+// holds a taker up for a bounded time only: the taking then fails, and
+// nothing is taken or saved.
+TEST_F(ServiceNumberTest, ATakerWaitsForAStoppedHolderOfTheLockOnlySoLong) {
+  Stored(Today(), "004");
+  std::filesystem::create_directories(dir_ / "comun");
+  std::filesystem::rename(dir_ / "Contadores.ini", dir_ / "comun" / "Contadores.ini");
+  std::filesystem::create_symlink("comun/Contadores.ini", dir_ / "Contadores.ini");
+  const std::string before = Read(Path("comun/Contadores.ini"));
+  // Whoever holds the lock of the file the link names: here through the
+  // file's own folder.
+  testing_support::StoppedHolder holder([&](const auto& held) {
+    std::string base = root_ + "comun\\";
+    ModOstrevo::ServiceCounter counter(base);
+    held();
+  });
+  ASSERT_TRUE(holder.started());
+  bool taken = true;
+  try {
+    Take();
+  } catch (const AddsError&) {
+    taken = false;
+  }
+  holder.End();
+  EXPECT_FALSE(taken);
+  EXPECT_EQ(Read(Path("comun/Contadores.ini")), before);
+  // Once the holder is gone, numbers are taken again.
+  EXPECT_EQ(Take(), Today() + "005");
 }

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
 
 #include "core/files/os_path.h"
+#include "test_support/child_run.h"
 #include "test_support/drives.h"
 #include "test_support/file_bytes.h"
 #include "test_support/temp_dir.h"
@@ -53,4 +57,48 @@ TEST(WaitUntil, ReturnsOnceTrueOrAtTheLimit) {
   EXPECT_TRUE(testing_support::WaitUntil([&] { return ++calls >= 3; }, std::chrono::seconds(10)));
   EXPECT_EQ(calls, 3);
   EXPECT_FALSE(testing_support::WaitUntil([] { return false; }, std::chrono::milliseconds(100)));
+}
+
+// A step in a child process: its text comes back; one that does not end
+// by the limit, or ends by a signal, gives nothing; root runs it as the
+// other user.  A stopped holder holds until it is ended.
+TEST(RunInChild, GivesTheStepsTextOrNothingWhenItNeverEnds) {
+  EXPECT_EQ(testing_support::RunInChild([] { return std::string(100000, 'x'); }).value_or(""),
+            std::string(100000, 'x'));
+  testing_support::ChildRun shortly;
+  shortly.limit = std::chrono::milliseconds(300);
+  EXPECT_FALSE(testing_support::RunInChild(
+                   [] {
+                     for (;;) ::pause();
+                     return std::string();
+                   },
+                   shortly)
+                   .has_value());
+  EXPECT_FALSE(testing_support::RunInChild([] {
+                 ::raise(SIGKILL);
+                 return std::string("x");
+               }).has_value());
+  if (::geteuid() == 0) {
+    testing_support::ChildRun other;
+    other.asOtherUser = true;
+    EXPECT_EQ(testing_support::RunInChild([] { return std::to_string(::geteuid()); }, other).value_or(""),
+              std::to_string(testing_support::kOtherUser));
+  }
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  {
+    testing_support::StoppedHolder holder([&](const auto& held) {
+      ::close(fds[0]);
+      held();
+    });
+    ASSERT_TRUE(holder.started());
+    ::close(fds[1]);
+    struct pollfd p {
+      fds[0], POLLIN, 0
+    };
+    EXPECT_EQ(::poll(&p, 1, 200), 0) << "the holder's end of the pipe is still open";
+  }
+  char c;
+  EXPECT_EQ(::read(fds[0], &c, 1), 0) << "ended with the object";
+  ::close(fds[0]);
 }

@@ -56,6 +56,14 @@ void ScanDayFile(const std::string& path, const osfile::FileBytes& bytes, const 
     return;  // missing, or a file of no bytes: no service that day
   bool torn = false;
   const FileDBTable table = AddsFileDB::FileDB_Parse(bytes.content, {}, &torn);
+  // A program held the file to append and never finished (stopped): what
+  // it holds whole is listed, and the file named, since the service it was
+  // writing is missing.  Its torn tail is that service, not a damaged one.
+  if (bytes.appendStuck) {
+    out.problems.push_back(
+        {path, W("Otro programa no terminó de escribir en el archivo: se leyó sin esperarlo")});
+    torn = false;
+  }
   // Every record is read.  A record is a service when its second field has
   // the layout of a service line; any other (an empty record, a text that
   // is no service line, one torn by an append that never finished) is
@@ -98,9 +106,11 @@ struct FileVerdict {
 };
 
 // Reading a file by a path fails with these where a look at its access
-// would have refused it alike.
+// would have refused it alike, or where it is no regular file (a FIFO, a
+// device), which no read takes.
 bool RefusedAsAnAccessCheck(int err) {
-  return err == EACCES || err == ENOENT || err == ENOTDIR || err == ELOOP || err == ENAMETOOLONG;
+  return err == EACCES || err == ENOENT || err == ENOTDIR || err == ELOOP || err == ENAMETOOLONG ||
+         err == EINVAL;
 }
 
 // A file of the day folder, its bytes read: parsed and tested, unless it

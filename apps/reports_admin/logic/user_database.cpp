@@ -159,6 +159,7 @@ template <class Change>
 bool UserDatabase::Modify(Change change) {
   if (path_.empty()) return false;
   osfile::FileLock lock(path_);
+  if (lock.busy()) return false;  // another program holds it (stopped): nothing changed
   if (!Reload()) return false;
   if (!change()) {
     Reload();  // a refused change may have been half applied in memory

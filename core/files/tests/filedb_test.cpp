@@ -19,6 +19,7 @@
 #include "core/files/adds_filedb.h"
 #include "core/files/os_file.h"
 #include "core/files/os_path.h"
+#include "test_support/child_run.h"
 #include "test_support/drives.h"
 
 namespace fs = std::filesystem;
@@ -532,4 +533,29 @@ TEST_F(FileDBFiles, AReadIsNotHeldUpByADeadWriterNorForeverByAStuckOne) {
   // The next append cuts the dead writer's half record off.
   ASSERT_TRUE(AddsFileDB::FileDB_Agregar(file, "003", "C"));
   EXPECT_EQ(ReadBytes(file), good + "003" + F + "C" + F + R);
+}
+
+// An append waits for a read that is running (its shared lock), but not
+// without end: a reader that lives on stuck (stopped) makes the append fail
+// once the wait is over, with nothing written; once the reader is gone the
+// append goes through.  The reader is ended after a long while in any case,
+// so that an append that waited without end would end too.
+TEST_F(FileDBFiles, AnAppendWaitsForAStoppedReaderOnlySoLong) {
+  const std::string file = Path("18.dbs");
+  const std::string good = "001" + F + "A" + F + R;
+  WriteBytes(file, good);
+  testing_support::StoppedHolder reader([&](const auto& held) {
+    posix_io::UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd && ::flock(fd.get(), LOCK_SH) == 0) held();
+  });
+  ASSERT_TRUE(reader.started());
+  const bool agregar = AddsFileDB::FileDB_Agregar(file, "002", "B");
+  bool appended = true;
+  AddsFileDB::ARRAY_Append(file, "003", "C", &appended);
+  reader.End();
+  EXPECT_FALSE(agregar);
+  EXPECT_FALSE(appended);
+  EXPECT_EQ(ReadBytes(file), good);
+  ASSERT_TRUE(AddsFileDB::FileDB_Agregar(file, "002", "B"));
+  EXPECT_EQ(ReadBytes(file), good + "002" + F + "B" + F + R);
 }

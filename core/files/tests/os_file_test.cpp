@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -19,6 +20,7 @@
 #include "core/base/posix_io.h"
 #include "core/files/adds_filedb.h"
 #include "core/files/os_path.h"
+#include "core/files/os_read_ahead.h"
 #include "test_support/file_bytes.h"
 #include "test_support/temp_dir.h"
 
@@ -125,15 +127,61 @@ extern "C" ssize_t read(int fd, void* buf, size_t count) {
   return real(fd, buf, cap != 0 && count > cap ? cap : count);
 }
 
+// Sizes reported as 0 on purpose: while `g_noSizeIno` is not 0, fstat(2)
+// of that file says it holds no bytes, as files under /proc and of some
+// network file systems say, whatever they hold.
+std::atomic<ino_t> g_noSizeIno{0};
+
+extern "C" int fstat(int fd, struct stat* st) {
+  using Fstat = int (*)(int, struct stat*);
+  static const Fstat real = reinterpret_cast<Fstat>(::dlsym(RTLD_NEXT, "fstat"));
+  const int rc = real(fd, st);
+  if (rc == 0 && g_noSizeIno.load() != 0 && st->st_ino == g_noSizeIno.load()) st->st_size = 0;
+  return rc;
+}
+
 namespace {
 
 class LargeFileTest : public TempDirTest {
  protected:
   void TearDown() override {
     g_readCap = 0;
+    g_noSizeIno = 0;
     TempDirTest::TearDown();
   }
 };
+
+// A file that reports no size and is handed out a page a read (as
+// /proc/cpuinfo is) is read to its end, by every whole read: an empty
+// file, one of less than a page, and files of several pages.
+TEST_F(LargeFileTest, AFileThatReportsNoSizeIsReadToItsEnd) {
+  for (size_t size :
+       {size_t{0}, size_t{1}, size_t{4095}, size_t{4096}, size_t{9864}, size_t{3 * 65536 + 5}}) {
+    SCOPED_TRACE(size);
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>('a' + i % 23);
+    WriteBytes(Path("cpuinfo"), bytes);
+    g_noSizeIno = posix_io::Stat(Path("cpuinfo")).st.st_ino;
+    {
+      posix_io::UniqueFd fd(::open(Path("cpuinfo").c_str(), O_RDONLY | O_CLOEXEC));
+      ASSERT_EQ(posix_io::Fstat(fd.get()).st.st_size, 0) << "the size is not hidden";
+    }
+    g_readCap = 4096;
+    std::string all, records;
+    const osfile::ReadStatus st = osfile::ReadAll(Path("cpuinfo"), all);
+    const osfile::ReadStatus rs = osfile::ReadRecords(Path("cpuinfo"), records);
+    const osfile::FileBytes ahead = osfile::ReadFileBytes(Path("cpuinfo"));
+    g_readCap = 0;
+    g_noSizeIno = 0;
+    EXPECT_EQ(st, osfile::ReadStatus::Ok);
+    EXPECT_EQ(rs, osfile::ReadStatus::Ok);
+    EXPECT_EQ(ahead.status, osfile::ReadStatus::Ok);
+    EXPECT_EQ(all.size(), size);
+    EXPECT_TRUE(all == bytes);
+    EXPECT_TRUE(records == bytes);
+    EXPECT_TRUE(ahead.content == bytes);
+  }
+}
 
 // A file that the kernel hands out in several reads is read to its end,
 // whatever each read gives: here reads of at most 64 KiB, of files of

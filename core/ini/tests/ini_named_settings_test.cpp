@@ -6,10 +6,13 @@
 
 #include <filesystem>
 #include <map>
+#include <vector>
 
+#include "core/files/os_file.h"
 #include "core/ini/adds_ini.h"
 #include "core/ini/cls_ini.h"
 #include "core/ini/ini_user_store.h"
+#include "test_support/child_run.h"
 #include "test_support/file_bytes.h"
 #include "test_support/temp_dir.h"
 
@@ -117,13 +120,19 @@ TEST_F(NamedSettingsTest, UnreadableRegistroIsNeverReplaced) {
             "[Mirlento - Global]\r\nMirlento=C:\\\r\n\r\n[Pellamar - Global]\r\nDefUser=ana\r\nOtro=1\r\n");
 }
 
-TEST_F(NamedSettingsTest, TwoProcessesSavingIntoOneFileKeepBoth) {
+namespace {
+
+// Pellamar and Mirlento, each in a process of its own started in its
+// folder, both load registro.cfg before either saves, then set 40 keys
+// each.  The keys of either that `file` lacks afterwards.
+std::vector<std::string> KeysLostByTwoPrograms(const char* const (&folders)[2], const std::string& file) {
   constexpr int kEach = 40;
   pid_t kids[2];
   for (int p = 0; p < 2; ++p) {
     kids[p] = ::fork();
-    ASSERT_GE(kids[p], 0);
+    if (kids[p] < 0) return {"no process"};
     if (kids[p] == 0) {
+      if (::chdir(folders[p]) != 0) ::_exit(1);
       AddsIni::SetExecutableName(p == 0 ? "Pellamar" : "Mirlento");
       AddsIni adds;
       adds.Var_VariableGet("x");  // both load early, before the other's saves
@@ -132,18 +141,66 @@ TEST_F(NamedSettingsTest, TwoProcessesSavingIntoOneFileKeepBoth) {
       ::_exit(0);
     }
   }
+  std::vector<std::string> lost;
   for (pid_t k : kids) {
     int status = 0;
     ::waitpid(k, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) lost.push_back("a program failed");
   }
   clsINI disk;
-  disk.ReadIniFile("registro.cfg");
+  disk.ReadIniFile(file);
   for (int i = 0; i < kEach; ++i) {
     std::string k = "Clave " + std::to_string(i), k2 = k;
-    EXPECT_EQ(disk.ReadFrom("Pellamar - Global", k, ""), "0") << k;
-    EXPECT_EQ(disk.ReadFrom("Mirlento - Global", k2, ""), "1") << k;
+    if (disk.ReadFrom("Pellamar - Global", k, "") != "0") lost.push_back("Pellamar " + k);
+    if (disk.ReadFrom("Mirlento - Global", k2, "") != "1") lost.push_back("Mirlento " + k);
   }
+  return lost;
+}
+
+std::string Joined(const std::vector<std::string>& v) {
+  std::string s;
+  for (const std::string& x : v) s += x + "; ";
+  return s;
+}
+
+}  // namespace
+
+TEST_F(NamedSettingsTest, TwoProcessesSavingIntoOneFileKeepBoth) {
+  const std::vector<std::string> lost = KeysLostByTwoPrograms({".", "."}, "registro.cfg");
+  EXPECT_TRUE(lost.empty()) << Joined(lost);
+}
+
+// Programs whose current folders hold links to one registro.cfg (the
+// file itself not there yet) share it: each keeps what the other stored.
+TEST_F(NamedSettingsTest, ProgramsSavingThroughLinksToOneFileKeepBoth) {
+  fs::create_directories("comun");
+  for (const char* folder : {"x", "y"}) {
+    fs::create_directories(folder);
+    fs::create_symlink("../comun/registro.cfg", fs::path(folder) / "registro.cfg");
+  }
+  const std::vector<std::string> lost = KeysLostByTwoPrograms({"x", "y"}, "comun/registro.cfg");
+  EXPECT_TRUE(lost.empty()) << lost.size() << " of 80 lost: " << Joined(lost);
+  for (const char* folder : {"x", "y"}) EXPECT_TRUE(fs::is_symlink(fs::path(folder) / "registro.cfg"));
+}
+
+// A program that holds registro.cfg's lock and never lets it go (stopped)
+// holds a set up for a bounded time only: the value is kept in memory, the
+// file is left as it was, and the next set stores both.
+TEST_F(NamedSettingsTest, ASetWaitsForAStoppedHolderOfTheLockOnlySoLong) {
+  WriteBytes("registro.cfg", "[Mirlento - Global]\r\nTipo Nombre=1\r\n");
+  testing_support::StoppedHolder holder([](const auto& held) {
+    osfile::FileLock lock("registro.cfg");
+    if (lock.locked()) held();
+  });
+  ASSERT_TRUE(holder.started());
+  AddsIni a;
+  a.Var_VariableSet("DefUser", "ana");
+  holder.End();
+  EXPECT_EQ(ReadBytes("registro.cfg"), "[Mirlento - Global]\r\nTipo Nombre=1\r\n");
+  EXPECT_EQ(a.Var_VariableGet("DefUser"), "ana");  // kept in memory
+  a.Var_VariableSet("Otro", "1");
+  EXPECT_EQ(ReadBytes("registro.cfg"),
+            "[Mirlento - Global]\r\nTipo Nombre=1\r\n\r\n[Pellamar - Global]\r\nDefUser=ana\r\nOtro=1\r\n");
 }
 
 namespace {

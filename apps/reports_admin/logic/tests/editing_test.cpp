@@ -1,5 +1,6 @@
 // Service editing, comments and the word search over the found services.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -13,6 +14,7 @@
 #include "core/files/os_path.h"
 #include "suite_data/service_file.h"
 #include "suite_data/suite_config.h"
+#include "test_support/child_run.h"
 #include "test_support/suite/config_snapshot.h"
 #include "test_support/temp_dir.h"
 
@@ -140,6 +142,39 @@ TEST_F(EditingTest, UnwritableFileIsReported) {
   EXPECT_FALSE(SaveComment("S1.tti", day_, "x\r\n").saved);
   EXPECT_FALSE(SaveComment("", day_, "x\r\n").saved);  // a service of a day file only
   EXPECT_FALSE(SaveComment("S1.tti", "", "x\r\n").saved);
+}
+
+// A service file that the user of Pellamar may not write (the user's own
+// file of mode 0444 in a folder the user may write) is neither edited nor
+// given a comment: each save says it was not saved, which is what its
+// message tells, and the file stays as it was.  Root runs the saves as
+// another user, in a child process.
+TEST_F(EditingTest, AFileTheUserMayNotWriteIsReportedAndKept) {
+  const bool root = ::geteuid() == 0;
+  const std::string file = (dir_ / "Historico/2024-01/31/S1.tti").string();
+  const std::string before = File();
+  if (root) {
+    for (const char* d : {"", "Historico", "Historico/2024-01"})
+      fs::permissions(dir_ / d, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    fs::permissions(dir_ / "Historico/2024-01/31", fs::perms::all);
+    ASSERT_EQ(::chown(file.c_str(), testing_support::kOtherUser, testing_support::kOtherGroup), 0);
+  }
+  fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  testing_support::ChildRun how;
+  how.asOtherUser = root;
+  EXPECT_EQ(
+      testing_support::RunInChild(
+          [&] {
+            EditedService e = AsShown();
+            e.Patente = "9999-AAA";
+            return std::string(SaveServiceEdit("S1.tti", day_, e).saved ? "edit saved" : "edit not saved") +
+                   (SaveComment("S1.tti", day_, "nota\r\n").saved ? ", comment saved"
+                                                                  : ", comment not saved");
+          },
+          how)
+          .value_or("never ended"),
+      "edit not saved, comment not saved");
+  EXPECT_EQ(File(), before);
 }
 
 TEST(CommentEntry, OnlyTheChosenKindsBoxCounts) {

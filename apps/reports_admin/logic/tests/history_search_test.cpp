@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <algorithm>
 #include <chrono>
@@ -23,6 +24,7 @@
 #include "core/text/adds_var.h"
 #include "suite_data/service_line.h"
 #include "suite_data/suite_config.h"
+#include "test_support/child_run.h"
 #include "test_support/mount_namespace.h"
 #include "test_support/suite/config_snapshot.h"
 #include "test_support/temp_dir.h"
@@ -554,3 +556,87 @@ TEST_F(HistorySearchTest, ADayFileReadAheadWaitsForARunningAppend) {
 }
 
 }  // namespace
+
+namespace {
+
+// The search's lists and problems in one text, to come back from a child
+// process: the numbers found, then each problem as "file=description".
+std::string Told(const SearchResult& r) {
+  std::string out;
+  for (const std::string& l : r.lines) {
+    std::string copy = l;
+    out += ModOstrevo::LineToService(copy).Numero + ",";
+  }
+  out += "|";
+  for (const SearchProblem& p : r.problems) out += p.file + "=" + p.description + ";";
+  return out;
+}
+
+}  // namespace
+
+// A FIFO or a device where the search expects a file (a day file, a file
+// of a day folder, a link to a device there) is named as a file that
+// cannot be read and passed over at once; the search goes on to its end.
+// Run in a child: a search that met one of them once never ended.
+TEST_F(HistorySearchTest, FifosAndDevicesInTheHistoryAreNamedAndTheSearchGoesOn) {
+  ServiceFile(2023, 5, 1, "S1.tti",
+              {"20230501001", "Calvaro Asistencia", "P1", "", "Movil 1", "", "", "9", true});
+  ASSERT_EQ(::mkfifo((MonthDir(2023, 5) + "01/tubo.tti").c_str(), 0666), 0);
+  const bool device = ::mknod(Path("cero").c_str(), S_IFCHR | 0666, ::makedev(1, 5)) == 0;
+  if (device) std::filesystem::create_symlink(Path("cero"), MonthDir(2023, 5) + "01/cero.tti");
+  ASSERT_EQ(::mkfifo((MonthDir(2023, 5) + "02.dbs").c_str(), 0666), 0);
+  ServiceFile(2023, 5, 2, "S2.tti",
+              {"20230502001", "Calvaro Asistencia", "P2", "", "Movil 1", "", "", "9", true});
+  DayFile(2023, 5, 3, {{"20230503001", "Calvaro Asistencia", "P3", "", "Movil 1", "", "", "9", true}});
+
+  const std::string day1 = MonthFolder(history_, 2023, 5) + "01\\";
+  const std::string unreadable = "=No se pudo leer el archivo;";
+  std::string want = "20230501001,20230502001,20230503001,|";
+  if (device) want += day1 + "cero.tti" + unreadable;
+  want += day1 + "tubo.tti" + unreadable + DayFileName(2023, 5, 2) + unreadable;
+  testing_support::ChildRun how;
+  how.limit = std::chrono::seconds(60);
+  EXPECT_EQ(testing_support::RunInChild(
+                [&] {
+                  return Told(Scan({2023, 5, 1}, {2023, 5, 3}));
+                },
+                how)
+                .value_or("never ended"),
+            want);
+}
+
+// A program that holds a day file's append lock and writes nothing more
+// (stopped) holds the search up for a bounded time only; that day file is
+// then read as it stands and named in the closing list, so a service it may
+// be writing is not missed in silence.  Its half-written record is what it
+// is writing, not a damaged one.
+TEST_F(HistorySearchTest, ADayFileThatAStoppedWriterHoldsIsReadAsItStandsAndNamed) {
+  for (int d = 1; d <= 3; ++d)
+    DayFile(2023, 6, d,
+            {{"202306" + Two(d) + "001", "Calvaro Asistencia", "P", "", "Movil 1", "", "", "9", true}});
+  const std::string half =
+      "1\xF4" +
+      LineOf({"20230602002", "Dunesca Seguros", "Q", "", "Movil 2", "", "", "7", true}).substr(0, 40);
+  for (const std::string& written : {std::string(), half}) {
+    SCOPED_TRACE(written.size());
+    const std::string file = MonthDir(2023, 6) + "02.dbs";
+    testing_support::StoppedHolder writer([&](const auto& held) {
+      posix_io::UniqueFd fd(::open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
+      if (fd && ::flock(fd.get(), LOCK_EX) == 0 && posix_io::WriteAll(fd.get(), written)) held();
+    });
+    ASSERT_TRUE(writer.started());
+    const SearchResult r = Scan({2023, 6, 1}, {2023, 6, 3});
+    writer.End();
+    EXPECT_EQ(Numbers(r), (std::vector<std::string>{"20230601001", "20230602001", "20230603001"}));
+    ASSERT_EQ(r.problems.size(), 1u);
+    EXPECT_EQ(r.problems[0].file, DayFileName(2023, 6, 2));
+    EXPECT_EQ(r.problems[0].description,
+              W("Otro programa no terminó de escribir en el archivo: se leyó sin esperarlo"));
+    // The next append cuts the stopped writer's half record off.
+    ASSERT_TRUE(
+        AddsFileDB::FileDB_Agregar(file, "2", LineOf({"20230602003", "X", "Q", "", "M", "", "", "", true})));
+    EXPECT_EQ(Numbers(Scan({2023, 6, 2}, {2023, 6, 2})),
+              (std::vector<std::string>{"20230602001", "20230602003"}));
+    DayFile(2023, 6, 2, {{"20230602001", "Calvaro Asistencia", "P", "", "Movil 1", "", "", "9", true}});
+  }
+}
