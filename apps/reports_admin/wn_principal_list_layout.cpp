@@ -1,5 +1,6 @@
 // The controls of the main window, named as the view binding finds them.
 #include <QAbstractItemModel>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QGridLayout>
@@ -136,8 +137,12 @@ void wnPrincipalList::BuildLayout() {
   for (QWidget* w : {static_cast<QWidget*>(seekEmpresa_), static_cast<QWidget*>(seekPatente_),
                      static_cast<QWidget*>(seekMovil_)})
     w->installEventFilter(this);
-  seekEmpresa_->lineEdit()->installEventFilter(this);
-  seekMovil_->lineEdit()->installEventFilter(this);
+  // The lists' keys reach the window before the lists' own handling.
+  for (QComboBox* c : {seekEmpresa_, seekMovil_}) {
+    c->lineEdit()->installEventFilter(this);
+    c->view()->installEventFilter(this);
+    KeepUnchosenUnhighlighted(c);
+  }
   const char* options[] = {"Con Precio", "Sin Precio", "Todos"};
   for (int i = 0; i < 3; ++i) {
     optPrecio_[i] = Named<QRadioButton>(frame1, "Opt_PrecioAsignado");
