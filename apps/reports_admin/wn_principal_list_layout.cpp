@@ -17,6 +17,7 @@
 #include <QStyleOptionFrame>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "apps/reports_admin/locked_box.h"
@@ -64,8 +65,16 @@ QPlainTextEdit* LockedText(QWidget* parent, const char* name) {
 QComboBox* SortedList(QWidget* parent, const char* name) {
   auto* c = Named<QComboBox>(parent, name);
   SetBoxLocked(c, true);  // changed only in edit mode
-  // The list keeps itself in order as items come in.
-  QObject::connect(c->model(), &QAbstractItemModel::rowsInserted, c, [c] { c->model()->sort(0); });
+  // The list keeps itself in order as items come in.  A list that takes its
+  // first item chooses it; an item that comes while none is chosen leaves
+  // none chosen, so the list shows no value of a service until one is shown.
+  auto noneChosen = std::make_shared<bool>(true);
+  QObject::connect(c->model(), &QAbstractItemModel::rowsAboutToBeInserted, c,
+                   [c, noneChosen] { *noneChosen = c->currentIndex() < 0; });
+  QObject::connect(c->model(), &QAbstractItemModel::rowsInserted, c, [c, noneChosen] {
+    c->model()->sort(0);
+    if (*noneChosen) c->setCurrentIndex(-1);
+  });
   return c;
 }
 
