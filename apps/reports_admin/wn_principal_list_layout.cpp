@@ -94,6 +94,14 @@ int BoxWidthFor(QWidget* parent, const QString& sample) {
   return probe.style()->sizeFromContents(QStyle::CT_LineEdit, &opt, text, &probe).width();
 }
 
+// A control that is hidden for a while keeps its room, so that the controls
+// around it do not move.
+void KeepRoomWhenHidden(QWidget* w) {
+  QSizePolicy p = w->sizePolicy();
+  p.setRetainSizeWhenHidden(true);
+  w->setSizePolicy(p);
+}
+
 QPushButton* Button(QWidget* parent, const char* name, const std::string& caption) {
   auto* b = Named<QPushButton>(parent, name);
   b->setText(Q(W(caption)));
@@ -199,6 +207,7 @@ void wnPrincipalList::BuildLayout() {
   listPreServicio_->setFont(fixed);
   listPreServicio_->setMinimumWidth(QFontMetrics(fixed).horizontalAdvance(QString(60, 'M')));
   listPreServicio_->installEventFilter(this);
+  KeepRoomWhenHidden(listPreServicio_);  // hidden while a search fills it
   listBox->addWidget(listPreServicio_);
   auto* cmdBuscarDentro = Button(frameListado_, "cmdBuscarDentro", "B&uscar");
   listBox->addWidget(cmdBuscarDentro);
@@ -251,9 +260,7 @@ void wnPrincipalList::BuildLayout() {
     // Every concept's row keeps its room while hidden, so the panel does
     // not move under the user's hand from one company to the next.
     for (QWidget* w : {static_cast<QWidget*>(l), static_cast<QWidget*>(e)}) {
-      QSizePolicy p = w->sizePolicy();
-      p.setRetainSizeWhenHidden(true);
-      w->setSizePolicy(p);
+      KeepRoomWhenHidden(w);
       w->hide();
     }
     prices->addWidget(l, b.row, b.column);

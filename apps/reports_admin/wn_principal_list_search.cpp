@@ -60,7 +60,11 @@ void wnPrincipalList::cmdBuscar_Click() {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   listPreServicio_->setCurrentRow(-1);
   ListPreServicio_Click();
+  // Hidden while it fills, its room kept: nothing else of the window moves,
+  // and its caption says that a search runs (the window takes no input
+  // meanwhile).
   listPreServicio_->hide();
+  frameListado_->setTitle("Listado: buscando servicios...");
   ScanServicios(S(seekEmpresa_->currentText()), S(seekPatente_->text()), "*" + S(seekMovil_->currentText()));
   frameListado_->setTitle(Q("Listado: " + std::to_string(ListServicio.size()) + " servicios."));
   listPreServicio_->show();

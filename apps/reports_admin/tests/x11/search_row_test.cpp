@@ -12,14 +12,19 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QGroupBox>
+#include <QImage>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +33,7 @@
 #include "core/files/adds_filedb.h"
 #include "suite_data/suite_config.h"
 #include "test_support/gui/desktop.h"
+#include "test_support/gui/pump_input.h"
 #include "test_support/gui/screen_fit.h"
 #include "test_support/gui/wait.h"
 #include "test_support/gui/xvfb_server.h"
@@ -252,6 +258,66 @@ TEST_P(SearchRowTest, TabIntoABoxOpensItsListAndTabGoesOnFromIt) {
   EXPECT_EQ(ui::S(movil_->currentText()), "");
   EXPECT_EQ(searches_, 0);
   ExpectTheWindowHearsInput("after the Tab chain");
+}
+
+// What the X server shows of a rectangle of the screen.
+QImage OnScreen(const QRect& r) {
+  x11::Sync();
+  return QGuiApplication::primaryScreen()->grabWindow(0, r.x(), r.y(), r.width(), r.height()).toImage();
+}
+
+// Where a widget lies on the screen, as "x,y wxh".
+std::string GlobalRect(QWidget* w) {
+  const QPoint p = w->mapToGlobal(QPoint(0, 0));
+  return std::to_string(p.x()) + "," + std::to_string(p.y()) + " " + std::to_string(w->width()) + "x" +
+         std::to_string(w->height());
+}
+
+// While a search reads the history, the list's room and "B&uscar" stay
+// where they are, on the screen too, and the list's caption says that the
+// window is searching instead of the last search's count.
+TEST_P(SearchRowTest, DuringASearchTheLayoutStaysAndTheWindowSaysItSearches) {
+  auto* buscar = window_->findChild<QPushButton*>("cmdBuscar");
+  auto* dentro = window_->findChild<QPushButton*>("cmdBuscarDentro");
+  auto* frame = window_->findChild<QGroupBox*>("FrameListado");
+  auto* list = window_->findChild<QListWidget*>("ListPreServicio");
+  ClickAt(CentreOf(buscar));
+  ASSERT_TRUE(WaitFor([&] { return searches_ == 1 && !QApplication::overrideCursor(); }));
+  ASSERT_EQ(ui::S(frame->title()), "Listado: 3 servicios.");
+  Serve(300);
+  const std::string dentroAt = GlobalRect(dentro), listAt = GlobalRect(list);
+  const QRect dentroRect(dentro->mapToGlobal(QPoint(0, 0)), dentro->size());
+  const QImage dentroSeen = OnScreen(dentroRect);
+
+  struct During {
+    std::string dentro, list, caption;
+    bool dentroShownAsBefore;
+  };
+  std::optional<During> during;
+  {
+    testing_support::InputDuringPump look(
+        [&] {
+          // Time for the window to lay itself out and paint.
+          for (int i = 0; i < 10; ++i) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            ::usleep(20000);
+          }
+          during = During{GlobalRect(dentro), GlobalRect(list), ui::S(frame->title()),
+                          OnScreen(dentroRect) == dentroSeen};
+        },
+        [&] { return searches_ == 2; });
+    ClickAt(CentreOf(buscar));
+    ASSERT_TRUE(WaitFor([&] { return searches_ == 2 && !QApplication::overrideCursor(); }));
+    ASSERT_TRUE(look.ran());
+  }
+  ASSERT_TRUE(during.has_value());
+  EXPECT_EQ(during->dentro, dentroAt);
+  EXPECT_EQ(during->list, listAt);
+  EXPECT_TRUE(during->dentroShownAsBefore);
+  EXPECT_EQ(during->caption, "Listado: buscando servicios...");
+  EXPECT_EQ(ui::S(frame->title()), "Listado: 3 servicios.");
+  EXPECT_EQ(GlobalRect(dentro), dentroAt);
+  EXPECT_EQ(list->count(), 3);
 }
 
 // The Enter chain De -> A -> Empresa -> Patente -> Móvil/Chofer -> search,
