@@ -59,6 +59,9 @@ QPlainTextEdit* LockedText(QWidget* parent, const char* name) {
   auto* e = Named<QPlainTextEdit>(parent, name);
   SetBoxLocked(e, true);
   e->setMaximumHeight(48);
+  // Tab goes on to the next box, as from any other box; a TAB in the text
+  // would also cut the service's line into wrong fields.
+  e->setTabChangesFocus(true);
   return e;
 }
 
@@ -356,6 +359,8 @@ void wnPrincipalList::BuildLayout() {
   auto* grabar = Button(frameEvento, "cmdGrabar", "&Grabar");
   svc->addWidget(grabar, 6, c + 1, Qt::AlignRight);
   grabar->hide();
+  QWidget::setTabOrder(cmdCambia, grabar);  // the order they read in
+  QWidget::setTabOrder(grabar, modificar);
   for (int column = 1; column < c + 2; column += 2) svc->setColumnStretch(column, 1);
   outer->addWidget(frameEvento);
   connect(comments, &QListWidget::currentRowChanged, this, [comments] {

@@ -18,9 +18,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QScreen>
-#include <QStyle>
-#include <QStyleOptionComboBox>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -31,59 +28,17 @@
 #include "apps/reports_admin/wn_principal_list.h"
 #include "core/base/win1252.h"
 #include "core/files/adds_filedb.h"
-#include "suite_data/suite_config.h"
 #include "test_support/gui/desktop.h"
 #include "test_support/gui/pump_input.h"
-#include "test_support/gui/screen_fit.h"
 #include "test_support/gui/wait.h"
-#include "test_support/gui/xvfb_server.h"
-#include "test_support/temp_dir.h"
-#include "ui_helpers/base/message_box.h"
 #include "ui_helpers/base/ui_text.h"
 #include "ui_helpers/x11/x11_windows.h"
+#include "x_input.h"
 
 namespace {
 
-using testing_support::RunTool;
+using namespace x_input;
 using testing_support::WaitFor;
-
-// Serves the window's events for a while: time for input that should have
-// no effect to show one if it has.
-void Serve(int ms) {
-  WaitFor([] { return false; }, ms);
-}
-
-// A press of keys ("Return", "shift+Tab") or a text typed, as xdotool
-// sends them.
-struct Input {
-  enum Kind { Key, Text } kind;
-  std::string what;
-};
-
-void Send(const Input& in) {
-  if (in.kind == Input::Key)
-    ASSERT_EQ(RunTool({"xdotool", "key", in.what}), 0) << in.what;
-  else
-    ASSERT_EQ(RunTool({"xdotool", "type", "--delay", "40", in.what}), 0) << in.what;
-}
-
-void Key(const std::string& k) { Send({Input::Key, k}); }
-
-void ClickAt(const QPoint& p) {
-  // Without --sync, which waits for a move that does not come when the
-  // pointer is there already.
-  ASSERT_EQ(RunTool({"xdotool", "mousemove", std::to_string(p.x()), std::to_string(p.y()), "click", "1"}), 0);
-}
-
-QPoint ArrowOf(QComboBox* c) {
-  QStyleOptionComboBox opt;
-  opt.initFrom(c);
-  opt.editable = c->isEditable();
-  const QRect r = c->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxArrow, c);
-  return c->mapToGlobal(r.center());
-}
-
-QPoint CentreOf(QWidget* w) { return w->mapToGlobal(w->rect().center()); }
 
 // The list the toolkit holds open, if any, and whether the X server shows it.
 QWidget* OpenList() { return QApplication::activePopupWidget(); }
@@ -110,15 +65,9 @@ std::string FocusName() {
   return f ? ui::S(f->objectName()) : "(none)";
 }
 
-class SearchRowTest : public TempDirTest, public ::testing::WithParamInterface<bool> {
+class SearchRowTest : public MainWindowOnX {
  protected:
-  void SetUp() override {
-    TempDirTest::SetUp();
-    START_DESKTOP(desktop_);
-    if (::access("/usr/bin/xdotool", X_OK) != 0) GTEST_SKIP() << "xdotool is not installed";
-    Chdir();
-    ModOstrevo::SetProgramFolder(dir_.string());
-    std::ofstream(Path("Travesol.ini"), std::ios::binary) << "[General]\r\nAcceso por usuarios=NO\r\n";
+  void WriteSuite() override {
     FileDBTable companies;
     const char* names[] = {"Calvaro Asistencia", "Dunesca Seguros", "Torvesa"};
     for (int i = 0; i < 3; ++i) {
@@ -141,29 +90,15 @@ class SearchRowTest : public TempDirTest, public ::testing::WithParamInterface<b
       std::ofstream(day + s.file, std::ios::binary)
           << "[Cliente]\r\nNombre=" << s.company << "\r\n[Vehiculo]\r\nPatente=XYZ987\r\n[Servicio]\r\n"
           << "Numero=20240131002\r\n[Evento]\r\nMovil Asignado=" << s.mobile << "\r\n[Finalizado]\r\n";
-    window_ = std::make_unique<wnPrincipalList>();
-    ASSERT_TRUE(window_->Start());
-    ASSERT_TRUE(WaitFor([&] { return testing_support::Settled(window_.get(), desktop_->managed()); }));
-    for (const char* name : {"SeekFechaIni", "SeekFechaFin"})
-      window_->findChild<QDateEdit*>(name)->setDate(QDate(2024, 1, 31));
+  }
+  void SetUp() override {
+    MainWindowOnX::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     empresa_ = window_->findChild<QComboBox*>("SeekEmpresa");
     movil_ = window_->findChild<QComboBox*>("SeekMovil");
     patente_ = window_->findChild<QLineEdit*>("SeekPatente");
     ASSERT_EQ(movil_->count(), 2);
     QObject::connect(window_.get(), &wnPrincipalList::searchStarted, [this] { ++searches_; });
-  }
-  void TearDown() override {
-    // A list left open by a failed case closes with the window.
-    if (QWidget* p = OpenList()) p->hide();
-    window_.reset();
-    desktop_.reset();
-    TempDirTest::TearDown();
-  }
-
-  // The window has the keyboard, as after the operator's first click.
-  void Activate() {
-    window_->activateWindow();
-    ASSERT_TRUE(WaitFor([&] { return window_->isActiveWindow(); }));
   }
 
   // The window takes keys: a click into "Patente/Código:" and two letters
@@ -178,9 +113,6 @@ class SearchRowTest : public TempDirTest, public ::testing::WithParamInterface<b
         << when << ": typed \"" << patente_->text().toStdString() << "\"";
   }
 
-  ui::MessageScript quiet_;
-  std::unique_ptr<testing_support::Desktop> desktop_;
-  std::unique_ptr<wnPrincipalList> window_;
   QComboBox* empresa_ = nullptr;
   QComboBox* movil_ = nullptr;
   QLineEdit* patente_ = nullptr;
@@ -260,19 +192,6 @@ TEST_P(SearchRowTest, TabIntoABoxOpensItsListAndTabGoesOnFromIt) {
   ExpectTheWindowHearsInput("after the Tab chain");
 }
 
-// What the X server shows of a rectangle of the screen.
-QImage OnScreen(const QRect& r) {
-  x11::Sync();
-  return QGuiApplication::primaryScreen()->grabWindow(0, r.x(), r.y(), r.width(), r.height()).toImage();
-}
-
-// Where a widget lies on the screen, as "x,y wxh".
-std::string GlobalRect(QWidget* w) {
-  const QPoint p = w->mapToGlobal(QPoint(0, 0));
-  return std::to_string(p.x()) + "," + std::to_string(p.y()) + " " + std::to_string(w->width()) + "x" +
-         std::to_string(w->height());
-}
-
 // While a search reads the history, the list's room and "B&uscar" stay
 // where they are, on the screen too, and the list's caption says that the
 // window is searching instead of the last search's count.
@@ -286,7 +205,7 @@ TEST_P(SearchRowTest, DuringASearchTheLayoutStaysAndTheWindowSaysItSearches) {
   ASSERT_EQ(ui::S(frame->title()), "Listado: 3 servicios.");
   Serve(300);
   const std::string dentroAt = GlobalRect(dentro), listAt = GlobalRect(list);
-  const QRect dentroRect(dentro->mapToGlobal(QPoint(0, 0)), dentro->size());
+  const QRect dentroRect = ScreenRect(dentro);
   const QImage dentroSeen = OnScreen(dentroRect);
 
   struct During {
