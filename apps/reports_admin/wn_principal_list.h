@@ -16,6 +16,7 @@
 class QComboBox;
 class QDateEdit;
 class QGroupBox;
+class QKeyEvent;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -85,6 +86,15 @@ class wnPrincipalList : public QWidget {
   void FillMobileLists();
   void ClearServiceBoxes();
   void ListDoubleClick();
+  // The drop-down list of a search box: opened by the keyboard's way into
+  // the box and by the Enter chain; keys typed while it is open.
+  void OpenList(QComboBox* c);
+  bool ListKey(QComboBox* c, QKeyEvent* k);
+  // An item that a list makes current by itself is not shown as chosen.
+  static void KeepUnchosenUnhighlighted(QComboBox* c);
+  // Enter in a search box (its list closed or just closed): the next box
+  // of the chain takes the focus, or the search runs after the last one.
+  void EnterChainFrom(QComboBox* c);
   // The unload steps; each runs once and on its own.
   void Unload();
   void DeleteListFile();

@@ -1,5 +1,6 @@
 // The controls of the main window, named as the view binding finds them.
 #include <QAbstractItemModel>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QGridLayout>
@@ -16,6 +17,7 @@
 #include <QStyleOptionFrame>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "apps/reports_admin/locked_box.h"
@@ -57,14 +59,25 @@ QPlainTextEdit* LockedText(QWidget* parent, const char* name) {
   auto* e = Named<QPlainTextEdit>(parent, name);
   SetBoxLocked(e, true);
   e->setMaximumHeight(48);
+  // Tab goes on to the next box, as from any other box; a TAB in the text
+  // would also cut the service's line into wrong fields.
+  e->setTabChangesFocus(true);
   return e;
 }
 
 QComboBox* SortedList(QWidget* parent, const char* name) {
   auto* c = Named<QComboBox>(parent, name);
   SetBoxLocked(c, true);  // changed only in edit mode
-  // The list keeps itself in order as items come in.
-  QObject::connect(c->model(), &QAbstractItemModel::rowsInserted, c, [c] { c->model()->sort(0); });
+  // The list keeps itself in order as items come in.  A list that takes its
+  // first item chooses it; an item that comes while none is chosen leaves
+  // none chosen, so the list shows no value of a service until one is shown.
+  auto noneChosen = std::make_shared<bool>(true);
+  QObject::connect(c->model(), &QAbstractItemModel::rowsAboutToBeInserted, c,
+                   [c, noneChosen] { *noneChosen = c->currentIndex() < 0; });
+  QObject::connect(c->model(), &QAbstractItemModel::rowsInserted, c, [c, noneChosen] {
+    c->model()->sort(0);
+    if (*noneChosen) c->setCurrentIndex(-1);
+  });
   return c;
 }
 
@@ -82,6 +95,14 @@ int BoxWidthFor(QWidget* parent, const QString& sample) {
   const QFontMetrics fm(probe.font());
   const QSize text(fm.horizontalAdvance(sample) + 5, fm.height());
   return probe.style()->sizeFromContents(QStyle::CT_LineEdit, &opt, text, &probe).width();
+}
+
+// A control that is hidden for a while keeps its room, so that the controls
+// around it do not move.
+void KeepRoomWhenHidden(QWidget* w) {
+  QSizePolicy p = w->sizePolicy();
+  p.setRetainSizeWhenHidden(true);
+  w->setSizePolicy(p);
 }
 
 QPushButton* Button(QWidget* parent, const char* name, const std::string& caption) {
@@ -136,8 +157,12 @@ void wnPrincipalList::BuildLayout() {
   for (QWidget* w : {static_cast<QWidget*>(seekEmpresa_), static_cast<QWidget*>(seekPatente_),
                      static_cast<QWidget*>(seekMovil_)})
     w->installEventFilter(this);
-  seekEmpresa_->lineEdit()->installEventFilter(this);
-  seekMovil_->lineEdit()->installEventFilter(this);
+  // The lists' keys reach the window before the lists' own handling.
+  for (QComboBox* c : {seekEmpresa_, seekMovil_}) {
+    c->lineEdit()->installEventFilter(this);
+    c->view()->installEventFilter(this);
+    KeepUnchosenUnhighlighted(c);
+  }
   const char* options[] = {"Con Precio", "Sin Precio", "Todos"};
   for (int i = 0; i < 3; ++i) {
     optPrecio_[i] = Named<QRadioButton>(frame1, "Opt_PrecioAsignado");
@@ -185,6 +210,7 @@ void wnPrincipalList::BuildLayout() {
   listPreServicio_->setFont(fixed);
   listPreServicio_->setMinimumWidth(QFontMetrics(fixed).horizontalAdvance(QString(60, 'M')));
   listPreServicio_->installEventFilter(this);
+  KeepRoomWhenHidden(listPreServicio_);  // hidden while a search fills it
   listBox->addWidget(listPreServicio_);
   auto* cmdBuscarDentro = Button(frameListado_, "cmdBuscarDentro", "B&uscar");
   listBox->addWidget(cmdBuscarDentro);
@@ -237,9 +263,7 @@ void wnPrincipalList::BuildLayout() {
     // Every concept's row keeps its room while hidden, so the panel does
     // not move under the user's hand from one company to the next.
     for (QWidget* w : {static_cast<QWidget*>(l), static_cast<QWidget*>(e)}) {
-      QSizePolicy p = w->sizePolicy();
-      p.setRetainSizeWhenHidden(true);
-      w->setSizePolicy(p);
+      KeepRoomWhenHidden(w);
       w->hide();
     }
     prices->addWidget(l, b.row, b.column);
@@ -335,6 +359,8 @@ void wnPrincipalList::BuildLayout() {
   auto* grabar = Button(frameEvento, "cmdGrabar", "&Grabar");
   svc->addWidget(grabar, 6, c + 1, Qt::AlignRight);
   grabar->hide();
+  QWidget::setTabOrder(cmdCambia, grabar);  // the order they read in
+  QWidget::setTabOrder(grabar, modificar);
   for (int column = 1; column < c + 2; column += 2) svc->setColumnStretch(column, 1);
   outer->addWidget(frameEvento);
   connect(comments, &QListWidget::currentRowChanged, this, [comments] {

@@ -1,9 +1,12 @@
 // Main window: the search, the keyboard flow of its fields, the selected
 // service and the summary list for the company programs.
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFocusEvent>
 #include <QGroupBox>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -57,7 +60,11 @@ void wnPrincipalList::cmdBuscar_Click() {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   listPreServicio_->setCurrentRow(-1);
   ListPreServicio_Click();
+  // Hidden while it fills, its room kept: nothing else of the window moves,
+  // and its caption says that a search runs (the window takes no input
+  // meanwhile).
   listPreServicio_->hide();
+  frameListado_->setTitle("Listado: buscando servicios...");
   ScanServicios(S(seekEmpresa_->currentText()), S(seekPatente_->text()), "*" + S(seekMovil_->currentText()));
   frameListado_->setTitle(Q("Listado: " + std::to_string(ListServicio.size()) + " servicios."));
   listPreServicio_->show();
@@ -190,23 +197,133 @@ void wnPrincipalList::ListDoubleClick() {
   }
 }
 
+namespace {
+
+// The ways into a box that come from the keyboard: the list drops down
+// for them.  A click brings its own way to the list (the arrow), and the
+// focus that comes back when a list or another window closes brings none.
+bool FromKeyboard(Qt::FocusReason r) {
+  return r == Qt::TabFocusReason || r == Qt::BacktabFocusReason || r == Qt::ShortcutFocusReason;
+}
+
+// The item of the open list that the user highlighted (by the arrows, by
+// typing or with the pointer), or -1.  An item that is only current, as a
+// list makes its first one when it takes the focus, was not chosen.
+int HighlightedRow(QComboBox* c) {
+  const QModelIndex i = c->view()->currentIndex();
+  return i.isValid() && c->view()->selectionModel()->isSelected(i) ? i.row() : -1;
+}
+
+void Highlight(QComboBox* c, int row) {
+  QAbstractItemView* v = c->view();
+  if (row < 0) {
+    v->setCurrentIndex(QModelIndex());
+    v->selectionModel()->clearSelection();
+  } else {
+    v->setCurrentIndex(c->model()->index(row, c->modelColumn()));
+  }
+}
+
+// What the user typed into the box: its text without the tail that the
+// box's completion proposes (selected after the cursor).
+QString Typed(const QLineEdit* e) {
+  if (e->hasSelectedText() && e->selectionEnd() == e->text().size())
+    return e->text().left(e->selectionStart());
+  return e->text();
+}
+
+}  // namespace
+
+void wnPrincipalList::KeepUnchosenUnhighlighted(QComboBox* c) {
+  // A list that takes the focus makes its first item current, unselected:
+  // drawn as highlighted, though the user chose nothing.  Arrows, typing
+  // and the pointer select what they make current.
+  QItemSelectionModel* m = c->view()->selectionModel();
+  QObject::connect(m, &QItemSelectionModel::currentChanged, c, [c, m](const QModelIndex& now) {
+    if (!now.isValid() || m->isSelected(now)) return;
+    QMetaObject::invokeMethod(
+        c,
+        [c, m] {
+          const QModelIndex i = m->currentIndex();
+          if (i.isValid() && !m->isSelected(i)) Highlight(c, -1);
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+void wnPrincipalList::OpenList(QComboBox* c) {
+  // Never over a list that is open already, nor for a box out of sight:
+  // a list that the toolkit holds open takes all input, shown or not.
+  if (!c->isVisible() || !c->isEnabled() || QApplication::activePopupWidget()) return;
+  Adds::ComboBox_MuestraLista(c, true);
+  // Only the item that the box holds is highlighted; else none, so that an
+  // Enter takes nothing the user did not choose.
+  Highlight(c, c->findText(c->currentText(), Qt::MatchFixedString));
+}
+
+bool wnPrincipalList::ListKey(QComboBox* c, QKeyEvent* k) {
+  const int key = k->key();
+  const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+  const bool tab = (key == Qt::Key_Tab || key == Qt::Key_Backtab) &&
+                   !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+  if (enter || tab) {
+    // What is highlighted, else what is typed (or nothing) stays in the box.
+    const int row = HighlightedRow(c);
+    Adds::ComboBox_MuestraLista(c, false);
+    if (row >= 0) c->setCurrentIndex(row);
+    if (enter) {
+      EnterChainFrom(c);
+    } else {
+      // The Tab goes on from the box as if the list had not been open.
+      QKeyEvent again(QEvent::KeyPress, key, k->modifiers());
+      QCoreApplication::sendEvent(c, &again);
+    }
+    return true;
+  }
+  const bool typing = key == Qt::Key_Backspace ||
+                      (!k->text().isEmpty() && k->text().at(0).isPrint() &&
+                       !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)));
+  if (!typing || !c->lineEdit()) return false;
+  // Typed into the box, as the open list stands over it; the first item
+  // that begins with the typed text is highlighted, none when none does.
+  QKeyEvent copy(QEvent::KeyPress, key, k->modifiers(), k->text(), k->isAutoRepeat(), k->count());
+  QCoreApplication::sendEvent(c->lineEdit(), &copy);
+  const QString typed = Typed(c->lineEdit());
+  Highlight(c, typed.isEmpty() ? -1 : c->findText(typed, Qt::MatchStartsWith));
+  return true;
+}
+
+void wnPrincipalList::EnterChainFrom(QComboBox* c) {
+  if (c == seekEmpresa_) {
+    seekPatente_->setFocus();
+  } else if (c == seekMovil_) {
+    cmdBuscar_Click();
+  }
+}
+
 bool wnPrincipalList::eventFilter(QObject* o, QEvent* e) {
   if (e->type() == QEvent::FocusIn) {
-    if (o == seekEmpresa_ || o == seekMovil_) Adds::ComboBox_MuestraLista(static_cast<QComboBox*>(o), true);
+    if ((o == seekEmpresa_ || o == seekMovil_) && FromKeyboard(static_cast<QFocusEvent*>(e)->reason()))
+      OpenList(static_cast<QComboBox*>(o));
     return false;
+  }
+  if (e->type() == QEvent::KeyPress) {
+    for (QComboBox* c : {seekEmpresa_, seekMovil_})
+      if (o == c->view()) return ListKey(c, static_cast<QKeyEvent*>(e));
   }
   if (!IsEnter(e)) return false;
   if (o == seekFechaIni_) {
     seekFechaFin_->setFocus();
   } else if (o == seekFechaFin_) {
     seekEmpresa_->setFocus();
-    Adds::ComboBox_MuestraLista(seekEmpresa_, true);
+    OpenList(seekEmpresa_);
   } else if (o == seekEmpresa_ || o == seekEmpresa_->lineEdit()) {
-    seekPatente_->setFocus();
+    EnterChainFrom(seekEmpresa_);
   } else if (o == seekPatente_) {
     seekMovil_->setFocus();
+    OpenList(seekMovil_);
   } else if (o == seekMovil_ || o == seekMovil_->lineEdit()) {
-    cmdBuscar_Click();
+    EnterChainFrom(seekMovil_);
   } else if (o == listPreServicio_) {
     ListDoubleClick();
   } else {

@@ -2,6 +2,7 @@
 // drawn for.
 #include <qdrawutil.h>
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
@@ -19,6 +20,12 @@ namespace {
 // frame, not across its border.
 class FormStyle : public QProxyStyle {
  public:
+  static bool FocusedScrollArea(const QStyleOption* opt, const QWidget* w) {
+    // Not the list of an open drop-down, which is all the mark it needs.
+    return (opt->state & State_HasFocus) && qobject_cast<const QAbstractScrollArea*>(w) &&
+           w->window()->windowType() != Qt::Popup;
+  }
+
   QRect subControlRect(ComplexControl cc, const QStyleOptionComplex* opt, SubControl sc,
                        const QWidget* w) const override {
     QRect r = QProxyStyle::subControlRect(cc, opt, sc, w);
@@ -32,6 +39,18 @@ class FormStyle : public QProxyStyle {
 
   void drawPrimitive(PrimitiveElement pe, const QStyleOption* opt, QPainter* p,
                      const QWidget* w) const override {
+    if (pe == PE_Frame && FocusedScrollArea(opt, w)) {
+      // A list or a text area shows nothing of the focus by itself (no
+      // caret while read-only, no current item while empty): its frame
+      // takes the highlight, as a text box's frame does.
+      QProxyStyle::drawPrimitive(pe, opt, p, w);
+      p->save();
+      p->setPen(opt->palette.color(QPalette::Highlight));
+      p->setBrush(Qt::NoBrush);
+      p->drawRect(opt->rect.adjusted(0, 0, -1, -1));
+      p->restore();
+      return;
+    }
     if (pe != PE_FrameGroupBox) return QProxyStyle::drawPrimitive(pe, opt, p, w);
     auto* f = qstyleoption_cast<const QStyleOptionFrame*>(opt);
     const QRect r = opt->rect;

@@ -222,6 +222,34 @@ TEST_F(PellamarWindowTest, SearchShowsServicesAndTheFileOfTheSelectedOne) {
   EXPECT_TRUE(script.shown().empty());
 }
 
+// The service group's four lists show no value of their own: blank at
+// start, the shown service's values, and blank again once it is cleared.
+TEST_F(PellamarWindowTest, TheServiceListsAreBlankUntilAServiceIsShown) {
+  WriteHistory();
+  ui::MessageScript script;
+  wnPrincipalList& w = Window();
+  ASSERT_TRUE(w.Start());
+  const char* lists[] = {"TipoServicioInicial", "TipoServicioFinal", "Movil", "Chofer"};
+  auto blank = [&](const char* when) {
+    for (const char* name : lists) {
+      auto* c = w.findChild<QComboBox*>(name);
+      EXPECT_GT(c->count(), 0) << name;  // items to choose from, none chosen
+      EXPECT_EQ(c->currentIndex(), -1) << name << " " << when;
+      EXPECT_EQ(ui::S(c->currentText()), "") << name << " " << when;
+    }
+  };
+  blank("at start");
+  w.findChild<QDateEdit*>("SeekFechaIni")->setDate(QDate(2024, 1, 31));
+  w.findChild<QDateEdit*>("SeekFechaFin")->setDate(QDate(2024, 1, 31));
+  w.cmdBuscar_Click();
+  auto* list = w.findChild<QListWidget*>("ListPreServicio");
+  ASSERT_EQ(list->count(), 2);
+  list->setCurrentRow(1);
+  EXPECT_EQ(ui::S(w.findChild<QComboBox*>("Movil")->currentText()), "Movil 3");
+  w.cmdLimpiar_Click();
+  blank("after the clear");
+}
+
 TEST_F(PellamarWindowTest, SearchDatesAreShortDatesTypedAsAnOperatorTypesThem) {
   WriteHistory();
   ui::MessageScript script;
