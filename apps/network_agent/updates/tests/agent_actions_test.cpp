@@ -311,18 +311,22 @@ TEST_F(AgentActionsTest, UpdateWithoutAListIsShownLoggedAndNotReportedAsDone) {
     std::string mode;
     bool automatic;
     std::string shown;  // in the box and the log
+    std::string list = "a.ini\r\n";
   } cases[] = {
       {"nothing listens", true, "", false, "sin respuesta"},
       {"the server fails", false, "503", false, "HTTP/1.0 503"},
       {"the list is cut short", false, "short", false,
        "Error: (104) " + W("El servidor cerró la conexión antes del final de la respuesta")},
+      // No length, its first name in time, the rest after the time-out.
+      {"the list is still coming at the time-out", false, "trickle", false,
+       "Error: (110) " + W("La respuesta no terminó en el tiempo de espera"), "a.ini\r\nb.ini\r\nc.ini\r\n"},
       {"nobody there to see it", true, "", true, "sin respuesta"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
     fs::remove_all(SuiteNative("Log"));
     server_ = "127.0.0.1:" + std::to_string(c.dead ? DeadPort() : peer_->port());
-    setup_.lists["Ostrevo"] = "a.ini\r\n";
+    setup_.lists["Ostrevo"] = c.list;
     setup_.files["a.ini"] = Offer("a", "nuevo a");
     setup_.listModes["Ostrevo"] = c.mode;
     Serve();
