@@ -20,6 +20,13 @@ class ProgressLabel {
   virtual void Refresh() = 0;
 };
 
+// What NET_HTTPget gives for an answer that its time-out cuts: one that
+// neither reached its announced length nor an end marker, and whose peer
+// did not close.  A kept-alive peer's answer ends there, so what came is
+// its answer (KeepWhatCame); a list or a file must come whole, so the cut
+// one is a failed request (Fail: the error text; "" when nothing came).
+enum class HTTPTimeOut { KeepWhatCame, Fail };
+
 // One row of the share table.
 struct NET_ShareInfo {
   std::string NetName;
@@ -50,12 +57,15 @@ class AddsNet {
   // [scheme "://"] host [":" port] ["/" page]; a non-empty pPage or pPort
   // replaces the one taken from it.  pTimeOut: seconds for the answer, 0
   // meaning 10.  AditionalHeaderContent, when given, is one more header line.
+  // An answer shorter than its announced length is the error text; one
+  // that the time-out cuts is what AtTimeOut says.
   static std::optional<std::string> NET_HTTPget(SocketXCtl& SocketX, const std::string& pHost,
                                                 const std::string& pPage = "", const std::string& pPort = "",
                                                 int pTimeOut = 0,
                                                 const std::optional<std::string>& AditionalHeaderContent = {},
                                                 ProgressLabel* StatusLabel = nullptr,
-                                                bool StatusInPercentMode = false);
+                                                bool StatusInPercentMode = false,
+                                                HTTPTimeOut AtTimeOut = HTTPTimeOut::KeepWhatCame);
 
   // --- UDP and address check ----------------------------------------------
 

@@ -76,6 +76,11 @@ Failure ShortAnswer(long long received, long long announced, bool closed, bool t
   return {EPROTO, win1252::FromUtf8("La respuesta terminó antes de la longitud anunciada") + counts};
 }
 
+Failure CutByTheTimeOut(long long received) {
+  return {ETIMEDOUT, win1252::FromUtf8("La respuesta no terminó en el tiempo de espera (llegaron ") +
+                         std::to_string(received) + " bytes)"};
+}
+
 void ShowProgress(ProgressLabel* label, bool percent, long long received, long long announced) {
   if (!label) return;
   std::string prefix = label->Tag();
@@ -93,7 +98,8 @@ std::optional<std::string> AddsNet::NET_HTTPget(SocketXCtl& SocketX, const std::
                                                 const std::string& pPage, const std::string& pPort,
                                                 int pTimeOut,
                                                 const std::optional<std::string>& AditionalHeaderContent,
-                                                ProgressLabel* StatusLabel, bool StatusInPercentMode) {
+                                                ProgressLabel* StatusLabel, bool StatusInPercentMode,
+                                                HTTPTimeOut AtTimeOut) {
   std::optional<std::string> result;
   std::optional<Failure> failure;
   auto socketFailure = [&] { failure = Failure{SocketX.LastError(), SocketX.LastErrorText()}; };
@@ -165,6 +171,8 @@ std::optional<std::string> AddsNet::NET_HTTPget(SocketXCtl& SocketX, const std::
     const pump::Millis deadline = pump::Now() + (pTimeOut == 0 ? 10 : pTimeOut) * 1000LL;
     pump::Millis lastData = pump::Now();
     auto whole = [&] { return reader.Complete(response) && !reader.Short(response); };
+    // Still open at the deadline, with nothing that ended the answer.
+    bool cut = false;
     for (;;) {
       // An end marker ends the answer even before its announced length:
       // the rest is taken only while it keeps coming.
@@ -181,10 +189,12 @@ std::optional<std::string> AddsNet::NET_HTTPget(SocketXCtl& SocketX, const std::
         if (pump::Now() >= deadline || whole()) break;
       }
       if (SocketX.State() != SocketXCtl::kConnected || pump::Now() >= deadline) {
+        const bool open = SocketX.State() == SocketXCtl::kConnected;
         if (SocketX.ReceiveReadyCount() > 0) {
           response += SocketX.Receive();
           reader.Update(response);
         }
+        cut = open && !reader.Complete(response);
         break;
       }
       pump::ProcessEvents();
@@ -195,6 +205,8 @@ std::optional<std::string> AddsNet::NET_HTTPget(SocketXCtl& SocketX, const std::
     if (reader.Short(response))
       failure = ShortAnswer(reader.BodyReceived(response), reader.Announced(),
                             SocketX.State() != SocketXCtl::kConnected, pump::Now() >= deadline);
+    else if (cut && AtTimeOut == HTTPTimeOut::Fail && !response.empty())  // nothing at all: no answer
+      failure = CutByTheTimeOut(static_cast<long long>(response.size()));
     else
       result = std::move(response);
   }

@@ -40,7 +40,8 @@ bool AddsNet::NET_DownloadFile(const std::string& URL, const std::string& LocalF
     if (hostPort.empty() || nettext::HasLineBreak(hostPort)) return false;
     SocketXCtl socket;
     // Servers that keep several sites on one address need the Host line.
-    auto reply = NET_HTTPget(socket, url, "", "", 60, "Host: " + hostPort);
+    // A file still coming at the time-out is no download.
+    auto reply = NET_HTTPget(socket, url, "", "", 60, "Host: " + hostPort, nullptr, false, HTTPTimeOut::Fail);
     if (!reply || reply->rfind("Error: (", 0) == 0) return false;
     const int status = httptext::StatusCode(*reply);
     if (status == 301 || status == 302 || status == 303 || status == 307 || status == 308) {

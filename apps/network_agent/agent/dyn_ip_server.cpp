@@ -6,7 +6,6 @@
 #include <limits>
 
 #include "core/base/text_tools.h"
-#include "core/base/win1252.h"
 #include "core/text/adds_var.h"
 #include "ui_helpers/process/process.h"
 
@@ -67,17 +66,3 @@ std::vector<std::pair<std::string, std::string>> ParseSourcesCfg(std::string tex
 }
 
 bool IsStorableSourcesKey(const std::string& key) { return !key.empty() && key[0] != '[' && key[0] != ';'; }
-
-bool IsDynIPServerKey(const std::string& key) {
-  static const std::string prefix = "dynip server ";
-  const std::string k = win1252::Lower(tools::TrimBlanks(key));
-  if (k.size() <= prefix.size() || k.compare(0, prefix.size(), prefix) != 0) return false;
-  return k.find_first_not_of("0123456789", prefix.size()) == std::string::npos;
-}
-
-bool IsWatchedServerEntry(const std::string& key, const std::string& value) {
-  for (int n = 1; n <= kMaxDynIPServers; ++n)
-    if (win1252::EqualsNoCase(tools::TrimBlanks(key), DynIPServerKey(n)))
-      return ParseDynIPServer(value).has_value();
-  return false;
-}

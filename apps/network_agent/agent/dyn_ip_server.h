@@ -53,11 +53,3 @@ std::vector<std::pair<std::string, std::string>> ParseSourcesCfg(std::string tex
 // Whether a key from sources.cfg may be written into Quorvin.ini: a key
 // the INI file would read as a section or comment line is not.
 bool IsStorableSourcesKey(const std::string& key);
-
-// Whether a key of section "DynIP" names a company server: "DynIP Server "
-// and a number, letter case ignored.
-bool IsDynIPServerKey(const std::string& key);
-
-// Whether a line of sources.cfg gives a server that is watched: one of the
-// keys 1 to 10 with a value that reads as a server.
-bool IsWatchedServerEntry(const std::string& key, const std::string& value);

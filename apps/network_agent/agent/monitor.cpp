@@ -100,10 +100,10 @@ void wnPrincipal::TimerScan_Timer() {
     DynIPServer& e = DynIPList[i];
     e.PreviousStatus = e.Status;
     if (e.NextCheck < DateTime::Now()) {
-      checked[i] = true;
-      RunStep([&] { CheckEntry(e, static_cast<int>(i)); });
+      RunStep([&] { checked[i] = CheckEntry(e, static_cast<int>(i)); });
     }
-    if (e.Status != kStatusOnLine) {
+    // An entry whose first check did not count says nothing yet.
+    if (e.Status != kStatusOnLine && e.Status != kStatusNotChecked) {
       if (e.Status < overall) overall = e.Status;
       if (e.Status != e.PreviousStatus) soundDue = true;
     }
@@ -167,26 +167,35 @@ void wnPrincipal::KeepExchangeRunning() {
   if (pid > 0) ui::ReapLater(pid);
 }
 
-void wnPrincipal::CheckEntry(DynIPServer& e, int row) {
+bool wnPrincipal::CheckEntry(DynIPServer& e, int row) {
+  // A click on "Realizar" runs its action inside this check's wait, which
+  // then lasts as long as the action: what the check saw says nothing of
+  // the server.  Such a check counts neither as answered nor as failed,
+  // and the entry is checked again at the next run.
+  const int actionsBefore = actionsStarted_;
+  auto cutOff = [&] { return actionsStarted_ != actionsBefore; };
   bool answered = false;
   if (e.Version == "V1") {
     const std::string request = e.Host + ":" + e.Port +
                                 "/DynIP?CMD=KEEPALIVE&&DOMAINNAME=" + RequestPart(e.Domain) +
                                 "&&REMOTEIP=192.168.0.1";
-    const std::string answer = Adds::NET_HTTPget(SocketXCli, request, "", "", KeepAliveTimeOut).value_or("");
+    const std::string answer = Adds::NET_HTTPget(SocketXScan, request, "", "", KeepAliveTimeOut).value_or("");
     answered = ContainsNoCase(answer, kKeepAliveSignature) && ContainsNoCase(answer, "R:");
   } else if (e.Version == "V2") {
     // UDP brings no answer: the server counts as there when its datagram
     // went out and the system reported no refusal back (nothing listening
     // on the port, host unreachable); otherwise the ping decides.
-    answered = Adds::SocketX_UDP(SocketXCli, e.Host, e.Port, e.Domain) && SocketXCli.DatagramError() == 0;
+    answered = Adds::SocketX_UDP(SocketXScan, e.Host, e.Port, e.Domain) && SocketXScan.DatagramError() == 0;
   }
+  if (cutOff()) return false;
   bool reachable = false;
   if (!answered) reachable = services_.Ping(e.Host);
+  if (cutOff()) return false;
   e.Status = answered ? kStatusOnLine : reachable ? kStatusLimited : kStatusNoConnection;
   if (QListWidgetItem* item = ListaDestinos->item(row))
     item->setText(ui::Q(e.Name + "\t" + U(TextsOf(e.Status).entry)));
   e.NextCheck = DateTime(DateTime::Now().serial + e.IntervalSeconds / 86400.0);
+  return true;
 }
 
 void wnPrincipal::UploadDelays(const std::vector<bool>& checked) {
@@ -206,7 +215,7 @@ void wnPrincipal::UploadDelays(const std::vector<bool>& checked) {
                                 "/demoras.cgi?Prestador=" + RequestPart(e.Domain) +
                                 "&Content=" + Adds::URL_Encode(text);
         const std::optional<std::string> answer =
-            Adds::NET_HTTPget(SocketXCli, url, "", "", KeepAliveTimeOut);
+            Adds::NET_HTTPget(SocketXScan, url, "", "", KeepAliveTimeOut);
         const int status = answer ? httptext::StatusCode(*answer) : -1;
         if (status >= 200 && status <= 299) e.DelaysDelivered = text;
         pump::ProcessEvents();

@@ -222,6 +222,7 @@ std::string wnPrincipal::VersionCaption() const {
 
 void wnPrincipal::cmdAccion_Click() {
   if (!actions_.cmdAccion_Click) return;
+  ++actionsStarted_;
   // It also runs unattended (the automatic update): a failure is logged,
   // never shown.
   ui::BestEffort("Realizar", actions_.cmdAccion_Click);

@@ -129,7 +129,12 @@ class wnPrincipal : public QWidget {
   std::string CommandLine;
   bool actualizacion_automatica() const { return automaticUpdate_; }
   void actualizacion_automatica(bool v) { automaticUpdate_ = v; }
+  // The socket control of the actions and the update client.
   SocketXCtl SocketXCli;
+  // The monitor's own, for its keepalives and delays uploads: their waits
+  // let an action start under them, and one control carries one request
+  // at a time, so the action's requests must not cut them off.
+  SocketXCtl SocketXScan;
   const std::string& ProgramFolder() const { return folder_; }
   // The program folder's Quorvin.ini.
   std::string IniFile() const;
@@ -193,7 +198,9 @@ class wnPrincipal : public QWidget {
   void ToggleVisible(bool restoreNormal);
   void KeepExchangeRunning();
   bool ExchangeIsTrusted(const std::string& native);
-  void CheckEntry(DynIPServer& entry, int row);
+  // False when the check counts neither way: an action started while it
+  // waited, so the entry keeps its state and stays due.
+  bool CheckEntry(DynIPServer& entry, int row);
   // `checked`: the entries checked in this run, by index.
   void UploadDelays(const std::vector<bool>& checked);
   std::string Machine() const;
@@ -206,6 +213,8 @@ class wnPrincipal : public QWidget {
   bool ended_ = false;
   bool noTray_ = false;
   int trayPicture_ = 0;
+  // Actions started so far (cmdAccion_Click, the unattended update too).
+  int actionsStarted_ = 0;
   // Why the company-exchange program was last refused ("" when it was not).
   std::string exchangeRefusal_;
 };

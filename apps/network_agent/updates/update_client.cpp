@@ -64,14 +64,14 @@ std::string UpdateClient::SuiteFile(const std::string& relative) const {
 
 std::string UpdateClient::Server() const { return ctx_.RemoteServerReg ? ctx_.RemoteServerReg() : ""; }
 
-std::optional<std::string> UpdateClient::Get(const std::string& url, int timeOut, QLabel* label,
-                                             bool percent) {
+std::optional<std::string> UpdateClient::Get(const std::string& url, int timeOut, QLabel* label, bool percent,
+                                             HTTPTimeOut atTimeOut) {
   SocketXCtl& socket = ctx_.SocketXCli ? *ctx_.SocketXCli : ownSocket_;
   std::function<void()> changed;
   if (label && label == ctx_.LabelStatus) changed = [this] { LabelStatus_Change(); };
   agentui::LabelProgress progress(label, changed);
   return AddsNet::NET_HTTPget(socket, url, "", "", timeOut, std::nullopt, label ? &progress : nullptr,
-                              percent);
+                              percent, atTimeOut);
 }
 
 bool UpdateClient::UpdateIfIsPossible(const std::string& Empresa, const std::string& PCName,
@@ -90,7 +90,8 @@ bool UpdateClient::UpdateIfIsPossible(const std::string& Empresa, const std::str
   const std::string url = updates::GetFileUrl(Server(), Empresa, Group, PCName, FileName, version);
   agentui::SetTag(ctx_.LabelAvance, FileName);
 
-  const std::optional<std::string> raw = Get(url, 60, ctx_.LabelAvance, true);
+  // A file still coming at the time-out is no file, nor an "up to date".
+  const std::optional<std::string> raw = Get(url, 60, ctx_.LabelAvance, true, HTTPTimeOut::Fail);
   const updates::ServerAnswer answer = updates::ReadAnswer(raw.value_or(""));
   // No connection, or nothing at all came: not an answer.  Only an answer
   // the server gave as a success says anything about the file: an error
@@ -186,7 +187,10 @@ bool UpdateClient::UpdateListFiles(const std::string& Empresa, const std::string
                                    std::string& failure) {
   names.clear();
   failure.clear();
-  const auto raw = Get(updates::FileListUrl(Server(), Empresa, PCName, Group), 0, ctx_.LabelStatus, false);
+  // A list still coming at the time-out is no list: its first names would
+  // pass for all of them.
+  const auto raw = Get(updates::FileListUrl(Server(), Empresa, PCName, Group), 0, ctx_.LabelStatus, false,
+                       HTTPTimeOut::Fail);
   const updates::ServerAnswer answer = updates::ReadAnswer(raw.value_or(""));
   if (!raw || raw->empty() || !StatusIsSuccess(answer.headers)) {
     failure = FailureOf(raw, answer);
@@ -198,8 +202,10 @@ bool UpdateClient::UpdateListFiles(const std::string& Empresa, const std::string
 
 bool UpdateClient::UploadConfiguration(const std::string& Empresa, const std::string& PCName,
                                        const std::string& content) {
-  const auto raw =
-      Get(updates::UploadConfigurationUrl(Server(), Empresa, PCName, content), 0, ctx_.LabelStatus, false);
+  // Judged by the server's "R:OK" alone: once that has come the server
+  // has kept the archive, whatever the time-out cuts after it.
+  const auto raw = Get(updates::UploadConfigurationUrl(Server(), Empresa, PCName, content), 0,
+                       ctx_.LabelStatus, false, HTTPTimeOut::KeepWhatCame);
   return raw && raw->find("R:OK") != std::string::npos;
 }
 

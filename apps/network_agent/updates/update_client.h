@@ -62,7 +62,8 @@ class UpdateClient {
   std::string SuiteFile(const std::string& relative) const;
 
  private:
-  std::optional<std::string> Get(const std::string& url, int timeOut, QLabel* label, bool percent);
+  std::optional<std::string> Get(const std::string& url, int timeOut, QLabel* label, bool percent,
+                                 HTTPTimeOut atTimeOut);
   std::string Server() const;
 
   AgentContext& ctx_;

@@ -14,6 +14,7 @@
 
 #include "apps/network_agent/updates/agent_files.h"
 #include "apps/network_agent/updates/logic/update_protocol.h"
+#include "apps/network_agent/updates/logic/zip_directory.h"
 #include "core/base/posix_io.h"
 #include "core/base/win1252.h"
 #include "core/files/os_path.h"
@@ -124,6 +125,15 @@ Unpacked Measure(const std::string& folder) {
   return u;
 }
 
+// An archive that holds no file a restore writes, in UTF-8.
+std::string NothingToRestore(const std::string& shown, const std::vector<std::string>& masks) {
+  std::string kinds;
+  for (size_t i = 0; i < masks.size(); ++i)
+    kinds += (i == 0 ? "" : i + 1 == masks.size() ? " o " : ", ") + win1252::ToUtf8(masks[i]);
+  return "El archivo " + win1252::ToUtf8(shown) + " no contiene ningún fichero de configuración (" + kinds +
+         ") en su raíz.";
+}
+
 std::string FolderNative(const std::string& folder) {
   std::string n = ospath::Native(folder);
   while (n.size() > 1 && n.back() == '/') n.pop_back();
@@ -168,21 +178,34 @@ bool ZipTool::Extract(const std::string& archive, const std::string& folder,
                                 ": no es un archivo zip válido o está incompleto. No se ha restaurado nada.");
     return false;
   };
+  auto refuse = [&](const std::string& why) {
+    message = win1252::FromUtf8(why + " No se ha restaurado nada.");
+    refused.clear();
+    return false;
+  };
   if (unzip.empty() || dir.empty() || source.empty() || !fs::is_regular_file(source, ec)) return unreadable();
   const std::string abs = win1252::FromUtf8(fs::absolute(source).string());
 
-  // Every name first (as unzip prints them, native): one that would land
-  // outside the folder refuses all.
+  // The archive's own directory tells what unzip does not say plainly: an
+  // empty archive, and entries sealed with a password or that are links.
+  const std::optional<std::vector<ZipEntry>> directory = ReadZipDirectory(source);
+  if (!directory) return unreadable();
+  if (directory->empty()) return refuse("El archivo " + win1252::ToUtf8(shown) + " está vacío.");
+
+  // Every name first (as unzip prints them, native, in the directory's
+  // order): one that would land outside the folder refuses all.
   std::string names;
   if (Run(unzip, {"-Z1", abs}, dir, limitSeconds, &names) != 0) return unreadable();
-  std::vector<std::string> wanted;
-  size_t pos = 0;
+  std::vector<std::string> wanted, candidates;
+  size_t pos = 0, index = 0;
   while (pos < names.size()) {
     size_t nl = names.find('\n', pos);
     if (nl == std::string::npos) nl = names.size();
     const std::string native = names.substr(pos, nl - pos);
     pos = nl + 1;
     if (native.empty()) continue;
+    if (index >= directory->size()) return unreadable();
+    const ZipEntry& entry = (*directory)[index++];
     const std::string name = win1252::FromUtf8(native);
     if (!IsSafeRelativeName(name)) {
       message =
@@ -194,12 +217,30 @@ bool ZipTool::Extract(const std::string& archive, const std::string& folder,
     const bool top = name.find_first_of("/\\") == std::string::npos;
     const bool matches = std::any_of(masks.begin(), masks.end(),
                                      [&](const std::string& m) { return ospath::MaskMatch(m, name); });
-    if (top && matches)
-      wanted.push_back(name);
-    else
+    if (!top || !matches) {
       refused.push_back(name);
+      continue;
+    }
+    // Two entries that land on one file (a link among them; the folder's
+    // names match without regard to case): which one is the configuration
+    // is unknown.
+    for (const std::string& other : candidates)
+      if (win1252::EqualsNoCase(other, name))
+        return refuse("El archivo " + win1252::ToUtf8(shown) + " contiene más de una vez el fichero " +
+                      win1252::ToUtf8(other) + ": no se sabe cuál restaurar.");
+    candidates.push_back(name);
+    if (entry.encrypted)
+      return refuse("El fichero " + win1252::ToUtf8(name) + " del archivo " + win1252::ToUtf8(shown) +
+                    " está protegido con contraseña y no puede restaurarse.");
+    // A link stays out, as everything that is no ordinary file.
+    if (entry.link) {
+      refused.push_back(name);
+      continue;
+    }
+    wanted.push_back(name);
   }
-  if (wanted.empty()) return true;
+  if (index != directory->size()) return unreadable();
+  if (wanted.empty()) return refuse(NothingToRestore(shown, masks));
 
   // Only those names are unpacked, aside, then each one renamed into place.
   std::string aside = dir + "/.restaurar-XXXXXX";
@@ -297,6 +338,8 @@ bool ZipTool::Extract(const std::string& archive, const std::string& folder,
                                 " no pudo ponerse en la carpeta del sistema. No se ha restaurado nada.");
   }
   fs::remove_all(aside, ec);
+  // Nothing that unzip gave was an ordinary file to put in place.
+  if (ok && placed.empty()) return refuse(NothingToRestore(shown, masks));
   return ok;
 }
 

@@ -139,6 +139,50 @@ TEST_F(HttpGetTest, KeptAliveAnswerWithoutEndIsReturnedAtTheTimeOut) {
   EXPECT_GT(pumped, 10);
 }
 
+TEST_F(HttpGetTest, AnAnswerTheTimeOutCutsIsAFailedRequestWhereAWholeOneIsAsked) {
+  const std::string cut = "Error: (110) " + W("La respuesta no terminó en el tiempo de espera");
+  struct Case {
+    std::string why, response, mode;
+    int chunk, pauseMs;
+    bool cutByTheTimeOut;
+  } cases[] = {
+      {"no length, kept open", "HTTP/1.0 200 OK\r\n\r\na.ini\r\nb.ini\r\n", "keep", 0, 0, true},
+      {"nothing at all, kept open", "", "keep", 0, 0, true},
+      {"the header block not ended", "HTTP/1.0 200 OK\r\nContent-Len", "keep", 0, 0, true},
+      // A peer that never pauses long is cut at the deadline as well.
+      {"still coming at the deadline", "HTTP/1.0 200 OK\r\n\r\n" + std::string(4000, 'n'), "keep", 1, 2,
+       true},
+      {"no length, ended by the close", "HTTP/1.0 200 OK\r\n\r\na.ini\r\nb.ini\r\n", "close", 0, 0, false},
+      {"its length, kept open", "HTTP/1.0 200 OK\r\nContent-Length: 7\r\n\r\na.ini\r\n", "keep", 0, 0, false},
+      {"its end marker, kept open", "HTTP/1.0 200 OK\r\n\r\n<html>R:OK</html>", "keep", 0, 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    Serve(c.response, c.mode, c.chunk, c.pauseMs);
+    // As the Part's client reads a kept-alive peer: what came by then.
+    auto kept = AddsNet::NET_HTTPget(socket_, Here(), "", "", 3);
+    ASSERT_TRUE(kept.has_value());
+    if (c.cutByTheTimeOut) {
+      EXPECT_LT(kept->size(), c.response.size() + 1);
+      EXPECT_EQ(c.response.rfind(*kept, 0), 0u) << *kept;
+    } else {
+      EXPECT_EQ(*kept, c.response);
+    }
+    auto whole =
+        AddsNet::NET_HTTPget(socket_, Here(), "", "", 3, std::nullopt, nullptr, false, HTTPTimeOut::Fail);
+    ASSERT_TRUE(whole.has_value());
+    if (c.response.empty()) {
+      EXPECT_EQ(*whole, "");  // no answer at all, as without a connection
+    } else if (c.cutByTheTimeOut) {
+      EXPECT_EQ(whole->rfind(cut, 0), 0u) << *whole;
+      EXPECT_NE(whole->find(" bytes)"), std::string::npos) << *whole;
+    } else {
+      EXPECT_EQ(*whole, c.response);
+    }
+    EXPECT_EQ(socket_.State(), SocketXCtl::kClosed);
+  }
+}
+
 TEST_F(HttpGetTest, AnswerShorterThanItsAnnouncedLengthIsAFailedRequest) {
   struct Case {
     std::string why, response, mode;

@@ -182,4 +182,14 @@ TEST_F(DownloadTest, FetchesTheFileWholeFollowingARedirection) {
   EXPECT_FALSE(std::filesystem::exists(Path("nada.bin")));
 }
 
+TEST_F(DownloadTest, AFileStillComingAtTheTimeOutIsNoDownload) {
+  // No length, and the connection kept open past the time-out: what came
+  // is only a part of the file.
+  WriteBytes(Path("part"), "HTTP/1.0 200 OK\r\n\r\nla primera parte");
+  Peer peer({"tcp", Path("record"), Path("part"), "keep"});
+  EXPECT_FALSE(AddsNet::NET_DownloadFile("http://127.0.0.1:" + std::to_string(peer.port()) + "/f.bin",
+                                         Path("parte.bin")));
+  EXPECT_FALSE(std::filesystem::exists(Path("parte.bin")));
+}
+
 }  // namespace

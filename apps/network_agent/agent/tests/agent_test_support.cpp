@@ -1,5 +1,8 @@
 #include "apps/network_agent/agent/tests/agent_test_support.h"
 
+#include <QTimer>
+
+#include "apps/network_agent/agent/updates_link.h"
 #include "apps/network_agent/updates/agent_files.h"
 #include "comms/network/adds_net.h"
 
@@ -35,6 +38,17 @@ void AgentWindowTest::WriteRole(const std::string& role, const std::string& more
   std::string ini = "[PCs]\r\n" + Machine() + "=" + role + "\r\n";
   if (role != "servidor") ini += "[Chat]\r\n" + Machine() + "=alias\r\n";
   WriteIni(ini + more);
+}
+
+wnPrincipal& AgentWindowTest::StartWatching(const std::string& entry, int updatePort) {
+  WriteRole("servidor", "[Actualizacion]\r\nUltima vez=" + AddsDateTime::Var_DateToString(DateTime::Now()) +
+                            "\r\n[DynIP]\r\nDynIP Server 1=" + entry + "\r\n");
+  wnPrincipal& w = NewWindow();
+  w.CommandLine = "127.0.0.1:" + std::to_string(updatePort);
+  LinkUpdates(w);
+  w.Form_Load();
+  w.TimerScan->stop();
+  return w;
 }
 
 std::string AgentWindowTest::Machine() const { return AddsNet::NET_CurrentMachineName(); }

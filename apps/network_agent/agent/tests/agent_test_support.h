@@ -50,6 +50,11 @@ class AgentWindowTest : public TempDirTest {
   // The lines of Quorvin.ini that vouch for the folder's program `name`
   // ("OstrevoExchange.exe") as it is now.
   std::string Vouched(const std::string& name) const;
+  // A server PC, its last update done now, watching the company server of
+  // the "DynIP Server 1" value `entry`, its actions wired to the update
+  // server at 127.0.0.1:updatePort; started, with its monitor stopped so
+  // that the test runs it.
+  wnPrincipal& StartWatching(const std::string& entry, int updatePort);
   // An HTTP peer on `bind` serving the routes (JSON); its request log.
   std::unique_ptr<Peer> StartHttp(const std::string& bind, int port, const std::string& routesJson,
                                   const std::string& log);

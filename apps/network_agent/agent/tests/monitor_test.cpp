@@ -2,9 +2,12 @@
 // datagram, the ping fallback, the overall state in the tray, the list and
 // the advice text, the warning sound, the delays upload, the re-entry
 // guard and the company-exchange watchdog.
+#include <QComboBox>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTimer>
+#include <algorithm>
 #include <filesystem>
 
 #include "apps/network_agent/agent/tests/agent_test_support.h"
@@ -361,6 +364,53 @@ TEST_F(MonitorTest, ARunDuringARunReturnsAtOnce) {
   w.ScanBusy = false;
   w.TimerScan_Timer();
   EXPECT_EQ(Lines(ReadBytes(Path("slow.log"))).size(), 2u);
+}
+
+TEST_F(MonitorTest, AnActionStartedDuringACheckNeitherCutsItOffNorCountsIt) {
+  WithWarningSound();
+  auto company =
+      StartHttp("127.0.0.1", 0, R"({"/DynIP": {"body": "R:OK OSTREVO-DYNIPOK", "delay": 2}})", "company.log");
+  auto update = StartHttp("127.0.0.1", 0, R"({"/ostrevo/updatelistfiles.cgi": {"body": ""}})", "update.log");
+  ASSERT_GT(company->port(), 0);
+  ASSERT_GT(update->port(), 0);
+  wnPrincipal& w =
+      StartWatching("Acme/prov01/127.0.0.1:" + std::to_string(company->port()) + "/V1", update->port());
+  auto keepalives = [&] { return Lines(ReadBytes(Path("company.log"))).size(); };
+
+  // "Realizar" (an update, which asks the update server for its list)
+  // while the keepalive waits for the company's answer.
+  w.Accion_Combo->setCurrentIndex(0);
+  w.actualizacion_automatica(true);
+  bool clickedDuringTheCheck = false;
+  QTimer::singleShot(300, &w, [&] {
+    clickedDuringTheCheck = w.ScanBusy;
+    w.cmdAccion->click();
+  });
+  w.TimerScan_Timer();
+  ASSERT_TRUE(clickedDuringTheCheck);
+  w.TimerScan->stop();  // the action's end started it again
+  const std::vector<std::string> asked = Lines(ReadBytes(Path("update.log")));
+  EXPECT_NE(std::find(asked.begin(), asked.end(),
+                      "/ostrevo/updatelistfiles.cgi?empresa=&pcname=" + Adds::URL_Encode(Machine()) +
+                          "&group=Ostrevo"),
+            asked.end());
+  // No keepalive went to the update server, and the company's server that
+  // never failed is not shown failing.
+  for (const std::string& r : asked) EXPECT_EQ(r.find("/DynIP"), std::string::npos) << r;
+  EXPECT_EQ(keepalives(), 1u);
+  EXPECT_EQ(w.DynIPList[0].Status, 0);
+  EXPECT_EQ(Row(0), "Acme\t...");
+  EXPECT_EQ(Tip(), " Quorvin - Sistema en linea ");
+  EXPECT_EQ(Advice(), kOnLineAdvice);
+  EXPECT_TRUE(pinged_.empty());
+  EXPECT_TRUE(player_.played.empty());
+
+  // Done again at the next run.
+  w.TimerScan_Timer();
+  EXPECT_EQ(keepalives(), 2u);
+  EXPECT_EQ(w.DynIPList[0].Status, 3);
+  EXPECT_EQ(Row(0), "Acme\tOK");
+  EXPECT_TRUE(player_.played.empty());
 }
 
 TEST_F(MonitorTest, OnAClientPcARunOnlyPutsTheTrayIconBack) {

@@ -78,59 +78,83 @@ TEST_F(ServerListTest, SourcesCfgIsAskedForAndCopiedIntoDynIP) {
   EXPECT_NE(ini.find("DynIP Server 11=Once/p11/127.0.0.11/V1\r\n"), std::string::npos) << ini;
   EXPECT_EQ(ini.find("[PCs]="), std::string::npos) << ini;
   EXPECT_EQ(ini.find("DynIP Server 2"), std::string::npos) << ini;
-  // Withdrawn from the new list: no longer kept, nor watched.
-  EXPECT_EQ(ini.find("DynIP Server 4"), std::string::npos) << ini;
+  // Withdrawn from sources.cfg: kept, and still watched.
+  EXPECT_NE(ini.find("DynIP Server 4=Vieja/p4/127.0.0.4/V1/60\r\n"), std::string::npos) << ini;
 
   // Keys 1 to 10 in order; the malformed one and key 11 are not watched.
-  ASSERT_EQ(w.DynIPList.size(), 2u);
+  ASSERT_EQ(w.DynIPList.size(), 3u);
   EXPECT_EQ(w.DynIPList[0].Name, "Acme");
   EXPECT_EQ(w.DynIPList[0].Port, "8000");
   EXPECT_EQ(w.DynIPList[0].IntervalSeconds, 300);
   EXPECT_EQ(w.DynIPList[1].Name, "Sur ");
   EXPECT_EQ(w.DynIPList[1].Version, " V2");
   EXPECT_EQ(w.DynIPList[1].Port, "9745");
-  EXPECT_EQ(Rows(), (std::vector<std::string>{"Acme\t...", "Sur \t..."}));
+  EXPECT_EQ(w.DynIPList[2].Name, "Vieja");
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"Acme\t...", "Sur \t...", "Vieja\t..."}));
 }
 
-TEST_F(ServerListTest, ANewListDropsOnlyTheServersItNoLongerHas) {
+TEST_F(ServerListTest, ACopiedKeyTakesItsNewValueAndNoKeyIsEverRemoved) {
   const std::string before =
       "[Registracion]\r\nEmpresa=E1\r\n"
       "[DynIP]\r\nDynIP Server 1=Acme/prov01/127.0.0.1/V1\r\nDynIP Server 2=Sur/prov02/127.0.0.2/V1\r\n"
-      "Clave propia=se queda\r\nDynIP Server 12=Doce/p12/127.0.0.12/V1\r\nDynIP Server "
-      "3=Este/p3/127.0.0.3/V1\r\n"
+      "Clave propia=se queda\r\nDynIP Server 12=Doce/p12/127.0.0.12/V1\r\n"
+      "DynIP Server 3=Este/p3/127.0.0.3/V1\r\n"
       "[Ostrevo]\r\nDynIP Server 3=otra seccion\r\n";
-  WriteClient(before);
-  // Key 2 in another letter case is the same key; 1 and 12 are gone.
-  StartAgainst("dynip server 2=Sur/prov02/127.0.0.2/V2\r\nDynIP Server 3=Este/p3/127.0.0.3/V1\r\n");
-  const std::string ini = Ini();
-  const size_t dynip = ini.find("[DynIP]\r\n");
-  ASSERT_NE(dynip, std::string::npos) << ini;
-  EXPECT_EQ(ini.substr(dynip, ini.find("[Ostrevo]") - dynip),
-            "[DynIP]\r\ndynip server 2=Sur/prov02/127.0.0.2/V2\r\nClave propia=se queda\r\n"
-            "DynIP Server 3=Este/p3/127.0.0.3/V1\r\n");
-  EXPECT_NE(ini.find("[Registracion]\r\nEmpresa=E1\r\n"), std::string::npos) << ini;
-  EXPECT_NE(ini.find("[Ostrevo]\r\nDynIP Server 3=otra seccion\r\n"), std::string::npos) << ini;
-  EXPECT_EQ(Rows(), (std::vector<std::string>{"Sur\t...", "Este\t..."}));
-
-  // A file that yields no server to watch is no list of servers: nothing
-  // is dropped, whatever else it brings.
-  struct NoList {
+  const std::string kept =
+      "DynIP Server 1=Acme/prov01/127.0.0.1/V1\r\nDynIP Server 2=Sur/prov02/127.0.0.2/V1\r\n"
+      "Clave propia=se queda\r\nDynIP Server 12=Doce/p12/127.0.0.12/V1\r\n"
+      "DynIP Server 3=Este/p3/127.0.0.3/V1\r\n";
+  struct Case {
     const char* why;
     std::string body;
-  } noLists[] = {
-      {"no key at all (lines ended by LF alone)", "DynIP Server 3=Este/p3/127.0.0.3/V1\n"},
-      {"keys but no server", "Version=7\r\nMensaje=hola\r\n"},
-      {"only a server that is not watched", "DynIP Server 11=Once/p11/127.0.0.11/V1\r\n"},
-      {"only a server that does not read as one", "Mensaje=hola\r\nDynIP Server 9=Rota/sin host\r\n"},
+    std::string section;  // section "DynIP" afterwards, without its header
+    std::vector<std::string> rows;
+  } cases[] = {
+      {"servers 1 and 12 withdrawn, 2 changed in another letter case",
+       "dynip server 2=Sur/prov02/127.0.0.2/V2\r\nDynIP Server 3=Este/p3/127.0.0.3/V1\r\n",
+       "DynIP Server 1=Acme/prov01/127.0.0.1/V1\r\ndynip server 2=Sur/prov02/127.0.0.2/V2\r\n"
+       "Clave propia=se queda\r\nDynIP Server 12=Doce/p12/127.0.0.12/V1\r\n"
+       "DynIP Server 3=Este/p3/127.0.0.3/V1\r\n",
+       {"Acme\t...", "Sur\t...", "Este\t..."}},
+      {"a blank line after the first server",
+       "DynIP Server 1=Nueva/n1/127.0.0.9/V1\r\n\r\nDynIP Server 2=Otra/n2/127.0.0.8/V1\r\n",
+       "DynIP Server 1=Nueva/n1/127.0.0.9/V1\r\nDynIP Server 2=Sur/prov02/127.0.0.2/V1\r\n"
+       "Clave propia=se queda\r\nDynIP Server 12=Doce/p12/127.0.0.12/V1\r\n"
+       "DynIP Server 3=Este/p3/127.0.0.3/V1\r\n",
+       {"Nueva\t...", "Sur\t...", "Este\t..."}},
+      {"a last line without its CR LF",
+       "DynIP Server 1=Nueva/n1/127.0.0.9/V1\r\nDynIP Server 3=Otra/n3/127.0.0.8/V1",
+       "DynIP Server 1=Nueva/n1/127.0.0.9/V1\r\nDynIP Server 2=Sur/prov02/127.0.0.2/V1\r\n"
+       "Clave propia=se queda\r\nDynIP Server 12=Doce/p12/127.0.0.12/V1\r\n"
+       "DynIP Server 3=Este/p3/127.0.0.3/V1\r\n",
+       {"Nueva\t...", "Sur\t...", "Este\t..."}},
+      {"one key twice: the last wins",
+       "DynIP Server 2=Primera/a/127.0.0.7/V1\r\nDynIP Server 2=Segunda/b/127.0.0.6/V1\r\n",
+       "DynIP Server 1=Acme/prov01/127.0.0.1/V1\r\nDynIP Server 2=Segunda/b/127.0.0.6/V1\r\n"
+       "Clave propia=se queda\r\nDynIP Server 12=Doce/p12/127.0.0.12/V1\r\n"
+       "DynIP Server 3=Este/p3/127.0.0.3/V1\r\n",
+       {"Acme\t...", "Segunda\t...", "Este\t..."}},
+      {"a new server and other keys",
+       "Version=7\r\nDynIP Server 5=Quinta/p5/127.0.0.5/V2\r\n",
+       kept + "Version=7\r\nDynIP Server 5=Quinta/p5/127.0.0.5/V2\r\n",
+       {"Acme\t...", "Sur\t...", "Este\t...", "Quinta\t..."}},
+      {"lines ended by LF alone: nothing copied",
+       "DynIP Server 3=Otra/n3/127.0.0.8/V1\n",
+       kept,
+       {"Acme\t...", "Sur\t...", "Este\t..."}},
+      {"an empty file", "", kept, {"Acme\t...", "Sur\t...", "Este\t..."}},
   };
-  for (const NoList& c : noLists) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     WriteClient(before);
     StartAgainst(c.body);
-    EXPECT_EQ(Rows(), (std::vector<std::string>{"Acme\t...", "Sur\t...", "Este\t..."}));
-    const std::string kept = Ini();
-    for (const char* key : {"DynIP Server 1=", "DynIP Server 2=", "DynIP Server 12=", "DynIP Server 3="})
-      EXPECT_NE(kept.find(key), std::string::npos) << key << "\n" << kept;
+    const std::string ini = Ini();
+    const size_t dynip = ini.find("[DynIP]\r\n");
+    ASSERT_NE(dynip, std::string::npos) << ini;
+    EXPECT_EQ(ini.substr(dynip, ini.find("[Ostrevo]") - dynip), "[DynIP]\r\n" + c.section);
+    EXPECT_NE(ini.find("[Registracion]\r\nEmpresa=E1\r\n"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("[Ostrevo]\r\nDynIP Server 3=otra seccion\r\n"), std::string::npos) << ini;
+    EXPECT_EQ(Rows(), c.rows);
   }
 }
 

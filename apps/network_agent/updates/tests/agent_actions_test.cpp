@@ -8,6 +8,7 @@
 
 #include <QTimer>
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 
@@ -78,6 +79,15 @@ void MakeZip(const std::string& path, const std::vector<ZipMember>& members) {
     args.push_back(std::to_string(m.mode));
   }
   Python(code, args);
+}
+
+// An archive of one entry sealed with a password, as zip writes it.
+void MakeSealedZip(const std::string& path, const std::string& name, const std::string& content) {
+  Python(
+      "import os,subprocess,sys,tempfile\nd=tempfile.mkdtemp(dir=os.path.dirname(sys.argv[1]))\n"
+      "open(os.path.join(d,sys.argv[2]),'w').write(sys.argv[3])\n"
+      "subprocess.run(['zip','-q','-P','clave',sys.argv[1],sys.argv[2]],cwd=d,check=True)\n",
+      {path, name, content});
 }
 
 // One compressed entry of zero bytes: its name, the bytes it unpacks to and
@@ -311,18 +321,22 @@ TEST_F(AgentActionsTest, UpdateWithoutAListIsShownLoggedAndNotReportedAsDone) {
     std::string mode;
     bool automatic;
     std::string shown;  // in the box and the log
+    std::string list = "a.ini\r\n";
   } cases[] = {
       {"nothing listens", true, "", false, "sin respuesta"},
       {"the server fails", false, "503", false, "HTTP/1.0 503"},
       {"the list is cut short", false, "short", false,
        "Error: (104) " + W("El servidor cerró la conexión antes del final de la respuesta")},
+      // No length, its first name in time, the rest after the time-out.
+      {"the list is still coming at the time-out", false, "trickle", false,
+       "Error: (110) " + W("La respuesta no terminó en el tiempo de espera"), "a.ini\r\nb.ini\r\nc.ini\r\n"},
       {"nobody there to see it", true, "", true, "sin respuesta"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
     fs::remove_all(SuiteNative("Log"));
     server_ = "127.0.0.1:" + std::to_string(c.dead ? DeadPort() : peer_->port());
-    setup_.lists["Ostrevo"] = "a.ini\r\n";
+    setup_.lists["Ostrevo"] = c.list;
     setup_.files["a.ini"] = Offer("a", "nuevo a");
     setup_.listModes["Ostrevo"] = c.mode;
     Serve();
@@ -609,6 +623,77 @@ TEST_F(AgentActionsTest, RestoreRefusesAMemberThatUnpacksBeyondTheBound) {
     EXPECT_EQ(e.path().filename().string().find(".restaurar"), std::string::npos);
 }
 
+TEST_F(AgentActionsTest, AnArchiveThatRestoresNothingSaysWhyAndThatNothingWasRestored) {
+  const unsigned file = 0100000, dir = 0040000, link = 0120000;
+  const std::string noConfiguration =
+      "El archivo temp.zip no contiene ningún fichero de configuración (*.ini o *.dbs) en su raíz.";
+  const std::string twice =
+      "El archivo temp.zip contiene más de una vez el fichero Travesol.ini: no se sabe "
+      "cuál restaurar.";
+  MakeZip(Path("entero.zip"), {{"Travesol.ini", "suyo"}, {"Empresas.dbs", std::string(3000, 'e')}});
+  const std::string whole = ReadBytes(Path("entero.zip"));
+  struct Case {
+    std::string why;
+    std::function<void(const std::string&)> make;
+    std::string message;
+  } cases[] = {
+      {"only notes",
+       [](const std::string& p) {
+         MakeZip(p, {{"notas.txt", "solo notas"}});
+       },
+       noConfiguration},
+      {"only a link and a folder",
+       [&](const std::string& p) {
+         MakeZip(p, {{"enlace.ini", "/etc/passwd", link | 0777},
+                     {"sub/", "", dir | 0755},
+                     {"sub/Hondo.ini", "x", file | 0644}});
+       },
+       noConfiguration},
+      {"a name twice",
+       [](const std::string& p) {
+         MakeZip(p, {{"Travesol.ini", "uno"}, {"Travesol.ini", "dos"}});
+       },
+       twice},
+      {"a link and a file of one name",
+       [&](const std::string& p) {
+         MakeZip(p, {{"Travesol.ini", "/etc/passwd", link | 0777}, {"Travesol.ini", "suyo", file | 0644}});
+       },
+       twice},
+      {"one name in two spellings",
+       [](const std::string& p) {
+         MakeZip(p, {{"Travesol.ini", "uno"}, {"TRAVESOL.INI", "dos"}});
+       },
+       twice},
+      {"a member sealed with a password",
+       [](const std::string& p) { MakeSealedZip(p, "Travesol.ini", "suyo"); },
+       "El fichero Travesol.ini del archivo temp.zip está protegido con contraseña y no puede restaurarse."},
+      {"an empty archive", [](const std::string& p) { MakeZip(p, {}); }, "El archivo temp.zip está vacío."},
+      {"an archive cut short",
+       [&](const std::string& p) { WriteBytes(p, whole.substr(0, whole.size() - 30)); },
+       "No pudo leerse el archivo temp.zip: no es un archivo zip válido o está incompleto."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    WriteBytes(SuiteNative("Travesol.ini"), "mio");
+    fs::remove(Path("servido.zip"));
+    c.make(Path("servido.zip"));
+    ASSERT_TRUE(fs::exists(Path("servido.zip")));
+    setup_.config = ServedFile{Path("servido.zip"), "ok"};
+    Serve();
+    ui::MessageScript boxes({ui::MsgResult::Ok});
+    Run("Recuperar configuración por Internet");
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].icon, ui::MsgIcon::Critical);
+    EXPECT_EQ(boxes.shown()[0].text, W((c.message + " No se ha restaurado nada.").c_str()));
+    EXPECT_EQ(Label(), kRestoreFailed);
+    EXPECT_EQ(ReadBytes(SuiteNative("Travesol.ini")), "mio");
+    for (const char* absent : {"notas.txt", "enlace.ini", "sub", "TRAVESOL.INI", "Empresas.dbs"})
+      EXPECT_FALSE(fs::exists(fs::symlink_status(SuiteNative(absent)))) << absent;
+    for (const auto& e : fs::directory_iterator(suite_))
+      EXPECT_EQ(e.path().filename().string().find(".restaurar"), std::string::npos);
+  }
+}
+
 // The restore's unpacking on its own, with a bound of 1 MB in place of the
 // real one.
 class ZipToolExtractTest : public TempDirTest {};
@@ -656,6 +741,34 @@ TEST_F(ZipToolExtractTest, TheBoundHoldsOnWhatIsUnpackedWhateverTheArchiveDeclar
     size_t left = 0;
     for (const auto& e : fs::directory_iterator(suite)) left += e.path().filename().string()[0] == '.';
     EXPECT_EQ(left, 0u);
+  }
+}
+
+TEST_F(ZipToolExtractTest, ArchivesWithACommentOrAZip64EndAreRead) {
+  MakeZip(Path("comentario.zip"), {{"Travesol.ini", "suyo"}});
+  // A comment that holds the end record's signature itself, and the zip64
+  // end records that large archives carry (the 32-bit record's counts left
+  // at the mark that sends a reader to them).
+  Python(
+      "import struct,sys,zipfile\n"
+      "z=zipfile.ZipFile(sys.argv[1],'a')\nz.comment=b'copia PK\\x05\\x06 del lunes'\nz.close()\n"
+      "zipfile.ZIP_FILECOUNT_LIMIT=0\n"
+      "z=zipfile.ZipFile(sys.argv[2],'w')\nz.writestr('Travesol.ini','suyo')\nz.close()\n"
+      "d=bytearray(open(sys.argv[2],'rb').read())\np=d.rfind(b'PK\\x05\\x06')\n"
+      "struct.pack_into('<HHII',d,p+8,0xFFFF,0xFFFF,0xFFFFFFFF,0xFFFFFFFF)\n"
+      "open(sys.argv[2],'wb').write(d)\n",
+      {Path("comentario.zip"), Path("zip64.zip")});
+  for (const char* name : {"comentario.zip", "zip64.zip"}) {
+    SCOPED_TRACE(name);
+    const std::string suite = Path(std::string("suite-") + name);
+    fs::create_directories(suite);
+    WriteBytes(suite + "/Travesol.ini", "mio");
+    std::string message;
+    std::vector<std::string> refused;
+    EXPECT_TRUE(updates::ZipTool::Extract(ospath::SuiteForm(Path(name)), ospath::SuiteForm(suite),
+                                          {"*.ini", "*.dbs"}, message, refused))
+        << message;
+    EXPECT_EQ(ReadBytes(suite + "/Travesol.ini"), "suyo");
   }
 }
 

@@ -124,6 +124,27 @@ TEST_F(UpdateClientTest, OnlyASuccessfulAnswerCanSayUpToDate) {
   EXPECT_EQ(client_.LastFailure(), updates::NoAnswerText());
 }
 
+TEST_F(UpdateClientTest, AnAnswerStillComingAtTheTimeOutIsAFailedRequest) {
+  // The minute of a file and the ten seconds of a list pass quickly here;
+  // the server sends one line and the next only 20 s later.
+  FastClock fast{20};
+  WriteBytes(SuiteNative("Travesol.ini"), "mine");
+  // Its first line alone would read as a short "up to date" answer.
+  setup_.files["Travesol.ini"] = Offer("t", "OK\r\n[General]\r\nnueva=1\r\n", "trickle");
+  setup_.lists["Ostrevo"] = "a.exe\r\nb.ini\r\n";
+  setup_.listModes["Ostrevo"] = "trickle";
+  Serve();
+  const std::string cut = "Error: (110) " + W("La respuesta no terminó en el tiempo de espera");
+  EXPECT_FALSE(Update("Travesol.ini"));
+  EXPECT_EQ(client_.LastFailure().rfind(cut, 0), 0u) << client_.LastFailure();
+  EXPECT_EQ(ReadBytes(SuiteNative("Travesol.ini")), "mine");
+  std::vector<std::string> names;
+  std::string failure;
+  EXPECT_FALSE(client_.UpdateListFiles("E", "PC1", "Ostrevo", names, failure));
+  EXPECT_TRUE(names.empty());
+  EXPECT_EQ(failure.rfind(cut, 0), 0u) << failure;
+}
+
 TEST_F(UpdateClientTest, NameOutsideTheSuiteFolderIsNeverAskedForNorWritten) {
   setup_.files["..\\x"] = Offer("x", kNewCopy);
   Serve();
@@ -334,6 +355,11 @@ TEST_F(UpdateClientTest, DownloadThatStopsComingEndsTheWaitAsAFailure) {
   EXPECT_FALSE(client_.DownloadAndRun("lento.bin", "", "/", true, true, true, ""));
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
   EXPECT_FALSE(Exists("Instalables/lento.bin"));
+  // Without a length as well: the part that came is not the file.
+  setup_.statics["/sin-largo.bin"] = Offer("nolength", kNewCopy + kNewCopy, "trickle");
+  Serve();
+  EXPECT_FALSE(client_.DownloadAndRun("sin-largo.bin", "", "/", true, true, true, ""));
+  EXPECT_FALSE(Exists("Instalables/sin-largo.bin"));
 }
 
 TEST_F(UpdateClientTest, ProgressShowsInTheStatusLineAndItsClearingClearsTheActionsLabel) {

@@ -1,15 +1,20 @@
 // The agent on a real X display: its icon in a real tray (tint2), the
 // menu and the window reached by clicks on the icon, the window and its
-// menu without a tray (with and without a window manager), and the
-// company-exchange watchdog finding the program's window by its title.
+// menu without a tray (with and without a window manager), a click on
+// "Realizar" while a keepalive waits, and the company-exchange watchdog
+// finding the program's window by its title.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <algorithm>
 #include <filesystem>
 
 #include "apps/network_agent/agent/tests/agent_test_support.h"
@@ -17,6 +22,7 @@
 #include "test_support/gui/tray_host.h"
 #include "test_support/gui/window_manager.h"
 #include "ui_helpers/adds.h"
+#include "ui_helpers/base/ui_text.h"
 #include "ui_helpers/x11/x11_windows.h"
 
 extern bool g_noXServer;
@@ -84,6 +90,19 @@ class AgentX11Test : public AgentWindowTest {
     WaitFor([&] { return opened; }, 3000);
     return opened;
   }
+  // Waits until the window stays where the desktop put it.
+  void Settle(QWidget& w) {
+    QPoint last;
+    int steady = 0;
+    WaitFor(
+        [&] {
+          const QPoint p = w.mapToGlobal(QPoint(0, 0));
+          steady = p == last ? steady + 1 : 0;
+          last = p;
+          return steady >= 10;
+        },
+        3000);
+  }
   std::unique_ptr<testing_support::TrayHost> tray_;
 };
 
@@ -149,16 +168,7 @@ TEST_F(AgentX11Test, WithoutATrayTheWindowIsShownAndItsRightClickOpensTheMenu) {
 
     if (::access("/usr/bin/xdotool", X_OK) != 0) GTEST_SKIP() << "xdotool is not installed";
     // Settled where the window manager put it.
-    QPoint last;
-    int steady = 0;
-    WaitFor(
-        [&] {
-          const QPoint p = w.mapToGlobal(QPoint(0, 0));
-          steady = p == last ? steady + 1 : 0;
-          last = p;
-          return steady >= 10;
-        },
-        3000);
+    Settle(w);
     // On a frame and on the advice box.
     for (QWidget* on : {static_cast<QWidget*>(w.FrameEstado), static_cast<QWidget*>(w.Recomendacion)}) {
       SCOPED_TRACE(on->objectName().toStdString());
@@ -179,6 +189,45 @@ TEST_F(AgentX11Test, WithoutATrayTheWindowIsShownAndItsRightClickOpensTheMenu) {
     window_.reset();
     tray_.reset();
   }
+}
+
+TEST_F(AgentX11Test, RealizarClickedWhileAKeepaliveWaitsLeavesTheServerOnLine) {
+  if (::access("/usr/bin/xdotool", X_OK) != 0) GTEST_SKIP() << "xdotool is not installed";
+  auto company =
+      StartHttp("127.0.0.1", 0, R"({"/DynIP": {"body": "R:OK OSTREVO-DYNIPOK", "delay": 3}})", "company.log");
+  auto update = StartHttp("127.0.0.1", 0, R"({"/ostrevo/updatelistfiles.cgi": {"body": ""}})", "update.log");
+  ASSERT_GT(company->port(), 0);
+  ASSERT_GT(update->port(), 0);
+  trayHost_ = false;  // the window is on the screen, where the click goes
+  wnPrincipal& w =
+      StartWatching("Acme/prov01/127.0.0.1:" + std::to_string(company->port()) + "/V1", update->port());
+  ASSERT_TRUE(WaitFor([&] { return x11::Viewable(static_cast<x11::Window>(w.winId())); }, 3000));
+  Settle(w);
+  w.Accion_Combo->setCurrentIndex(0);  // the update
+  w.actualizacion_automatica(true);    // unattended: no box to answer
+  const QPoint button = w.cmdAccion->mapToGlobal(w.cmdAccion->rect().center());
+  bool clickedDuringTheCheck = false;
+  QTimer::singleShot(300, &w, [&] {
+    clickedDuringTheCheck = w.ScanBusy;
+    testing_support::RunTool(
+        {"xdotool", "mousemove", std::to_string(button.x()), std::to_string(button.y()), "click", "1"});
+  });
+  w.TimerScan_Timer();
+  w.TimerScan->stop();
+  ASSERT_TRUE(clickedDuringTheCheck);
+  const std::vector<std::string> asked = Lines(ReadBytes(Path("update.log")));
+  ASSERT_TRUE(std::any_of(asked.begin(), asked.end(), [](const std::string& r) {
+    return r.rfind("/ostrevo/updatelistfiles.cgi?", 0) == 0;
+  })) << "the click did not start the update";
+  for (const std::string& r : asked) EXPECT_EQ(r.find("/DynIP"), std::string::npos) << r;
+  // Not shown failing, and checked again at the next run.
+  EXPECT_EQ(ui::S(w.ListaDestinos->item(0)->text()), "Acme\t...");
+  const std::string tip = Adds::Shared().Win_SysTrayToolTip();
+  EXPECT_EQ(tip.substr(0, tip.find('\0')), " Quorvin - Sistema en linea ");
+  EXPECT_TRUE(pinged_.empty());
+  w.TimerScan_Timer();
+  EXPECT_EQ(ui::S(w.ListaDestinos->item(0)->text()), "Acme\tOK");
+  EXPECT_EQ(Lines(ReadBytes(Path("company.log"))).size(), 2u);
 }
 
 TEST_F(AgentX11Test, TheExchangeProgramIsFoundByItsWindowAndStartedWhenGone) {

@@ -1,0 +1,24 @@
+#pragma once
+// The central directory of a zip archive: what a restore must know of each
+// entry before anything is unpacked (whether it is sealed with a password,
+// whether it is a symbolic link), in the order the archive lists them.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace updates {
+
+struct ZipEntry {
+  std::string name;  // the bytes the archive stores
+  bool encrypted = false;
+  bool link = false;  // a symbolic link, as a Unix system stores one
+};
+
+// The entries of the archive at nativePath, in order; an empty list for an
+// archive without any.  No value when the file is no zip archive of one
+// part, or its directory is cut short or larger than maxDirectoryBytes.
+std::optional<std::vector<ZipEntry>> ReadZipDirectory(const std::string& nativePath,
+                                                      std::uint64_t maxDirectoryBytes = 64ull << 20);
+
+}  // namespace updates
