@@ -1,0 +1,238 @@
+// Pellamar driven as its users drive it, with the pointer and the keyboard
+// through the X server (xdotool), on a 1366x768 screen without a window
+// manager and under openbox: a price box that holds no amount.  Every
+// message box is answered with a real Enter.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "apps/reports_admin/logic/display_line.h"
+#include "apps/reports_admin/wn_principal_list.h"
+#include "core/adds_core.h"
+#include "core/base/win1252.h"
+#include "core/files/adds_filedb.h"
+#include "core/files/os_file.h"
+#include "suite_data/service_line.h"
+#include "suite_data/suite_config.h"
+#include "test_support/gui/desktop.h"
+#include "test_support/gui/wait.h"
+#include "test_support/gui/xvfb_server.h"
+#include "test_support/suite/config_snapshot.h"
+#include "test_support/temp_dir.h"
+#include "ui_helpers/base/ui_text.h"
+
+namespace {
+
+using testing_support::OuterRect;
+using testing_support::RunTool;
+using testing_support::Settled;
+using testing_support::ShowSettled;
+using testing_support::WaitFor;
+using ui::S;
+
+// One click of the pointer's first button in the middle of a control.
+void Click(const QWidget* w) {
+  const QPoint p = w->mapToGlobal(w->rect().center());
+  ASSERT_EQ(
+      RunTool({"xdotool", "mousemove", "--sync", std::to_string(p.x()), std::to_string(p.y()), "click", "1"}),
+      0);
+}
+
+void Type(const std::string& text) { ASSERT_EQ(RunTool({"xdotool", "type", "--delay", "40", text}), 0); }
+
+// The keyboard back in `w` once a box over it has closed.  A window manager
+// gives it back; without one the test hands the X focus to the window, as
+// the click of a user would.
+void KeyboardBackIn(QWidget* w, bool managed) {
+  if (WaitFor([&] { return w->isActiveWindow(); }, managed ? 10000 : 1000)) return;
+  if (!managed) RunTool({"xdotool", "windowfocus", "--sync", std::to_string(w->winId())});
+  ASSERT_TRUE(WaitFor([&] { return w->isActiveWindow(); }));
+}
+
+// While alive, every message box that opens is kept and, once it holds the
+// keyboard, answered with Enter pressed on the keyboard.
+class BoxesAnsweredByEnter {
+ public:
+  struct Box {
+    std::string text, title;
+  };
+  BoxesAnsweredByEnter() {
+    QObject::connect(&timer_, &QTimer::timeout, [this] { Tick(); });
+    timer_.start(20);
+  }
+  const std::vector<Box>& boxes() const { return boxes_; }
+  // `n` boxes came and went.
+  bool Answered(size_t n) const {
+    return boxes_.size() >= n && !qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+  }
+
+ private:
+  void Tick() {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible()) return;
+    if (box != current_) {
+      current_ = box;
+      pressed_ = false;
+      waited_ = 0;
+      boxes_.push_back({S(box->text()), S(box->windowTitle())});
+    }
+    if (!pressed_ && box->isActiveWindow()) {
+      pressed_ = true;
+      RunTool({"xdotool", "key", "Return"});
+    }
+    // A box that never takes the keyboard, or that the key does not close,
+    // is closed after a while, so that the test fails instead of hanging.
+    if (++waited_ > 750) box->done(-1);
+  }
+  QTimer timer_;
+  QPointer<QMessageBox> current_;
+  bool pressed_ = false;
+  int waited_ = 0;
+  std::vector<Box> boxes_;
+};
+
+class ByHandTest : public TempDirTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  ConfigSnapshot config_;
+
+  void SetUp() override {
+    TempDirTest::SetUp();
+    START_DESKTOP(desktop_);
+    Chdir();
+    ModOstrevo::SetProgramFolder(dir_.string());
+    std::ofstream(Path("Travesol.ini"), std::ios::binary)
+        << "[General]\r\nAcceso por usuarios=NO\r\nConceptos Gasto 1=Combustible\r\nConceptos Gasto "
+           "2=Peaje\r\n"
+           "Conceptos Cobro 1=Peaje\r\nConceptos Cobro 2=Espera\r\n";
+    // Every conceptBox priced: the panel shows all its boxes.
+    std::ofstream(Path("GenPrecios.def"), std::ios::binary)
+        << "[Valido]\r\nMovida Urbana=1\r\nKms. Adicionales=1\r\nKms. Adicionales Camino=1\r\nPeajes=1\r\n"
+           "Adicional Demora=1\r\nHoras Rescate=1\r\n[Dentro Radio Movida Urbana]\r\nPrecio Movida "
+           "Urbana=10\r\n"
+           "Precio Km. Adicional=2\r\nPrecio Km. Adicional Camino=3\r\nPrecio Hora Adicional Demora=4\r\n"
+           "Precio Hora Adicional Rescate=5\r\n";
+    const std::string month = Path("Eventos/Historico/2024-01");
+    std::filesystem::create_directories(month + "/31");
+    std::ofstream(month + "/31/A.tti", std::ios::binary)
+        << "[Cliente]\r\nNombre=Calvaro Asistencia\r\n[Vehiculo]\r\nPatente=XYZ987\r\n[Servicio]\r\n"
+           "Numero=20240131002\r\n[Evento]\r\nMovil Asignado=Movil 1\r\n[Finalizado]\r\n"
+           "Comentario=Demora: 0/&&/\r\n";
+    ServiceRecord day;
+    day.Numero = "20240131001";
+    day.Empresa = "Dunesca Seguros";
+    day.Patente = "D1";
+    FileDBTable records;
+    records.Set(0, 0, "0");
+    records.Set(0, 1, ModOstrevo::ServiceToLine(day));
+    ASSERT_TRUE(AddsFileDB::FileDB_Grabar(month + "/31.dbs", records));
+
+    main_ = std::make_unique<wnPrincipalList>();
+    ASSERT_TRUE(main_->Start());
+    ASSERT_TRUE(ShowSettled(main_.get(), GetParam()));
+    main_->findChild<QDateEdit*>("SeekFechaIni")->setDate(QDate(2024, 1, 31));
+    main_->findChild<QDateEdit*>("SeekFechaFin")->setDate(QDate(2024, 1, 31));
+    main_->cmdBuscar_Click();
+    list_ = main_->findChild<QListWidget*>("ListPreServicio");
+    ASSERT_EQ(list_->count(), 2);
+  }
+  void TearDown() override {
+    main_.reset();
+    desktop_.reset();
+    TempDirTest::TearDown();
+  }
+
+  // Shows the service of the service file "A.tti" (file true) or the one
+  // found only in the day file.
+  void Select(bool file) {
+    for (int i = 0; i < list_->count(); ++i)
+      if (pellamar::DisplayLineFile(S(list_->item(i)->text())).file.empty() != file) list_->setCurrentRow(i);
+    ASSERT_GE(list_->currentRow(), 0);
+  }
+  QLineEdit* Box(const char* name) { return main_->findChild<QLineEdit*>(name); }
+  QPushButton* Button(const char* name) { return main_->findChild<QPushButton*>(name); }
+  std::string Bytes(const std::string& rel) {
+    std::string s;
+    osfile::ReadAll(Path(rel), s);
+    return s;
+  }
+
+  std::unique_ptr<testing_support::Desktop> desktop_;
+  std::unique_ptr<wnPrincipalList> main_;
+  QListWidget* list_ = nullptr;
+};
+
+TEST_P(ByHandTest, APriceBoxThatHoldsNoAmountIsNamedBeforeTheQuestionAndTakesTheFocus) {
+  Select(true);
+  const std::string service = "Eventos/Historico/2024-01/31/A.tti";
+  const std::string before = Bytes(service);
+  const std::string d = AddsCore::Win_LocaleDecimalSeparator();
+  const std::string how = W(" Escriba un número, como 12") + d + W("5; no se asignó ningún precio.");
+  struct Case {
+    const char* box;
+    const char* typed;
+    std::string named;  // as the window names the box
+  } cases[] = {
+      {"PrecioPeajes", "1o5", "\"Adicional Peajes\""},
+      {"KmsAdicionales", "tres", "\"Kms. Adicionales\""},
+      {"PrecioKmAdicionalCamino", "1e30", "\"$ x Km\" (Adic.Camino(Kms))"},
+      {"PrecioMovidaUrbana", "12345678901234567890", "\"Precio Movida Urbana\""},
+      {"PrecioTotal", "1.234,50", "\"Precio Total\""},
+  };
+  QRadioButton* inside = main_->findChildren<QRadioButton*>("OpcionMovidaUrbana")[0];
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Click(inside);  // every box holds an amount again
+    ASSERT_TRUE(WaitFor([&] { return inside->isChecked() && main_->isActiveWindow(); }));
+    QLineEdit* box = Box(c.box);
+    Click(box);
+    Type(c.typed);
+    ASSERT_TRUE(WaitFor([&] { return S(box->text()) == c.typed; })) << S(box->text());
+    BoxesAnsweredByEnter boxes;
+    Click(Button("cmdAsignar"));
+    ASSERT_TRUE(WaitFor([&] { return boxes.Answered(1); }, 20000));
+    // One box, the refusal: no question came before it.
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text,
+              W("El valor de ") + c.named + W(" no es un número: \"") + c.typed + "\"." + how);
+    EXPECT_EQ(boxes.boxes()[0].title, "Asignar Precios");
+    EXPECT_EQ(Bytes(service), before);
+    EXPECT_EQ(list_->count(), 2);
+    // The box has the focus with its text chosen: what is typed next
+    // replaces it.
+    EXPECT_EQ(main_->focusWidget(), box);
+    KeyboardBackIn(main_.get(), GetParam());
+    Type("7");
+    EXPECT_TRUE(WaitFor([&] { return S(box->text()) == "7"; }, 5000)) << S(box->text());
+  }
+
+  // Amounts in every box: the question comes, and Enter (its default, No)
+  // writes nothing.
+  Click(inside);
+  Click(Box("PrecioPeajes"));
+  Type(" 1,5 ");
+  BoxesAnsweredByEnter boxes;
+  Click(Button("cmdAsignar"));
+  ASSERT_TRUE(WaitFor([&] { return boxes.Answered(1); }, 20000));
+  ASSERT_EQ(boxes.boxes().size(), 1u);
+  EXPECT_EQ(boxes.boxes()[0].text, W("¿Desea asignar la presente información al Servicio seleccionado?"));
+  EXPECT_EQ(Bytes(service), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktop, ByHandTest, ::testing::Values(false, true), testing_support::DesktopName);
+
+}  // namespace
