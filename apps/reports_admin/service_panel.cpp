@@ -141,9 +141,14 @@ void ServicePanel::SetEditMode(bool edit) {
 
 void ServicePanel::cmdModificarServicio_Click() {
   // Editing needs no right beyond entering the program.
-  const bool enter =
-      !Text("PathServicio").empty() && !Text("FileServicio").empty() && !InEditMode() && SelectedLine() >= 0;
+  const bool hasFile = !Text("PathServicio").empty() && !Text("FileServicio").empty();
+  const bool enter = hasFile && !InEditMode() && SelectedLine() >= 0;
+  const bool refused = !hasFile && !InEditMode() && SelectedLine() >= 0;
   SetEditMode(enter);
+  // Found only in a day file: there is no file to write the data back to.
+  if (refused)
+    ui::MessageBox(main_, pellamar::NoServiceFileMessage("no se puede modificar"), ui::MsgButtons::Ok,
+                   ui::MsgIcon::Information, "Modificar Servicio");
 }
 
 void ServicePanel::Denunciante_Change() {

@@ -103,9 +103,16 @@ void wnComentario::cmdAceptar_Click() {
     return b == std::string::npos ? std::string() : t.substr(b, t.find_last_not_of(' ') - b + 1);
   };
   const std::string file = trimmed("FileServicio"), folder = trimmed("PathServicio");
+  auto* list = main_->findChild<QListWidget*>("ListPreServicio");
+  const int k = list ? list->currentRow() : -1;
+  if (k >= 0 && (file.empty() || folder.empty())) {
+    // Found only in a day file: there is no file to hold the comment, and
+    // what the user typed stays until the window closes.
+    ui::MessageBox(this, pellamar::NoServiceFileMessage("no se le puede agregar un comentario"),
+                   ui::MsgButtons::Ok, ui::MsgIcon::Information, "Comentario");
+    return;
+  }
   if (!file.empty() && !folder.empty()) {
-    auto* list = main_->findChild<QListWidget*>("ListPreServicio");
-    const int k = list ? list->currentRow() : -1;
     // Reading the notes back serves the window's events.
     const ui::LongStep step;
     pellamar::SavedService s = pellamar::SaveComment(file, folder, notes);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "apps/reports_admin/logic/service_editing.h"
 #include "apps/reports_admin/logic/torvesa_copy.h"
 #include "core/adds_core.h"
 #include "core/base/win1252.h"
@@ -132,9 +133,7 @@ std::string AssignMessage(const AssignResult& r) {
     case AssignStatus::NotSaved:
       return win1252::FromUtf8("No se pudo grabar el servicio: los precios no se asignaron.");
     case AssignStatus::NoServiceFile:
-      return win1252::FromUtf8(
-          "Este servicio está sólo en el archivo del día y no tiene archivo de servicio: no se le puede "
-          "asignar precio.");
+      return NoServiceFileMessage("no se le puede asignar precio");
   }
   return "";
 }

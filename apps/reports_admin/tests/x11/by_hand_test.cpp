@@ -1,7 +1,8 @@
 // Pellamar driven as its users drive it, with the pointer and the keyboard
 // through the X server (xdotool), on a 1366x768 screen without a window
-// manager and under openbox: a price box that holds no amount.  Every
-// message box is answered with a real Enter.
+// manager and under openbox: a price box that holds no amount, and a
+// service found only in a day file.  Every message box is answered with a
+// real Enter.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "apps/reports_admin/logic/display_line.h"
+#include "apps/reports_admin/wn_comentario.h"
 #include "apps/reports_admin/wn_principal_list.h"
 #include "core/adds_core.h"
 #include "core/base/win1252.h"
@@ -51,6 +53,13 @@ void Click(const QWidget* w) {
   ASSERT_EQ(
       RunTool({"xdotool", "mousemove", "--sync", std::to_string(p.x()), std::to_string(p.y()), "click", "1"}),
       0);
+}
+
+// Keys pressed one after the other ("Return", "shift+Tab").
+void Keys(const std::vector<std::string>& keys) {
+  std::vector<std::string> args = {"xdotool", "key", "--delay", "60"};
+  args.insert(args.end(), keys.begin(), keys.end());
+  ASSERT_EQ(RunTool(args), 0);
 }
 
 void Type(const std::string& text) { ASSERT_EQ(RunTool({"xdotool", "type", "--delay", "40", text}), 0); }
@@ -104,6 +113,31 @@ class BoxesAnsweredByEnter {
   bool pressed_ = false;
   int waited_ = 0;
   std::vector<Box> boxes_;
+};
+
+// Runs `act` once on the comment window when it is up (it is modal: the
+// click that opens it returns only once it has closed).
+class OnCommentWindow {
+ public:
+  explicit OnCommentWindow(std::function<void(wnComentario*)> act) : act_(std::move(act)) {
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      auto* w = qobject_cast<wnComentario*>(QApplication::activeModalWidget());
+      if (!w || !w->isVisible()) return;
+      timer_.stop();
+      QPointer<wnComentario> alive(w);
+      act_(w);
+      // A step that failed leaves it open: closed, so that the test ends.
+      if (alive && alive->isVisible()) alive->reject();
+      done_ = true;
+    });
+    timer_.start(20);
+  }
+  bool done() const { return done_; }
+
+ private:
+  std::function<void(wnComentario*)> act_;
+  QTimer timer_;
+  bool done_ = false;
 };
 
 class ByHandTest : public TempDirTest, public ::testing::WithParamInterface<bool> {
@@ -231,6 +265,64 @@ TEST_P(ByHandTest, APriceBoxThatHoldsNoAmountIsNamedBeforeTheQuestionAndTakesThe
   ASSERT_EQ(boxes.boxes().size(), 1u);
   EXPECT_EQ(boxes.boxes()[0].text, W("¿Desea asignar la presente información al Servicio seleccionado?"));
   EXPECT_EQ(Bytes(service), before);
+}
+
+TEST_P(ByHandTest, ADayFileServiceSaysWhyItIsNotChangedAndKeepsWhatWasTyped) {
+  Select(false);
+  const std::string dayFile = "Eventos/Historico/2024-01/31.dbs";
+  const std::string before = Bytes(dayFile);
+  {
+    BoxesAnsweredByEnter boxes;
+    Click(Button("cmdModificarServicio"));
+    ASSERT_TRUE(WaitFor([&] { return boxes.Answered(1); }, 20000));
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text,
+              W("Este servicio está sólo en el archivo del día y no tiene archivo de servicio: no se puede "
+                "modificar."));
+    EXPECT_EQ(boxes.boxes()[0].title, "Modificar Servicio");
+    EXPECT_EQ(S(Button("cmdModificarServicio")->text()), "&Modificar");
+    EXPECT_FALSE(Button("cmdGrabar")->isVisible());
+    EXPECT_TRUE(Box("Patente")->isReadOnly());
+  }
+
+  // A text comment and a typed entry, each ended with Enter.
+  struct Case {
+    int kind;
+    const char* box;
+    const char* typed;
+  } cases[] = {{0, "NewComentario", "revisar"}, {1, "NewSubComentario", "7"}};
+  OnCommentWindow comment([&](wnComentario* w) {
+    ASSERT_TRUE(WaitFor([&] { return Settled(w, GetParam()) && w->isActiveWindow(); }));
+    auto* lines = w->findChild<QListWidget*>("ListaComentarios");
+    const int shown = lines->count();
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.typed);
+      w->findChild<QComboBox*>("TipoNewComentario")->setCurrentIndex(c.kind);
+      auto* box = w->findChild<QLineEdit*>(c.box);
+      Click(box);
+      Type(c.typed);
+      ASSERT_TRUE(WaitFor([&] { return S(box->text()) == c.typed; })) << S(box->text());
+      BoxesAnsweredByEnter boxes;
+      Keys({"Return"});
+      ASSERT_TRUE(WaitFor([&] { return boxes.Answered(1); }, 20000));
+      ASSERT_EQ(boxes.boxes().size(), 1u);
+      EXPECT_EQ(
+          boxes.boxes()[0].text,
+          W("Este servicio está sólo en el archivo del día y no tiene archivo de servicio: no se le puede "
+            "agregar un comentario."));
+      EXPECT_EQ(boxes.boxes()[0].title, "Comentario");
+      EXPECT_EQ(S(box->text()), c.typed);
+      EXPECT_EQ(lines->count(), shown);
+      EXPECT_TRUE(w->isVisible());
+    }
+    // The user closes the window.
+    KeyboardBackIn(w, GetParam());
+    Keys({"Escape"});
+    EXPECT_TRUE(WaitFor([&] { return !w->isVisible(); }));
+  });
+  Click(Button("cmdCambia"));
+  ASSERT_TRUE(WaitFor([&] { return comment.done(); }, 120000));
+  EXPECT_EQ(Bytes(dayFile), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktop, ByHandTest, ::testing::Values(false, true), testing_support::DesktopName);
