@@ -1,8 +1,8 @@
 // Pellamar driven as its users drive it, with the pointer and the keyboard
 // through the X server (xdotool), on a 1366x768 screen without a window
-// manager and under openbox: a price box that holds no amount, and a
-// service found only in a day file.  Every message box is answered with a
-// real Enter.
+// manager and under openbox: a price box that holds no amount, a service
+// found only in a day file, and the Enter key in the comment window's kind
+// list.  Every message box is answered with a real Enter.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -323,6 +323,56 @@ TEST_P(ByHandTest, ADayFileServiceSaysWhyItIsNotChangedAndKeepsWhatWasTyped) {
   Click(Button("cmdCambia"));
   ASSERT_TRUE(WaitFor([&] { return comment.done(); }, 120000));
   EXPECT_EQ(Bytes(dayFile), before);
+}
+
+TEST_P(ByHandTest, EnterInTheKindListMovesOnAndTheWindowKeepsItsSize) {
+  Select(true);
+  struct Case {
+    const char* how;
+    std::vector<std::string> keys;  // from "Texto", the list closed and holding the focus
+    const char* kind;
+    const char* focus;  // where Enter moved the focus
+    const char* next;   // the conceptBox that a Down key chooses there ("" in the text box)
+  } cases[] = {
+      {"Texto", {"Return"}, "Texto", "NewComentario", ""},
+      {"Cobro", {"Down", "Down", "Return"}, "Cobro", "TipoNewSubComentario", "Espera"},
+      {"Gasto in the open list", {"alt+Down", "Down", "Return"}, "Gasto", "TipoNewSubComentario", "Peaje"},
+  };
+  OnCommentWindow comment([&](wnComentario* w) {
+    ASSERT_TRUE(WaitFor([&] { return Settled(w, GetParam()) && w->isActiveWindow(); }));
+    const QSize size = OuterRect(w).size();
+    auto* kind = w->findChild<QComboBox*>("TipoNewComentario");
+    auto* conceptBox = w->findChild<QComboBox*>("TipoNewSubComentario");
+    auto* text = w->findChild<QLineEdit*>("NewComentario");
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.how);
+      kind->setCurrentIndex(0);
+      text->clear();
+      kind->setFocus();
+      ASSERT_TRUE(WaitFor([&] { return kind->hasFocus(); }));
+      Keys(c.keys);
+      EXPECT_TRUE(WaitFor([&] {
+        return QApplication::focusWidget() && QApplication::focusWidget()->objectName() == c.focus;
+      })) << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none");
+      EXPECT_EQ(S(kind->currentText()), c.kind);
+      // The next key works where the focus went, not on the kind.
+      if (*c.next) {
+        Keys({"Down"});
+        EXPECT_TRUE(WaitFor([&] { return S(conceptBox->currentText()) == c.next; }))
+            << S(conceptBox->currentText());
+      } else {
+        Keys({"Down"});
+        Type("x");
+        EXPECT_TRUE(WaitFor([&] { return S(text->text()) == "x"; })) << S(text->text());
+      }
+      EXPECT_EQ(S(kind->currentText()), c.kind);
+      ASSERT_TRUE(WaitFor([&] { return Settled(w, GetParam()); }));
+      EXPECT_EQ(OuterRect(w).size(), size);
+    }
+    w->reject();
+  });
+  Click(Button("cmdCambia"));
+  ASSERT_TRUE(WaitFor([&] { return comment.done(); }, 120000));
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktop, ByHandTest, ::testing::Values(false, true), testing_support::DesktopName);
