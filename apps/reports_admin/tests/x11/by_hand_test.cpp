@@ -5,6 +5,7 @@
 // list.  Every message box is answered with a real Enter.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
@@ -350,7 +351,13 @@ TEST_P(ByHandTest, EnterInTheKindListMovesOnAndTheWindowKeepsItsSize) {
       text->clear();
       kind->setFocus();
       ASSERT_TRUE(WaitFor([&] { return kind->hasFocus(); }));
-      Keys(c.keys);
+      for (const std::string& key : c.keys) {
+        Keys({key});
+        // The open list takes the keys once it is up.
+        if (key == "alt+Down") {
+          ASSERT_TRUE(WaitFor([&] { return kind->view()->isVisible(); }));
+        }
+      }
       EXPECT_TRUE(WaitFor([&] {
         return QApplication::focusWidget() && QApplication::focusWidget()->objectName() == c.focus;
       })) << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none");
