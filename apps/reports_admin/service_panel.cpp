@@ -1,6 +1,7 @@
 #include "apps/reports_admin/service_panel.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -16,6 +17,7 @@
 #include "apps/reports_admin/wn_principal_list.h"
 #include "apps/reports_admin/wn_search_reportes.h"
 #include "core/base/win1252.h"
+#include "suite_data/price_table.h"
 #include "suite_data/service_view.h"
 #include "suite_data/suite_config.h"
 #include "ui_helpers/base/long_step.h"
@@ -139,9 +141,14 @@ void ServicePanel::SetEditMode(bool edit) {
 
 void ServicePanel::cmdModificarServicio_Click() {
   // Editing needs no right beyond entering the program.
-  const bool enter =
-      !Text("PathServicio").empty() && !Text("FileServicio").empty() && !InEditMode() && SelectedLine() >= 0;
+  const bool hasFile = !Text("PathServicio").empty() && !Text("FileServicio").empty();
+  const bool enter = hasFile && !InEditMode() && SelectedLine() >= 0;
+  const bool refused = !hasFile && !InEditMode() && SelectedLine() >= 0;
   SetEditMode(enter);
+  // Found only in a day file: there is no file to write the data back to.
+  if (refused)
+    ui::MessageBox(main_, pellamar::NoServiceFileMessage("no se puede modificar"), ui::MsgButtons::Ok,
+                   ui::MsgIcon::Information, "Modificar Servicio");
 }
 
 void ServicePanel::Denunciante_Change() {
@@ -257,6 +264,33 @@ void ServicePanel::CalculaPrecioTotalServicio() {
   SetText("PrecioTotal", pellamar::TotalText(pellamar::PriceTotal(b)));
 }
 
+std::string ServicePanel::BoxCaption(const char* box) const {
+  auto label = [this](const char* name) {
+    auto* l = main_->findChild<QLabel*>(name);
+    std::string t = l ? S(l->text()) : name;
+    while (!t.empty() && (t.back() == ':' || t.back() == ' ')) t.pop_back();
+    return t;
+  };
+  const std::string_view name(box);
+  for (const ModOstrevo::PriceConcept& c : ModOstrevo::PriceConcepts()) {
+    if (c.countLabel && name == ControlOf(c.count)) return "\"" + label(c.countLabel) + "\"";
+    // The two unit prices of a row share their label: the count beside
+    // each tells them apart.
+    if (name == ControlOf(c.price))
+      return "\"" + label(c.priceLabel) + "\"" + (c.countLabel ? " (" + label(c.countLabel) + ")" : "");
+  }
+  return "\"Precio Total\"";
+}
+
+void ServicePanel::RefuseAmount(const char* box) {
+  ui::MessageBox(main_, pellamar::NoAmountMessage(BoxCaption(box), Text(box)), ui::MsgButtons::Ok,
+                 ui::MsgIcon::Warning, "Asignar Precios");
+  if (auto* e = main_->findChild<QLineEdit*>(box)) {
+    e->setFocus();
+    e->selectAll();
+  }
+}
+
 void ServicePanel::cmdAsignar_Click() {
   auto* list = main_->findChild<QListWidget*>("ListPreServicio");
   const int k = SelectedLine();
@@ -275,15 +309,34 @@ void ServicePanel::cmdAsignar_Click() {
         list->setFocus();
         return;
       }
+    // A box the user sees must hold an amount before anything is asked:
+    // it would be stored as 0 while the box goes on showing what was typed.
+    std::vector<const char*> boxes = PriceBoxes();
+    boxes.push_back("PrecioTotal");
+    auto shown = [this](const char* n) {
+      auto* e = main_->findChild<QLineEdit*>(n);
+      return e && e->isVisibleTo(main_);
+    };
+    for (const char* n : boxes)
+      if (shown(n) && !pellamar::AmountOf(Text(n))) {
+        RefuseAmount(n);
+        return;
+      }
     if (ui::MessageBox(main_, W("¿Desea asignar la presente información al Servicio seleccionado?"),
                        ui::MsgButtons::YesNo, ui::MsgIcon::Information, "Asignar Precios",
                        ui::MsgResult::No) != ui::MsgResult::Yes)
       return;
+    // A box that the company's table hides is none of the user's typing:
+    // what reads as no amount there counts 0, as it did in the total.
+    auto amount = [&](const char* n) {
+      const std::string t = Text(n);
+      return shown(n) || pellamar::AmountOf(t) ? t : std::string("0");
+    };
     pellamar::PriceAssignment a;
-    a.boxes = {Text("PrecioMovidaUrbana"),   Text("KmsAdicionales"),          Text("PrecioKmAdicional"),
-               Text("KmsAdicionalesCamino"), Text("PrecioKmAdicionalCamino"), Text("PrecioPeajes"),
-               Text("HsAdicionalDemora"),    Text("PrecioHAdicionalDemora"),  Text("HsRescate"),
-               Text("PrecioHRescate")};
+    a.boxes = {amount("PrecioMovidaUrbana"),   amount("KmsAdicionales"),          amount("PrecioKmAdicional"),
+               amount("KmsAdicionalesCamino"), amount("PrecioKmAdicionalCamino"), amount("PrecioPeajes"),
+               amount("HsAdicionalDemora"),    amount("PrecioHAdicionalDemora"),  amount("HsRescate"),
+               amount("PrecioHRescate")};
     a.PrecioTotal = Text("PrecioTotal");
     for (QRadioButton* o : main_->findChildren<QRadioButton*>("OpcionMovidaUrbana"))
       if (o->isChecked()) a.radioOption = o->property("Index").toInt();
@@ -292,6 +345,10 @@ void ServicePanel::cmdAsignar_Click() {
     // line k must still be this service's when it leaves the lists.
     const ui::LongStep step;
     const pellamar::AssignResult r = pellamar::AssignPrices(Text("FileServicio"), Text("PathServicio"), a);
+    if (r.status == pellamar::AssignStatus::NotANumber) {
+      RefuseAmount(r.box.c_str());
+      return;
+    }
     if (r.status != pellamar::AssignStatus::Saved) {
       // Refused or not written: the service and what was typed stay.
       ui::MessageBox(main_, pellamar::AssignMessage(r), ui::MsgButtons::Ok, ui::MsgIcon::Warning,

@@ -38,6 +38,10 @@ class ServicePanel : public QObject {
   int SelectedLine() const;
   std::string Text(const char* name) const;
   void SetText(const char* name, const std::string& text);
+  // A price box as the window names it beside the box, quoted.
+  std::string BoxCaption(const char* box) const;
+  // Says that the box holds no amount and gives it the focus.
+  void RefuseAmount(const char* box);
 
   wnPrincipalList* main_;
   QPushButton* modificar_ = nullptr;

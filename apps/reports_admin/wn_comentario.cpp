@@ -1,10 +1,14 @@
 #include "apps/reports_admin/wn_comentario.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "apps/reports_admin/logic/comment_entry.h"
@@ -32,25 +36,44 @@ wnComentario::wnComentario(wnPrincipalList* main) : QDialog(main), main_(main) {
   auto* row = new QHBoxLayout;
   tipo_ = new QComboBox(this);
   tipo_->setObjectName("TipoNewComentario");
-  subTipo_ = new QComboBox(this);
-  subTipo_->setObjectName("TipoNewSubComentario");
-  texto_ = new QLineEdit(this);
+  // The text of a text comment and the concept and value of a typed entry
+  // share one place: choosing a kind never changes the window's size.
+  entry_ = new QStackedWidget(this);
+  texto_ = new QLineEdit(entry_);
   texto_->setObjectName("NewComentario");
-  valor_ = new QLineEdit(this);
+  typed_ = new QWidget(entry_);
+  auto* typedRow = new QHBoxLayout(typed_);
+  typedRow->setContentsMargins(0, 0, 0, 0);
+  subTipo_ = new QComboBox(typed_);
+  subTipo_->setObjectName("TipoNewSubComentario");
+  valor_ = new QLineEdit(typed_);
   valor_->setObjectName("NewSubComentario");
+  typedRow->addWidget(subTipo_);
+  typedRow->addWidget(valor_);
+  entry_->addWidget(texto_);
+  entry_->addWidget(typed_);
+  // As wide as the longest concept of any kind, so that no kind widens it.
+  subTipo_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  for (const std::string& k : pellamar::CommentKinds())
+    for (const std::string& c : pellamar::ConceptsOf(k)) subTipo_->addItem(Q(c));
+  subTipo_->setMinimumWidth(subTipo_->sizeHint().width());
+  subTipo_->clear();
+  subTipo_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   auto* agregar = new QPushButton("&Agregar", this);
   agregar->setObjectName("cmdAceptar");
   agregar->setAutoDefault(false);
   auto* ocultar = new QPushButton("&Ocultar", this);
   ocultar->setObjectName("cmdCancelar");
   ocultar->setAutoDefault(false);
-  for (QWidget* w : std::initializer_list<QWidget*>{tipo_, subTipo_, texto_, valor_, agregar, ocultar})
-    row->addWidget(w);
+  for (QWidget* w : std::initializer_list<QWidget*>{tipo_, entry_, agregar, ocultar}) row->addWidget(w);
+  row->setStretchFactor(entry_, 1);
   outer->addLayout(row);
-  subTipo_->hide();
-  valor_->hide();
   for (const std::string& k : pellamar::CommentKinds()) tipo_->addItem(Q(k));
   connect(tipo_, &QComboBox::currentIndexChanged, this, [this] { TipoNewComentario_Click(); });
+  // Enter in the kind list goes on to the entry of the kind, in the closed
+  // box and in its open list alike (the list takes the item first).
+  tipo_->installEventFilter(this);
+  tipo_->view()->installEventFilter(this);
   connect(agregar, &QPushButton::clicked, this, [this] { cmdAceptar_Click(); });
   connect(texto_, &QLineEdit::returnPressed, this, [this] { cmdAceptar_Click(); });
   connect(valor_, &QLineEdit::returnPressed, this, [this] { cmdAceptar_Click(); });
@@ -60,12 +83,34 @@ wnComentario::wnComentario(wnPrincipalList* main) : QDialog(main), main_(main) {
   CargarComentarios();
 }
 
+bool wnComentario::eventFilter(QObject* watched, QEvent* e) {
+  if (e->type() == QEvent::KeyPress && (watched == tipo_ || watched == tipo_->view())) {
+    const int key = static_cast<QKeyEvent*>(e)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      if (watched == tipo_) {
+        TipoNewComentario_KeyEnter();
+        return true;
+      }
+      // The open list chooses its item and closes on this key: the focus
+      // moves once it has.
+      QTimer::singleShot(0, this, [this] {
+        if (!tipo_->view()->isVisible()) TipoNewComentario_KeyEnter();
+      });
+    }
+  }
+  return QDialog::eventFilter(watched, e);
+}
+
+void wnComentario::TipoNewComentario_KeyEnter() {
+  (subTipo_->isVisibleTo(this) ? static_cast<QWidget*>(subTipo_) : texto_)->setFocus();
+}
+
 void wnComentario::showEvent(QShowEvent* e) {
   ui::CentreOverOwner(this, main_);
   QDialog::showEvent(e);
   activateWindow();
   // The first keys typed go into the text of the chosen kind.
-  (texto_->isHidden() ? valor_ : texto_)->setFocus();
+  (texto_->isVisibleTo(this) ? texto_ : valor_)->setFocus();
 }
 
 std::string wnComentario::Observaciones() const {
@@ -86,9 +131,7 @@ void wnComentario::TipoNewComentario_Click() {
   const bool typed = kind == "Gasto" || kind == "Cobro" || kind == "Servicio";
   for (const std::string& c : concepts) subTipo_->addItem(Q(c));
   if (!concepts.empty()) subTipo_->setCurrentIndex(0);
-  subTipo_->setVisible(typed);
-  valor_->setVisible(typed);
-  texto_->setVisible(!typed);
+  entry_->setCurrentWidget(typed ? typed_ : static_cast<QWidget*>(texto_));
 }
 
 void wnComentario::cmdAceptar_Click() {
@@ -103,9 +146,16 @@ void wnComentario::cmdAceptar_Click() {
     return b == std::string::npos ? std::string() : t.substr(b, t.find_last_not_of(' ') - b + 1);
   };
   const std::string file = trimmed("FileServicio"), folder = trimmed("PathServicio");
+  auto* list = main_->findChild<QListWidget*>("ListPreServicio");
+  const int k = list ? list->currentRow() : -1;
+  if (k >= 0 && (file.empty() || folder.empty())) {
+    // Found only in a day file: there is no file to hold the comment, and
+    // what the user typed stays until the window closes.
+    ui::MessageBox(this, pellamar::NoServiceFileMessage("no se le puede agregar un comentario"),
+                   ui::MsgButtons::Ok, ui::MsgIcon::Information, "Comentario");
+    return;
+  }
   if (!file.empty() && !folder.empty()) {
-    auto* list = main_->findChild<QListWidget*>("ListPreServicio");
-    const int k = list ? list->currentRow() : -1;
     // Reading the notes back serves the window's events.
     const ui::LongStep step;
     pellamar::SavedService s = pellamar::SaveComment(file, folder, notes);

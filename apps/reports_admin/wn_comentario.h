@@ -9,6 +9,7 @@ class wnPrincipalList;
 class QComboBox;
 class QLineEdit;
 class QListWidget;
+class QStackedWidget;
 
 class wnComentario : public QDialog {
   Q_OBJECT
@@ -22,9 +23,13 @@ class wnComentario : public QDialog {
 
  protected:
   void showEvent(QShowEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
   void CargarComentarios();
+  // Enter in the kind list: on to the concept of a typed kind, or to the
+  // text of a text comment.
+  void TipoNewComentario_KeyEnter();
   std::string Observaciones() const;
 
   wnPrincipalList* main_;
@@ -33,5 +38,7 @@ class wnComentario : public QDialog {
   QComboBox* subTipo_ = nullptr;
   QLineEdit* texto_ = nullptr;
   QLineEdit* valor_ = nullptr;
+  QStackedWidget* entry_ = nullptr;
+  QWidget* typed_ = nullptr;
   bool lastSaved_ = true;
 };

@@ -9,10 +9,12 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -209,6 +211,37 @@ inline std::vector<Misfit> ItemsThatDoNotFit(const QAbstractItemView* view, cons
     if (needed > room) out.push_back({WidgetPath(view, root), i.data().toString(), "width", needed, room});
   }
   return out;
+}
+
+// How many pixels more than a one-line box gives its text `text` needs to
+// show whole: a text box's editing line, or a combo box's field (0 or less
+// when it shows whole), measured as the box lays out and draws its text.
+inline int TextOverflow(const QWidget* box, const QString& text) {
+  const int needed = QFontMetrics(box->font()).horizontalAdvance(text);
+  if (auto* line = qobject_cast<const QLineEdit*>(box)) {
+    QStyleOptionFrame opt;
+    opt.initFrom(line);
+    opt.lineWidth =
+        line->hasFrame() ? line->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, line) : 0;
+    opt.midLineWidth = 0;
+    opt.state |= QStyle::State_Sunken;
+    const QRect contents = line->style()->subElementRect(QStyle::SE_LineEditContents, &opt, line);
+    // The line keeps two pixels clear on either side of its text.
+    return needed - (contents.marginsRemoved(line->textMargins()).width() - 4);
+  }
+  if (auto* combo = qobject_cast<const QComboBox*>(box)) {
+    QStyleOptionComboBox opt;
+    opt.initFrom(combo);
+    opt.editable = combo->isEditable();
+    opt.frame = combo->hasFrame();
+    opt.currentText = text;
+    opt.subControls = QStyle::SC_All;
+    const QRect field =
+        combo->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, combo);
+    // The label is drawn a pixel inside the field on either side.
+    return needed - (field.width() - 2);
+  }
+  return needed - box->width();
 }
 
 }  // namespace testing_support

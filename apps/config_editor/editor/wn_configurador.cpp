@@ -27,8 +27,9 @@ std::string& ProgramFolderOverride() {
 
 constexpr double kClientWidth = 8805;
 // Taller than the window was first drawn: its frames hold their controls
-// whole (the rows of frames in wn_configurador_layout.cpp).
-constexpr double kClientHeight = 7815;
+// whole, and the folders and the destinations each have a row (the rows of
+// frames in wn_configurador_layout.cpp).
+constexpr double kClientHeight = 9435;
 
 }  // namespace
 

@@ -24,9 +24,13 @@ namespace {
 // The window's rows of frames, in twips.  Each row starts below the one
 // above it, and each frame leaves room under its last control for its
 // border: the messages' row tall enough for several placeholders, the
-// prices' for all six rows.
+// prices' for all six rows.  The folders and the destinations each take
+// a row of the window's width, so that a folder path shows whole in its
+// box and a destination's name and path in the list.
+constexpr double kClientWidth = 8805;
 constexpr double kFoldersHeight = 1350;
-constexpr double kListsTop = kFoldersHeight + 15, kListsHeight = 1455;
+constexpr double kDestinationsTop = kFoldersHeight + 15, kDestinationsHeight = 1605;
+constexpr double kListsTop = kDestinationsTop + kDestinationsHeight + 15, kListsHeight = 1455;
 constexpr double kMessagesTop = kListsTop + kListsHeight + 15, kMessagesHeight = 1800;
 constexpr double kPricesTop = kMessagesTop + kMessagesHeight + 15, kPricesHeight = 2460;
 constexpr double kGeneralTop = kPricesTop + kPricesHeight + 15, kGeneralHeight = 690;
@@ -125,31 +129,36 @@ void wnConfigurador::BuildPlainList(int frame, const char* name, const char* tit
 
 void wnConfigurador::BuildLayout() {
   // Folders.
-  QGroupBox* f0 = Frame[0] = Make<QGroupBox>(this, Indexed("Frame", 0), 0, 0, 4725, kFoldersHeight);
+  QGroupBox* f0 = Frame[0] = Make<QGroupBox>(this, Indexed("Frame", 0), 0, 0, kClientWidth, kFoldersHeight);
   f0->setTitle(Q(W("Directorios:")));
   const char* folderLabels[] = {"Pendientes:", "En proceso:", "Histórico:", "SMS:"};
+  const double browseLeft = kClientWidth - 90 - 300;
   for (int i = 0; i < 4; ++i) {
     const double top = 210 + 270 * i;
     Label(f0, folderLabels[i], 90, top + 30, 990, 225);
-    Directorios[i] = Make<QLineEdit>(f0, Indexed("Directorios", i), 1095, top, 3225, 255);
-    Directorios_Browse[i] = Button(f0, Indexed("Directorios_Browse", i), "", 4335, top, 300, 255);
+    Directorios[i] = Make<QLineEdit>(f0, Indexed("Directorios", i), 1095, top, browseLeft - 15 - 1095, 255);
+    Directorios_Browse[i] = Button(f0, Indexed("Directorios_Browse", i), "", browseLeft, top, 300, 255);
     Directorios_Browse[i]->setText(QStringLiteral("..."));
     connect(Directorios_Browse[i], &QPushButton::clicked, this, [this, i] { Directorios_Browse_Click(i); });
   }
 
-  // Alternative destinations.
-  QGroupBox* f2 = Frame[2] = Make<QGroupBox>(this, Indexed("Frame", 2), 4740, 0, 4065, kFoldersHeight);
+  // Alternative destinations: the list as wide as a name and a folder
+  // path, the name and path boxes under their labels, the path box as wide
+  // as a path.
+  QGroupBox* f2 = Frame[2] =
+      Make<QGroupBox>(this, Indexed("Frame", 2), 0, kDestinationsTop, kClientWidth, kDestinationsHeight);
   f2->setTitle(Q(W("Destinos Alternativos:")));
   Destinos_Check = RightCheck(f2, "Destinos_Check", "Activos?", 60, 210, 1200, 240);
-  Destinos = Make<QListWidget>(f2, "Destinos", 60, 480, 1800, 780);
-  Destinos_Agregar = Button(f2, "Destinos_Agregar", "Agregar", 1920, 180, 690, 270);
-  Destinos_Modificar = Button(f2, "Destinos_Modificar", "Modificar", 2625, 180, 720, 270);
-  Destinos_Quitar = Button(f2, "Destinos_Quitar", "Quitar", 3360, 180, 645, 270);
-  Label(f2, "Nombre:", 1920, 540, 690, 225);
-  Destinos_Nombre = Make<QLineEdit>(f2, "Destinos_Nombre", 2625, 510, 1380, 285);
-  Label(f2, "Ruta:", 1920, 900, 690, 225);
-  Destinos_Ruta = Make<QLineEdit>(f2, "Destinos_Ruta", 2625, 870, 1065, 285);
-  Destinos_Browse = Button(f2, "Destinos_Browse", "", 3720, 870, 285, 285);
+  Destinos = Make<QListWidget>(f2, "Destinos", 60, 480, 4500, 1035);
+  const double edit = 4620, right = kClientWidth - 60;
+  Destinos_Agregar = Button(f2, "Destinos_Agregar", "Agregar", edit, 180, 690, 270);
+  Destinos_Modificar = Button(f2, "Destinos_Modificar", "Modificar", edit + 705, 180, 720, 270);
+  Destinos_Quitar = Button(f2, "Destinos_Quitar", "Quitar", edit + 1440, 180, 645, 270);
+  Label(f2, "Nombre:", edit, 480, 1200, 210);
+  Destinos_Nombre = Make<QLineEdit>(f2, "Destinos_Nombre", edit, 705, right - edit, 285);
+  Label(f2, "Ruta:", edit, 1005, 1200, 210);
+  Destinos_Ruta = Make<QLineEdit>(f2, "Destinos_Ruta", edit, 1230, right - 285 - 15 - edit, 285);
+  Destinos_Browse = Button(f2, "Destinos_Browse", "", right - 285, 1230, 285, 285);
   Destinos_Browse->setText(QStringLiteral("..."));
   connect(Destinos, &QListWidget::itemSelectionChanged, this, [this] { Destinos_Click(); });
   connect(Destinos_Agregar, &QPushButton::clicked, this, [this] { Destinos_Agregar_Click(); });
@@ -164,7 +173,7 @@ void wnConfigurador::BuildLayout() {
 
   // Message templates; the placeholders' list as wide as its longest.
   QGroupBox* f3 = Frame[3] =
-      Make<QGroupBox>(this, Indexed("Frame", 3), 0, kMessagesTop, 8805, kMessagesHeight);
+      Make<QGroupBox>(this, Indexed("Frame", 3), 0, kMessagesTop, kClientWidth, kMessagesHeight);
   f3->setTitle(Q(W("Mensajes a Móviles:")));
   const double boxTop = 405, boxHeight = kMessagesHeight - boxTop - 90;
   Label(f3, "Asignación:", 60, 195, 2835, 195);
@@ -182,8 +191,9 @@ void wnConfigurador::BuildLayout() {
   Frame[6]->setTitle(Q(W("Empresas y tablas de precios:")));
 
   const double pictureLeft = kPricesWidth + 15;
-  Frame1 = Make<QGroupBox>(this, "Frame1", pictureLeft, kPricesTop, 8805 - pictureLeft, kPricesHeight);
-  Image1 = Make<QLabel>(Frame1, "Image1", 0, 0, 8805 - pictureLeft, kPricesHeight);
+  Frame1 =
+      Make<QGroupBox>(this, "Frame1", pictureLeft, kPricesTop, kClientWidth - pictureLeft, kPricesHeight);
+  Image1 = Make<QLabel>(Frame1, "Image1", 0, 0, kClientWidth - pictureLeft, kPricesHeight);
   Image1->setPixmap(Picture());
   setWindowIcon(QIcon(Image1->pixmap()));
   Image1->setScaledContents(true);

@@ -6,6 +6,7 @@
 
 #include "apps/network_agent/shell_folders/shell_folders.h"
 #include "apps/network_agent/updates/agent_files.h"
+#include "apps/network_agent/updates/logic/update_protocol.h"
 #include "core/base/win1252.h"
 #include "core/files/os_path.h"
 #include "ui_helpers/adds.h"
@@ -21,6 +22,14 @@ namespace {
 std::string T(const char* utf8) { return win1252::FromUtf8(utf8); }
 
 const std::string kSeparator(43, '_');
+
+// The label of an update whose file list did not come: from which server,
+// and what came instead, as the window's wait named it.
+std::string FailedUpdateLabel(const std::string& server, const std::string& failure) {
+  if (failure == updates::NoAnswerText())
+    return T("Actualización fallida: sin respuesta del servidor de actualizaciones ") + server + ".";
+  return T("Actualización fallida: servidor de actualizaciones ") + server + ": " + failure;
+}
 
 }  // namespace
 
@@ -122,7 +131,7 @@ void AgentActions::Update(const std::string& empresa, const std::string& pcname)
     updates::AgentLog(ctx_.SuiteFolder, "Actualizar sistema por Internet",
                       T("No pudo obtenerse la lista de ficheros del grupo ") + group +
                           " del servidor de actualizaciones " + server + ": " + failure);
-    Label(T("Actualización fallida."));
+    Label(FailedUpdateLabel(server, failure));
     if (!automatic)
       ui::MessageBox(
           ctx_.window,

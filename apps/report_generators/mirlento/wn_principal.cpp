@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -53,8 +54,10 @@ wnPrincipal::wnPrincipal(std::string programFolder, QWidget* parent)
   setWindowTitle(Q(AddsIni::ExecutableName()));
   // The window's size is fixed; its controls lie at their places in twips,
   // as the other report programs' windows: the two lists side by side, the
-  // list's header under them, the buttons in a column on the right.
-  ui::FixClientSizeTwips(this, 4140, 1380);
+  // list's header under them, the buttons in a column on the right.  The
+  // name box shows the chosen scheme whole, however wide the font draws
+  // it: it, its frame, the header under it and the window grow by what the
+  // longest scheme needs beyond the box's drawn width.
   auto frame = [this](const char* name, const char* title, double l, double t, double w, double h) {
     auto* f = new QGroupBox(Q(W(title)), this);
     f->setObjectName(name);
@@ -68,18 +71,22 @@ wnPrincipal::wnPrincipal(std::string programFolder, QWidget* parent)
   auto* nombre = frame("FrameTipoNombre", "Nombre de Archivo:", 1605, 0, 1590, 555);
   ComboTipoNombre = new QComboBox(nombre);
   ComboTipoNombre->setObjectName("ComboTipoNombre");
-  ui::PlaceTwips(ComboTipoNombre, 60, 195, 1470, 315);
   for (const std::string& s : mirlento::NameSchemes()) ComboTipoNombre->addItem(Q(s));
+  ComboTipoNombre->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  const double wider = std::max(0.0, ComboTipoNombre->sizeHint().width() * ui::TwipsPerPixelX() - 1470);
+  ui::FixClientSizeTwips(this, 4140 + wider, 1380);
+  ui::PlaceTwips(nombre, 1605, 0, 1590 + wider, 555);
+  ui::PlaceTwips(ComboTipoNombre, 60, 195, 1470 + wider, 315);
   ComboTipoNombre->setCurrentIndex(-1);
-  // The box shows the scheme's number; its list shows the schemes whole.
+  // Its list shows the schemes whole.
   ComboTipoNombre->view()->setMinimumWidth(ComboTipoNombre->view()->sizeHintForColumn(0) +
                                            2 * ComboTipoNombre->view()->frameWidth());
 
-  auto* datos = frame("FrameDatos", "", 30, 555, 3165, 810);
-  auto label = [datos](const char* name, const char* text, double top) {
+  auto* datos = frame("FrameDatos", "", 30, 555, 3165 + wider, 810);
+  auto label = [datos, wider](const char* name, const char* text, double top) {
     auto* l = new QLabel(Q(text), datos);
     l->setObjectName(name);
-    ui::PlaceTwips(l, 60, top, 3045, 195);
+    ui::PlaceTwips(l, 60, top, 3045 + wider, 195);
     return l;
   };
   LabelFechaCreacion = label("LabelFechaCreacion", "Generado el W", 90);
@@ -88,7 +95,7 @@ wnPrincipal::wnPrincipal(std::string programFolder, QWidget* parent)
 
   // The button column from the window's top edge down, its buttons where
   // they were drawn.
-  auto* botones = frame("FrameBotones", "", 3210, 0, 915, 1380);
+  auto* botones = frame("FrameBotones", "", 3210 + wider, 0, 915, 1380);
   auto button = [botones](const char* name, const char* caption, double top) {
     auto* b = new QPushButton(Q(caption), botones);
     b->setObjectName(name);

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
+#include "apps/reports_admin/logic/service_editing.h"
 #include "apps/reports_admin/logic/torvesa_copy.h"
 #include "core/adds_core.h"
-#include "core/base/text_tools.h"
 #include "core/base/win1252.h"
 #include "core/files/os_file.h"
 #include "core/ini/cls_ini.h"
@@ -31,23 +31,14 @@ UnitPrices LookupPrices(const std::string& company, const std::string& initial, 
           get(C::HorasRescate)};
 }
 
-std::optional<Currency> AmountOf(std::string_view text) {
-  const std::string_view t = tools::TrimBlanksView(text);
-  if (t.empty()) return std::nullopt;
-  size_t i = (t[0] == '-' || t[0] == '+') ? 1 : 0;
-  bool digits = false, point = false;
-  for (; i < t.size(); ++i) {
-    if (t[i] >= '0' && t[i] <= '9') {
-      digits = true;
-    } else if ((t[i] == '.' || t[i] == ',') && !point) {
-      point = true;
-    } else {
-      return std::nullopt;
-    }
-  }
-  if (!digits) return std::nullopt;
-  std::string s(t[0] == '+' ? t.substr(1) : t);
-  return AddsCore::Var_StringToCurrency(s);
+std::optional<Currency> AmountOf(std::string_view text) { return AddsCore::ReadAmount(text); }
+
+std::string NoAmountMessage(const std::string& caption, const std::string& text) {
+  const std::string what = text.find_first_not_of(' ') == std::string::npos
+                               ? W(" está vacío.")
+                               : W(" no es un número: \"") + text + "\".";
+  return "El valor de " + caption + what + W(" Escriba un número, como 12") +
+         AddsCore::Win_LocaleDecimalSeparator() + W("5; no se asignó ningún precio.");
 }
 
 namespace {
@@ -142,9 +133,7 @@ std::string AssignMessage(const AssignResult& r) {
     case AssignStatus::NotSaved:
       return win1252::FromUtf8("No se pudo grabar el servicio: los precios no se asignaron.");
     case AssignStatus::NoServiceFile:
-      return win1252::FromUtf8(
-          "Este servicio está sólo en el archivo del día y no tiene archivo de servicio: no se le puede "
-          "asignar precio.");
+      return NoServiceFileMessage("no se le puede asignar precio");
   }
   return "";
 }

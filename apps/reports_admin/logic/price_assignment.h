@@ -37,8 +37,14 @@ Currency PriceTotal(const PriceBoxes& b);
 std::string TotalText(Currency total);
 
 // A box's text read as an amount: a plain decimal number with "." or ","
-// as its point, blanks around it allowed.  Nothing for any other text.
+// as its point, blanks around it allowed, within what a Currency holds.
+// Nothing for any other text.
 std::optional<Currency> AmountOf(std::string_view text);
+
+// The refusal of a box that holds no amount: the box as the window names
+// it (`caption`, quoted as it should show), what it holds, and how to type
+// an amount in the user's locale.
+std::string NoAmountMessage(const std::string& caption, const std::string& text);
 
 struct PriceAssignment {
   PriceBoxes boxes;

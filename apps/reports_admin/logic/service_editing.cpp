@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "apps/reports_admin/logic/display_line.h"
+#include "core/base/win1252.h"
 #include "suite_data/service_file.h"
 #include "suite_data/service_line.h"
 
@@ -79,6 +80,11 @@ SavedService SaveServiceEdit(const std::string& fileName, const std::string& fol
   SavedService s = ReadBackService(fileName, dir);
   s.saved = saved;
   return s;
+}
+
+std::string NoServiceFileMessage(std::string_view refused) {
+  return win1252::FromUtf8("Este servicio está sólo en el archivo del día y no tiene archivo de servicio: ") +
+         std::string(refused) + ".";
 }
 
 }  // namespace pellamar

@@ -66,4 +66,8 @@ SavedService SaveServiceEdit(const std::string& fileName, const std::string& fol
 // The two list entries of a service read from its file.
 SavedService ReadBackService(const std::string& fileName, const std::string& folder);
 
+// Why a service found only in a day file is left as it is: it has no
+// service file to write; `refused` ends the line ("no se puede modificar").
+std::string NoServiceFileMessage(std::string_view refused);
+
 }  // namespace pellamar

@@ -189,18 +189,26 @@ TEST_F(ServicePanelTest, LookupTotalAndAssignment) {
   Type("PrecioPeajes", "1,25");
   EXPECT_EQ(BoxText("PrecioTotal"), "018" + d + "25");
 
-  // An amount that is no number is refused with a message; nothing is written.
+  // A shown box that holds no amount is refused before the question, by
+  // its caption, and takes the focus; nothing is written.
   const std::string before = File("B.tti");
-  Type("PrecioPeajes", "uno");
+  Type("PrecioTotal", "uno");
   {
-    ui::MessageScript yes({ui::MsgResult::Yes, ui::MsgResult::Ok});
+    ui::MessageScript ok({ui::MsgResult::Ok});
     panel_->cmdAsignar_Click();
-    ASSERT_EQ(yes.shown().size(), 2u);
-    EXPECT_NE(yes.shown()[1].text.find("PrecioPeajes"), std::string::npos);
+    ASSERT_EQ(ok.shown().size(), 1u);
+    EXPECT_NE(ok.shown()[0].text.find(W("El valor de \"Precio Total\" no es un número: \"uno\".")),
+              std::string::npos)
+        << ok.shown()[0].text;
+    EXPECT_EQ(window_->focusWidget(), Box("PrecioTotal"));
   }
   EXPECT_EQ(File("B.tti"), before);
   ASSERT_EQ(list_->count(), 2);
 
+  // The table prices no rescue hours: their hidden box counts 0, as in the
+  // total, whatever it holds.
+  ASSERT_FALSE(Box("PrecioHRescate")->isVisibleTo(window_.get()));
+  Type("PrecioHRescate", "uno");
   Type("PrecioPeajes", "1,25");
   Type("PrecioTotal", "99");
   {
@@ -212,6 +220,7 @@ TEST_F(ServicePanelTest, LookupTotalAndAssignment) {
   EXPECT_NE(priced.find("Radio Cobertura=0\r\n"), std::string::npos);
   EXPECT_NE(priced.find("Precio Total=99\r\n"), std::string::npos);
   EXPECT_NE(priced.find("Precio Peajes=1" + d + "25\r\n"), std::string::npos);
+  EXPECT_NE(priced.find("Precio H.Rescate=0\r\n"), std::string::npos);
   EXPECT_EQ(list_->count(), 1);
   EXPECT_EQ(window_->ListServicio.size(), 1u);
   EXPECT_TRUE(std::filesystem::exists(Path("Torvesa/FB/T100.tvb")));

@@ -14,7 +14,7 @@ using testing_support::Describe;
 TEST_F(EditorTest, TheWindowHasItsSizeAndEveryCaptionFits) {
   wnConfigurador& w = Loaded();
   w.show();
-  EXPECT_EQ(w.size(), QSize(ui::PixelsX(8805), ui::PixelsY(7815)));
+  EXPECT_EQ(w.size(), QSize(ui::PixelsX(8805), ui::PixelsY(9435)));
   const auto misfits = CaptionsThatDoNotFit(&w);
   EXPECT_TRUE(misfits.empty()) << Describe(misfits);
 }

@@ -57,7 +57,7 @@ TEST_F(WindowTest, EveryFrameAndControlStandsByItsNameInItsFrame) {
   wnConfigurador w;
   const double px = ui::TwipsPerPixelX(), py = ui::TwipsPerPixelY();
   EXPECT_NEAR(w.width() * px, 8805, px);
-  EXPECT_NEAR(w.height() * py, 7815, py);
+  EXPECT_NEAR(w.height() * py, 9435, py);
   EXPECT_EQ(w.windowTitle(), "Tessardo");
   EXPECT_EQ(ui::BorderStyle(&w), 1);
   EXPECT_TRUE(w.windowFlags() & Qt::WindowMinimizeButtonHint);
@@ -66,16 +66,16 @@ TEST_F(WindowTest, EveryFrameAndControlStandsByItsNameInItsFrame) {
     const char* name;
     const char* caption;
     double l, t, wd, h;
-  } frames[] = {{"Frame_0", "Directorios:", 0, 0, 4725, 1350},
-                {"Frame_2", "Destinos Alternativos:", 4740, 0, 4065, 1350},
-                {"Frame_1", "Colores:", 0, 1365, 2925, 1455},
-                {"Frame_4", "Servicios Iniciales:", 2940, 1365, 2925, 1455},
-                {"Frame_5", "Servicios Finales:", 5880, 1365, 2925, 1455},
-                {"Frame_3", "Mensajes a Móviles:", 0, 2835, 8805, 1800},
-                {"Frame_6", "Empresas y tablas de precios:", 0, 4650, 5835, 2460},
-                {"Frame1", "", 5850, 4650, 2955, 2460},
-                {"Frame_8", "", 0, 7125, 4755, 690},
-                {"Frame_7", "", 4770, 7125, 4035, 690}};
+  } frames[] = {{"Frame_0", "Directorios:", 0, 0, 8805, 1350},
+                {"Frame_2", "Destinos Alternativos:", 0, 1365, 8805, 1605},
+                {"Frame_1", "Colores:", 0, 2985, 2925, 1455},
+                {"Frame_4", "Servicios Iniciales:", 2940, 2985, 2925, 1455},
+                {"Frame_5", "Servicios Finales:", 5880, 2985, 2925, 1455},
+                {"Frame_3", "Mensajes a Móviles:", 0, 4455, 8805, 1800},
+                {"Frame_6", "Empresas y tablas de precios:", 0, 6270, 5835, 2460},
+                {"Frame1", "", 5850, 6270, 2955, 2460},
+                {"Frame_8", "", 0, 8745, 4755, 690},
+                {"Frame_7", "", 4770, 8745, 4035, 690}};
   for (const auto& f : frames) {
     auto* g = w.findChild<QGroupBox*>(f.name);
     ExpectPlace(g, f.l, f.t, f.wd, f.h);

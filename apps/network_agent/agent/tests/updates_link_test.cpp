@@ -107,11 +107,17 @@ TEST_F(UpdatesLinkTest, StartUpAgainstAServerThatNeverAnswersSaysForWhomItWaitsT
                                                  W("Esperando la lista de ficheros del servidor de "
                                                    "actualizaciones ") +
                                                      server + "...",
-                                                 W("Actualización fallida.")}));
+                                                 W("Actualización fallida: sin respuesta del servidor de "
+                                                   "actualizaciones ") +
+                                                     server + "."}));
     } else {
       EXPECT_EQ(texts, (std::vector<std::string>{waiting, failed}));
     }
     EXPECT_TRUE(boxes.shown().empty());
+    // The last text shows whole in the label's lines.
+    QLabel* label = w.LabelAvance;
+    EXPECT_LE(label->heightForWidth(label->contentsRect().width()), label->contentsRect().height())
+        << ui::S(label->text());
   }
 }
 

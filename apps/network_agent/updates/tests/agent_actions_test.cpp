@@ -345,7 +345,12 @@ TEST_F(AgentActionsTest, UpdateWithoutAListIsShownLoggedAndNotReportedAsDone) {
     ui::MessageScript boxes({ui::MsgResult::Ok, ui::MsgResult::Ok, ui::MsgResult::Ok});
     Run("Actualizar sistema por Internet");
 
-    EXPECT_EQ(Label(), W("Actualización fallida."));
+    // The label names the server and what came instead of the list.
+    const std::string label =
+        c.shown == "sin respuesta"
+            ? W("Actualización fallida: sin respuesta del servidor de actualizaciones ") + server_ + "."
+            : W("Actualización fallida: servidor de actualizaciones ") + server_ + ": " + c.shown;
+    EXPECT_EQ(Label().rfind(label, 0), 0u) << Label();
     EXPECT_EQ(Ini("Actualizacion", "Ultima vez"), "-");
     EXPECT_FALSE(Exists("a.ini"));
     EXPECT_FALSE(automatic_);

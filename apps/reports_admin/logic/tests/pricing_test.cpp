@@ -138,10 +138,24 @@ TEST(PriceTotal, SumsProductsInFixedPointAndFormatsThreeDigits) {
 TEST(AmountOf, PlainDecimalsOnly) {
   for (const char* yes : {"0", "12", " 12,5 ", "3.25", "-1", "+2", ".5", "5."})
     EXPECT_TRUE(AmountOf(yes).has_value()) << yes;
-  for (const char* no : {"", " ", "abc", "1.2.3", "1,2.3", "12a", "$5", "-", "1 000"})
+  for (const char* no :
+       {"", " ", "abc", "1.2.3", "1,2.3", "12a", "$5", "-", "1 000", "1o5", "1e30", "12345678901234567890"})
     EXPECT_FALSE(AmountOf(no).has_value()) << no;
   EXPECT_EQ(AmountOf("12,5")->Raw(), 125000);
   EXPECT_EQ(AmountOf("12.5")->Raw(), 125000);
+}
+
+TEST(NoAmountMessage, NamesTheBoxWhatItHoldsAndHowToTypeAnAmount) {
+  const std::string how = W(" Escriba un número, como 12") + AddsCore::Win_LocaleDecimalSeparator() +
+                          W("5; no se asignó ningún precio.");
+  struct Case {
+    const char* text;
+    std::string says;
+  } cases[] = {{"1o5", W(" no es un número: \"1o5\".")}, {"", W(" está vacío.")}, {"   ", W(" está vacío.")}};
+  for (const Case& c : cases)
+    EXPECT_EQ(NoAmountMessage("\"Adicional Peajes\"", c.text),
+              "El valor de \"Adicional Peajes\"" + c.says + how)
+        << c.text;
 }
 
 TEST_F(PricingTest, AssignmentWritesThePriceKeysByteForByte) {

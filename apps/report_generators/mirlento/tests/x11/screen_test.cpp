@@ -4,6 +4,7 @@
 // reach, none covering another, every caption whole.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QPushButton>
 #include <filesystem>
 #include <fstream>
@@ -59,6 +60,19 @@ class MirlentoScreenTest : public TempDirTest, public ::testing::WithParamInterf
 
 TEST_P(MirlentoScreenTest, TheMainWindowFitsTheScreen) {
   window_->Start("");
+  EXPECT_EQ(MisfitsOnScreen(window_.get(), Managed()), "");
+}
+
+TEST_P(MirlentoScreenTest, EveryNameSchemeShowsWholeInItsBox) {
+  window_->Start("");
+  ASSERT_TRUE(testing_support::ShowSettled(window_.get(), Managed()));
+  QComboBox* schemes = window_->ComboTipoNombre;
+  ASSERT_EQ(schemes->count(), 4);
+  for (int i = 0; i < schemes->count(); ++i) {
+    schemes->setCurrentIndex(i);
+    EXPECT_LE(testing_support::TextOverflow(schemes, schemes->currentText()), 0)
+        << schemes->currentText().toStdString() << " in " << schemes->width() << " px";
+  }
   EXPECT_EQ(MisfitsOnScreen(window_.get(), Managed()), "");
 }
 
