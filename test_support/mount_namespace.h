@@ -5,56 +5,36 @@
 // child alone and gone with it.
 #include <sched.h>
 #include <sys/mount.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <exception>
 #include <functional>
 #include <optional>
 #include <string>
 
+#include "test_support/child_run.h"
+
 namespace testing_support {
 
-// Runs `body` in a forked child whose `tmpfsDir` (an existing folder) is a
-// fresh tmpfs, and answers the text that `body` gave; a failure it throws
-// comes back as "threw: " and its text, a child that dies as "ended: " and
-// its wait status.  Nothing when no mount namespace can be made here (a
+// Runs `body` in a child (RunInChild) whose `tmpfsDir` (an existing folder)
+// is a fresh tmpfs, and answers the text that `body` gave; a failure it
+// throws comes back as "threw: " and its text, a child that did not end
+// well as "ended: ".  Nothing when no mount namespace can be made here (a
 // user without the right to make one): the caller skips.
 inline std::optional<std::string> InChildWithTmpfs(const std::string& tmpfsDir,
                                                    const std::function<std::string()>& body) {
-  constexpr int kNoNamespace = 77;
-  int fds[2];
-  if (::pipe(fds) != 0) return "ended: no pipe";
-  const pid_t pid = ::fork();
-  if (pid < 0) return "ended: no fork";
-  if (pid == 0) {
-    ::close(fds[0]);
+  static const std::string kNoNamespace = "\x01no mount namespace";
+  const std::optional<std::string> out = RunInChild([&]() -> std::string {
     if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
         ::mount("ostrevo-test", tmpfsDir.c_str(), "tmpfs", 0, nullptr) != 0)
-      ::_exit(kNoNamespace);
-    std::string out;
+      return kNoNamespace;
     try {
-      out = body();
+      return body();
     } catch (const std::exception& e) {
-      out = std::string("threw: ") + e.what();
+      return std::string("threw: ") + e.what();
     }
-    size_t done = 0;
-    while (done < out.size()) {
-      const ssize_t n = ::write(fds[1], out.data() + done, out.size() - done);
-      if (n <= 0) ::_exit(1);
-      done += static_cast<size_t>(n);
-    }
-    ::_exit(0);
-  }
-  ::close(fds[1]);
-  std::string out;
-  char buf[4096];
-  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<size_t>(n));
-  ::close(fds[0]);
-  int status = 0;
-  if (::waitpid(pid, &status, 0) != pid) return "ended: not waited for";
-  if (WIFEXITED(status) && WEXITSTATUS(status) == kNoNamespace) return std::nullopt;
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return out + "ended: " + std::to_string(status);
+  });
+  if (!out) return std::string("ended: killed, or not within its limit");
+  if (*out == kNoNamespace) return std::nullopt;
   return out;
 }
 
