@@ -8,16 +8,17 @@ namespace ModOstrevo {
 std::vector<std::string> ReadFileLines(const std::string& FileName) {
   const std::string text = AddsFile::File_ReadBinary(FileName);
   std::vector<std::string> lines;
+  pump::Pacer pacer;
   size_t pos = 0;
   while (pos < text.size()) {
     size_t end = text.find("\r\n", pos);
     if (end == std::string::npos) {
       lines.emplace_back(text, pos);
-      pump::ProcessEvents();
+      pacer.Tick();
       break;
     }
     lines.emplace_back(text, pos, end - pos);
-    pump::ProcessEvents();
+    pacer.Tick();
     pos = end + 2;
   }
   return lines;

@@ -9,7 +9,7 @@ namespace ModOstrevo {
 // CR LF counts; a final CR LF gives no empty last item, two give one.  An
 // empty line between two lines stays an empty item.  A missing or
 // unreadable file reads as empty (no items).  The windows get their pending
-// events after each line.
+// events while the lines are cut (pump::Pacer).
 std::vector<std::string> ReadFileLines(const std::string& FileName);
 
 }  // namespace ModOstrevo

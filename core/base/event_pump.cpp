@@ -18,6 +18,14 @@ void ProcessEvents() {
   if (PumpFn()) PumpFn()();
 }
 
+void Pacer::Tick() {
+  const Millis now = Now();
+  if (pumped_ && now - last_ < every_) return;
+  pumped_ = true;
+  last_ = now;
+  ProcessEvents();
+}
+
 void SetEventPump(std::function<void()> p) { PumpFn() = std::move(p); }
 
 Millis Now() {

@@ -8,7 +8,6 @@
 #include "core/base/event_pump.h"
 #include "core/files/os_path.h"
 #include "suite_data/read_file_lines.h"
-#include "suite_data/service_line.h"
 #include "ui_helpers/adds.h"
 #include "ui_helpers/base/long_step.h"
 
@@ -47,12 +46,7 @@ std::string wnPrincipal::WriteReport() {
       const std::string native = ospath::Native(path);
       if (!native.empty()) ::unlink(native.c_str());  // an older report of this list
       pump::ProcessEvents();
-      std::vector<ServiceRecord> services;
-      for (size_t i = 1; i < ListaGeneral.size(); ++i) {
-        std::string line = ListaGeneral[i];
-        services.push_back(ModOstrevo::LineToService(line, false, false));
-      }
-      Adds::File_SaveBinary(path, ReportText(services), saved);
+      Adds::File_SaveBinary(path, ListReportText(ListaGeneral), saved);
       pump::ProcessEvents();
     }
   }

@@ -8,6 +8,7 @@
 #include "core/base/text_tools.h"
 #include "core/datetime/adds_datetime.h"
 #include "core/text/adds_var.h"
+#include "suite_data/service_line.h"
 
 namespace calvaro {
 namespace {
@@ -96,55 +97,62 @@ CodeParts SplitAuthorizationCode(std::string_view code) {
   return parts;
 }
 
-std::vector<Cell> ReportCells(std::string_view headerLine, const std::vector<ServiceRecord>& services) {
-  std::vector<Cell> cells;
-  auto text = [&cells](int32_t row, int32_t col, int32_t font, int32_t alignment, std::string value) {
-    cells.push_back(Cell{row, col, 2, font, alignment, 0, CellValue(std::move(value))});
-  };
-  auto amount = [&cells](int32_t row, int32_t col, Currency value) {
-    cells.push_back(Cell{row, col, 1, 0, kRight, kAmountFormat, CellValue(value.ToDouble())});
-  };
-
+SheetCells::SheetCells(std::string_view headerLine, Sink sink) : sink_(std::move(sink)) {
   reportnames::HeaderStamps stamps = reportnames::ReadHeaderStamps(headerLine);
-  text(1, 1, kHeadingFont, kLeft, "Calvaro");
-  text(2, 1, kHeadingFont, kLeft,
+  Text(1, 1, kHeadingFont, kLeft, "Calvaro");
+  Text(2, 1, kHeadingFont, kLeft,
        "Desde el " + PeriodDay(stamps.periodStart) + " hasta el " + PeriodDay(stamps.periodEnd));
   for (int32_t col = 1; col <= 12; ++col)
-    text(3, col, kHeadingFont, kColumns[col - 1].alignment, kColumns[col - 1].caption);
+    Text(3, col, kHeadingFont, kColumns[col - 1].alignment, kColumns[col - 1].caption);
+}
 
-  int32_t row = 4;
-  double sum = 0;
-  for (const ServiceRecord& s : services) {
-    DateTime start(s.HoraInicio);
-    if (!start.IsZero() && start.IsValid()) text(row, 1, 0, kRight, FormatDay(start));
-    CodeParts parts = SplitAuthorizationCode(s.CodAutorizacion);
-    text(row, 2, 0, kRight, parts.Producto);
-    text(row, 3, 0, kRight, parts.Dossier);
-    text(row, 4, 0, kRight, parts.Paso);
-    text(row, 5, 0, kRight, s.Numero);
-    text(row, 6, 0, kLeft, s.TipoServicioInicial);
-    text(row, 7, 0, kLeft, s.TipoServicioFinal);
-    text(row, 8, 0, kRight, AddsVar::Var_Translate(s.Patente, " ", ""));
-    text(row, 9, 0, kLeft, s.Titular);
-    text(row, 10, 0, kLeft, s.Vehiculo);
-    text(row, 11, 0, kLeft, s.Color);
-    std::string total = s.FinalPrecioTotal;
-    amount(row, 12, ToCurrency(total));  // leaves the text in the user's decimal form
-    double value = 0;
-    if (cellvalue::ToNumber(CellValue(total), value) == 0) sum += value;
-    ++row;
-  }
+void SheetCells::Text(int32_t row, int32_t col, int32_t font, int32_t alignment, std::string value) {
+  sink_(Cell{row, col, 2, font, alignment, 0, CellValue(std::move(value))});
+}
 
-  ++row;  // one empty row
-  Currency subtotal = ToCurrency(sum);
+void SheetCells::Amount(int32_t row, int32_t col, Currency value) {
+  sink_(Cell{row, col, 1, 0, kRight, kAmountFormat, CellValue(value.ToDouble())});
+}
+
+void SheetCells::Add(const ServiceRecord& s) {
+  DateTime start(s.HoraInicio);
+  if (!start.IsZero() && start.IsValid()) Text(row_, 1, 0, kRight, FormatDay(start));
+  CodeParts parts = SplitAuthorizationCode(s.CodAutorizacion);
+  Text(row_, 2, 0, kRight, std::move(parts.Producto));
+  Text(row_, 3, 0, kRight, std::move(parts.Dossier));
+  Text(row_, 4, 0, kRight, std::move(parts.Paso));
+  Text(row_, 5, 0, kRight, s.Numero);
+  Text(row_, 6, 0, kLeft, s.TipoServicioInicial);
+  Text(row_, 7, 0, kLeft, s.TipoServicioFinal);
+  Text(row_, 8, 0, kRight, AddsVar::Var_Translate(s.Patente, " ", ""));
+  Text(row_, 9, 0, kLeft, s.Titular);
+  Text(row_, 10, 0, kLeft, s.Vehiculo);
+  Text(row_, 11, 0, kLeft, s.Color);
+  std::string total = s.FinalPrecioTotal;
+  Amount(row_, 12, ToCurrency(total));  // leaves the text in the user's decimal form
+  double value = 0;
+  if (cellvalue::ToNumber(CellValue(total), value) == 0) sum_ += value;
+  ++row_;
+}
+
+void SheetCells::Finish() {
+  int32_t row = row_ + 1;  // one empty row
+  Currency subtotal = ToCurrency(sum_);
   Currency vat = ToCurrency(subtotal.ToDouble() / 100 * 21);
   Currency grand = subtotal + vat;
   const std::pair<const char*, Currency> totals[] = {{"SubTotal", subtotal}, {"IVA", vat}, {"TOTAL", grand}};
   for (const auto& [caption, value] : totals) {
-    text(row, 5, 0, kLeft, caption);
-    amount(row, 6, value);
+    Text(row, 5, 0, kLeft, caption);
+    Amount(row, 6, value);
     ++row;
   }
+}
+
+std::vector<Cell> ReportCells(std::string_view headerLine, const std::vector<ServiceRecord>& services) {
+  std::vector<Cell> cells;
+  SheetCells sheet(headerLine, [&cells](Cell c) { cells.push_back(std::move(c)); });
+  for (const ServiceRecord& s : services) sheet.Add(s);
+  sheet.Finish();
   return cells;
 }
 
@@ -152,24 +160,57 @@ std::string ReportFileName(std::string_view headerLine) {
   return reportnames::ReportFileName(headerLine, ".xls");
 }
 
-int WriteReport(std::string_view path, const std::vector<Cell>& cells) {
-  ExcelFile file;
-  int first = file.CreateFile(path);
-  if (first != 0) return first;
-  pump::ProcessEvents();
-  int32_t lastRow = cells.empty() ? 0 : cells.front().row;
-  for (const Cell& c : cells) {
-    if (c.row != lastRow) {
-      pump::ProcessEvents();
-      lastRow = c.row;
-    }
-    int rc = file.WriteValue(c.valueType, c.font, c.alignment, 0, c.row, c.col, c.value, c.format);
-    if (rc != 0 && first == 0) first = rc;
+namespace {
+
+// One sheet file: the writer's first error code over its cells and its
+// close (0 when the whole sheet reached the disk).
+class SheetFile {
+ public:
+  // 0, or the writer's code when the file could not be made.
+  int Create(std::string_view path) { return first_ = file_.CreateFile(path); }
+  void Write(const Cell& c) {
+    const int rc = file_.WriteValue(c.valueType, c.font, c.alignment, 0, c.row, c.col, c.value, c.format);
+    if (rc != 0 && first_ == 0) first_ = rc;
   }
-  pump::ProcessEvents();
-  int rc = file.CloseFile();
-  pump::ProcessEvents();
-  return first != 0 ? first : rc;
+  int Close() {
+    pump::ProcessEvents();
+    const int rc = file_.CloseFile();
+    pump::ProcessEvents();
+    return first_ != 0 ? first_ : rc;
+  }
+
+ private:
+  ExcelFile file_;
+  int first_ = 0;
+};
+
+}  // namespace
+
+int WriteReport(std::string_view path, const std::vector<Cell>& cells) {
+  SheetFile file;
+  if (const int rc = file.Create(path); rc != 0) return rc;
+  pump::Pacer pacer;
+  for (const Cell& c : cells) {
+    file.Write(c);
+    pacer.Tick();
+  }
+  return file.Close();
+}
+
+int WriteListReport(std::string_view path, const std::vector<std::string_view>& listLines) {
+  SheetFile file;
+  if (const int rc = file.Create(path); rc != 0) return rc;
+  pump::Pacer pacer;
+  SheetCells sheet(listLines.empty() ? std::string_view() : listLines.front(),
+                   [&file](const Cell& c) { file.Write(c); });
+  std::string line;
+  for (size_t i = 1; i < listLines.size(); ++i) {
+    line = listLines[i];  // the parser takes its fields off the text
+    sheet.Add(ModOstrevo::LineToService(line, false));
+    pacer.Tick();
+  }
+  sheet.Finish();
+  return file.Close();
 }
 
 }  // namespace calvaro

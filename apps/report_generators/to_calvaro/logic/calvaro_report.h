@@ -8,6 +8,7 @@
 // Rows 1 to 3 are in font 2; amounts are number cells in the "#,##0.00"
 // format.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,8 +40,27 @@ struct Cell {
   CellValue value;
 };
 
-// The sheet's cells in writing order.  Column 1 of a service row holds the
-// service's start date ("DD/MM/YYYY"), none when it has no start time.
+// The sheet built row by row, each cell handed to `sink` in writing order:
+// the heading rows when made, a service's row at each Add, the totals at
+// Finish.  Column 1 of a service row holds the service's start date
+// ("DD/MM/YYYY"), none when it has no start time.
+class SheetCells {
+ public:
+  using Sink = std::function<void(Cell)>;
+  SheetCells(std::string_view headerLine, Sink sink);
+  void Add(const ServiceRecord& service);
+  void Finish();
+
+ private:
+  void Text(int32_t row, int32_t col, int32_t font, int32_t alignment, std::string value);
+  void Amount(int32_t row, int32_t col, Currency value);
+
+  Sink sink_;
+  int32_t row_ = 4;
+  double sum_ = 0;
+};
+
+// The sheet's cells in writing order, all at once.
 std::vector<Cell> ReportCells(std::string_view headerLine, const std::vector<ServiceRecord>& services);
 
 // "C_S-E.xls" from the summary list's header line; empty when its first
@@ -48,10 +68,14 @@ std::vector<Cell> ReportCells(std::string_view headerLine, const std::vector<Ser
 std::string ReportFileName(std::string_view headerLine);
 
 // Writes the cells to a new file (a suite path), letting the windows
-// process their events after each row.  0 when the whole sheet reached the
-// disk, else the writer's first error code: then the file is not complete
-// and must not be offered as the report.
+// process their events as it goes (pump::Pacer).  0 when the whole sheet
+// reached the disk, else the writer's first error code: then the file is
+// not complete and must not be offered as the report.
 int WriteReport(std::string_view path, const std::vector<Cell>& cells);
+// The same for a summary list's lines (item 0 the header line): each line
+// is read into its service and its row written as it comes, so the list's
+// services and cells are never all held at once.
+int WriteListReport(std::string_view path, const std::vector<std::string_view>& listLines);
 
 // "DD/MM/YYYY" with the user's date separator.
 std::string FormatDay(DateTime date);

@@ -4,6 +4,7 @@
 #include "core/base/event_pump.h"
 #include "core/base/text_tools.h"
 #include "core/text/adds_var.h"
+#include "suite_data/service_line.h"
 
 namespace dunesca {
 
@@ -35,9 +36,22 @@ std::string ReportLine(const ServiceRecord& service) {
 
 std::string ReportText(const std::vector<ServiceRecord>& services) {
   std::string text;
+  pump::Pacer pacer;
   for (const ServiceRecord& s : services) {
     text += ReportLine(s);
-    pump::ProcessEvents();
+    pacer.Tick();
+  }
+  return text;
+}
+
+std::string ListReportText(const std::vector<std::string>& listLines) {
+  std::string text;
+  pump::Pacer pacer;
+  std::string line;
+  for (size_t i = 1; i < listLines.size(); ++i) {
+    line = listLines[i];  // the parser takes its fields off the text
+    text += ReportLine(ModOstrevo::LineToService(line, false, false));
+    pacer.Tick();
   }
   return text;
 }
