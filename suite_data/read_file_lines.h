@@ -1,6 +1,7 @@
 #pragma once
 // The lines of a text file, as the report programs read their summary list.
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ModOstrevo {
@@ -11,5 +12,9 @@ namespace ModOstrevo {
 // unreadable file reads as empty (no items).  The windows get their pending
 // events while the lines are cut (pump::Pacer).
 std::vector<std::string> ReadFileLines(const std::string& FileName);
+
+// A text cut into lines as ReadFileLines cuts a file's; the lines point
+// into `text`.
+std::vector<std::string_view> CutLines(std::string_view text);
 
 }  // namespace ModOstrevo

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/adds_core.h"
 #include "core/base/adds_error.h"
@@ -17,24 +20,87 @@ namespace {
 
 // Reads the TAB-separated fields of a line from the front.  A field is the
 // text before the next TAB; without a further TAB the field is empty and
-// nothing is consumed, so a last field without its TAB is not read.
+// nothing is consumed, so a last field without its TAB is not read.  The
+// places of the line's first TABs are found at once, sixteen bytes a step,
+// as every field of every line of a list or a day file is cut here; a
+// field beyond them is looked for as it comes.
 class FieldReader {
  public:
-  explicit FieldReader(std::string_view s) : s_(s) {}
-  std::string Next() {
-    size_t tab = s_.find('\t', pos_);
-    if (tab == std::string_view::npos) return {};
-    std::string field(s_.substr(pos_, tab - pos_));
+  explicit FieldReader(std::string_view s) : s_(s) { FindTabs(); }
+
+  // The next field; it points into the text read.
+  std::string_view Next() {
+    size_t tab;
+    if (read_ < count_) {
+      tab = tabs_[read_];
+    } else {
+      tab = complete_ ? std::string_view::npos : s_.find('\t', pos_);
+      if (tab == std::string_view::npos) return {};
+    }
+    std::string_view field = s_.substr(pos_, tab - pos_);
     pos_ = tab + 1;
+    ++read_;
     return field;
   }
-  bool RestHoldsTab() const { return s_.find('\t', pos_) != std::string_view::npos; }
+  // Field k (from 0) of the line, whatever has been read: empty when the
+  // line has no TAB to end it.
+  std::string_view Field(size_t k) const {
+    if (k < count_) {
+      const size_t from = k == 0 ? 0 : tabs_[k - 1] + 1;
+      return s_.substr(from, tabs_[k] - from);
+    }
+    FieldReader far(*this);
+    far.Seek(k);
+    return far.read_ == k ? far.Next() : std::string_view();
+  }
+  bool RestHoldsTab() const {
+    return read_ < count_ || (!complete_ && s_.find('\t', pos_) != std::string_view::npos);
+  }
+  // Where the fields read end, and how many they are.
   size_t pos() const { return pos_; }
-  void Rewind(size_t pos) { pos_ = pos; }
+  size_t read() const { return read_; }
+  // Goes to field k (from 0), or as far as the line's TABs go.
+  void Seek(size_t k) {
+    if (k <= count_) {
+      read_ = k;
+      pos_ = k == 0 ? 0 : tabs_[k - 1] + 1;
+      return;
+    }
+    Seek(count_);
+    while (read_ < k && RestHoldsTab()) Next();
+  }
 
  private:
+  static constexpr size_t kKept = 64;  // a line's fields and some to spare
+
+  void FindTabs() {
+    const char* p = s_.data();
+    const size_t n = s_.size();
+    if (n > UINT32_MAX) return;  // no place kept: each is looked for as it comes
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i tab = _mm_set1_epi8('\t');
+    for (; i + 16 <= n && count_ < kKept; i += 16) {
+      unsigned mask = static_cast<unsigned>(
+          _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), tab)));
+      while (mask != 0 && count_ < kKept) {
+        tabs_[count_++] = static_cast<uint32_t>(i + static_cast<size_t>(__builtin_ctz(mask)));
+        mask &= mask - 1;
+      }
+      if (mask != 0) return;  // more TABs than are kept
+    }
+#endif
+    for (; i < n && count_ < kKept; ++i)
+      if (p[i] == '\t') tabs_[count_++] = static_cast<uint32_t>(i);
+    complete_ = i >= n;
+  }
+
   std::string_view s_;
-  size_t pos_ = 0;
+  size_t pos_ = 0;   // where the next field begins
+  size_t read_ = 0;  // the fields read
+  uint32_t tabs_[kKept];
+  size_t count_ = 0;
+  bool complete_ = false;  // every TAB of the line is in tabs_
 };
 
 // Whether a TAB, CR or LF stands in the text: eight bytes a step, as every
@@ -83,10 +149,10 @@ std::string ToStoredBreaks(const std::string& s) { return AddsCore::Var_Translat
 
 // An older line carries a time (a date text or a stamp) where the current
 // layout has the waiting hours.
-bool LooksLikeOlderLayout(const std::string& field14) {
+bool LooksLikeOlderLayout(std::string_view field14) {
   if (field14.size() <= 6) return false;
   if ((field14.size() == 12 || field14.size() == 14) && tools::AllDigits(field14, true)) return true;
-  return AddsCore::Var_IsDate(field14);
+  return AddsCore::Var_IsDate(std::string(field14));
 }
 
 // Field 14 as written: the waiting hours as held, unless a reader would
@@ -102,8 +168,8 @@ std::string WaitingHoursField(const std::string& held) {
   return LooksLikeOlderLayout(amount) ? "+" + amount : amount;
 }
 
-void SplitZones(ServiceRecord& r, const std::string& field) {
-  if (AddsCore::Var_CountChar(field, "|") != 2 ||
+void SplitZones(ServiceRecord& r, std::string_view field) {
+  if (std::count(field.begin(), field.end(), '|') != 2 ||
       !detail::SplitZones(field, r.IDOrigen, r.IDDestino, r.Localidad)) {
     r.IDOrigen = "----";
     r.IDDestino = "----";
@@ -213,8 +279,12 @@ namespace {
 
 // An older line has six amounts after the company, in an order of its own,
 // and no radius or waiting hours: the amounts are read again from there.
-void ReadOlderAmounts(FieldReader& in, size_t afterCompany, ServiceRecord& r) {
-  in.Rewind(afterCompany);
+constexpr size_t kCompanyField = 5;   // from 0: the company is the sixth field
+constexpr size_t kWaitingField = 13;  // field 14, an older line's time
+constexpr size_t kOlderFewer = 6;     // the older layout's amounts stand for twelve fields
+
+void ReadOlderAmounts(FieldReader& in, ServiceRecord& r) {
+  in.Seek(kCompanyField + 1);
   for (const ServiceField* f : LineFields())
     if (f->kind == FieldKind::Amount || f->kind == FieldKind::Quantity ||
         f->id == ServiceFieldId::FinalRadioCobertura)
@@ -227,54 +297,87 @@ void ReadOlderAmounts(FieldReader& in, size_t afterCompany, ServiceRecord& r) {
   r.FinalRadioCobertura.assign(1, '0');
 }
 
+// One field of the line into the record.
+void ReadField(ServiceRecord& r, const ServiceField* f, std::string_view v, bool barsFromAmpersands,
+               bool knowsLeido) {
+  switch (f->id) {
+    case ServiceFieldId::Destino:
+      r.Destino = v;
+      if (barsFromAmpersands) r.Destino = AddsCore::Var_Translate(std::move(r.Destino), "&&", "|");
+      break;
+    case ServiceFieldId::Localidad:
+      SplitZones(r, v);
+      break;
+    case ServiceFieldId::Numero:
+      r.Numero = NormalizeServiceNumber(v, r.HoraInicio);
+      break;
+    case ServiceFieldId::Observaciones:
+      r.Observaciones = v;
+      r.Observaciones = AddsCore::Var_Translate(std::move(r.Observaciones), "/&&/", "\r\n");
+      r.ServiceNotes = ParseNotes(r.Observaciones, knowsLeido);
+      r.Chofer = r.ServiceNotes.Chofer;
+      break;
+    default:
+      if (f->time)
+        r.*f->time = detail::LenientTime(v);
+      else if (f->lineReadNormalizes)
+        r.*f->text = NormalizeAmount(v);
+      else
+        r.*f->text = v;
+  }
+}
+
 }  // namespace
 
 ServiceRecord LineToService(std::string& s, bool barsFromAmpersands, bool knowsLeido) {
   ServiceRecord r;
   if (s.empty()) return r;
   FieldReader in(s);
-  size_t afterCompany = 0;
-  std::string field14;
+  std::string_view field14;
   for (const ServiceField* f : LineFields()) {
     // The users' names came later: a line ends before them.
     if (f->id == ServiceFieldId::UsuarioCarga && !in.RestHoldsTab()) break;
-    std::string v = in.Next();
-    switch (f->id) {
-      case ServiceFieldId::Destino:
-        r.Destino = barsFromAmpersands ? AddsCore::Var_Translate(v, "&&", "|") : std::move(v);
-        break;
-      case ServiceFieldId::Empresa:
-        r.Empresa = std::move(v);
-        afterCompany = in.pos();
-        break;
-      case ServiceFieldId::FinalHsAdicionalDemora:
-        field14 = v;
-        r.FinalHsAdicionalDemora = NormalizeAmount(v);
-        break;
-      case ServiceFieldId::FinalPrecioTotal:
-        r.FinalPrecioTotal = NormalizeAmount(v);
-        if (LooksLikeOlderLayout(field14)) ReadOlderAmounts(in, afterCompany, r);
-        break;
-      case ServiceFieldId::Localidad:
-        SplitZones(r, v);
-        break;
-      case ServiceFieldId::Numero:
-        r.Numero = NormalizeServiceNumber(v, r.HoraInicio);
-        break;
-      case ServiceFieldId::Observaciones:
-        r.Observaciones = AddsCore::Var_Translate(v, "/&&/", "\r\n");
-        r.ServiceNotes = ParseNotes(r.Observaciones, knowsLeido);
-        r.Chofer = r.ServiceNotes.Chofer;
-        break;
-      default:
-        if (f->time)
-          r.*f->time = detail::LenientTime(v);
-        else
-          r.*f->text = f->lineReadNormalizes ? NormalizeAmount(v) : std::move(v);
-    }
+    const std::string_view v = in.Next();
+    if (f->id == ServiceFieldId::FinalHsAdicionalDemora) field14 = v;
+    ReadField(r, f, v, barsFromAmpersands, knowsLeido);
+    if (f->id == ServiceFieldId::FinalPrecioTotal && LooksLikeOlderLayout(field14)) ReadOlderAmounts(in, r);
   }
   s.erase(0, in.pos());
   return r;
+}
+
+ServiceRecord LineToService(std::string& s, bool barsFromAmpersands, bool knowsLeido,
+                            const ServiceFieldSet& only) {
+  // The fields read by where they stand, as the whole reading above finds
+  // them one after the other: an older line's fields after its amounts
+  // stand six places earlier, and its users' names are there only when a
+  // TAB follows the field before them.
+  ServiceRecord r;
+  if (s.empty()) return r;
+  FieldReader in(s);
+  const bool older = LooksLikeOlderLayout(in.Field(kWaitingField));
+  const size_t total = Field(ServiceFieldId::FinalPrecioTotal).linePos;
+  auto place = [older, total](const ServiceField* f) -> size_t {
+    return f->linePos - 1 - (older && f->linePos > total ? kOlderFewer : 0);
+  };
+  in.Seek(place(&Field(ServiceFieldId::UsuarioCarga)));
+  const bool users = in.RestHoldsTab();
+  const bool withStart = only.test(static_cast<size_t>(ServiceFieldId::Numero));
+  for (const ServiceField* f : LineFields()) {
+    if (f->id == ServiceFieldId::UsuarioCarga && !users) break;
+    if (only.test(static_cast<size_t>(f->id)) || (withStart && f->id == ServiceFieldId::HoraInicio))
+      ReadField(r, f, in.Field(place(f)), barsFromAmpersands, knowsLeido);
+  }
+  if (older) ReadOlderAmounts(in, r);
+  in.Seek(users ? place(LineFields().back()) + 1 : place(&Field(ServiceFieldId::UsuarioCarga)));
+  s.erase(0, in.pos());
+  return r;
+}
+
+ServiceFieldSet FieldSet(std::initializer_list<ServiceFieldId> ids) {
+  ServiceFieldSet set;
+  for (ServiceFieldId id : ids) set.set(static_cast<size_t>(id));
+  return set;
 }
 
 std::string SummaryListText(DateTime generated, DateTime periodStart, DateTime periodEnd,
@@ -310,7 +413,8 @@ SummaryList ParseSummaryList(std::string_view text) {
   if (rows.empty()) return list;
   FieldReader header(rows[0]);
   DateTime* dates[] = {&list.generated, &list.periodStart, &list.periodEnd};
-  for (DateTime* d : dates) *d = AddsCore::ReadStamp(header.Next()).value_or(DateTime());  // no date: 0
+  for (DateTime* d : dates)
+    *d = AddsCore::ReadStamp(std::string(header.Next())).value_or(DateTime());  // no date: 0
   list.company = header.Next();
   list.plate = header.Next();
   list.mobile = header.Next();

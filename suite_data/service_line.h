@@ -3,11 +3,14 @@
 // a TAB, in which a service crosses programs (summary lists, day history
 // files, one-line service files); and the summary list that hands found
 // services to a report program.
+#include <bitset>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/datetime/adds_datetime.h"
+#include "suite_data/service_fields.h"
 #include "suite_data/service_record.h"
 
 namespace ModOstrevo {
@@ -26,6 +29,20 @@ std::string ServiceToLine(ServiceRecord& r);
 // it as it stands.  `knowsLeido` as ParseNotes takes it.  Lines of the
 // older 29- and 33-field layout are read too.
 ServiceRecord LineToService(std::string& line, bool barsFromAmpersands = true, bool knowsLeido = true);
+
+// The fields a reader of the lines uses.  Observaciones stands for the
+// notes and their driver, Localidad for the two zones packed with it.
+using ServiceFieldSet = std::bitset<kServiceFieldCount>;
+ServiceFieldSet FieldSet(std::initializer_list<ServiceFieldId> ids);
+
+// LineToService for a reader of few fields, as the report programs are of
+// a long list: only the fields of `only` are read into the record (each as
+// the whole reading would read it; Numero's placeholder takes its day from
+// HoraInicio, which is read with it); the others stay as a new record has
+// them, but for the amounts of an older line, which are read with its
+// layout.  The line is consumed as the whole reading consumes it.
+ServiceRecord LineToService(std::string& line, bool barsFromAmpersands, bool knowsLeido,
+                            const ServiceFieldSet& only);
 
 // Whether a text has the layout of a service line: the fields of the
 // current layout or of the older one (six amounts in place of twelve), with

@@ -72,7 +72,7 @@ class AddsDateTime {
   // The same reading, answering instead of throwing: nothing where
   // Var_StringToDate throws, its date (the present time and 0 included)
   // everywhere else.
-  static std::optional<DateTime> ReadStamp(const std::string& text);
+  static std::optional<DateTime> ReadStamp(std::string_view text);
 
   // True when the text is a date or time text in the user's locale: a short
   // date in the locale's order ("25/12/2011", "25-12-11", "25/12"; an order

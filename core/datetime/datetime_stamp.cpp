@@ -90,16 +90,17 @@ std::optional<DateTime> TextParts(const std::string& text, const size_t (&widths
 
 // The stamp reading of Var_StringToDate: nothing, and why in `failure`,
 // for a text that gives no date.
-std::optional<DateTime> ReadStampText(const std::string& text, AddsError::Kind& failure) {
+std::optional<DateTime> ReadStampText(std::string_view text, AddsError::Kind& failure) {
   const size_t n = text.size();
-  if (n < 12) return AddsDateTime::Var_IsDate(text) ? DateTime::Now() : DateTime();
-  if (n == 12) return TextParts(text, {2, 2, 2, 2, 2, 2}, 2000, failure);
+  if (n < 12) return AddsDateTime::Var_IsDate(std::string(text)) ? DateTime::Now() : DateTime();
+  if (n == 12) return TextParts(std::string(text), {2, 2, 2, 2, 2, 2}, 2000, failure);
   if (std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
     // A stamp of plain digits, as the files hold them: the parts read
     // straight from the digits.
     auto digits = [&](size_t from, size_t len) {
       long long v = 0;
-      for (size_t i = from; i < from + len && i < n; ++i) v = v * 10 + (text[i] - '0');
+      const size_t end = std::min(from + len, n);
+      for (size_t i = from; i < end; ++i) v = v * 10 + (text[i] - '0');
       return v;
     };
     std::optional<DateTime> d = DateTime::TryFromParts(digits(0, 4), digits(4, 2), digits(6, 2), digits(8, 2),
@@ -107,8 +108,9 @@ std::optional<DateTime> ReadStampText(const std::string& text, AddsError::Kind& 
     if (!d) failure = AddsError::Kind::Overflow;
     return d;
   }
-  if (!IsNumericText(text)) return DateTime::Now();
-  return TextParts(text, {4, 2, 2, 2, 2, 2}, 0, failure);
+  const std::string t(text);
+  if (!IsNumericText(t)) return DateTime::Now();
+  return TextParts(t, {4, 2, 2, 2, 2, 2}, 0, failure);
 }
 
 }  // namespace
@@ -206,7 +208,7 @@ DateTime AddsDateTime::Var_StringToDate(const std::string& NewString) {
                   failure == AddsError::Kind::Overflow ? "Desbordamiento" : "No coinciden los tipos");
 }
 
-std::optional<DateTime> AddsDateTime::ReadStamp(const std::string& text) {
+std::optional<DateTime> AddsDateTime::ReadStamp(std::string_view text) {
   AddsError::Kind failure;
   return ReadStampText(text, failure);
 }

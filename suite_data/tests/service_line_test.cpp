@@ -441,3 +441,93 @@ TEST(NormalizeAmount, GivesWhatReadingAndWritingTheAmountGives) {
         << "'" << t << "'";
   }
 }
+
+// Every field is cut where its TAB stands, wherever that falls in the line
+// (the TABs are found sixteen bytes a step), and a line of more TABs than
+// a reading keeps places for is cut as a short one: what follows the
+// fields read stays in the line, to the byte.
+TEST(LineToService, FieldsAreCutWhereverTheirTabsFallAndTheRestStays) {
+  for (size_t shift = 0; shift < 20; ++shift) {
+    std::vector<std::string> f = NewRecordFields();
+    f[1] = std::string(shift, 'd');              // Denunciante: moves every TAB after it
+    f[4] = "AUT" + std::string(shift % 7, '-');  // CodAutorizacion
+    f[34] = "Ubicacion " + std::to_string(shift);
+    f[35] = "carga";
+    for (const size_t extra : {0, 1, 30, 100}) {
+      std::string rest;
+      for (size_t i = 0; i < extra; ++i) rest += "x" + std::to_string(i) + "\t";
+      rest += "sin tab";
+      std::string line = Join(f) + rest;
+      const ServiceRecord r = LineToService(line);
+      EXPECT_EQ(r.Denunciante, f[2]) << shift << " " << extra;
+      EXPECT_EQ(r.CodAutorizacion, f[0]) << shift << " " << extra;
+      EXPECT_EQ(r.Ubicacion, f[33]) << shift << " " << extra;
+      EXPECT_EQ(r.UsuarioCarga, "carga") << shift << " " << extra;
+      EXPECT_EQ(r.Numero, "18991230998") << shift << " " << extra;
+      EXPECT_EQ(line, rest) << shift << " " << extra;
+    }
+  }
+  // A line of nothing but TABs, more than a reading keeps places for.
+  std::string tabs(200, '\t');
+  EXPECT_EQ(LineToService(tabs).UsuarioPrecio, "");
+  EXPECT_EQ(tabs, std::string(200 - 39, '\t'));
+}
+
+// A reading of a few fields gives each of them as the whole reading does,
+// leaves the others as a new record has them (but for the amounts of an
+// older line), and consumes the line alike.
+TEST(LineToService, AFieldSetReadsItsFieldsAsTheWholeReading) {
+  using Id = ModOstrevo::ServiceFieldId;
+  const std::vector<ModOstrevo::ServiceFieldSet> sets = {
+      ModOstrevo::FieldSet({}),
+      ModOstrevo::FieldSet(
+          {Id::CodAutorizacion, Id::HoraInicio, Id::HoraPasadoMovil, Id::HoraLlegada, Id::HoraFinal}),
+      ModOstrevo::FieldSet({Id::Numero, Id::Titular, Id::FinalPrecioTotal, Id::Patente}),
+      ModOstrevo::FieldSet({Id::Localidad, Id::Destino, Id::Observaciones, Id::UsuarioPrecio}),
+  };
+  std::vector<std::string> placeholder = NewRecordFields();
+  placeholder[21] = "20111225103000";  // a start time, and a number that is no number
+  placeholder[26] = "abc";
+  placeholder[35] = "carga";
+  std::vector<std::pair<std::string, std::string>> lines = {
+      {"line_current.txt", Fixture("line_current.txt")},
+      {"line_older29.txt", Fixture("line_older29.txt")},
+      {"line_older33.txt", Fixture("line_older33.txt")},
+      {"placeholder", Join(placeholder)},
+      {"short", Join(std::vector<std::string>(placeholder.begin(), placeholder.begin() + 20))},
+      {"no users", Join(std::vector<std::string>(placeholder.begin(), placeholder.begin() + 35)) + "resto"},
+      {"one user", Join(std::vector<std::string>(placeholder.begin(), placeholder.begin() + 36))},
+      {"long", Join(placeholder) + std::string(80, '\t') + "resto"},
+      {"no tab", "20111225103000"},
+  };
+  const std::vector<const ModOstrevo::ServiceField*>& fields = ModOstrevo::LineFields();
+  for (const auto& [name, text] : lines) {
+    for (size_t k = 0; k < sets.size(); ++k) {
+      const ModOstrevo::ServiceFieldSet& set = sets[k];
+      std::string whole = text, some = text;
+      const ServiceRecord all = LineToService(whole, true, true);
+      const ServiceRecord part = LineToService(some, true, true, set);
+      EXPECT_EQ(some, whole) << name << " set " << k;
+      const ServiceRecord fresh;
+      for (const ModOstrevo::ServiceField* f : fields) {
+        const bool wanted = set.test(static_cast<size_t>(f->id)) ||
+                            (f->id == Id::HoraInicio && set.test(static_cast<size_t>(Id::Numero)));
+        const bool olderAmount =
+            name.rfind("line_older", 0) == 0 &&
+            (f->kind == ModOstrevo::FieldKind::Amount || f->kind == ModOstrevo::FieldKind::Quantity ||
+             f->id == Id::FinalRadioCobertura);
+        const ServiceRecord& expected = wanted || olderAmount ? all : fresh;
+        if (f->time)
+          EXPECT_EQ(part.*f->time, expected.*f->time) << name << " set " << k << " " << f->name;
+        else
+          EXPECT_EQ(part.*f->text, expected.*f->text) << name << " set " << k << " " << f->name;
+      }
+      const bool notes = set.test(static_cast<size_t>(Id::Observaciones));
+      EXPECT_EQ(part.ServiceNotes, notes ? all.ServiceNotes : fresh.ServiceNotes) << name << " set " << k;
+      EXPECT_EQ(part.Chofer, notes ? all.Chofer : fresh.Chofer) << name << " set " << k;
+      const bool zones = set.test(static_cast<size_t>(Id::Localidad));
+      EXPECT_EQ(part.IDOrigen, zones ? all.IDOrigen : fresh.IDOrigen) << name << " set " << k;
+      EXPECT_EQ(part.IDDestino, zones ? all.IDDestino : fresh.IDDestino) << name << " set " << k;
+    }
+  }
+}

@@ -24,12 +24,14 @@ bool wnPrincipal::Load() {
   PrepareWindow(".xls");
   const std::string path = SummaryListPath();
   if (path.empty()) return false;
-  ListaGeneral = ModOstrevo::ReadFileLines(path);
+  ListaGeneral.clear();
+  listText = Adds::File_ReadBinary(path);
+  ListaGeneral = ModOstrevo::CutLines(listText);
   if (ListaGeneral.empty()) {
     NoServices();
     return false;
   }
-  FillLabels(ListaGeneral.front(), "Desde el ", " hasta el ");
+  FillLabels(std::string(ListaGeneral.front()), "Desde el ", " hasta el ");
   ShowAndPaint();
   WriteReport();
   return true;
@@ -40,7 +42,7 @@ std::string wnPrincipal::WriteReport() {
   bool saved = false;
   {
     Hourglass busy;
-    name = ReportFileName(ListaGeneral.empty() ? std::string() : ListaGeneral.front());
+    name = ReportFileName(ListaGeneral.empty() ? std::string_view() : ListaGeneral.front());
     if (!name.empty()) {
       const std::string path = WorkFolder() + name;
       const std::string native = ospath::Native(path);

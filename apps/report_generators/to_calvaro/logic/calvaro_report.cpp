@@ -33,7 +33,7 @@ constexpr Column kColumns[12] = {
 // numbers (sign and separators allowed); letters are no number.
 bool ReadsAsNumber(std::string_view text) {
   double d = 0;
-  return cellvalue::ToNumber(CellValue(text), d) == 0;
+  return cellvalue::ReadNumber(text, d);
 }
 
 // Amounts go through the text form the suite has always used: the value
@@ -62,22 +62,21 @@ std::string PeriodDay(const std::string& stamp) {
 std::string FormatDay(DateTime date) { return reportnames::DayText(date); }
 
 CodeParts SplitAuthorizationCode(std::string_view code) {
-  const std::string c(code);
   CodeParts parts;
-  bool firmForm = c.size() >= 7 && ReadsAsNumber(c.substr(c.size() - 2)) && !ReadsAsNumber(c.substr(0, 2)) &&
-                  ReadsAsNumber(c.substr(3, 2));
+  bool firmForm = code.size() >= 7 && ReadsAsNumber(code.substr(code.size() - 2)) &&
+                  !ReadsAsNumber(code.substr(0, 2)) && ReadsAsNumber(code.substr(3, 2));
   if (!firmForm) {
-    parts.Dossier = c;
+    parts.Dossier = code;
     return parts;
   }
-  parts.Producto = c.substr(0, 2);
-  std::string rest = c.substr(2);
-  if (c[2] == ' ' || c[2] == '/' || c[2] == '\\' || c[2] == '-') rest = c.substr(3);
+  parts.Producto = code.substr(0, 2);
+  std::string_view rest = code.substr(2);
+  if (code[2] == ' ' || code[2] == '/' || code[2] == '\\' || code[2] == '-') rest = code.substr(3);
   // The case number ends at the first blank, else at the first "/", "\"
   // or "-"; what follows is the step.
   auto cutAt = [&rest, &parts](char separator) {
     size_t at = rest.find(separator);
-    if (at == std::string::npos) {
+    if (at == std::string_view::npos) {
       parts.Dossier.clear();
       return;
     }
@@ -86,11 +85,11 @@ CodeParts SplitAuthorizationCode(std::string_view code) {
   };
   cutAt(' ');
   for (char separator : {'/', '\\', '-'}) {
-    if (!tools::TrimBlanks(parts.Dossier).empty()) break;
+    if (!tools::TrimBlanksView(parts.Dossier).empty()) break;
     cutAt(separator);
   }
-  if (!tools::TrimBlanks(parts.Dossier).empty()) {
-    parts.Paso = rest.empty() ? "01" : rest;
+  if (!tools::TrimBlanksView(parts.Dossier).empty()) {
+    parts.Paso = rest.empty() ? std::string_view("01") : rest;
   } else {
     parts.Dossier = rest;
   }
@@ -106,8 +105,8 @@ SheetCells::SheetCells(std::string_view headerLine, Sink sink) : sink_(std::move
     Text(3, col, kHeadingFont, kColumns[col - 1].alignment, kColumns[col - 1].caption);
 }
 
-void SheetCells::Text(int32_t row, int32_t col, int32_t font, int32_t alignment, std::string value) {
-  sink_(Cell{row, col, 2, font, alignment, 0, CellValue(std::move(value))});
+void SheetCells::Text(int32_t row, int32_t col, int32_t font, int32_t alignment, std::string_view value) {
+  sink_(Cell{row, col, 2, font, alignment, 0, CellValue(value)});
 }
 
 void SheetCells::Amount(int32_t row, int32_t col, Currency value) {
@@ -118,9 +117,9 @@ void SheetCells::Add(const ServiceRecord& s) {
   DateTime start(s.HoraInicio);
   if (!start.IsZero() && start.IsValid()) Text(row_, 1, 0, kRight, FormatDay(start));
   CodeParts parts = SplitAuthorizationCode(s.CodAutorizacion);
-  Text(row_, 2, 0, kRight, std::move(parts.Producto));
-  Text(row_, 3, 0, kRight, std::move(parts.Dossier));
-  Text(row_, 4, 0, kRight, std::move(parts.Paso));
+  Text(row_, 2, 0, kRight, parts.Producto);
+  Text(row_, 3, 0, kRight, parts.Dossier);
+  Text(row_, 4, 0, kRight, parts.Paso);
   Text(row_, 5, 0, kRight, s.Numero);
   Text(row_, 6, 0, kLeft, s.TipoServicioInicial);
   Text(row_, 7, 0, kLeft, s.TipoServicioFinal);
@@ -131,7 +130,7 @@ void SheetCells::Add(const ServiceRecord& s) {
   std::string total = s.FinalPrecioTotal;
   Amount(row_, 12, ToCurrency(total));  // leaves the text in the user's decimal form
   double value = 0;
-  if (cellvalue::ToNumber(CellValue(total), value) == 0) sum_ += value;
+  if (cellvalue::ReadNumber(total, value)) sum_ += value;
   ++row_;
 }
 
@@ -150,7 +149,7 @@ void SheetCells::Finish() {
 
 std::vector<Cell> ReportCells(std::string_view headerLine, const std::vector<ServiceRecord>& services) {
   std::vector<Cell> cells;
-  SheetCells sheet(headerLine, [&cells](Cell c) { cells.push_back(std::move(c)); });
+  SheetCells sheet(headerLine, [&cells](const Cell& c) { cells.push_back(c); });
   for (const ServiceRecord& s : services) sheet.Add(s);
   sheet.Finish();
   return cells;
@@ -198,6 +197,11 @@ int WriteReport(std::string_view path, const std::vector<Cell>& cells) {
 }
 
 int WriteListReport(std::string_view path, const std::vector<std::string_view>& listLines) {
+  using Id = ModOstrevo::ServiceFieldId;
+  // What SheetCells::Add reads of a service.
+  static const ModOstrevo::ServiceFieldSet kRead = ModOstrevo::FieldSet(
+      {Id::HoraInicio, Id::CodAutorizacion, Id::Numero, Id::TipoServicioInicial, Id::TipoServicioFinal,
+       Id::Patente, Id::Titular, Id::Vehiculo, Id::Color, Id::FinalPrecioTotal});
   SheetFile file;
   if (const int rc = file.Create(path); rc != 0) return rc;
   pump::Pacer pacer;
@@ -206,7 +210,7 @@ int WriteListReport(std::string_view path, const std::vector<std::string_view>& 
   std::string line;
   for (size_t i = 1; i < listLines.size(); ++i) {
     line = listLines[i];  // the parser takes its fields off the text
-    sheet.Add(ModOstrevo::LineToService(line, false));
+    sheet.Add(ModOstrevo::LineToService(line, false, true, kRead));
     pacer.Tick();
   }
   sheet.Finish();

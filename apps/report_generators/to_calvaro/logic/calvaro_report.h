@@ -46,13 +46,13 @@ struct Cell {
 // ("DD/MM/YYYY"), none when it has no start time.
 class SheetCells {
  public:
-  using Sink = std::function<void(Cell)>;
+  using Sink = std::function<void(const Cell&)>;
   SheetCells(std::string_view headerLine, Sink sink);
   void Add(const ServiceRecord& service);
   void Finish();
 
  private:
-  void Text(int32_t row, int32_t col, int32_t font, int32_t alignment, std::string value);
+  void Text(int32_t row, int32_t col, int32_t font, int32_t alignment, std::string_view value);
   void Amount(int32_t row, int32_t col, Currency value);
 
   Sink sink_;

@@ -44,13 +44,17 @@ std::string ReportText(const std::vector<ServiceRecord>& services) {
   return text;
 }
 
-std::string ListReportText(const std::vector<std::string>& listLines) {
+std::string ListReportText(const std::vector<std::string_view>& listLines) {
+  using Id = ModOstrevo::ServiceFieldId;
+  // What ReportLine reads of a service.
+  static const ModOstrevo::ServiceFieldSet kRead = ModOstrevo::FieldSet(
+      {Id::CodAutorizacion, Id::HoraInicio, Id::HoraPasadoMovil, Id::HoraLlegada, Id::HoraFinal});
   std::string text;
   pump::Pacer pacer;
   std::string line;
   for (size_t i = 1; i < listLines.size(); ++i) {
     line = listLines[i];  // the parser takes its fields off the text
-    text += ReportLine(ModOstrevo::LineToService(line, false, false));
+    text += ReportLine(ModOstrevo::LineToService(line, false, false, kRead));
     pacer.Tick();
   }
   return text;
