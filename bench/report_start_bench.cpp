@@ -59,7 +59,10 @@ std::string YearList(int count) {
     ServiceRecord r;
     r.Numero = AddsCore::Var_DateToString(start).substr(0, 8) + std::to_string(100 + i % 900);
     r.Empresa = "CALVARO";
-    r.CodAutorizacion = "AB" + std::to_string(100000 + i) + "/0" + std::to_string(1 + i % 9);
+    // Three in four in the insurer's form of six digits (a line of the fixed
+    // width file each), the others in the firm's form of letters and case.
+    r.CodAutorizacion = i % 4 != 3 ? std::to_string(100000 + i) + "-" + std::to_string(i % 10)
+                                   : "AB" + std::to_string(100000 + i) + "/0" + std::to_string(1 + i % 9);
     r.Denunciante = "Cliente " + std::to_string(i);
     r.Telefono = "600" + std::to_string(100000 + i);
     r.Patente = std::to_string(1000 + i % 9000) + " BCD";

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -26,7 +27,14 @@ namespace {
 // field beyond them is looked for as it comes.
 class FieldReader {
  public:
-  explicit FieldReader(std::string_view s) : s_(s) { FindTabs(); }
+  static constexpr size_t kKept = 64;  // a line's fields and some to spare
+
+  // `tabsWanted`: the reader will hardly look past that many of the line's
+  // first TABs, so no more are found at once.
+  explicit FieldReader(std::string_view s, size_t tabsWanted = kKept)
+      : s_(s), limit_(std::min(tabsWanted, kKept)) {
+    FindTabs();
+  }
 
   // The next field; it points into the text read.
   std::string_view Next() {
@@ -71,8 +79,6 @@ class FieldReader {
   }
 
  private:
-  static constexpr size_t kKept = 64;  // a line's fields and some to spare
-
   void FindTabs() {
     const char* p = s_.data();
     const size_t n = s_.size();
@@ -80,22 +86,23 @@ class FieldReader {
     size_t i = 0;
 #if defined(__SSE2__)
     const __m128i tab = _mm_set1_epi8('\t');
-    for (; i + 16 <= n && count_ < kKept; i += 16) {
+    for (; i + 16 <= n && count_ < limit_; i += 16) {
       unsigned mask = static_cast<unsigned>(
           _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), tab)));
-      while (mask != 0 && count_ < kKept) {
+      while (mask != 0 && count_ < limit_) {
         tabs_[count_++] = static_cast<uint32_t>(i + static_cast<size_t>(__builtin_ctz(mask)));
         mask &= mask - 1;
       }
-      if (mask != 0) return;  // more TABs than are kept
+      if (mask != 0) return;  // more TABs than are found at once
     }
 #endif
-    for (; i < n && count_ < kKept; ++i)
+    for (; i < n && count_ < limit_; ++i)
       if (p[i] == '\t') tabs_[count_++] = static_cast<uint32_t>(i);
     complete_ = i >= n;
   }
 
   std::string_view s_;
+  size_t limit_;     // the TABs found at once at most
   size_t pos_ = 0;   // where the next field begins
   size_t read_ = 0;  // the fields read
   uint32_t tabs_[kKept];
@@ -346,32 +353,96 @@ ServiceRecord LineToService(std::string& s, bool barsFromAmpersands, bool knowsL
   return r;
 }
 
-ServiceRecord LineToService(std::string& s, bool barsFromAmpersands, bool knowsLeido,
-                            const ServiceFieldSet& only) {
+namespace {
+
+// What the indexed reading of a set reads: its fields in the line's order
+// (Numero's placeholder takes its day from HoraInicio, read with it), how
+// many of the line's first TABs that takes, and whether the users' names
+// are among them.  Found once for each set, as a reader of a list reads
+// every line with one.
+struct ReadPlan {
+  ServiceFieldSet set;
+  std::vector<const ServiceField*> fields;
+  size_t tabs = 0;
+  bool users = false;
+};
+
+const ReadPlan& PlanOf(const ServiceFieldSet& only) {
+  thread_local std::deque<ReadPlan> found;
+  for (const ReadPlan& plan : found)
+    if (plan.set == only) return plan;
+  if (found.size() >= 16) found.clear();  // no reader uses so many
+  ReadPlan plan;
+  plan.set = only;
+  const bool withStart = only.test(static_cast<size_t>(ServiceFieldId::Numero));
+  const size_t usersFrom = Field(ServiceFieldId::UsuarioCarga).linePos;
+  plan.tabs = kWaitingField + 1;  // the field that tells an older line
+  for (const ServiceField* f : LineFields()) {
+    if (!only.test(static_cast<size_t>(f->id)) && !(withStart && f->id == ServiceFieldId::HoraInicio))
+      continue;
+    plan.fields.push_back(f);
+    plan.tabs = std::max<size_t>(plan.tabs, f->linePos);  // an older line's places are no further
+    plan.users = plan.users || f->linePos >= usersFrom;
+  }
+  return found.emplace_back(std::move(plan));
+}
+
+// The indexed reading into `r`.  `wholeLine`: where the fields of the
+// line end is wanted too (else 0 is returned).
+size_t ReadIndexed(std::string_view s, bool barsFromAmpersands, bool knowsLeido, const ServiceFieldSet& only,
+                   ServiceRecord& r, bool wholeLine) {
   // The fields read by where they stand, as the whole reading above finds
   // them one after the other: an older line's fields after its amounts
   // stand six places earlier, and its users' names are there only when a
   // TAB follows the field before them.
-  ServiceRecord r;
-  if (s.empty()) return r;
-  FieldReader in(s);
+  const ReadPlan& plan = PlanOf(only);
+  const bool usersAsked = plan.users || wholeLine;
+  FieldReader in(s, usersAsked ? FieldReader::kKept : plan.tabs);
   const bool older = LooksLikeOlderLayout(in.Field(kWaitingField));
   const size_t total = Field(ServiceFieldId::FinalPrecioTotal).linePos;
   auto place = [older, total](const ServiceField* f) -> size_t {
     return f->linePos - 1 - (older && f->linePos > total ? kOlderFewer : 0);
   };
-  in.Seek(place(&Field(ServiceFieldId::UsuarioCarga)));
-  const bool users = in.RestHoldsTab();
-  const bool withStart = only.test(static_cast<size_t>(ServiceFieldId::Numero));
-  for (const ServiceField* f : LineFields()) {
-    if (f->id == ServiceFieldId::UsuarioCarga && !users) break;
-    if (only.test(static_cast<size_t>(f->id)) || (withStart && f->id == ServiceFieldId::HoraInicio))
-      ReadField(r, f, in.Field(place(f)), barsFromAmpersands, knowsLeido);
+  bool users = false;
+  if (usersAsked) {
+    in.Seek(place(&Field(ServiceFieldId::UsuarioCarga)));
+    users = in.RestHoldsTab();
+  }
+  const size_t usersFrom = Field(ServiceFieldId::UsuarioCarga).linePos;
+  static const ServiceRecord kNew;
+  for (const ServiceField* f : plan.fields) {
+    if (!users && f->linePos >= usersFrom) {
+      // Not in the line: as a new record has it.
+      if (f->time)
+        r.*f->time = kNew.*f->time;
+      else
+        r.*f->text = kNew.*f->text;
+      continue;
+    }
+    ReadField(r, f, in.Field(place(f)), barsFromAmpersands, knowsLeido);
   }
   if (older) ReadOlderAmounts(in, r);
+  if (!wholeLine) return 0;
   in.Seek(users ? place(LineFields().back()) + 1 : place(&Field(ServiceFieldId::UsuarioCarga)));
-  s.erase(0, in.pos());
+  return in.pos();
+}
+
+}  // namespace
+
+ServiceRecord LineToService(std::string& s, bool barsFromAmpersands, bool knowsLeido,
+                            const ServiceFieldSet& only) {
+  ServiceRecord r;
+  if (s.empty()) return r;
+  s.erase(0, ReadIndexed(s, barsFromAmpersands, knowsLeido, only, r, true));
   return r;
+}
+
+void ReadServiceLine(std::string_view line, bool barsFromAmpersands, bool knowsLeido,
+                     const ServiceFieldSet& only, ServiceRecord& into) {
+  if (line.empty())
+    into = ServiceRecord();
+  else
+    ReadIndexed(line, barsFromAmpersands, knowsLeido, only, into, false);
 }
 
 ServiceFieldSet FieldSet(std::initializer_list<ServiceFieldId> ids) {

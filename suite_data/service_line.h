@@ -44,6 +44,13 @@ ServiceFieldSet FieldSet(std::initializer_list<ServiceFieldId> ids);
 ServiceRecord LineToService(std::string& line, bool barsFromAmpersands, bool knowsLeido,
                             const ServiceFieldSet& only);
 
+// The same reading of a line that stays as it is, into a record that a
+// reader of many lines keeps from one line to the next: the fields of
+// `only` (and what the reading above sets with them) are set as that
+// reading sets them; the others keep what they held.
+void ReadServiceLine(std::string_view line, bool barsFromAmpersands, bool knowsLeido,
+                     const ServiceFieldSet& only, ServiceRecord& into);
+
 // Whether a text has the layout of a service line: the fields of the
 // current layout or of the older one (six amounts in place of twelve), with
 // or without the four users' names at the end, each followed by its TAB.

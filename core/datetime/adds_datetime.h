@@ -43,6 +43,9 @@ struct DateTime {
   // Calendar parts, the time rounded to the nearest second.  Only
   // meaningful for a valid date (see IsValid).
   Parts Split() const;
+  // Split's hour, minute and second, the date parts left as a new Parts
+  // has them: for a reader of the time of day alone.
+  Parts SplitTime() const;
   // A finite value within the years 100 to 9999.
   bool IsValid() const;
   bool IsZero() const { return serial == 0; }

@@ -153,29 +153,51 @@ DateTime DateTime::Now() {
   return DateTime(Compose(day, tm.tm_hour * 3600LL + tm.tm_min * 60 + tm.tm_sec));
 }
 
-bool DateTime::IsValid() const {
+namespace {
+
+// The day number and seconds of a serial within the years 100 to 9999.
+bool DayAndSeconds(double serial, long long& day, long long& seconds) {
   if (!std::isfinite(serial)) return false;
   if (serial < static_cast<double>(kFirstDay) - 1 || serial > static_cast<double>(kLastDay) + 1) return false;
-  long long day, seconds;
   Decompose(serial, day, seconds);
   return day >= kFirstDay && day <= kLastDay;
 }
 
-DateTime::Parts DateTime::Split() const {
-  Parts p;
-  if (!IsValid()) return p;
-  long long day, seconds;
-  Decompose(serial, day, seconds);
-  CivilFromDays(day + kEpoch, p.year, p.month, p.day);
+void SplitSeconds(long long seconds, DateTime::Parts& p) {
   p.hour = static_cast<int>(seconds / 3600);
   p.minute = static_cast<int>(seconds / 60 % 60);
   p.second = static_cast<int>(seconds % 60);
+}
+
+std::optional<DateTime::Parts> SplitValid(double serial) {
+  long long day, seconds;
+  if (!DayAndSeconds(serial, day, seconds)) return std::nullopt;
+  DateTime::Parts p;
+  CivilFromDays(day + kEpoch, p.year, p.month, p.day);
+  SplitSeconds(seconds, p);
+  return p;
+}
+
+}  // namespace
+
+bool DateTime::IsValid() const {
+  long long day, seconds;
+  return DayAndSeconds(serial, day, seconds);
+}
+
+DateTime::Parts DateTime::Split() const { return SplitValid(serial).value_or(Parts()); }
+
+DateTime::Parts DateTime::SplitTime() const {
+  Parts p;
+  long long day, seconds;
+  if (DayAndSeconds(serial, day, seconds)) SplitSeconds(seconds, p);
   return p;
 }
 
 std::string AddsDateTime::Var_DateToString(DateTime NewDate) {
-  if (!NewDate.IsValid()) return std::string();
-  DateTime::Parts p = NewDate.Split();
+  const std::optional<DateTime::Parts> valid = SplitValid(NewDate.serial);
+  if (!valid) return std::string();
+  const DateTime::Parts& p = *valid;
   // Written digit by digit: every service line carries five stamps.
   char out[14];
   auto put = [&out](int at, int value, int digits) {

@@ -531,3 +531,66 @@ TEST(LineToService, AFieldSetReadsItsFieldsAsTheWholeReading) {
     }
   }
 }
+
+// A reader of a list keeps one record for all its lines: each line's fields
+// of the set are that line's, whatever the lines before it held (a line
+// with users' names before one without them, an empty line among them).
+TEST(LineToService, ARecordKeptFromLineToLineHoldsEachLinesFieldsOfTheSet) {
+  using Id = ModOstrevo::ServiceFieldId;
+  const std::vector<ModOstrevo::ServiceFieldSet> sets = {
+      ModOstrevo::FieldSet({}),
+      ModOstrevo::FieldSet(
+          {Id::CodAutorizacion, Id::HoraInicio, Id::HoraPasadoMovil, Id::HoraLlegada, Id::HoraFinal}),
+      ModOstrevo::FieldSet({Id::Numero, Id::Titular, Id::FinalPrecioTotal, Id::Patente}),
+      ModOstrevo::FieldSet({Id::Localidad, Id::Destino, Id::Observaciones, Id::UsuarioPrecio}),
+  };
+  std::vector<std::string> placeholder = NewRecordFields();
+  placeholder[21] = "20111225103000";  // a start time, and a number that is no number
+  placeholder[26] = "abc";
+  placeholder[35] = "carga";
+  std::vector<std::pair<std::string, std::string>> lines = {
+      {"line_current.txt", Fixture("line_current.txt")},
+      {"line_older29.txt", Fixture("line_older29.txt")},
+      {"line_older33.txt", Fixture("line_older33.txt")},
+      {"placeholder", Join(placeholder)},
+      {"short", Join(std::vector<std::string>(placeholder.begin(), placeholder.begin() + 20))},
+      {"no users", Join(std::vector<std::string>(placeholder.begin(), placeholder.begin() + 35)) + "resto"},
+      {"one user", Join(std::vector<std::string>(placeholder.begin(), placeholder.begin() + 36))},
+      {"long", Join(placeholder) + std::string(80, '\t') + "resto"},
+      {"no tab", "20111225103000"},
+  };
+  // Each line after each other one, and after an empty line.
+  std::vector<std::pair<std::string, std::string>> order;
+  for (const auto& before : lines) {
+    for (const auto& line : lines) {
+      order.push_back(before);
+      order.push_back(line);
+    }
+    order.push_back({"empty", ""});
+  }
+  const std::vector<const ModOstrevo::ServiceField*>& fields = ModOstrevo::LineFields();
+  for (size_t k = 0; k < sets.size(); ++k) {
+    const ModOstrevo::ServiceFieldSet& set = sets[k];
+    ServiceRecord kept;
+    for (const auto& [name, text] : order) {
+      ModOstrevo::ReadServiceLine(text, true, true, set, kept);
+      std::string whole = text;
+      const ServiceRecord all = text.empty() ? ServiceRecord() : LineToService(whole, true, true);
+      for (const ModOstrevo::ServiceField* f : fields) {
+        if (!set.test(static_cast<size_t>(f->id))) continue;
+        if (f->time)
+          EXPECT_EQ(kept.*f->time, all.*f->time) << name << " set " << k << " " << f->name;
+        else
+          EXPECT_EQ(kept.*f->text, all.*f->text) << name << " set " << k << " " << f->name;
+      }
+      if (set.test(static_cast<size_t>(Id::Observaciones))) {
+        EXPECT_EQ(kept.ServiceNotes, all.ServiceNotes) << name << " set " << k;
+        EXPECT_EQ(kept.Chofer, all.Chofer) << name << " set " << k;
+      }
+      if (set.test(static_cast<size_t>(Id::Localidad))) {
+        EXPECT_EQ(kept.IDOrigen, all.IDOrigen) << name << " set " << k;
+        EXPECT_EQ(kept.IDDestino, all.IDDestino) << name << " set " << k;
+      }
+    }
+  }
+}

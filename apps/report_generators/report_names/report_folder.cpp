@@ -31,9 +31,10 @@ std::string StampText(const std::string& stamp, bool withTime) {
 
 }  // namespace
 
-std::string DayText(DateTime date) {
+std::string DayText(DateTime date) { return DayText(date, AddsDateTime::Win_LocaleDateSeparator()); }
+
+std::string DayText(DateTime date, std::string_view sep) {
   const DateTime::Parts p = date.Split();
-  const std::string sep = AddsDateTime::Win_LocaleDateSeparator();
   const std::string y = std::to_string(p.year);
   std::string text;
   text.reserve(10 + 2 * sep.size());

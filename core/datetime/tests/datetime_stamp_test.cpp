@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <tuple>
 
 #include "core/adds_core.h"
 #include "core/base/adds_error.h"
@@ -39,6 +40,37 @@ TEST(DateTimeValue, SerialDaysFromTheEndOf1899) {
   EXPECT_THROW(At(10000, 1, 1), AddsError);
   EXPECT_THROW(At(9999, 12, 31, 24), AddsError);
   EXPECT_FALSE(DateTime(std::numeric_limits<double>::quiet_NaN()).IsValid());
+}
+
+// The time of day alone is the time that the whole split gives, midnight
+// for a value that is no date, and a second rounded up into the next day
+// is midnight of it.
+TEST(DateTimeValue, SplitTimeIsTheTimeOfTheWholeSplit) {
+  const double values[] = {0,
+                           0.5,
+                           -1.25,
+                           40902.75,
+                           40902.999999,
+                           40902.0000057,
+                           -657434.5,
+                           2958465.9,
+                           2958466,
+                           -657435,
+                           1e12,
+                           -0.999999999,
+                           std::numeric_limits<double>::infinity(),
+                           std::numeric_limits<double>::quiet_NaN()};
+  for (double v : values) {
+    const DateTime::Parts whole = DateTime(v).Split(), time = DateTime(v).SplitTime();
+    EXPECT_EQ(std::make_tuple(time.hour, time.minute, time.second),
+              std::make_tuple(whole.hour, whole.minute, whole.second))
+        << v;
+    const DateTime::Parts none;
+    EXPECT_EQ(std::make_tuple(time.year, time.month, time.day),
+              std::make_tuple(none.year, none.month, none.day));
+  }
+  EXPECT_EQ(DateTime(40902.999999).SplitTime().hour, 0);
+  EXPECT_EQ(DateTime(40902.75).SplitTime().hour, 18);
 }
 
 TEST(DateTimeValue, TryFromPartsAnswersWhereFromPartsThrows) {

@@ -32,6 +32,8 @@ constexpr Column kColumns[12] = {
 // A number written in digits, blanks around it ignored, as the user writes
 // numbers (sign and separators allowed); letters are no number.
 bool ReadsAsNumber(std::string_view text) {
+  // A few plain digits, the usual case, read at once.
+  if (!text.empty() && text.size() <= 15 && tools::AllDigits(text, true)) return true;
   double d = 0;
   return cellvalue::ReadNumber(text, d);
 }
@@ -96,7 +98,7 @@ CodeParts SplitAuthorizationCode(std::string_view code) {
   return parts;
 }
 
-SheetCells::SheetCells(std::string_view headerLine, Sink sink) : sink_(std::move(sink)) {
+SheetCells::SheetCells(std::string_view headerLine, CellSink& sink) : sink_(sink) {
   reportnames::HeaderStamps stamps = reportnames::ReadHeaderStamps(headerLine);
   Text(1, 1, kHeadingFont, kLeft, "Calvaro");
   Text(2, 1, kHeadingFont, kLeft,
@@ -106,16 +108,17 @@ SheetCells::SheetCells(std::string_view headerLine, Sink sink) : sink_(std::move
 }
 
 void SheetCells::Text(int32_t row, int32_t col, int32_t font, int32_t alignment, std::string_view value) {
-  sink_(Cell{row, col, 2, font, alignment, 0, CellValue(value)});
+  sink_.PutText(row, col, font, alignment, value);
 }
 
 void SheetCells::Amount(int32_t row, int32_t col, Currency value) {
-  sink_(Cell{row, col, 1, 0, kRight, kAmountFormat, CellValue(value.ToDouble())});
+  sink_.Put(Cell{row, col, 1, 0, kRight, kAmountFormat, CellValue(value.ToDouble())});
 }
 
 void SheetCells::Add(const ServiceRecord& s) {
   DateTime start(s.HoraInicio);
-  if (!start.IsZero() && start.IsValid()) Text(row_, 1, 0, kRight, FormatDay(start));
+  if (!start.IsZero() && start.IsValid())
+    Text(row_, 1, 0, kRight, reportnames::DayText(start, dateSeparator_));
   CodeParts parts = SplitAuthorizationCode(s.CodAutorizacion);
   Text(row_, 2, 0, kRight, parts.Producto);
   Text(row_, 3, 0, kRight, parts.Dossier);
@@ -148,11 +151,14 @@ void SheetCells::Finish() {
 }
 
 std::vector<Cell> ReportCells(std::string_view headerLine, const std::vector<ServiceRecord>& services) {
-  std::vector<Cell> cells;
-  SheetCells sheet(headerLine, [&cells](const Cell& c) { cells.push_back(c); });
+  struct Collected : CellSink {
+    std::vector<Cell> cells;
+    void Put(const Cell& c) override { cells.push_back(c); }
+  } collected;
+  SheetCells sheet(headerLine, collected);
   for (const ServiceRecord& s : services) sheet.Add(s);
   sheet.Finish();
-  return cells;
+  return std::move(collected.cells);
 }
 
 std::string ReportFileName(std::string_view headerLine) {
@@ -163,13 +169,15 @@ namespace {
 
 // One sheet file: the writer's first error code over its cells and its
 // close (0 when the whole sheet reached the disk).
-class SheetFile {
+class SheetFile : public CellSink {
  public:
   // 0, or the writer's code when the file could not be made.
   int Create(std::string_view path) { return first_ = file_.CreateFile(path); }
-  void Write(const Cell& c) {
-    const int rc = file_.WriteValue(c.valueType, c.font, c.alignment, 0, c.row, c.col, c.value, c.format);
-    if (rc != 0 && first_ == 0) first_ = rc;
+  void Put(const Cell& c) override {
+    Note(file_.WriteValue(c.valueType, c.font, c.alignment, 0, c.row, c.col, c.value, c.format));
+  }
+  void PutText(int32_t row, int32_t col, int32_t font, int32_t alignment, std::string_view text) override {
+    Note(file_.WriteText(font, alignment, 0, row, col, text));
   }
   int Close() {
     pump::ProcessEvents();
@@ -179,6 +187,10 @@ class SheetFile {
   }
 
  private:
+  void Note(int rc) {
+    if (rc != 0 && first_ == 0) first_ = rc;
+  }
+
   ExcelFile file_;
   int first_ = 0;
 };
@@ -190,7 +202,7 @@ int WriteReport(std::string_view path, const std::vector<Cell>& cells) {
   if (const int rc = file.Create(path); rc != 0) return rc;
   pump::Pacer pacer;
   for (const Cell& c : cells) {
-    file.Write(c);
+    file.Put(c);
     pacer.Tick();
   }
   return file.Close();
@@ -205,12 +217,11 @@ int WriteListReport(std::string_view path, const std::vector<std::string_view>& 
   SheetFile file;
   if (const int rc = file.Create(path); rc != 0) return rc;
   pump::Pacer pacer;
-  SheetCells sheet(listLines.empty() ? std::string_view() : listLines.front(),
-                   [&file](const Cell& c) { file.Write(c); });
-  std::string line;
+  SheetCells sheet(listLines.empty() ? std::string_view() : listLines.front(), file);
+  ServiceRecord service;  // its fields' buffers serve every line
   for (size_t i = 1; i < listLines.size(); ++i) {
-    line = listLines[i];  // the parser takes its fields off the text
-    sheet.Add(ModOstrevo::LineToService(line, false, true, kRead));
+    ModOstrevo::ReadServiceLine(listLines[i], false, true, kRead, service);
+    sheet.Add(service);
     pacer.Tick();
   }
   sheet.Finish();

@@ -8,7 +8,6 @@
 // Rows 1 to 3 are in font 2; amounts are number cells in the "#,##0.00"
 // format.
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,10 +43,20 @@ struct Cell {
 // the heading rows when made, a service's row at each Add, the totals at
 // Finish.  Column 1 of a service row holds the service's start date
 // ("DD/MM/YYYY"), none when it has no start time.
+class CellSink {
+ public:
+  virtual ~CellSink() = default;
+  virtual void Put(const Cell& cell) = 0;
+  // A text cell (type 2, format 0): Put of it, unless the sink writes the
+  // text from where it stands.
+  virtual void PutText(int32_t row, int32_t col, int32_t font, int32_t alignment, std::string_view text) {
+    Put(Cell{row, col, 2, font, alignment, 0, CellValue(text)});
+  }
+};
+
 class SheetCells {
  public:
-  using Sink = std::function<void(const Cell&)>;
-  SheetCells(std::string_view headerLine, Sink sink);
+  SheetCells(std::string_view headerLine, CellSink& sink);
   void Add(const ServiceRecord& service);
   void Finish();
 
@@ -55,7 +64,8 @@ class SheetCells {
   void Text(int32_t row, int32_t col, int32_t font, int32_t alignment, std::string_view value);
   void Amount(int32_t row, int32_t col, Currency value);
 
-  Sink sink_;
+  CellSink& sink_;
+  const std::string dateSeparator_ = AddsDateTime::Win_LocaleDateSeparator();  // the user's, read once
   int32_t row_ = 4;
   double sum_ = 0;
 };
