@@ -484,6 +484,7 @@ TEST(LineToService, AFieldSetReadsItsFieldsAsTheWholeReading) {
           {Id::CodAutorizacion, Id::HoraInicio, Id::HoraPasadoMovil, Id::HoraLlegada, Id::HoraFinal}),
       ModOstrevo::FieldSet({Id::Numero, Id::Titular, Id::FinalPrecioTotal, Id::Patente}),
       ModOstrevo::FieldSet({Id::Localidad, Id::Destino, Id::Observaciones, Id::UsuarioPrecio}),
+      ModOstrevo::ServiceFieldSet().set(),  // every field
   };
   std::vector<std::string> placeholder = NewRecordFields();
   placeholder[21] = "20111225103000";  // a start time, and a number that is no number
@@ -543,6 +544,7 @@ TEST(LineToService, ARecordKeptFromLineToLineHoldsEachLinesFieldsOfTheSet) {
           {Id::CodAutorizacion, Id::HoraInicio, Id::HoraPasadoMovil, Id::HoraLlegada, Id::HoraFinal}),
       ModOstrevo::FieldSet({Id::Numero, Id::Titular, Id::FinalPrecioTotal, Id::Patente}),
       ModOstrevo::FieldSet({Id::Localidad, Id::Destino, Id::Observaciones, Id::UsuarioPrecio}),
+      ModOstrevo::ServiceFieldSet().set(),  // every field
   };
   std::vector<std::string> placeholder = NewRecordFields();
   placeholder[21] = "20111225103000";  // a start time, and a number that is no number
