@@ -82,6 +82,15 @@ bool PostClose(Window w);
 int OwnerPid(Window w);
 bool Reparent(Window w, Window parent, int x, int y);
 
+// The window that holds the keyboard focus: 0 for none, the root when the
+// keys go to the window under the pointer.
+Window InputFocus();
+// Gives the keyboard focus to a shown window, whoever owns it; false when
+// it is not shown.
+bool Focus(Window w);
+// True when `w` is `ancestor` or lies inside it.
+bool Inside(Window w, Window ancestor);
+
 // Pointer position on the root and the deepest window under a point.
 bool Pointer(int& x, int& y);
 Window WindowAt(int x, int y);

@@ -1,0 +1,140 @@
+// The keyboard focus around Pellamar's company window, with the real
+// Mirlento in its list, on the control room's screen without a window
+// manager and under openbox.  Everything the user does goes through the X
+// server (xdotool): clicks on "»Plugins" and "&Cerrar", and keys sent to
+// wherever the keyboard focus is, never to a window named by the test.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QPointer>
+#include <QPushButton>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "apps/reports_admin/wn_diskette_cia.h"
+#include "apps/reports_admin/wn_principal_list.h"
+#include "core/base/win1252.h"
+#include "road_test/tests/road_steps.h"
+#include "suite_data/suite_config.h"
+#include "test_support/file_bytes.h"
+#include "test_support/gui/desktop.h"
+#include "test_support/temp_dir.h"
+#include "ui_helpers/base/message_box.h"
+#include "ui_helpers/x11/x11_windows.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace road;
+
+x11::Window Id(const QWidget* w) { return static_cast<x11::Window>(w->winId()); }
+
+// The pointer to a place of the screen (--sync waits for a move, which
+// does not come when it is there already).
+bool PointerTo(const QPoint& p) {
+  int x = 0, y = 0;
+  if (x11::Pointer(x, y) && QPoint(x, y) == p) return true;
+  return Xdo({"mousemove", "--sync", std::to_string(p.x()), std::to_string(p.y())});
+}
+
+// A click in the middle of a widget, or of a part of it.
+bool ClickOn(const QWidget* w, std::optional<QRect> part = std::nullopt) {
+  return PointerTo(w->mapToGlobal(part.value_or(w->rect()).center())) && Xdo({"click", "1"});
+}
+
+// Keys typed as the user types them: they reach whatever window holds the
+// keyboard focus.
+bool Key(const std::string& keys) { return Xdo({"key", keys}); }
+
+bool HasTheKeys(x11::Window w) { return w && x11::Inside(x11::InputFocus(), w); }
+
+class EmbeddedFocus : public TempDirTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    START_DESKTOP(desktop_);
+    if (::access("/usr/bin/xdotool", X_OK) != 0) GTEST_SKIP() << "xdotool is not installed";
+    fs::create_directories(dir_ / "Cias");
+    WriteBytes(Path("Travesol.ini"), "[General]\r\nAcceso por usuarios=NO\r\n");
+    fs::copy_file(MIRLENTO_PROGRAM, dir_ / "Cias" / "Mirlento");
+    fs::permissions(dir_ / "Cias" / "Mirlento", fs::perms::owner_all);
+    Chdir();
+    ModOstrevo::SetProgramFolder(dir_.string());
+    main_ = std::make_unique<wnPrincipalList>();
+    ASSERT_TRUE(main_->Start());
+    ASSERT_TRUE(testing_support::WaitFor([&] { return testing_support::Settled(main_.get(), GetParam()); }));
+  }
+
+  void TearDown() override {
+    for (int pid : pids_)
+      if (Alive(pid)) ::kill(pid, SIGKILL);
+    main_.reset();
+    desktop_.reset();
+    TempDirTest::TearDown();
+  }
+
+  // "»Plugins" clicked, then the steps run inside the company window's
+  // wait, until they are done or one is out of time.
+  void RunFromPlugins(Scenario& s) {
+    s.OnFailure([this] {
+      for (int pid : pids_)
+        if (Alive(pid)) ::kill(pid, SIGKILL);
+      if (dialog_) dialog_->cmdSalir_Click();
+    });
+    s.Start();
+    ASSERT_TRUE(ClickOn(main_->findChild<QPushButton*>("cmdDisketteCia")));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(240);
+    while (!s.Done() && s.Failure().empty() && std::chrono::steady_clock::now() < until)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_TRUE(s.Done()) << s.Failure();
+  }
+
+  // The company window, shown, in place and with the keys.
+  void OpenCompanyWindow(Scenario& s) {
+    s.Wait("la ventana de compañías", [this] {
+      dialog_ = main_->findChild<wnDisketteCia*>();
+      return dialog_ && testing_support::Settled(dialog_, GetParam()) && HasTheKeys(Id(dialog_));
+    });
+  }
+
+  void CloseCompanyWindow(Scenario& s) {
+    s.Do("clic en Cerrar", [this] { ClickOn(dialog_->findChild<QPushButton*>("cmdSalir")); });
+    s.Wait("la ventana de compañías cerrada, sin Mirlento",
+           [this] { return !main_->findChild<wnDisketteCia*>() && (pid_ == 0 || !Alive(pid_)); });
+  }
+
+  std::unique_ptr<testing_support::Desktop> desktop_;
+  std::unique_ptr<wnPrincipalList> main_;
+  QPointer<wnDisketteCia> dialog_;
+  int pid_ = 0;
+  std::vector<int> pids_;
+};
+
+// Once the company window closes, the main window has the keys: Alt+S asks
+// whether to leave, with the pointer away from every window.
+TEST_P(EmbeddedFocus, TheMainWindowHasTheKeysAgainOnceTheCompanyWindowCloses) {
+  ui::MessageScript answers({ui::MsgResult::No});
+  Scenario s;
+  OpenCompanyWindow(s);
+  CloseCompanyWindow(s);
+  RunFromPlugins(s);
+  const auto root = x11::Geometry(x11::Root()).value_or(x11::Rect{});
+  ASSERT_TRUE(PointerTo(QPoint(root.width - 3, root.height - 3)));
+  ASSERT_EQ(x11::WindowAt(root.width - 3, root.height - 3), 0u) << "the pointer rests on a window";
+  ASSERT_TRUE(Key("alt+s"));
+  EXPECT_TRUE(testing_support::WaitFor([&] { return !answers.shown().empty(); }))
+      << "foco en " << x11::InputFocus() << ", ventana principal " << Id(main_.get());
+  ASSERT_EQ(answers.shown().size(), 1u);
+  EXPECT_EQ(answers.shown()[0].text, W("¿Esta seguro de querer salir de esta aplicación?"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, EmbeddedFocus, ::testing::Bool(), testing_support::DesktopName);
+
+}  // namespace
