@@ -10,7 +10,9 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
+#include <memory>
 
+#include "apps/reports_admin/program_focus.h"
 #include "core/base/event_pump.h"
 #include "core/base/win1252.h"
 #include "core/files/os_path.h"
@@ -139,14 +141,18 @@ void wnDisketteCia::cmdIniciar_Click() {
     }
     for (Running& r : running_)
       if (r.pid == pid) r.window = w;
+    std::unique_ptr<ProgramFocus> keys;
     if (w) {
       std::string handle = std::to_string(w);
       if (Adds::Shared().App_EmbedOtherApp(handle, picForm_)) {
         picForm_->setProperty("Tag", Q(program.name));
         shownWindow_ = w;
+        // The started program has the keys, as it would on the desktop.
+        keys = std::make_unique<ProgramFocus>(this, pid, w);
+        keys->Check();
       }
     }
-    WaitFor(pid, w);
+    WaitFor(pid, w, keys.get());
     if (shownWindow_ == w && w) {
       Adds::Shared().App_EmbedOtherApp();  // the container goes with the window
       shownWindow_ = 0;
@@ -155,7 +161,7 @@ void wnDisketteCia::cmdIniciar_Click() {
   });
 }
 
-void wnDisketteCia::WaitFor(pid_t pid, unsigned window) {
+void wnDisketteCia::WaitFor(pid_t pid, unsigned window, ProgramFocus* keys) {
   bool reaped = false;
   auto done = [&] {
     if (!reaped && ::waitpid(pid, nullptr, WNOHANG) != 0) reaped = true;
@@ -167,7 +173,12 @@ void wnDisketteCia::WaitFor(pid_t pid, unsigned window) {
     QTimer poll;
     poll.setInterval(100);
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-      if (done()) loop.quit();
+      if (done()) {
+        loop.quit();
+        return;
+      }
+      // Only the program shown in PicForm has the keys.
+      if (keys && shownWindow_ == window) keys->Check();
     });
     poll.start();
     loop.exec();

@@ -1,8 +1,9 @@
-// The keyboard focus around Pellamar's company window, with the real
-// Mirlento in its list, on the control room's screen without a window
-// manager and under openbox.  Everything the user does goes through the X
-// server (xdotool): clicks on "»Plugins" and "&Cerrar", and keys sent to
-// wherever the keyboard focus is, never to a window named by the test.
+// The keyboard focus and the boxes of a report program that Pellamar shows
+// inside its company window, with the real Mirlento, on the control room's
+// screen without a window manager and under openbox.  Everything the user
+// does goes through the X server (xdotool): clicks on "»Plugins",
+// "&Iniciar" and "&Cerrar", and keys sent to wherever the keyboard focus
+// is, never to a window named by the test.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
 #include <chrono>
@@ -63,8 +65,10 @@ class EmbeddedFocus : public TempDirTest, public ::testing::WithParamInterface<b
     if (::access("/usr/bin/xdotool", X_OK) != 0) GTEST_SKIP() << "xdotool is not installed";
     fs::create_directories(dir_ / "Cias");
     WriteBytes(Path("Travesol.ini"), "[General]\r\nAcceso por usuarios=NO\r\n");
+    WriteBytes(Path("registro.cfg"), kMirlentoProfile);
     fs::copy_file(MIRLENTO_PROGRAM, dir_ / "Cias" / "Mirlento");
     fs::permissions(dir_ / "Cias" / "Mirlento", fs::perms::owner_all);
+    // registro.cfg lies in the current folder, which the program inherits.
     Chdir();
     ModOstrevo::SetProgramFolder(dir_.string());
     main_ = std::make_unique<wnPrincipalList>();
@@ -93,7 +97,7 @@ class EmbeddedFocus : public TempDirTest, public ::testing::WithParamInterface<b
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(240);
     while (!s.Done() && s.Failure().empty() && std::chrono::steady_clock::now() < until)
       QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    ASSERT_TRUE(s.Done()) << s.Failure();
+    ASSERT_TRUE(s.Done()) << s.Failure() << "\n" << seen_;
   }
 
   // The company window, shown, in place and with the keys.
@@ -101,6 +105,54 @@ class EmbeddedFocus : public TempDirTest, public ::testing::WithParamInterface<b
     s.Wait("la ventana de compañías", [this] {
       dialog_ = main_->findChild<wnDisketteCia*>();
       return dialog_ && testing_support::Settled(dialog_, GetParam()) && HasTheKeys(Id(dialog_));
+    });
+  }
+
+  void ClickMirlentoInTheList(Scenario& s) {
+    s.Do("clic en Mirlento", [this] {
+      auto* list = dialog_->findChild<QListWidget*>("ListaCompanias");
+      const auto items = list->findItems("Mirlento", Qt::MatchExactly);
+      if (!items.isEmpty()) ClickOn(list->viewport(), list->visualItemRect(items.front()));
+    });
+  }
+
+  // "&Iniciar", then Mirlento shown inside the company window.
+  void StartMirlento(Scenario& s) {
+    s.Wait("Iniciar habilitado",
+           [this] { return dialog_->findChild<QPushButton*>("cmdIniciar")->isEnabled(); });
+    s.Do("clic en Iniciar", [this] { ClickOn(dialog_->findChild<QPushButton*>("cmdIniciar")); });
+    s.Wait("Mirlento dentro de la ventana de compañías", [this] {
+      if (dialog_->PicFormTag() != "Mirlento") return false;
+      mirlento_ = FindBelow(Id(dialog_), "Mirlento");
+      pid_ = mirlento_ ? x11::OwnerPid(mirlento_) : 0;
+      if (pid_ <= 0) return false;
+      pids_.push_back(pid_);
+      return true;
+    });
+  }
+
+  // A box or dialog of Mirlento shown on the screen, titled so (the
+  // toolkit may add the program's name to a title of another text).
+  x11::Window BoxOf(const std::string& title) const {
+    for (x11::Window b : ShownWindowsOf(pid_))
+      if (b != mirlento_ && x11::Title(b).rfind(title, 0) == 0) return b;
+    return 0;
+  }
+
+  // The box and the keys in it, as the user finds them before answering.
+  void BoxWithTheKeys(Scenario& s, const std::string& what, const std::string& title) {
+    s.Wait(what, [this, title] { return (box_ = BoxOf(title)) != 0; });
+    s.Wait(what + " con el teclado", [this] {
+      seen_ = "foco en " + std::to_string(x11::InputFocus()) + ", caja " + std::to_string(box_);
+      return HasTheKeys(box_);
+    });
+  }
+
+  void MirlentoHasTheKeysAgain(Scenario& s) {
+    s.Wait("la caja cerrada", [this] { return !x11::Viewable(box_); });
+    s.Wait("Mirlento con el teclado", [this] {
+      seen_ = "foco en " + std::to_string(x11::InputFocus()) + ", Mirlento " + std::to_string(mirlento_);
+      return HasTheKeys(mirlento_);
     });
   }
 
@@ -113,9 +165,45 @@ class EmbeddedFocus : public TempDirTest, public ::testing::WithParamInterface<b
   std::unique_ptr<testing_support::Desktop> desktop_;
   std::unique_ptr<wnPrincipalList> main_;
   QPointer<wnDisketteCia> dialog_;
+  x11::Window mirlento_ = 0;
+  x11::Window box_ = 0;
   int pid_ = 0;
   std::vector<int> pids_;
+  std::string seen_;
 };
+
+// Mirlento's question takes the keys, Enter answers it and writes the
+// report, and then the keys are Mirlento's: Alt+C opens its "Campos"
+// dialog, where the company window's "&Cerrar" would have closed both.
+// Its dialog and the question that closing it asks take the keys too.
+TEST_P(EmbeddedFocus, TheProgramShownInsideAndEachOfItsBoxesHaveTheKeys) {
+  ui::MessageScript pellamarBoxes;
+  Scenario s;
+  OpenCompanyWindow(s);
+  ClickMirlentoInTheList(s);
+  StartMirlento(s);
+  BoxWithTheKeys(s, "la pregunta de Mirlento al iniciar", "Mirlento");
+  s.Do("Enter", [] { Key("Return"); });
+  s.Wait("el reporte grabado", [this] {
+    for (const auto& e : fs::directory_iterator(dir_ / "Cias"))
+      if (e.path().extension() == ".xls") return true;
+    return false;
+  });
+  MirlentoHasTheKeysAgain(s);
+  s.Do("Alt+C", [] { Key("alt+c"); });
+  BoxWithTheKeys(s, "el diálogo Campos de Mirlento", win1252::FromUtf8("Selección de Campos"));
+  s.Do("la ventana de compañías sigue abierta", [this] {
+    EXPECT_TRUE(dialog_ && dialog_->isVisible());
+    EXPECT_TRUE(Alive(pid_));
+  });
+  s.Do("Escape en Campos", [] { Key("Escape"); });
+  BoxWithTheKeys(s, "la pregunta al cerrar Campos", "Mirlento");
+  s.Do("Escape en la pregunta", [] { Key("Escape"); });
+  MirlentoHasTheKeysAgain(s);
+  CloseCompanyWindow(s);
+  RunFromPlugins(s);
+  EXPECT_TRUE(pellamarBoxes.shown().empty());
+}
 
 // Once the company window closes, the main window has the keys: Alt+S asks
 // whether to leave, with the pointer away from every window.

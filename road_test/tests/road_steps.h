@@ -18,6 +18,14 @@
 
 namespace road {
 
+// The named settings of a Mirlento with one profile (registro.cfg), so that
+// it offers its report at start and again when its "Campos" dialog closes.
+inline constexpr char kMirlentoProfile[] =
+    "[Mirlento - Global]\r\n"
+    "Perfil 1=Ruta\r\n"
+    "Perfil Ruta - 1=TRUE\r\n"
+    "Perfil Ruta - 2=TRUE\r\n";
+
 // xdotool, never waiting more than a few seconds.
 inline bool Xdo(std::vector<std::string> args) {
   args.insert(args.begin(), {"timeout", "5", "xdotool"});

@@ -255,6 +255,12 @@ bool Viewable(Window w) {
   return r && r->map_state == XCB_MAP_STATE_VIEWABLE;
 }
 
+bool OverrideRedirect(Window w) {
+  if (!C() || !w) return false;
+  auto r = R(xcb_get_window_attributes_reply(C(), xcb_get_window_attributes(C(), w), nullptr));
+  return r && r->override_redirect;
+}
+
 std::optional<Rect> Geometry(Window w) {
   if (!C() || !w) return std::nullopt;
   auto g = R(xcb_get_geometry_reply(C(), xcb_get_geometry(C(), w), nullptr));

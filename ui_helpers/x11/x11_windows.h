@@ -32,6 +32,9 @@ Window FindByClass(const std::string& name);
 
 bool Exists(Window w);
 bool Viewable(Window w);
+// A window that no window manager looks after (a menu, a drop-down list, a
+// tooltip): it never takes the keyboard focus.
+bool OverrideRedirect(Window w);
 Window Parent(Window w);
 std::vector<Window> Children(Window w);  // bottom of the stacking order first
 // The sibling just above the window in the stacking order; 0 when none.
