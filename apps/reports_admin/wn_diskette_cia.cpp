@@ -47,15 +47,26 @@ struct StillRunningOf {
   }
 };
 
-// The started process's own main window with that title; a window of
-// another process with the same title is never taken, nor one of the
-// program's boxes, which carry its name too and go once answered, nor its
-// toolkit's client leader, titled like it but never shown, which has no
-// class (it may be met before it names itself the leader).
+// How long a started program's window stays hidden before it is taken in
+// hidden.
+constexpr pump::Millis kHiddenWindowMs = 500;
+
+// The started process's own main window with that title, shown or not; a
+// window of another process with the same title is never taken, nor one of
+// the program's boxes, which carry its name too and go once answered, nor
+// its toolkit's client leader, titled like it but never shown, which has no
+// class (it may be met before it names itself the leader).  A program may
+// show its window and hide it at once, so that it is found and taken in
+// while it starts, before it shows its window again or any box (which then
+// opens over the company window from the first moment); a window manager
+// lists only the windows it looks after, so the desktop's own windows are
+// looked at too.
 x11::Window WindowOfProcess(const std::string& title, pid_t pid) {
-  for (x11::Window w : x11::TopLevels())
+  std::vector<x11::Window> candidates = x11::TopLevels();
+  for (x11::Window w : x11::Children(x11::Root())) candidates.push_back(w);
+  for (x11::Window w : candidates)
     if (win1252::EqualsNoCase(x11::Title(w), title) && x11::OwnerPid(w) == pid && !x11::TransientFor(w) &&
-        !x11::ClassName(w).empty())
+        !x11::ClassName(w).empty() && !x11::OverrideRedirect(w))
       return w;
   return 0;
 }
@@ -132,7 +143,27 @@ void wnDisketteCia::cmdIniciar_Click() {
     x11::Window w = 0;
     if (x11::Available()) {
       const pump::Millis until = pump::Now() + windowLookupMs;
-      while (!(w = WindowOfProcess(program.name, pid)) && pump::Now() < until) {
+      x11::Window hidden = 0;
+      pump::Millis hiddenSince = 0;
+      while (pump::Now() < until) {
+        const x11::Window found = WindowOfProcess(program.name, pid);
+        // A window its program shows, or a window manager looks after, is
+        // taken at once.  One its program keeps hidden is taken once it has
+        // stayed hidden a while, as while the program pauses at its start;
+        // one it is about to show is left to be taken shown, as a window
+        // manager would take it on its way to the desktop while it is being
+        // taken in.
+        if (found && (x11::Mapped(found) || x11::Managed(found))) {
+          w = found;
+          break;
+        }
+        if (found != hidden) {
+          hidden = found;
+          hiddenSince = pump::Now();
+        } else if (found && pump::Now() - hiddenSince >= kHiddenWindowMs) {
+          w = found;
+          break;
+        }
         pump::ProcessEvents();
         // Ended, or ended and collected by "&Cerrar".
         if (::waitpid(pid, nullptr, WNOHANG) != 0) break;

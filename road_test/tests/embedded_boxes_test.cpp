@@ -39,12 +39,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace road;
 
-std::string Where(const std::optional<x11::Rect>& r) {
-  if (!r) return "(none)";
-  return std::to_string(r->x) + "," + std::to_string(r->y) + " " + std::to_string(r->width) + "x" +
-         std::to_string(r->height);
-}
-
 class EmbeddedBoxes : public TempDirTest, public ::testing::WithParamInterface<bool> {
  protected:
   void SetUp() override {

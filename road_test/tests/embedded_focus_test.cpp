@@ -15,8 +15,10 @@
 #include <QPointer>
 #include <QPushButton>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -35,6 +37,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace road;
+using testing_support::OuterWindow;
 
 x11::Window Id(const QWidget* w) { return static_cast<x11::Window>(w->winId()); }
 
@@ -56,6 +59,17 @@ bool ClickOn(const QWidget* w, std::optional<QRect> part = std::nullopt) {
 bool Key(const std::string& keys) { return Xdo({"key", keys}); }
 
 bool HasTheKeys(x11::Window w) { return w && x11::Inside(x11::InputFocus(), w); }
+
+// A window of another process than ours: here, one of Mirlento's.
+bool IsMirlentos(x11::Window w) { return x11::OwnerPid(w) > 0 && x11::OwnerPid(w) != ::getpid(); }
+
+// Mirlento's main window while it is on the desktop's list of windows.
+x11::Window MirlentoOnTheDesktop() {
+  for (x11::Window w : x11::TopLevels())
+    if (x11::Title(w) == "Mirlento" && !x11::TransientFor(w) && !x11::ClassName(w).empty() && IsMirlentos(w))
+      return w;
+  return 0;
+}
 
 class EmbeddedFocus : public TempDirTest, public ::testing::WithParamInterface<bool> {
  protected:
@@ -156,6 +170,17 @@ class EmbeddedFocus : public TempDirTest, public ::testing::WithParamInterface<b
     });
   }
 
+  // The box lies centred over the company window, as the X server has both
+  // (the window manager's frame and title bar give a few pixels).
+  bool CentredOverCompanyWindow(x11::Window box) {
+    const auto b = x11::Geometry(OuterWindow(box));
+    const auto c = x11::Geometry(OuterWindow(Id(dialog_)));
+    if (!b || !c) return false;
+    const int dx = (b->x + b->width / 2) - (c->x + c->width / 2);
+    const int dy = (b->y + b->height / 2) - (c->y + c->height / 2);
+    return std::abs(dx) <= 30 && std::abs(dy) <= 30;
+  }
+
   void CloseCompanyWindow(Scenario& s) {
     s.Do("clic en Cerrar", [this] { ClickOn(dialog_->findChild<QPushButton*>("cmdSalir")); });
     s.Wait("la ventana de compañías cerrada, sin Mirlento",
@@ -221,6 +246,59 @@ TEST_P(EmbeddedFocus, TheMainWindowHasTheKeysAgainOnceTheCompanyWindowCloses) {
       << "foco en " << x11::InputFocus() << ", ventana principal " << Id(main_.get());
   ASSERT_EQ(answers.shown().size(), 1u);
   EXPECT_EQ(answers.shown()[0].text, W("¿Esta seguro de querer salir de esta aplicación?"));
+}
+
+// Twenty starts of Mirlento from one company window: its question opens
+// centred over the company window every time, from the moment it shows.
+// Under a window manager Pellamar is held up, as a loaded machine holds it
+// up, whenever the manager has the program's window to give back.
+TEST_P(EmbeddedFocus, TheProgramsQuestionOpensCentredOverTheCompanyWindowAtEveryStart) {
+  constexpr int kStarts = 20;
+  // A window by its program and its id (the X server gives the ids of an
+  // ended program to the next one).
+  using Seen = std::pair<int, x11::Window>;
+  std::set<Seen> held, checked;
+  std::vector<std::string> misplaced;
+  auto checkBoxes = [&] {
+    if (!dialog_) return;
+    for (x11::Window w : x11::TopLevels()) {
+      if (!IsMirlentos(w) || !x11::TransientFor(w) || !x11::Viewable(w)) continue;
+      if (!checked.insert({x11::OwnerPid(w), w}).second) continue;
+      if (!CentredOverCompanyWindow(w))
+        misplaced.push_back("caja en " + Where(x11::Geometry(OuterWindow(w))) + ", ventana de compañías en " +
+                            Where(x11::Geometry(OuterWindow(Id(dialog_)))));
+    }
+  };
+  Scenario s;
+  s.Watch([&] {
+    checkBoxes();
+    const x11::Window w = MirlentoOnTheDesktop();
+    if (!desktop_->managed() || !w || OuterWindow(w) == w || !held.insert({x11::OwnerPid(w), w}).second)
+      return;
+    const size_t boxes = checked.size();
+    for (int i = 0; i < 100 && checked.size() == boxes; ++i) {
+      ::usleep(20000);
+      checkBoxes();
+    }
+  });
+  OpenCompanyWindow(s);
+  ClickMirlentoInTheList(s);
+  for (int start = 1; start <= kStarts; ++start) {
+    const std::string n = " (" + std::to_string(start) + ")";
+    StartMirlento(s);
+    BoxWithTheKeys(s, "la pregunta de Mirlento" + n, "Mirlento");
+    s.Do("Escape" + n, [] { Key("Escape"); });
+    MirlentoHasTheKeysAgain(s);
+    s.Do("clic en Salir de Mirlento" + n, [this] {
+      // "&Salir" in its column of buttons, in the twips of its form.
+      ClickAt(mirlento_, 3210 + 60 + 795 / 2.0, 990 + 285 / 2.0, 4140, 1380);
+    });
+    s.Wait("Mirlento terminado" + n, [this] { return !Alive(pid_); });
+  }
+  CloseCompanyWindow(s);
+  RunFromPlugins(s);
+  EXPECT_EQ(checked.size(), static_cast<size_t>(kStarts));
+  EXPECT_TRUE(misplaced.empty()) << misplaced.size() << " de " << kStarts << ": " << misplaced.front();
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, EmbeddedFocus, ::testing::Bool(), testing_support::DesktopName);

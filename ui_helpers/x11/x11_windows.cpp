@@ -255,6 +255,12 @@ bool Viewable(Window w) {
   return r && r->map_state == XCB_MAP_STATE_VIEWABLE;
 }
 
+bool Mapped(Window w) {
+  if (!C() || !w) return false;
+  auto r = R(xcb_get_window_attributes_reply(C(), xcb_get_window_attributes(C(), w), nullptr));
+  return r && r->map_state != XCB_MAP_STATE_UNMAPPED;
+}
+
 bool OverrideRedirect(Window w) {
   if (!C() || !w) return false;
   auto r = R(xcb_get_window_attributes_reply(C(), xcb_get_window_attributes(C(), w), nullptr));

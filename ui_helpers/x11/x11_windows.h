@@ -32,6 +32,9 @@ Window FindByClass(const std::string& name);
 
 bool Exists(Window w);
 bool Viewable(Window w);
+// Mapped by its program: shown, or hidden only because a window that holds
+// it is.
+bool Mapped(Window w);
 // A window that no window manager looks after (a menu, a drop-down list, a
 // tooltip): it never takes the keyboard focus.
 bool OverrideRedirect(Window w);
