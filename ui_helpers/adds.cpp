@@ -5,6 +5,7 @@
 
 #include "core/base/event_pump.h"
 #include "ui_helpers/base/enter_on_buttons.h"
+#include "ui_helpers/base/focus_back.h"
 #include "ui_helpers/process/embedded_boxes.h"
 
 namespace {
@@ -29,6 +30,7 @@ void Adds::InstallShared() {
   AddsCore::SetSharedFactory(&MakeShared);
   pump::SetEventPump(&PumpQt);
   ui::UseEnterOnButtons();
+  ui::UseFocusBackToOwner();
   ui::CentreEmbeddedBoxes();
 }
 

@@ -10,7 +10,9 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
+#include <memory>
 
+#include "apps/reports_admin/program_focus.h"
 #include "core/base/event_pump.h"
 #include "core/base/win1252.h"
 #include "core/files/os_path.h"
@@ -45,15 +47,26 @@ struct StillRunningOf {
   }
 };
 
-// The started process's own main window with that title; a window of
-// another process with the same title is never taken, nor one of the
-// program's boxes, which carry its name too and go once answered, nor its
-// toolkit's client leader, titled like it but never shown, which has no
-// class (it may be met before it names itself the leader).
+// How long a started program's window stays hidden before it is taken in
+// hidden.
+constexpr pump::Millis kHiddenWindowMs = 500;
+
+// The started process's own main window with that title, shown or not; a
+// window of another process with the same title is never taken, nor one of
+// the program's boxes, which carry its name too and go once answered, nor
+// its toolkit's client leader, titled like it but never shown, which has no
+// class (it may be met before it names itself the leader).  A program may
+// show its window and hide it at once, so that it is found and taken in
+// while it starts, before it shows its window again or any box (which then
+// opens over the company window from the first moment); a window manager
+// lists only the windows it looks after, so the desktop's own windows are
+// looked at too.
 x11::Window WindowOfProcess(const std::string& title, pid_t pid) {
-  for (x11::Window w : x11::TopLevels())
+  std::vector<x11::Window> candidates = x11::TopLevels();
+  for (x11::Window w : x11::Children(x11::Root())) candidates.push_back(w);
+  for (x11::Window w : candidates)
     if (win1252::EqualsNoCase(x11::Title(w), title) && x11::OwnerPid(w) == pid && !x11::TransientFor(w) &&
-        !x11::ClassName(w).empty())
+        !x11::ClassName(w).empty() && !x11::OverrideRedirect(w))
       return w;
   return 0;
 }
@@ -130,7 +143,27 @@ void wnDisketteCia::cmdIniciar_Click() {
     x11::Window w = 0;
     if (x11::Available()) {
       const pump::Millis until = pump::Now() + windowLookupMs;
-      while (!(w = WindowOfProcess(program.name, pid)) && pump::Now() < until) {
+      x11::Window hidden = 0;
+      pump::Millis hiddenSince = 0;
+      while (pump::Now() < until) {
+        const x11::Window found = WindowOfProcess(program.name, pid);
+        // A window its program shows, or a window manager looks after, is
+        // taken at once.  One its program keeps hidden is taken once it has
+        // stayed hidden a while, as while the program pauses at its start;
+        // one it is about to show is left to be taken shown, as a window
+        // manager would take it on its way to the desktop while it is being
+        // taken in.
+        if (found && (x11::Mapped(found) || x11::Managed(found))) {
+          w = found;
+          break;
+        }
+        if (found != hidden) {
+          hidden = found;
+          hiddenSince = pump::Now();
+        } else if (found && pump::Now() - hiddenSince >= kHiddenWindowMs) {
+          w = found;
+          break;
+        }
         pump::ProcessEvents();
         // Ended, or ended and collected by "&Cerrar".
         if (::waitpid(pid, nullptr, WNOHANG) != 0) break;
@@ -139,14 +172,18 @@ void wnDisketteCia::cmdIniciar_Click() {
     }
     for (Running& r : running_)
       if (r.pid == pid) r.window = w;
+    std::unique_ptr<ProgramFocus> keys;
     if (w) {
       std::string handle = std::to_string(w);
       if (Adds::Shared().App_EmbedOtherApp(handle, picForm_)) {
         picForm_->setProperty("Tag", Q(program.name));
         shownWindow_ = w;
+        // The started program has the keys, as it would on the desktop.
+        keys = std::make_unique<ProgramFocus>(this, pid, w);
+        keys->Check();
       }
     }
-    WaitFor(pid, w);
+    WaitFor(pid, w, keys.get());
     if (shownWindow_ == w && w) {
       Adds::Shared().App_EmbedOtherApp();  // the container goes with the window
       shownWindow_ = 0;
@@ -155,7 +192,7 @@ void wnDisketteCia::cmdIniciar_Click() {
   });
 }
 
-void wnDisketteCia::WaitFor(pid_t pid, unsigned window) {
+void wnDisketteCia::WaitFor(pid_t pid, unsigned window, ProgramFocus* keys) {
   bool reaped = false;
   auto done = [&] {
     if (!reaped && ::waitpid(pid, nullptr, WNOHANG) != 0) reaped = true;
@@ -167,7 +204,12 @@ void wnDisketteCia::WaitFor(pid_t pid, unsigned window) {
     QTimer poll;
     poll.setInterval(100);
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-      if (done()) loop.quit();
+      if (done()) {
+        loop.quit();
+        return;
+      }
+      // Only the program shown in PicForm has the keys.
+      if (keys && shownWindow_ == window) keys->Check();
     });
     poll.start();
     loop.exec();

@@ -10,6 +10,7 @@
 
 #include "apps/reports_admin/logic/company_programs.h"
 
+class ProgramFocus;
 class QFrame;
 class QListWidget;
 class QPushButton;
@@ -42,8 +43,9 @@ class wnDisketteCia : public QDialog {
 
  private:
   // Waits, serving the windows, until the process has ended or the window
-  // that was embedded is gone.
-  void WaitFor(pid_t pid, unsigned window);
+  // that was embedded is gone; meanwhile `keys`, when given, keeps the
+  // keyboard with the program while it is the one shown.
+  void WaitFor(pid_t pid, unsigned window, ProgramFocus* keys);
 
   // A program started from here that has not ended yet, and its window
   // once found.

@@ -39,20 +39,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace road;
 
-// A profile, so that Mirlento offers its report at start and again when
-// its "Campos" dialog closes.
-const char kRegistro[] =
-    "[Mirlento - Global]\r\n"
-    "Perfil 1=Ruta\r\n"
-    "Perfil Ruta - 1=TRUE\r\n"
-    "Perfil Ruta - 2=TRUE\r\n";
-
-std::string Where(const std::optional<x11::Rect>& r) {
-  if (!r) return "(none)";
-  return std::to_string(r->x) + "," + std::to_string(r->y) + " " + std::to_string(r->width) + "x" +
-         std::to_string(r->height);
-}
-
 class EmbeddedBoxes : public TempDirTest, public ::testing::WithParamInterface<bool> {
  protected:
   void SetUp() override {
@@ -68,7 +54,7 @@ class EmbeddedBoxes : public TempDirTest, public ::testing::WithParamInterface<b
     ::setenv("OSTREVO_DRIVES", ("A=" + (dir_ / "A").string()).c_str(), 1);
     ospath::ReloadMaps();
     WriteBytes(Path("Travesol.ini"), "[General]\r\nAcceso por usuarios=NO\r\n");
-    WriteBytes(Path("registro.cfg"), kRegistro);
+    WriteBytes(Path("registro.cfg"), kMirlentoProfile);
     for (const auto& [name, built] : std::vector<std::pair<std::string, std::string>>{
              {"Mirlento", MIRLENTO_PROGRAM}, {"ToCalvaro", TOCALVARO_PROGRAM}}) {
       fs::copy_file(built, dir_ / "Cias" / name);

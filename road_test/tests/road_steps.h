@@ -9,6 +9,7 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,21 @@
 #include "ui_helpers/x11/x11_windows.h"
 
 namespace road {
+
+// The named settings of a Mirlento with one profile (registro.cfg), so that
+// it offers its report at start and again when its "Campos" dialog closes.
+inline constexpr char kMirlentoProfile[] =
+    "[Mirlento - Global]\r\n"
+    "Perfil 1=Ruta\r\n"
+    "Perfil Ruta - 1=TRUE\r\n"
+    "Perfil Ruta - 2=TRUE\r\n";
+
+// A window's place and size, for a failure's message.
+inline std::string Where(const std::optional<x11::Rect>& r) {
+  if (!r) return "(none)";
+  return std::to_string(r->x) + "," + std::to_string(r->y) + " " + std::to_string(r->width) + "x" +
+         std::to_string(r->height);
+}
 
 // xdotool, never waiting more than a few seconds.
 inline bool Xdo(std::vector<std::string> args) {

@@ -23,7 +23,10 @@ class StandInOpener {
     std::filesystem::remove(seen_);
     if (body) {
       const auto script = folder / "xdg-open";
-      std::ofstream(script) << "#!/bin/sh\nprintf '%s' \"$1\" > '" << seen_.string() << "'\n"
+      // Written aside and renamed, so that a reader never finds the file
+      // made but still empty.
+      std::ofstream(script) << "#!/bin/sh\nprintf '%s' \"$1\" > '" << seen_.string() << ".part' && /bin/mv '"
+                            << seen_.string() << ".part' '" << seen_.string() << "'\n"
                             << *body << "\n";
       std::filesystem::permissions(script, std::filesystem::perms::owner_all);
     }

@@ -23,7 +23,11 @@ void FitIntoWorkArea(QWidget* window) {
   if (QPoint(x, y) != outer.topLeft()) window->move(x, y);
 }
 
-// Fits its window again each time the window's frame changes.
+// Fits its window again once a window manager has framed it.  A frame
+// that changes later (the manager draws another around a maximised window,
+// and the old one again when it is restored) is the manager's own doing:
+// in the middle of that change the window's place and size are still the
+// other state's, and fitting them would undo the manager's restore.
 class FrameWatch : public QObject {
  public:
   explicit FrameWatch(QWidget* window) : QObject(window), window_(window), frame_(FrameOf(window)) {
@@ -34,8 +38,10 @@ class FrameWatch : public QObject {
         (e->type() == QEvent::Move || e->type() == QEvent::Resize || e->type() == QEvent::Show)) {
       const QSize frame = FrameOf(window_);
       if (frame != frame_) {
+        const bool framed =
+            frame_.isNull() && !(window_->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen));
         frame_ = frame;
-        FitIntoWorkArea(window_);
+        if (framed) FitIntoWorkArea(window_);
       }
     }
     return false;

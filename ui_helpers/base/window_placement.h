@@ -20,7 +20,8 @@ QRect WorkAreaOf(const QWidget* window);
 // Keeps a top-level window wholly inside the work area, its frame
 // included: one larger than the area is made smaller, then it is moved in.
 // A window manager frames a window only once it is shown, so it is fitted
-// again whenever its frame changes; a move by the user is left alone.
+// again once its frame is drawn; a move by the user, and a maximise or a
+// restore by the manager, are left alone.
 void KeepInsideWorkArea(QWidget* window);
 
 }  // namespace ui

@@ -153,6 +153,10 @@ bool AddsProcess::EmbedInto(WindowHandle window, QWidget* picEmbed, std::optiona
   // A window embedded before stays where it is (its container is kept, as
   // destroying it would destroy the window inside).
   embeddedHwnd_ = window;
+  // A window its program keeps hidden (not one a window manager hid) stays
+  // hidden inside ours until its program shows it, as a report program's
+  // window does while it starts.
+  const bool hiddenByItsProgram = !x11::Mapped(window) && !x11::Managed(window);
   Serve();
   // A window manager holds the window in a frame of its own and, seeing it
   // taken from there, puts it back on the desktop or moves it as it lets
@@ -186,21 +190,38 @@ bool AddsProcess::EmbedInto(WindowHandle window, QWidget* picEmbed, std::optiona
   if (QWidget* form = picEmbed->window()) form->unsetCursor();
   QWindow* foreign = x11::Available() ? QWindow::fromWinId(static_cast<WId>(window)) : nullptr;
   if (!foreign) return true;  // no X server on our side: nothing to show
+  // Out of the desktop's reach at once: a window its program shows from
+  // here on shows inside ours, and no window manager takes it on the way.
+  if (QWidget* form = picEmbed->window(); form->testAttribute(Qt::WA_WState_Created)) {
+    const QPoint at = picEmbed->mapTo(form, g ? QPoint(g->x, g->y) : QPoint());
+    x11::Reparent(window, static_cast<x11::Window>(form->winId()), at.x(), at.y());
+  }
   QWidget* container = QWidget::createWindowContainer(foreign, picEmbed);
   container->setProperty("ostrevoForeign", QVariant::fromValue(foreign));
   // It keeps its size and its position, now inside our picture box.
   if (g) container->setGeometry(g->x, g->y, g->width, g->height);
   // Our container takes the size that the window's own program gives it
   // later, so that no part of it is cut off.  Only the size: the container
-  // places the window at its own corner.
+  // places the window at its own corner, and puts it back there when its
+  // program, which knew it on the desktop, moves it.
   auto* follow = new QTimer(container);
   QObject::connect(follow, &QTimer::timeout, container, [container, window] {
     const auto now = x11::Geometry(window);
-    if (now && QSize(now->width, now->height) != container->size())
-      container->resize(now->width, now->height);
+    if (!now) return;
+    if (QSize(now->width, now->height) != container->size()) container->resize(now->width, now->height);
+    const x11::Window parent = x11::Parent(window);
+    const auto at = x11::Geometry(parent);
+    if (!at || parent != static_cast<x11::Window>(container->window()->winId())) return;
+    const QPoint want = container->mapTo(container->window(), QPoint(0, 0));
+    if (QPoint(now->x - at->x, now->y - at->y) != want)
+      x11::MoveResize(window, at->x + want.x(), at->y + want.y(), std::nullopt, std::nullopt);
   });
   follow->start(200);
+  // The container shows what it holds: hidden again at once, on the same
+  // connection, unless its program has shown it meanwhile.
+  const bool keepHidden = hiddenByItsProgram && !x11::Mapped(window);
   container->show();
+  if (keepHidden) foreign->hide();
   embedContainer_ = container;
   Serve();
   return true;

@@ -255,6 +255,18 @@ bool Viewable(Window w) {
   return r && r->map_state == XCB_MAP_STATE_VIEWABLE;
 }
 
+bool Mapped(Window w) {
+  if (!C() || !w) return false;
+  auto r = R(xcb_get_window_attributes_reply(C(), xcb_get_window_attributes(C(), w), nullptr));
+  return r && r->map_state != XCB_MAP_STATE_UNMAPPED;
+}
+
+bool OverrideRedirect(Window w) {
+  if (!C() || !w) return false;
+  auto r = R(xcb_get_window_attributes_reply(C(), xcb_get_window_attributes(C(), w), nullptr));
+  return r && r->override_redirect;
+}
+
 std::optional<Rect> Geometry(Window w) {
   if (!C() || !w) return std::nullopt;
   auto g = R(xcb_get_geometry_reply(C(), xcb_get_geometry(C(), w), nullptr));
@@ -460,6 +472,36 @@ bool Reparent(Window w, Window parent, int x, int y) {
     return false;
   }
   return true;
+}
+
+Window InputFocus() {
+  if (!C()) return 0;
+  auto r = R(xcb_get_input_focus_reply(C(), xcb_get_input_focus(C()), nullptr));
+  if (!r || r->focus == XCB_INPUT_FOCUS_POINTER_ROOT) return r ? Root() : 0;
+  return r->focus;
+}
+
+bool Focus(Window w) {
+  if (!C() || !w || !Viewable(w)) return false;
+  // The current time: a time stamp of ours could be older than the last
+  // change of focus, and the server would then pass over the request.
+  xcb_void_cookie_t ck = xcb_set_input_focus_checked(C(), XCB_INPUT_FOCUS_PARENT, w, XCB_CURRENT_TIME);
+  xcb_generic_error_t* err = xcb_request_check(C(), ck);
+  if (err) {
+    std::free(err);
+    return false;
+  }
+  return true;
+}
+
+bool Inside(Window w, Window ancestor) {
+  if (!C() || !w || !ancestor) return false;
+  for (int depth = 0; w && depth < 64; ++depth) {
+    if (w == ancestor) return true;
+    if (w == Root()) return false;
+    w = Parent(w);
+  }
+  return false;
 }
 
 bool Pointer(int& x, int& y) {

@@ -32,6 +32,12 @@ Window FindByClass(const std::string& name);
 
 bool Exists(Window w);
 bool Viewable(Window w);
+// Mapped by its program: shown, or hidden only because a window that holds
+// it is.
+bool Mapped(Window w);
+// A window that no window manager looks after (a menu, a drop-down list, a
+// tooltip): it never takes the keyboard focus.
+bool OverrideRedirect(Window w);
 Window Parent(Window w);
 std::vector<Window> Children(Window w);  // bottom of the stacking order first
 // The sibling just above the window in the stacking order; 0 when none.
@@ -81,6 +87,15 @@ bool PostClose(Window w);
 // The local process that owns the window; 0 when unknown.
 int OwnerPid(Window w);
 bool Reparent(Window w, Window parent, int x, int y);
+
+// The window that holds the keyboard focus: 0 for none, the root when the
+// keys go to the window under the pointer.
+Window InputFocus();
+// Gives the keyboard focus to a shown window, whoever owns it; false when
+// it is not shown.
+bool Focus(Window w);
+// True when `w` is `ancestor` or lies inside it.
+bool Inside(Window w, Window ancestor);
 
 // Pointer position on the root and the deepest window under a point.
 bool Pointer(int& x, int& y);

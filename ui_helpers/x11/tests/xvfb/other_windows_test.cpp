@@ -7,6 +7,7 @@
 #include <QWindow>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <thread>
 
 #include "test_support/gui/wait.h"
@@ -283,24 +284,68 @@ TEST(OtherWindows, EmbeddedWindowStaysInPlaceUnderAWindowManager) {
 }
 
 // When the embedded window's own program resizes it, our container
-// follows, so that no part of it is cut off.
+// follows, so that no part of it is cut off; when its program moves it (it
+// knew it on the desktop), the window goes back over our container.
 TEST(OtherWindows, TheContainerFollowsTheEmbeddedWindow) {
   SKIP_WITHOUT_X();
-  TestWindow prog({"Crece"});
+  const struct {
+    const char* what;
+    std::optional<QPoint> movedTo;
+    std::optional<QSize> sizedTo;
+  } cases[] = {
+      {"resized by its program", std::nullopt, QSize(320, 180)},
+      {"moved by its program", QPoint(0, 0), std::nullopt},
+      {"moved and resized by its program", QPoint(5, 300), QSize(260, 90)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestWindow prog({"Crece"});
+    ASSERT_NE(prog.window(), 0u);
+    EmbedHost form(600, 400);
+    QWidget* pic = form.pic;
+    pic->setGeometry(40, 30, 560, 370);
+    Settle(100);
+    Adds adds;
+    std::string name = "Crece";
+    ASSERT_TRUE(adds.App_EmbedOtherApp(name, pic));
+    const auto held = [&] { return PlaceHeld(pic, prog.window()); };
+    ASSERT_TRUE(Eventually(held));
+    const auto before = x11::Geometry(prog.window());
+    ASSERT_TRUE(before.has_value());
+    x11::MoveResize(prog.window(), c.movedTo ? std::optional(c.movedTo->x()) : std::nullopt,
+                    c.movedTo ? std::optional(c.movedTo->y()) : std::nullopt,
+                    c.sizedTo ? std::optional(c.sizedTo->width()) : std::nullopt,
+                    c.sizedTo ? std::optional(c.sizedTo->height()) : std::nullopt);
+    const QSize size = c.sizedTo.value_or(QSize(before->width, before->height));
+    EXPECT_TRUE(Eventually([&] {
+      const auto g = x11::Geometry(prog.window());
+      return g && QPoint(g->x, g->y) == QPoint(before->x, before->y) && QSize(g->width, g->height) == size &&
+             held();
+    }));
+    EXPECT_TRUE(adds.App_EmbedOtherApp());
+  }
+}
+
+// A window that its program keeps hidden (as a report program does while
+// it starts) stays hidden inside ours until its program shows it.
+TEST(OtherWindows, AHiddenWindowStaysHiddenInsideOursUntilItsProgramShowsIt) {
+  SKIP_WITHOUT_X();
+  TestWindow prog({"Oculta"});
   ASSERT_NE(prog.window(), 0u);
+  x11::SetMapped(prog.window(), false);
+  ASSERT_TRUE(Eventually([&] { return !x11::Viewable(prog.window()); }));
   EmbedHost form(600, 400);
   QWidget* pic = form.pic;
+  const x11::Window ours = form.ours();
   Settle(100);
   Adds adds;
-  std::string name = "Crece";
-  ASSERT_TRUE(adds.App_EmbedOtherApp(name, pic));
-  const auto held = [&] { return PlaceHeld(pic, prog.window()); };
-  ASSERT_TRUE(Eventually(held));
-  x11::MoveResize(prog.window(), std::nullopt, std::nullopt, 320, 180);
-  EXPECT_TRUE(Eventually([&] {
-    const auto g = x11::Geometry(prog.window());
-    return g && g->width == 320 && g->height == 180 && held();
-  }));
+  std::string handle = std::to_string(prog.window());
+  ASSERT_TRUE(adds.App_EmbedOtherApp(handle, pic));
+  Settle(300);
+  EXPECT_TRUE(IsInside(prog.window(), ours));
+  EXPECT_FALSE(x11::Viewable(prog.window()));
+  x11::SetMapped(prog.window(), true);
+  EXPECT_TRUE(Eventually([&] { return x11::Viewable(prog.window()) && PlaceHeld(pic, prog.window()); }));
   EXPECT_TRUE(adds.App_EmbedOtherApp());
 }
 

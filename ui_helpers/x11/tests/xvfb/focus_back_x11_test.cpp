@@ -1,0 +1,160 @@
+// The keyboard focus handed back when a window closes, on a real X server
+// without a window manager and under openbox: a dialog, a question box and
+// a window of their own, each closed by a key sent through the X server
+// (xdotool), give the focus to the window that opened them, so that what
+// is typed next lands there; a window closed without the focus leaves it
+// where it is.  The pointer rests outside every window, so the keys go only
+// where the focus is.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <memory>
+#include <string>
+
+#include "test_support/gui/wait.h"
+#include "test_support/gui/window_manager.h"
+#include "test_support/gui/xvfb_server.h"
+#include "ui_helpers/base/focus_back.h"
+#include "ui_helpers/x11/x11_windows.h"
+#include "x11_support.h"
+
+namespace {
+
+using testing_support::RunTool;
+using testing_support::WaitFor;
+
+// A window with a text box that holds the focus inside it.
+struct Form {
+  explicit Form(QWidget* parent, Qt::WindowFlags flags, const QPoint& at) : window(parent, flags) {
+    auto* l = new QVBoxLayout(&window);
+    edit = new QLineEdit(&window);
+    close = new QPushButton("&Cerrar", &window);
+    l->addWidget(edit);
+    l->addWidget(close);
+    QObject::connect(close, &QPushButton::clicked, &window, &QWidget::close);
+    window.resize(300, 120);
+    window.move(at);
+  }
+  QWidget window;
+  QLineEdit* edit;
+  QPushButton* close;
+};
+
+bool HasTheKeys(QWidget* w) {
+  return QApplication::activeWindow() == w &&
+         x11::Inside(x11::InputFocus(), static_cast<x11::Window>(w->winId()));
+}
+
+class FocusBackX11 : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    SKIP_WITHOUT_X();
+    if (::access("/usr/bin/xdotool", X_OK) != 0) GTEST_SKIP() << "xdotool is not installed";
+    if (GetParam()) {
+      wm_ = std::make_unique<testing_support::WindowManager>();
+      ASSERT_TRUE(wm_->ready()) << "openbox did not start";
+    }
+    ui::UseFocusBackToOwner();
+  }
+  void TearDown() override { wm_.reset(); }
+
+  static void Xdo(std::vector<std::string> args) {
+    args.insert(args.begin(), "xdotool");
+    ASSERT_EQ(RunTool(std::move(args)), 0);
+  }
+  // The pointer to the bottom-right corner, over no window of ours (--sync
+  // waits for a move, which does not come when it is there already).
+  static void PointerAway() {
+    const auto root = x11::Geometry(x11::Root()).value_or(x11::Rect{});
+    int x = 0, y = 0;
+    if (x11::Pointer(x, y) && x == root.width - 5 && y == root.height - 5) return;
+    Xdo({"mousemove", "--sync", std::to_string(root.width - 5), std::to_string(root.height - 5)});
+  }
+  static void Shown(QWidget* w) {
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(WaitFor([&] { return HasTheKeys(w); }))
+        << "no keyboard for " << w->objectName().toStdString();
+  }
+
+  std::unique_ptr<testing_support::WindowManager> wm_;
+};
+
+TEST_P(FocusBackX11, AWindowClosedByItsKeyGivesTheKeysBackToTheWindowThatOpenedIt) {
+  enum class Kind { Dialog, QuestionBox, OwnWindow };
+  const struct {
+    const char* name;
+    Kind kind;
+    const char* closingKey;
+  } cases[] = {
+      {"a dialog closed with Escape", Kind::Dialog, "Escape"},
+      {"a question box answered with Enter", Kind::QuestionBox, "Return"},
+      {"a window of its own closed by its button's mnemonic", Kind::OwnWindow, "alt+c"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Form owner(nullptr, Qt::Window, QPoint(60, 60));
+    owner.window.setObjectName("owner");
+    Shown(&owner.window);
+    owner.edit->setFocus();
+
+    // Owned by the owner's window, which goes last.
+    QWidget* opened = nullptr;
+    std::unique_ptr<Form> own;
+    if (c.kind == Kind::Dialog) {
+      auto* d = new QDialog(&owner.window);
+      d->setLayout(new QVBoxLayout);
+      d->layout()->addWidget(new QLineEdit(d));
+      d->move(200, 200);
+      opened = d;
+      d->open();
+    } else if (c.kind == Kind::QuestionBox) {
+      auto* box = new QMessageBox(QMessageBox::Question, "Prueba", "¿Seguir?",
+                                  QMessageBox::Yes | QMessageBox::No, &owner.window);
+      box->setDefaultButton(QMessageBox::No);
+      opened = box;
+      box->open();
+    } else {
+      own = std::make_unique<Form>(&owner.window, Qt::Window, QPoint(240, 240));
+      opened = &own->window;
+      opened->show();
+    }
+    opened->setObjectName("opened");
+    Shown(opened);
+    PointerAway();
+    Xdo({"key", c.closingKey});
+    ASSERT_TRUE(WaitFor([&] { return !opened->isVisible(); })) << "not closed";
+    Xdo({"type", "--delay", "20", "xyz"});
+    EXPECT_TRUE(WaitFor([&] { return owner.edit->text() == "xyz"; }, 5000))
+        << "typed: \"" << owner.edit->text().toStdString() << "\"";
+  }
+}
+
+TEST_P(FocusBackX11, AWindowClosedWithoutTheFocusLeavesItWhereItIs) {
+  Form owner(nullptr, Qt::Window, QPoint(60, 60));
+  Shown(&owner.window);
+  auto child = std::make_unique<Form>(&owner.window, Qt::Window, QPoint(240, 60));
+  Shown(&child->window);
+  Form other(nullptr, Qt::Window, QPoint(60, 300));
+  Shown(&other.window);
+  other.edit->setFocus();
+  child->window.close();
+  PointerAway();
+  Xdo({"type", "--delay", "20", "xyz"});
+  EXPECT_TRUE(WaitFor([&] { return other.edit->text() == "xyz"; }, 5000))
+      << "typed: \"" << other.edit->text().toStdString() << "\"";
+  EXPECT_EQ(owner.edit->text(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktop, FocusBackX11, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& p) {
+                           return p.param ? "UnderOpenbox" : "WithoutWindowManager";
+                         });
+
+}  // namespace
