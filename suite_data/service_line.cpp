@@ -1,6 +1,7 @@
 #include "suite_data/service_line.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -37,43 +38,50 @@ class FieldReader {
   size_t pos_ = 0;
 };
 
-// Whether a TAB, CR or LF stands in the text: eight bytes a step, as every
-// field of every line is looked at.
-bool HoldsTabOrBreak(std::string_view s) {
+// Where the first TAB, CR or LF stands from `from` on (the size when none):
+// eight bytes a step, as every field of every line is looked at.
+size_t NextTabOrBreak(std::string_view s, size_t from) {
   constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+  // The high bit of each zero byte; a byte above a zero one may be marked
+  // too, never one below it, so the lowest mark is the first zero byte.
   auto zeroByte = [](uint64_t v) { return (v - kOnes) & ~v & kHigh; };
-  size_t i = 0;
+  size_t i = from;
   for (; i + 8 <= s.size(); i += 8) {
     uint64_t w;
     std::memcpy(&w, s.data() + i, 8);
-    if (zeroByte(w ^ (kOnes * '\t')) | zeroByte(w ^ (kOnes * '\r')) | zeroByte(w ^ (kOnes * '\n')))
-      return true;
+    const uint64_t hit =
+        zeroByte(w ^ (kOnes * '\t')) | zeroByte(w ^ (kOnes * '\r')) | zeroByte(w ^ (kOnes * '\n'));
+    if (hit) {
+      // Each part marks its own first byte exactly: the lowest mark of the
+      // three is the first byte that is any of them.
+      if constexpr (std::endian::native == std::endian::little) return i + std::countr_zero(hit) / 8;
+      break;
+    }
   }
   for (; i < s.size(); ++i)
-    if (s[i] == '\t' || s[i] == '\r' || s[i] == '\n') return true;
-  return false;
+    if (s[i] == '\t' || s[i] == '\r' || s[i] == '\n') return i;
+  return s.size();
 }
 
 // One field of the line: a TAB would shift the fields after it and a line
-// break would split the line in a summary list.
+// break would split the line in a summary list.  A TAB becomes a blank (or
+// nothing, `dropTabs`), a line break (CR LF, CR or LF) `breakAs`; the runs
+// between them are copied whole.
 void AppendField(std::string& line, std::string_view field, bool dropTabs = false,
                  std::string_view breakAs = "/&&/") {
-  if (!HoldsTabOrBreak(field)) {
-    line += field;  // the usual field: copied whole
-    line += '\t';
-    return;
-  }
-  for (size_t i = 0; i < field.size(); ++i) {
-    char c = field[i];
+  size_t from = 0;
+  for (size_t i = NextTabOrBreak(field, 0); i < field.size(); i = NextTabOrBreak(field, from)) {
+    line.append(field.data() + from, i - from);
+    const char c = field[i];
+    from = i + 1;
     if (c == '\t') {
       if (!dropTabs) line += ' ';
-    } else if (c == '\r' || c == '\n') {
-      line += breakAs;
-      if (c == '\r' && i + 1 < field.size() && field[i + 1] == '\n') ++i;
     } else {
-      line += c;
+      line += breakAs;
+      if (c == '\r' && from < field.size() && field[from] == '\n') ++from;
     }
   }
+  line.append(field.data() + from, field.size() - from);
   line += '\t';
 }
 
@@ -168,6 +176,64 @@ std::string NormalizeServiceNumber(std::string_view number, DateTime time) {
   return Stamp(day).substr(0, 8) + "998";
 }
 
+namespace {
+
+// The zones and the locality joined by bars, as field 25 carries them.
+void AppendZones(std::string& line, const ServiceRecord& r) {
+  std::string zones;
+  zones.reserve(r.IDOrigen.size() + r.IDDestino.size() + r.Localidad.size() + 2);
+  zones += r.IDOrigen;
+  zones += '|';
+  zones += r.IDDestino;
+  zones += '|';
+  zones += r.Localidad;
+  AppendField(line, zones);
+}
+
+// The 39 fields of the record, each followed by its TAB.  `held`: the
+// record holds its amounts and number normalised and its line breaks as
+// "/&&/" (ServiceToLine made them so); otherwise each is made so as it is
+// written, the record left as it is.  A line break, alone or as CR LF,
+// is written "/&&/" either way, so the notes and the history need no
+// translation first.
+void AppendLine(std::string& line, const ServiceRecord& r, bool held) {
+  for (const ServiceField* f : LineFields()) {
+    switch (f->id) {
+      case ServiceFieldId::Destino:
+        // The destination's "&&" reads back as "|": its line breaks become blanks.
+        AppendField(line, r.Destino, false, " ");
+        break;
+      case ServiceFieldId::FinalHsAdicionalDemora:
+        AppendField(line, WaitingHoursField(r.FinalHsAdicionalDemora));
+        break;
+      case ServiceFieldId::Localidad:
+        AppendZones(line, r);
+        break;
+      case ServiceFieldId::Observaciones:
+        AppendField(line, r.Observaciones, /*dropTabs=*/true);
+        break;
+      case ServiceFieldId::Numero:
+        if (held)
+          AppendField(line, r.Numero);
+        else
+          AppendField(line, NormalizeServiceNumber(r.Numero, r.HoraInicio));
+        break;
+      default:
+        if (f->time)
+          AppendField(line, Stamp(r.*f->time));
+        else if (!held && f->lineWriteNormalizes)
+          AppendField(line, NormalizeAmount(r.*f->text));
+        else
+          AppendField(line, r.*f->text);
+    }
+  }
+}
+
+// Room for the usual line at once: the fields' texts and their TABs.
+size_t LineRoom(const ServiceRecord& r) { return 512 + r.Historico.size() + r.Observaciones.size(); }
+
+}  // namespace
+
 std::string ServiceToLine(ServiceRecord& r) {
   const std::vector<const ServiceField*>& fields = LineFields();
   for (const ServiceField* f : fields)
@@ -183,29 +249,15 @@ std::string ServiceToLine(ServiceRecord& r) {
   r.Numero = NormalizeServiceNumber(r.Numero, r.HoraInicio);
 
   std::string line;
-  line.reserve(512 + r.Historico.size() + r.Observaciones.size());
-  for (const ServiceField* f : fields) {
-    switch (f->id) {
-      case ServiceFieldId::Destino:
-        // The destination's "&&" reads back as "|": its line breaks become blanks.
-        AppendField(line, r.Destino, false, " ");
-        break;
-      case ServiceFieldId::FinalHsAdicionalDemora:
-        AppendField(line, WaitingHoursField(r.FinalHsAdicionalDemora));
-        break;
-      case ServiceFieldId::Localidad:
-        AppendField(line, r.IDOrigen + "|" + r.IDDestino + "|" + r.Localidad);
-        break;
-      case ServiceFieldId::Observaciones:
-        AppendField(line, r.Observaciones, /*dropTabs=*/true);
-        break;
-      default:
-        if (f->time)
-          AppendField(line, Stamp(r.*f->time));
-        else
-          AppendField(line, r.*f->text);
-    }
-  }
+  line.reserve(LineRoom(r));
+  AppendLine(line, r, /*held=*/true);
+  return line;
+}
+
+std::string ServiceLineOf(const ServiceRecord& r) {
+  std::string line;
+  line.reserve(LineRoom(r));
+  AppendLine(line, r, /*held=*/false);
   return line;
 }
 

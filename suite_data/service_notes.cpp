@@ -143,34 +143,51 @@ size_t NextLooseMark(std::string_view notes, size_t from) {
   return std::string_view::npos;
 }
 
+// Where the next line break stands from `from` on: a CR LF or its stored
+// form "/&&/", whichever comes first (`len` its length); npos when none.
+size_t NextBreak(std::string_view notes, size_t from, size_t& len) {
+  const char* p = notes.data();
+  const size_t n = notes.size();
+  for (size_t i = from; i < n; ++i) {
+    if (p[i] == '\r') {
+      if (i + 1 < n && p[i + 1] == '\n') {
+        len = 2;
+        return i;
+      }
+    } else if (p[i] == '/' && notes.substr(i, kStoredBreak.size()) == kStoredBreak) {
+      len = kStoredBreak.size();
+      return i;
+    }
+  }
+  return std::string_view::npos;
+}
+
 }  // namespace
 
 ServiceNotes ParseNotes(std::string_view notes, bool knowsLeido) {
-  // A driver mark "·Chofer: ..." may follow a comment on the same line: each
-  // one starts a line of its own.  Any other "·" is plain text, so the
-  // notes that FormatNotes writes read back as they were.
-  size_t mark = NextLooseMark(notes, 0);
-  std::string s;
-  std::string_view text = notes;  // read in place when nothing is to change
-  if (mark != std::string_view::npos || notes.find(kStoredBreak) != std::string_view::npos) {
-    size_t from = 0;
-    for (; mark != std::string_view::npos; mark = NextLooseMark(notes, mark + 1)) {
-      s.append(notes.substr(from, mark - from));
-      s.append(kCrLf);
-      from = mark;
-    }
-    s.append(notes.substr(from));
-    s = AddsCore::Var_Translate(std::move(s), kStoredBreak, kCrLf);
-    text = s;
-  }
-
+  // Lines end at a CR LF or a "/&&/", each break found from the left as a
+  // translation of the stored form would find it.  A driver mark
+  // "·Chofer: ..." may follow a comment on the same line: each one starts
+  // a line of its own.  Any other "·" is plain text, so the notes that
+  // FormatNotes writes read back as they were.  The lines are read in
+  // place.
   ServiceNotes n;
-  std::string_view rest = text;
-  while (!rest.empty()) {
-    size_t end = rest.find(kCrLf);
-    std::string_view line = rest.substr(0, end);
-    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 2);
-    if (!line.empty()) ApplyLine(n, line, knowsLeido);
+  size_t mark = NextLooseMark(notes, 0);
+  size_t from = 0;
+  while (from < notes.size()) {
+    size_t len = 0;
+    size_t end = NextBreak(notes, from, len);
+    size_t next = end == std::string_view::npos ? notes.size() : end + len;
+    if (end == std::string_view::npos) end = notes.size();
+    while (mark != std::string_view::npos && mark < from) mark = NextLooseMark(notes, mark + 1);
+    if (mark != std::string_view::npos && mark < end) {
+      // The line ends before the mark, which begins the next one.
+      end = mark;
+      next = mark;
+      mark = NextLooseMark(notes, mark + 1);
+    }
+    if (end > from) ApplyLine(n, notes.substr(from, end - from), knowsLeido);
+    from = next;
   }
   return n;
 }
