@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <array>
+#include <cstdint>
 #include <ctime>
 #include <optional>
 #include <span>
@@ -165,10 +166,19 @@ bool NumberWouldBeStored(const std::string& path) {
 
 namespace {
 
+// Where the first backslash or slash of the text stands; npos when none
+// does.  Every name a scan reads is looked at: a plain loop, with no look-up
+// in a set for each byte.
+size_t FirstSeparator(std::string_view s) {
+  for (size_t i = 0; i < s.size(); ++i)
+    if (s[i] == '\\' || s[i] == '/') return i;
+  return std::string_view::npos;
+}
+
 // No component of the text is "..".
 bool StaysBelow(std::string_view rest) {
   while (true) {
-    size_t sep = rest.find_first_of("\\/");
+    size_t sep = FirstSeparator(rest);
     if (rest.substr(0, sep) == "..") return false;
     if (sep == std::string_view::npos) return true;
     rest = rest.substr(sep + 1);
@@ -178,7 +188,7 @@ bool StaysBelow(std::string_view rest) {
 }  // namespace
 
 bool ServiceNameAllowed(std::string_view name, bool withFolder) {
-  bool anySeparator = name.find_first_of("\\/") != std::string_view::npos;
+  bool anySeparator = FirstSeparator(name) != std::string_view::npos;
   if (withFolder || !anySeparator) return StaysBelow(name);
   if (!HoldsBackslash(name)) return false;  // "/" alone is no suite path
   // A full path: inside one of the data folders, as loaded (which may hold
@@ -202,10 +212,12 @@ struct FileKey {
 };
 
 // A section of a service file as the reader looks for it: its header in
-// lower case, brackets included, and its keys.
+// lower case, brackets included, and its keys; `bySize[n]` the keys of n
+// bytes, by their place in `keys` (a key of a size none has is none of them).
 struct FileSection {
   std::string header;
   std::vector<FileKey> keys;
+  std::vector<std::vector<uint8_t>> bySize;
 };
 
 constexpr size_t kFileSectionCount = 5;
@@ -214,9 +226,14 @@ const std::vector<FileSection>& FileSections() {
   static const std::vector<FileSection> sections = [] {
     std::vector<FileSection> out;
     for (const char* section : ServiceFileSections()) {
-      FileSection s{"[" + win1252::Lower(section) + "]", {}};
+      FileSection s{"[" + win1252::Lower(section) + "]", {}, {}};
       for (const ServiceField& f : ServiceFields())
         if (f.section && std::string_view(f.section) == section) s.keys.push_back({f.key, &f});
+      for (size_t i = 0; i < s.keys.size(); ++i) {
+        const size_t size = s.keys[i].key.size();
+        if (s.bySize.size() <= size) s.bySize.resize(size + 1);
+        s.bySize[size].push_back(static_cast<uint8_t>(i));
+      }
       out.push_back(std::move(s));
     }
     return out;
@@ -244,9 +261,6 @@ bool RecordFromText(std::string_view text, ServiceRecord& r) {
     return TakenAsRead(f) ? r.*f.text : read[static_cast<size_t>(f.id)];
   };
   const std::vector<FileSection>& sections = FileSections();
-  for (const FileSection& s : sections)
-    for (const FileKey& k : s.keys) target(*k.field) = k.field->readDefault;
-
   bool seen[kFileSectionCount] = {};
   uint64_t found[kFileSectionCount] = {};  // the keys already taken, a bit each
   int current = -1;                        // the section the lines are in; -1: none read
@@ -268,19 +282,27 @@ bool RecordFromText(std::string_view text, ServiceRecord& r) {
     const size_t eq = line.find('=');
     if (eq == std::string_view::npos) return;
     const std::string_view key = tools::TrimBlanksView(line.substr(0, eq));
-    const std::vector<FileKey>& keys = sections[static_cast<size_t>(current)].keys;
-    for (size_t i = 0; i < keys.size() && i < 64; ++i) {
-      const std::string_view wanted = keys[i].key;
-      if (key.size() != wanted.size() || (key != wanted && !win1252::EqualsNoCase(key, wanted))) continue;
+    const FileSection& section = sections[static_cast<size_t>(current)];
+    if (key.size() >= section.bySize.size()) return;
+    for (const uint8_t i : section.bySize[key.size()]) {
+      const std::string_view wanted = section.keys[i].key;
+      if (i >= 64 || (key != wanted && !win1252::EqualsNoCase(key, wanted))) continue;
       const uint64_t bit = uint64_t{1} << i;
       if (found[current] & bit) return;  // a later line of a key taken
       found[current] |= bit;
-      std::string& value = target(*keys[i].field);
+      std::string& value = target(*section.keys[i].field);
       value.assign(tools::TrimBlanksView(line.substr(eq + 1)));
       if (value.find('\t') != std::string::npos) std::erase(value, '\t');
       return;
     }
   });
+  // A key not found takes its default.
+  for (size_t i = 0; i < sections.size(); ++i) {
+    for (size_t k = 0; k < sections[i].keys.size(); ++k) {
+      const bool taken = i < kFileSectionCount && k < 64 && (found[i] & (uint64_t{1} << k));
+      if (!taken) target(*sections[i].keys[k].field) = sections[i].keys[k].field->readDefault;
+    }
+  }
   auto raw = [&read](ServiceFieldId id) -> std::string& { return read[static_cast<size_t>(id)]; };
 
   SplitLocalidad(r, raw(ServiceFieldId::Localidad));

@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/adds_core.h"
 #include "core/base/adds_error.h"
 #include "core/base/text_tools.h"
@@ -39,13 +43,23 @@ class FieldReader {
 };
 
 // Where the first TAB, CR or LF stands from `from` on (the size when none):
-// eight bytes a step, as every field of every line is looked at.
+// sixteen or eight bytes a step, as the notes are looked at line by line.
 size_t NextTabOrBreak(std::string_view s, size_t from) {
   constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
   // The high bit of each zero byte; a byte above a zero one may be marked
   // too, never one below it, so the lowest mark is the first zero byte.
   auto zeroByte = [](uint64_t v) { return (v - kOnes) & ~v & kHigh; };
   size_t i = from;
+#if defined(__SSE2__)
+  const __m128i tab = _mm_set1_epi8('\t'), cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+  for (; i + 16 <= s.size(); i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
+    const __m128i hit =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, tab), _mm_cmpeq_epi8(v, cr)), _mm_cmpeq_epi8(v, lf));
+    if (const int bits = _mm_movemask_epi8(hit))
+      return i + static_cast<size_t>(std::countr_zero(static_cast<unsigned>(bits)));
+  }
+#endif
   for (; i + 8 <= s.size(); i += 8) {
     uint64_t w;
     std::memcpy(&w, s.data() + i, 8);
@@ -162,8 +176,49 @@ std::string NormalizeAmount(std::string_view text) {
   return AddsCore::Var_CurrencyToString(AddsCore::Var_StringToCurrency(t));
 }
 
+namespace {
+
+// The TABs of the text, sixteen bytes a step, as every line is counted;
+// `breaks` (unless null) tells whether it holds a CR or an LF.
+size_t TabCount(std::string_view s, bool* breaks) {
+  const char* p = s.data();
+  const size_t n = s.size();
+  size_t tabs = 0, i = 0;
+  bool anyBreak = false;
+#if defined(__SSE2__)
+  const __m128i tab = _mm_set1_epi8('\t'), cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+  const __m128i zero = _mm_setzero_si128();
+  // The TABs counted per byte lane, summed before a lane could pass 255.
+  __m128i lanes = zero, breakLanes = zero;
+  auto sum = [&zero](__m128i counts) {
+    const __m128i halves = _mm_sad_epu8(counts, zero);
+    return static_cast<size_t>(_mm_cvtsi128_si32(halves) + _mm_extract_epi16(halves, 4));
+  };
+  for (size_t step = 0; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    breakLanes = _mm_or_si128(breakLanes, _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
+    lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(v, tab));
+    if (++step == 255) {
+      tabs += sum(lanes);
+      lanes = zero;
+      step = 0;
+    }
+  }
+  tabs += sum(lanes);
+  anyBreak = _mm_movemask_epi8(breakLanes) != 0;
+#endif
+  for (; i < n; ++i) {
+    anyBreak = anyBreak || p[i] == '\r' || p[i] == '\n';
+    tabs += p[i] == '\t';
+  }
+  if (breaks) *breaks = anyBreak;
+  return tabs;
+}
+
+}  // namespace
+
 bool HasServiceLineLayout(std::string_view line) {
-  const auto tabs = std::count(line.begin(), line.end(), '\t');
+  const auto tabs = static_cast<std::ptrdiff_t>(TabCount(line, nullptr));
   constexpr int kOlderFewer = 6;  // the older layout's six amounts stand for twelve fields
   for (int fields : {kLineFieldCount, kLineFieldsBeforeUsers})
     if (tabs == fields || tabs == fields - kOlderFewer) return true;
@@ -178,8 +233,11 @@ std::string NormalizeServiceNumber(std::string_view number, DateTime time) {
 
 namespace {
 
+// How a field with no rule of its own goes into the line, its TAB after it.
+using FieldWriter = void (*)(std::string& line, std::string_view field);
+
 // The zones and the locality joined by bars, as field 25 carries them.
-void AppendZones(std::string& line, const ServiceRecord& r) {
+void AppendZones(std::string& line, const ServiceRecord& r, FieldWriter plain) {
   std::string zones;
   zones.reserve(r.IDOrigen.size() + r.IDDestino.size() + r.Localidad.size() + 2);
   zones += r.IDOrigen;
@@ -187,16 +245,25 @@ void AppendZones(std::string& line, const ServiceRecord& r) {
   zones += r.IDDestino;
   zones += '|';
   zones += r.Localidad;
-  AppendField(line, zones);
+  plain(line, zones);
 }
 
-// The 39 fields of the record, each followed by its TAB.  `held`: the
-// record holds its amounts and number normalised and its line breaks as
-// "/&&/" (ServiceToLine made them so); otherwise each is made so as it is
-// written, the record left as it is.  A line break, alone or as CR LF,
-// is written "/&&/" either way, so the notes and the history need no
-// translation first.
-void AppendLine(std::string& line, const ServiceRecord& r, bool held) {
+void CheckedField(std::string& line, std::string_view field) { AppendField(line, field); }
+
+// The field as it stands: what AppendField writes when the field holds no
+// TAB and no line break.
+void CopiedField(std::string& line, std::string_view field) {
+  line += field;
+  line += '\t';
+}
+
+// The 39 fields of the record, each followed by its TAB; the fields with no
+// rule of their own through `plain`.  `held`: the record holds its amounts
+// and number normalised and its line breaks as "/&&/" (ServiceToLine made
+// them so); otherwise each is made so as it is written, the record left as
+// it is.  A line break, alone or as CR LF, is written "/&&/" either way, so
+// the notes and the history need no translation first.
+void AppendLine(std::string& line, const ServiceRecord& r, bool held, FieldWriter plain) {
   for (const ServiceField* f : LineFields()) {
     switch (f->id) {
       case ServiceFieldId::Destino:
@@ -204,33 +271,55 @@ void AppendLine(std::string& line, const ServiceRecord& r, bool held) {
         AppendField(line, r.Destino, false, " ");
         break;
       case ServiceFieldId::FinalHsAdicionalDemora:
-        AppendField(line, WaitingHoursField(r.FinalHsAdicionalDemora));
+        plain(line, WaitingHoursField(r.FinalHsAdicionalDemora));
         break;
       case ServiceFieldId::Localidad:
-        AppendZones(line, r);
+        AppendZones(line, r, plain);
         break;
       case ServiceFieldId::Observaciones:
+        // The notes as read hold their lines' CR LF: never copied as they stand.
         AppendField(line, r.Observaciones, /*dropTabs=*/true);
         break;
       case ServiceFieldId::Numero:
         if (held)
-          AppendField(line, r.Numero);
+          plain(line, r.Numero);
         else
-          AppendField(line, NormalizeServiceNumber(r.Numero, r.HoraInicio));
+          plain(line, NormalizeServiceNumber(r.Numero, r.HoraInicio));
         break;
       default:
         if (f->time)
-          AppendField(line, Stamp(r.*f->time));
+          plain(line, Stamp(r.*f->time));
         else if (!held && f->lineWriteNormalizes)
-          AppendField(line, NormalizeAmount(r.*f->text));
+          plain(line, NormalizeAmount(r.*f->text));
         else
-          AppendField(line, r.*f->text);
+          plain(line, r.*f->text);
     }
   }
 }
 
+// Whether the line's only TABs are the 39 after its fields and it holds no
+// line break: then no field copied into it held one.
+bool OnlyFieldEnds(std::string_view line) {
+  bool breaks = false;
+  return TabCount(line, &breaks) == static_cast<size_t>(kLineFieldCount) && !breaks;
+}
+
 // Room for the usual line at once: the fields' texts and their TABs.
 size_t LineRoom(const ServiceRecord& r) { return 512 + r.Historico.size() + r.Observaciones.size(); }
+
+// The record's line.  Its fields are copied whole first, as nearly every
+// field holds no TAB and no line break; should one of them hold any, the
+// line is written again field by field.
+std::string LineOf(const ServiceRecord& r, bool held) {
+  std::string line;
+  line.reserve(LineRoom(r));
+  AppendLine(line, r, held, CopiedField);
+  if (!OnlyFieldEnds(line)) {
+    line.clear();
+    AppendLine(line, r, held, CheckedField);
+  }
+  return line;
+}
 
 }  // namespace
 
@@ -248,18 +337,10 @@ std::string ServiceToLine(ServiceRecord& r) {
   r.Historico = ToStoredBreaks(r.Historico);
   r.Numero = NormalizeServiceNumber(r.Numero, r.HoraInicio);
 
-  std::string line;
-  line.reserve(LineRoom(r));
-  AppendLine(line, r, /*held=*/true);
-  return line;
+  return LineOf(r, /*held=*/true);
 }
 
-std::string ServiceLineOf(const ServiceRecord& r) {
-  std::string line;
-  line.reserve(LineRoom(r));
-  AppendLine(line, r, /*held=*/false);
-  return line;
-}
+std::string ServiceLineOf(const ServiceRecord& r) { return LineOf(r, /*held=*/false); }
 
 namespace {
 

@@ -1,10 +1,15 @@
 #include "suite_data/service_notes.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <string>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/adds_core.h"
 #include "core/base/win1252.h"
@@ -149,6 +154,18 @@ size_t NextBreak(std::string_view notes, size_t from, size_t& len) {
   const char* p = notes.data();
   const size_t n = notes.size();
   for (size_t i = from; i < n; ++i) {
+#if defined(__SSE2__)
+    // To the next CR or "/" sixteen bytes a step, while as many are left.
+    const __m128i cr = _mm_set1_epi8('\r'), slash = _mm_set1_epi8('/');
+    for (; i + 16 <= n; i += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+      if (const int bits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, slash)))) {
+        i += static_cast<size_t>(std::countr_zero(static_cast<unsigned>(bits)));
+        break;
+      }
+    }
+    if (i >= n) break;
+#endif
     if (p[i] == '\r') {
       if (i + 1 < n && p[i + 1] == '\n') {
         len = 2;

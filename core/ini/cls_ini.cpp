@@ -119,10 +119,6 @@ std::string clsINI::Var_GetPart(std::string& StartStrg, const std::string& Delim
 
 bool clsINI::SameName(std::string_view a, std::string_view b) { return SameKey(a, b); }
 
-bool clsINI::IsSectionLine(std::string_view line) {
-  return !line.empty() && line.front() == '[' && line.back() == ']';
-}
-
 void clsINI::BracketSection(std::string& section) {
   if (!section.empty() && section.front() == '[' && section.back() == ']') return;
   if (section.empty() || section.front() != '[') {

@@ -91,7 +91,9 @@ class clsINI {
   // it read none).
   const osfile::FileStamp& LoadedStamp() const { return loadedStamp_; }
 
-  static bool IsSectionLine(std::string_view line);
+  static bool IsSectionLine(std::string_view line) {
+    return !line.empty() && line.front() == '[' && line.back() == ']';
+  }
   // Whether two section names or keys are the same without regard to case,
   // as look-ups compare them.
   static bool SameName(std::string_view a, std::string_view b);

@@ -160,6 +160,9 @@ TEST(HasServiceLineLayout, FieldCountsOfBothLayouts) {
       {"cut after the company", cutAfter(current, 6) + "Tres", false},
       {"no TAB", "basura", false},
       {"empty", "", false},
+      // TABs counted in runs far longer than a line: none is lost.
+      {"long fields", std::string(5000, 'x') + current + std::string(5000, 'y'), true},
+      {"4096 TABs more", current + std::string(4096, '\t'), false},
   };
   for (const Case& c : cases) EXPECT_EQ(HasServiceLineLayout(c.line), c.service) << c.what;
 }
@@ -303,7 +306,7 @@ TEST(ServiceToLine, SeparatorsInsideFieldsKeepEveryFieldInPlace) {
 // The line of a record that is only listed: what ServiceToLine writes,
 // byte for byte, with the record left as it was.
 TEST(ServiceLineOf, GivesTheWrittenLineAndLeavesTheRecord) {
-  std::vector<ServiceRecord> records(5);
+  std::vector<ServiceRecord> records(6);
   std::string fixture = Fixture("line_current.txt");
   records[1] = LineToService(fixture);
   ServiceRecord& breaks = records[2];  // every form of line break and TAB
@@ -328,6 +331,9 @@ TEST(ServiceLineOf, GivesTheWrittenLineAndLeavesTheRecord) {
   notes.Observaciones = "Demora: 15\r\n";
   notes.ServiceNotes = ModOstrevo::ParseNotes(notes.Observaciones);
   notes.ServiceNotes.Demora = 30;
+  ServiceRecord& tabs = records[5];  // TABs far past a line's usual length
+  tabs.Historico = std::string(4096, '\t');
+  tabs.Ubicacion = std::string(3000, 'u');
   for (size_t i = 0; i < records.size(); ++i) {
     SCOPED_TRACE(i);
     const ServiceRecord before = records[i];
@@ -336,6 +342,10 @@ TEST(ServiceLineOf, GivesTheWrittenLineAndLeavesTheRecord) {
     ServiceRecord written = records[i];
     EXPECT_EQ(listed, ServiceToLine(written));
   }
+  const std::vector<std::string> f = Fields(ModOstrevo::ServiceLineOf(tabs));
+  ASSERT_EQ(f.size(), 40u);
+  EXPECT_EQ(f[18], std::string(4096, ' '));
+  EXPECT_EQ(f[33], std::string(3000, 'u'));
 }
 
 TEST(ServiceLineRoundTrip, WrittenRecordReadsBack) {
