@@ -211,8 +211,9 @@ struct FileKey {
   const ServiceField* field;
 };
 
-// A section of a service file as the reader looks for it: its header in
-// lower case, brackets included, and its keys; `bySize[n]` the keys of n
+// A section of a service file as the reader looks for it: its header as a
+// new file spells it (which files mostly keep: the usual line then matches
+// at once), brackets included, and its keys; `bySize[n]` the keys of n
 // bytes, by their place in `keys` (a key of a size none has is none of them).
 struct FileSection {
   std::string header;
@@ -226,7 +227,7 @@ const std::vector<FileSection>& FileSections() {
   static const std::vector<FileSection> sections = [] {
     std::vector<FileSection> out;
     for (const char* section : ServiceFileSections()) {
-      FileSection s{"[" + win1252::Lower(section) + "]", {}, {}};
+      FileSection s{"[" + std::string(section) + "]", {}, {}};
       for (const ServiceField& f : ServiceFields())
         if (f.section && std::string_view(f.section) == section) s.keys.push_back({f.key, &f});
       for (size_t i = 0; i < s.keys.size(); ++i) {
