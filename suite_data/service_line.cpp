@@ -1,9 +1,14 @@
 #include "suite_data/service_line.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -110,43 +115,60 @@ class FieldReader {
   bool complete_ = false;  // every TAB of the line is in tabs_
 };
 
-// Whether a TAB, CR or LF stands in the text: eight bytes a step, as every
-// field of every line is looked at.
-bool HoldsTabOrBreak(std::string_view s) {
+// Where the first TAB, CR or LF stands from `from` on (the size when none):
+// sixteen or eight bytes a step, as the notes are looked at line by line.
+size_t NextTabOrBreak(std::string_view s, size_t from) {
   constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+  // The high bit of each zero byte; a byte above a zero one may be marked
+  // too, never one below it, so the lowest mark is the first zero byte.
   auto zeroByte = [](uint64_t v) { return (v - kOnes) & ~v & kHigh; };
-  size_t i = 0;
+  size_t i = from;
+#if defined(__SSE2__)
+  const __m128i tab = _mm_set1_epi8('\t'), cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+  for (; i + 16 <= s.size(); i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
+    const __m128i hit =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, tab), _mm_cmpeq_epi8(v, cr)), _mm_cmpeq_epi8(v, lf));
+    if (const int bits = _mm_movemask_epi8(hit))
+      return i + static_cast<size_t>(std::countr_zero(static_cast<unsigned>(bits)));
+  }
+#endif
   for (; i + 8 <= s.size(); i += 8) {
     uint64_t w;
     std::memcpy(&w, s.data() + i, 8);
-    if (zeroByte(w ^ (kOnes * '\t')) | zeroByte(w ^ (kOnes * '\r')) | zeroByte(w ^ (kOnes * '\n')))
-      return true;
+    const uint64_t hit =
+        zeroByte(w ^ (kOnes * '\t')) | zeroByte(w ^ (kOnes * '\r')) | zeroByte(w ^ (kOnes * '\n'));
+    if (hit) {
+      // Each part marks its own first byte exactly: the lowest mark of the
+      // three is the first byte that is any of them.
+      if constexpr (std::endian::native == std::endian::little) return i + std::countr_zero(hit) / 8;
+      break;
+    }
   }
   for (; i < s.size(); ++i)
-    if (s[i] == '\t' || s[i] == '\r' || s[i] == '\n') return true;
-  return false;
+    if (s[i] == '\t' || s[i] == '\r' || s[i] == '\n') return i;
+  return s.size();
 }
 
 // One field of the line: a TAB would shift the fields after it and a line
-// break would split the line in a summary list.
+// break would split the line in a summary list.  A TAB becomes a blank (or
+// nothing, `dropTabs`), a line break (CR LF, CR or LF) `breakAs`; the runs
+// between them are copied whole.
 void AppendField(std::string& line, std::string_view field, bool dropTabs = false,
                  std::string_view breakAs = "/&&/") {
-  if (!HoldsTabOrBreak(field)) {
-    line += field;  // the usual field: copied whole
-    line += '\t';
-    return;
-  }
-  for (size_t i = 0; i < field.size(); ++i) {
-    char c = field[i];
+  size_t from = 0;
+  for (size_t i = NextTabOrBreak(field, 0); i < field.size(); i = NextTabOrBreak(field, from)) {
+    line.append(field.data() + from, i - from);
+    const char c = field[i];
+    from = i + 1;
     if (c == '\t') {
       if (!dropTabs) line += ' ';
-    } else if (c == '\r' || c == '\n') {
-      line += breakAs;
-      if (c == '\r' && i + 1 < field.size() && field[i + 1] == '\n') ++i;
     } else {
-      line += c;
+      line += breakAs;
+      if (c == '\r' && from < field.size() && field[from] == '\n') ++from;
     }
   }
+  line.append(field.data() + from, field.size() - from);
   line += '\t';
 }
 
@@ -227,8 +249,49 @@ std::string NormalizeAmount(std::string_view text) {
   return AddsCore::Var_CurrencyToString(AddsCore::Var_StringToCurrency(t));
 }
 
+namespace {
+
+// The TABs of the text, sixteen bytes a step, as every line is counted;
+// `breaks` (unless null) tells whether it holds a CR or an LF.
+size_t TabCount(std::string_view s, bool* breaks) {
+  const char* p = s.data();
+  const size_t n = s.size();
+  size_t tabs = 0, i = 0;
+  bool anyBreak = false;
+#if defined(__SSE2__)
+  const __m128i tab = _mm_set1_epi8('\t'), cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+  const __m128i zero = _mm_setzero_si128();
+  // The TABs counted per byte lane, summed before a lane could pass 255.
+  __m128i lanes = zero, breakLanes = zero;
+  auto sum = [&zero](__m128i counts) {
+    const __m128i halves = _mm_sad_epu8(counts, zero);
+    return static_cast<size_t>(_mm_cvtsi128_si32(halves) + _mm_extract_epi16(halves, 4));
+  };
+  for (size_t step = 0; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    breakLanes = _mm_or_si128(breakLanes, _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
+    lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(v, tab));
+    if (++step == 255) {
+      tabs += sum(lanes);
+      lanes = zero;
+      step = 0;
+    }
+  }
+  tabs += sum(lanes);
+  anyBreak = _mm_movemask_epi8(breakLanes) != 0;
+#endif
+  for (; i < n; ++i) {
+    anyBreak = anyBreak || p[i] == '\r' || p[i] == '\n';
+    tabs += p[i] == '\t';
+  }
+  if (breaks) *breaks = anyBreak;
+  return tabs;
+}
+
+}  // namespace
+
 bool HasServiceLineLayout(std::string_view line) {
-  const auto tabs = std::count(line.begin(), line.end(), '\t');
+  const auto tabs = static_cast<std::ptrdiff_t>(TabCount(line, nullptr));
   constexpr int kOlderFewer = 6;  // the older layout's six amounts stand for twelve fields
   for (int fields : {kLineFieldCount, kLineFieldsBeforeUsers})
     if (tabs == fields || tabs == fields - kOlderFewer) return true;
@@ -240,6 +303,98 @@ std::string NormalizeServiceNumber(std::string_view number, DateTime time) {
   DateTime day = time.IsValid() ? time : DateTime::Now();
   return Stamp(day).substr(0, 8) + "998";
 }
+
+namespace {
+
+// How a field with no rule of its own goes into the line, its TAB after it.
+using FieldWriter = void (*)(std::string& line, std::string_view field);
+
+// The zones and the locality joined by bars, as field 25 carries them.
+void AppendZones(std::string& line, const ServiceRecord& r, FieldWriter plain) {
+  std::string zones;
+  zones.reserve(r.IDOrigen.size() + r.IDDestino.size() + r.Localidad.size() + 2);
+  zones += r.IDOrigen;
+  zones += '|';
+  zones += r.IDDestino;
+  zones += '|';
+  zones += r.Localidad;
+  plain(line, zones);
+}
+
+void CheckedField(std::string& line, std::string_view field) { AppendField(line, field); }
+
+// The field as it stands: what AppendField writes when the field holds no
+// TAB and no line break.
+void CopiedField(std::string& line, std::string_view field) {
+  line += field;
+  line += '\t';
+}
+
+// The 39 fields of the record, each followed by its TAB; the fields with no
+// rule of their own through `plain`.  `held`: the record holds its amounts
+// and number normalised and its line breaks as "/&&/" (ServiceToLine made
+// them so); otherwise each is made so as it is written, the record left as
+// it is.  A line break, alone or as CR LF, is written "/&&/" either way, so
+// the notes and the history need no translation first.
+void AppendLine(std::string& line, const ServiceRecord& r, bool held, FieldWriter plain) {
+  for (const ServiceField* f : LineFields()) {
+    switch (f->id) {
+      case ServiceFieldId::Destino:
+        // The destination's "&&" reads back as "|": its line breaks become blanks.
+        AppendField(line, r.Destino, false, " ");
+        break;
+      case ServiceFieldId::FinalHsAdicionalDemora:
+        plain(line, WaitingHoursField(r.FinalHsAdicionalDemora));
+        break;
+      case ServiceFieldId::Localidad:
+        AppendZones(line, r, plain);
+        break;
+      case ServiceFieldId::Observaciones:
+        // The notes as read hold their lines' CR LF: never copied as they stand.
+        AppendField(line, r.Observaciones, /*dropTabs=*/true);
+        break;
+      case ServiceFieldId::Numero:
+        if (held)
+          plain(line, r.Numero);
+        else
+          plain(line, NormalizeServiceNumber(r.Numero, r.HoraInicio));
+        break;
+      default:
+        if (f->time)
+          plain(line, Stamp(r.*f->time));
+        else if (!held && f->lineWriteNormalizes)
+          plain(line, NormalizeAmount(r.*f->text));
+        else
+          plain(line, r.*f->text);
+    }
+  }
+}
+
+// Whether the line's only TABs are the 39 after its fields and it holds no
+// line break: then no field copied into it held one.
+bool OnlyFieldEnds(std::string_view line) {
+  bool breaks = false;
+  return TabCount(line, &breaks) == static_cast<size_t>(kLineFieldCount) && !breaks;
+}
+
+// Room for the usual line at once: the fields' texts and their TABs.
+size_t LineRoom(const ServiceRecord& r) { return 512 + r.Historico.size() + r.Observaciones.size(); }
+
+// The record's line.  Its fields are copied whole first, as nearly every
+// field holds no TAB and no line break; should one of them hold any, the
+// line is written again field by field.
+std::string LineOf(const ServiceRecord& r, bool held) {
+  std::string line;
+  line.reserve(LineRoom(r));
+  AppendLine(line, r, held, CopiedField);
+  if (!OnlyFieldEnds(line)) {
+    line.clear();
+    AppendLine(line, r, held, CheckedField);
+  }
+  return line;
+}
+
+}  // namespace
 
 std::string ServiceToLine(ServiceRecord& r) {
   const std::vector<const ServiceField*>& fields = LineFields();
@@ -255,32 +410,10 @@ std::string ServiceToLine(ServiceRecord& r) {
   r.Historico = ToStoredBreaks(r.Historico);
   r.Numero = NormalizeServiceNumber(r.Numero, r.HoraInicio);
 
-  std::string line;
-  line.reserve(512 + r.Historico.size() + r.Observaciones.size());
-  for (const ServiceField* f : fields) {
-    switch (f->id) {
-      case ServiceFieldId::Destino:
-        // The destination's "&&" reads back as "|": its line breaks become blanks.
-        AppendField(line, r.Destino, false, " ");
-        break;
-      case ServiceFieldId::FinalHsAdicionalDemora:
-        AppendField(line, WaitingHoursField(r.FinalHsAdicionalDemora));
-        break;
-      case ServiceFieldId::Localidad:
-        AppendField(line, r.IDOrigen + "|" + r.IDDestino + "|" + r.Localidad);
-        break;
-      case ServiceFieldId::Observaciones:
-        AppendField(line, r.Observaciones, /*dropTabs=*/true);
-        break;
-      default:
-        if (f->time)
-          AppendField(line, Stamp(r.*f->time));
-        else
-          AppendField(line, r.*f->text);
-    }
-  }
-  return line;
+  return LineOf(r, /*held=*/true);
 }
+
+std::string ServiceLineOf(const ServiceRecord& r) { return LineOf(r, /*held=*/false); }
 
 namespace {
 

@@ -23,6 +23,10 @@ namespace ModOstrevo {
 // stays in its place.
 std::string ServiceToLine(ServiceRecord& r);
 
+// The line ServiceToLine gives for the record, the record left as it is:
+// for a caller that keeps only the line.
+std::string ServiceLineOf(const ServiceRecord& r);
+
 // Line to record.  The line is consumed: what was not read stays in it
 // (normally nothing).  `barsFromAmpersands`: the administration program
 // turns the "&&" of the destination back into "|"; the report programs keep

@@ -160,6 +160,9 @@ TEST(HasServiceLineLayout, FieldCountsOfBothLayouts) {
       {"cut after the company", cutAfter(current, 6) + "Tres", false},
       {"no TAB", "basura", false},
       {"empty", "", false},
+      // TABs counted in runs far longer than a line: none is lost.
+      {"long fields", std::string(5000, 'x') + current + std::string(5000, 'y'), true},
+      {"4096 TABs more", current + std::string(4096, '\t'), false},
   };
   for (const Case& c : cases) EXPECT_EQ(HasServiceLineLayout(c.line), c.service) << c.what;
 }
@@ -298,6 +301,51 @@ TEST(ServiceToLine, SeparatorsInsideFieldsKeepEveryFieldInPlace) {
   EXPECT_EQ(back.Movil, "M 1");
   EXPECT_EQ(back.UsuarioPrecio, "admin/&&/");
   EXPECT_EQ(back.Numero, "18991230998");
+}
+
+// The line of a record that is only listed: what ServiceToLine writes,
+// byte for byte, with the record left as it was.
+TEST(ServiceLineOf, GivesTheWrittenLineAndLeavesTheRecord) {
+  std::vector<ServiceRecord> records(6);
+  std::string fixture = Fixture("line_current.txt");
+  records[1] = LineToService(fixture);
+  ServiceRecord& breaks = records[2];  // every form of line break and TAB
+  breaks.Observaciones =
+      "Hola\r\nDemora: 15\rGasto.Peaje: 3,5\n\xb7"
+      "Chofer: Ana\t/&&/Leido: SI\r\n\r";
+  breaks.Historico = "a\r\n\r\nb\tc\r";
+  breaks.Destino = "Taller\r\nNorte|2";
+  breaks.Ubicacion = "Km\t3\n";
+  breaks.Numero = "7";
+  breaks.HoraInicio = DateTime::FromParts(2011, 12, 25, 10, 30, 0);
+  ServiceRecord& amounts = records[3];  // amounts and a number as typed
+  amounts.FinalPrecioTotal = "48,70";
+  amounts.FinalPrecioPeajes = " 3.2 ";
+  amounts.FinalKmsAdicionales = "abc";
+  amounts.FinalHsAdicionalDemora = "20111225103000";
+  amounts.Numero = "20111225998";
+  amounts.IDOrigen = "12";
+  amounts.IDDestino = "34";
+  amounts.Localidad = "Valde\tmoro";
+  ServiceRecord& notes = records[4];  // notes held apart from their text
+  notes.Observaciones = "Demora: 15\r\n";
+  notes.ServiceNotes = ModOstrevo::ParseNotes(notes.Observaciones);
+  notes.ServiceNotes.Demora = 30;
+  ServiceRecord& tabs = records[5];  // TABs far past a line's usual length
+  tabs.Historico = std::string(4096, '\t');
+  tabs.Ubicacion = std::string(3000, 'u');
+  for (size_t i = 0; i < records.size(); ++i) {
+    SCOPED_TRACE(i);
+    const ServiceRecord before = records[i];
+    const std::string listed = ModOstrevo::ServiceLineOf(records[i]);
+    EXPECT_EQ(records[i], before);
+    ServiceRecord written = records[i];
+    EXPECT_EQ(listed, ServiceToLine(written));
+  }
+  const std::vector<std::string> f = Fields(ModOstrevo::ServiceLineOf(tabs));
+  ASSERT_EQ(f.size(), 40u);
+  EXPECT_EQ(f[18], std::string(4096, ' '));
+  EXPECT_EQ(f[33], std::string(3000, 'u'));
 }
 
 TEST(ServiceLineRoundTrip, WrittenRecordReadsBack) {
