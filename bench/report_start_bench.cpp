@@ -90,15 +90,6 @@ std::string YearList(int count) {
                                      DateTime::FromParts(2011, 12, 31, 23, 59, 59), "CALVARO", "", "", lines);
 }
 
-// The process's resident peak since the last reset, in MiB.
-double PeakMiB() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
-  return 0;
-}
-
 enum class Heap { Cold, Warm };
 
 // Before a step: a cold one gets back to the system what the earlier steps
@@ -152,7 +143,7 @@ Step Start(const Fixture& f, const char* name, AddsIni::ProgramKind kind, Heap h
     auto w = std::make_unique<Window>(CompanyReportWindow::Program{name, f.folder, f.list});
     if (!w->Load() || !boxes.shown().empty() || w->ReportFile().empty()) std::abort();
     out.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
-    out.peak = PeakMiB();  // before the bench reads the report back
+    out.peak = bench::PeakMiB();  // before the bench reads the report back
     out.size = w->size();
     if (osfile::ReadAll(w->WorkFolder() + w->ReportFile(), out.report) != osfile::ReadStatus::Ok)
       std::abort();
@@ -177,7 +168,7 @@ Step Floor(const Fixture& f, const Step& start, Heap heap) {
     if (!osfile::WriteAtomic(f.floorOut, start.report)) std::abort();
   }
   out.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
-  out.peak = PeakMiB();
+  out.peak = bench::PeakMiB();
   return out;
 }
 
