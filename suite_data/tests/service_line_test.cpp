@@ -521,12 +521,12 @@ TEST(LineToService, FieldsAreCutWhereverTheirTabsFallAndTheRestStays) {
   EXPECT_EQ(tabs, std::string(200 - 39, '\t'));
 }
 
-// A reading of a few fields gives each of them as the whole reading does,
-// leaves the others as a new record has them (but for the amounts of an
-// older line), and consumes the line alike.
-TEST(LineToService, AFieldSetReadsItsFieldsAsTheWholeReading) {
+namespace {
+
+// Field sets as readers of the lines use them, every field among them.
+std::vector<ModOstrevo::ServiceFieldSet> ReadersFieldSets() {
   using Id = ModOstrevo::ServiceFieldId;
-  const std::vector<ModOstrevo::ServiceFieldSet> sets = {
+  return {
       ModOstrevo::FieldSet({}),
       ModOstrevo::FieldSet(
           {Id::CodAutorizacion, Id::HoraInicio, Id::HoraPasadoMovil, Id::HoraLlegada, Id::HoraFinal}),
@@ -534,11 +534,16 @@ TEST(LineToService, AFieldSetReadsItsFieldsAsTheWholeReading) {
       ModOstrevo::FieldSet({Id::Localidad, Id::Destino, Id::Observaciones, Id::UsuarioPrecio}),
       ModOstrevo::ServiceFieldSet().set(),  // every field
   };
+}
+
+// Lines of both layouts, with and without users' names, cut short, with
+// TABs to spare and with none; each with its name.
+std::vector<std::pair<std::string, std::string>> LinesOfEveryForm() {
   std::vector<std::string> placeholder = NewRecordFields();
   placeholder[21] = "20111225103000";  // a start time, and a number that is no number
   placeholder[26] = "abc";
   placeholder[35] = "carga";
-  std::vector<std::pair<std::string, std::string>> lines = {
+  return {
       {"line_current.txt", Fixture("line_current.txt")},
       {"line_older29.txt", Fixture("line_older29.txt")},
       {"line_older33.txt", Fixture("line_older33.txt")},
@@ -549,6 +554,17 @@ TEST(LineToService, AFieldSetReadsItsFieldsAsTheWholeReading) {
       {"long", Join(placeholder) + std::string(80, '\t') + "resto"},
       {"no tab", "20111225103000"},
   };
+}
+
+}  // namespace
+
+// A reading of a few fields gives each of them as the whole reading does,
+// leaves the others as a new record has them (but for the amounts of an
+// older line), and consumes the line alike.
+TEST(LineToService, AFieldSetReadsItsFieldsAsTheWholeReading) {
+  using Id = ModOstrevo::ServiceFieldId;
+  const std::vector<ModOstrevo::ServiceFieldSet> sets = ReadersFieldSets();
+  const std::vector<std::pair<std::string, std::string>> lines = LinesOfEveryForm();
   const std::vector<const ModOstrevo::ServiceField*>& fields = ModOstrevo::LineFields();
   for (const auto& [name, text] : lines) {
     for (size_t k = 0; k < sets.size(); ++k) {
@@ -586,29 +602,8 @@ TEST(LineToService, AFieldSetReadsItsFieldsAsTheWholeReading) {
 // with users' names before one without them, an empty line among them).
 TEST(LineToService, ARecordKeptFromLineToLineHoldsEachLinesFieldsOfTheSet) {
   using Id = ModOstrevo::ServiceFieldId;
-  const std::vector<ModOstrevo::ServiceFieldSet> sets = {
-      ModOstrevo::FieldSet({}),
-      ModOstrevo::FieldSet(
-          {Id::CodAutorizacion, Id::HoraInicio, Id::HoraPasadoMovil, Id::HoraLlegada, Id::HoraFinal}),
-      ModOstrevo::FieldSet({Id::Numero, Id::Titular, Id::FinalPrecioTotal, Id::Patente}),
-      ModOstrevo::FieldSet({Id::Localidad, Id::Destino, Id::Observaciones, Id::UsuarioPrecio}),
-      ModOstrevo::ServiceFieldSet().set(),  // every field
-  };
-  std::vector<std::string> placeholder = NewRecordFields();
-  placeholder[21] = "20111225103000";  // a start time, and a number that is no number
-  placeholder[26] = "abc";
-  placeholder[35] = "carga";
-  std::vector<std::pair<std::string, std::string>> lines = {
-      {"line_current.txt", Fixture("line_current.txt")},
-      {"line_older29.txt", Fixture("line_older29.txt")},
-      {"line_older33.txt", Fixture("line_older33.txt")},
-      {"placeholder", Join(placeholder)},
-      {"short", Join(std::vector<std::string>(placeholder.begin(), placeholder.begin() + 20))},
-      {"no users", Join(std::vector<std::string>(placeholder.begin(), placeholder.begin() + 35)) + "resto"},
-      {"one user", Join(std::vector<std::string>(placeholder.begin(), placeholder.begin() + 36))},
-      {"long", Join(placeholder) + std::string(80, '\t') + "resto"},
-      {"no tab", "20111225103000"},
-  };
+  const std::vector<ModOstrevo::ServiceFieldSet> sets = ReadersFieldSets();
+  const std::vector<std::pair<std::string, std::string>> lines = LinesOfEveryForm();
   // Each line after each other one, and after an empty line.
   std::vector<std::pair<std::string, std::string>> order;
   for (const auto& before : lines) {
