@@ -26,7 +26,12 @@ void Decompose(double serial, long long& day, long long& seconds) {
   double whole = std::trunc(serial);
   double frac = std::fabs(serial - whole);
   day = static_cast<long long>(whole);
-  seconds = std::llround(frac * 86400.0);
+  // The nearest second, a half rounded up (llround's rounding of a value
+  // that is never negative, without its call): the part cut off by the
+  // conversion is exact for any value of a day's seconds.
+  const double exact = frac * 86400.0;
+  seconds = static_cast<long long>(exact);
+  if (exact - static_cast<double>(seconds) >= 0.5) ++seconds;
   if (seconds >= 86400) {
     seconds -= 86400;
     day += 1;

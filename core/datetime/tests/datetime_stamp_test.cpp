@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iomanip>
 #include <limits>
 #include <optional>
 #include <tuple>
@@ -71,6 +72,20 @@ TEST(DateTimeValue, SplitTimeIsTheTimeOfTheWholeSplit) {
   }
   EXPECT_EQ(DateTime(40902.999999).SplitTime().hour, 0);
   EXPECT_EQ(DateTime(40902.75).SplitTime().hour, 18);
+  // The second is the nearest one, a half rounded up, on either side of
+  // day 0 and at the end of the range.
+  for (double day : {40902.0, -3000.0, 2958465.0, 0.0}) {
+    for (long long s = 0; s < 86400; s += 997) {
+      for (double part : {0.0, 0.25, 0.5, 0.4999, 0.5001, 0.75}) {
+        const double frac = (static_cast<double>(s) + part) / 86400.0;
+        const double serial = day >= 0 ? day + frac : day - frac;
+        long long want = std::llround(std::fabs(serial - std::trunc(serial)) * 86400.0);
+        if (want >= 86400) want = 0;
+        const DateTime::Parts p = DateTime(serial).SplitTime();
+        ASSERT_EQ(p.hour * 3600LL + p.minute * 60 + p.second, want) << std::setprecision(17) << serial;
+      }
+    }
+  }
 }
 
 TEST(DateTimeValue, TryFromPartsAnswersWhereFromPartsThrows) {

@@ -30,8 +30,9 @@ namespace {
 
 void AppendHourMinute(std::string& text, DateTime time) {
   const DateTime::Parts p = time.SplitTime();  // no valid date: midnight
-  text += tools::LastTwoDigits(p.hour);
-  text += tools::LastTwoDigits(p.minute);
+  const char digits[4] = {static_cast<char>('0' + p.hour / 10), static_cast<char>('0' + p.hour % 10),
+                          static_cast<char>('0' + p.minute / 10), static_cast<char>('0' + p.minute % 10)};
+  text.append(digits, sizeof digits);
 }
 
 // The service's line at the end of the text, if it has one.
