@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace bench {
@@ -23,6 +24,16 @@ inline const std::string& ScratchFolder() {
   };
   static const Scratch scratch;
   return scratch.dir;
+}
+
+// The process's resident peak (since the start, or since the last reset
+// through /proc/self/clear_refs), in MiB.
+inline double PeakMiB() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+  return 0;
 }
 
 }  // namespace bench

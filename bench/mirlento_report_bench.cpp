@@ -2,7 +2,8 @@
 // parsed, every field and the concept columns, the totals), against writing
 // the finished file's bytes straight to disk (temporary file, fsync, rename,
 // as the report's own save).  "x_raw" is the report's time over the raw
-// write's, both by the wall clock in the same iterations.
+// write's, both by the wall clock in the same iterations; "peak_MiB" the
+// whole process's resident peak.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -71,6 +72,7 @@ void BM_MirlentoReport(benchmark::State& state) {
   state.counters["cells/s"] = w > 0 ? static_cast<double>(cells) * n / w : 0;
   state.counters["bytes"] = static_cast<double>(bytes.size());
   state.counters["x_raw"] = r > 0 ? w / r : 0;
+  state.counters["peak_MiB"] = bench::PeakMiB();  // the whole process's
 }
 BENCHMARK(BM_MirlentoReport)->Unit(benchmark::kMillisecond)->UseRealTime();
 

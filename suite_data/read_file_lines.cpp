@@ -8,16 +8,24 @@ namespace ModOstrevo {
 std::vector<std::string> ReadFileLines(const std::string& FileName) {
   const std::string text = AddsFile::File_ReadBinary(FileName);
   std::vector<std::string> lines;
+  pump::Pacer pacer;
+  for (std::string_view line : CutLines(text)) {
+    lines.emplace_back(line);
+    pacer.Tick();
+  }
+  return lines;
+}
+
+std::vector<std::string_view> CutLines(std::string_view text) {
+  std::vector<std::string_view> lines;
   size_t pos = 0;
   while (pos < text.size()) {
-    size_t end = text.find("\r\n", pos);
-    if (end == std::string::npos) {
-      lines.emplace_back(text, pos);
-      pump::ProcessEvents();
+    const size_t end = text.find("\r\n", pos);
+    if (end == std::string_view::npos) {
+      lines.push_back(text.substr(pos));
       break;
     }
-    lines.emplace_back(text, pos, end - pos);
-    pump::ProcessEvents();
+    lines.push_back(text.substr(pos, end - pos));
     pos = end + 2;
   }
   return lines;

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <array>
+#include <cstdint>
 #include <ctime>
 #include <optional>
 #include <span>
@@ -37,38 +38,6 @@ std::string Get(clsINI& ini, const char* section, const char* key, const std::st
   std::string v = ini.ReadFrom(section, k, def);
   std::erase(v, '\t');
   return v;
-}
-
-// Keys of one section, each read as Get reads it (the first line of the key,
-// trimmed, without TABs; the default when the section or the key is
-// missing), the section's lines visited once for all of them.
-struct Wanted {
-  std::string_view key;
-  std::string* value = nullptr;
-  const char* def = "";
-};
-
-// At most this many keys a section (the Finalizado section reads 15).
-constexpr size_t kMostWanted = 32;
-
-void ReadSection(const clsINI& ini, const char* section, std::span<const Wanted> keys) {
-  bool found[kMostWanted] = {};
-  for (const Wanted& w : keys) *w.value = w.def;
-  std::string name = section;
-  clsINI::BracketSection(name);
-  ini.ForEachKey(ini.FindSection(name), [&](std::string_view key, std::string_view value) {
-    size_t i = 0;
-    for (const Wanted& w : keys) {
-      if (i >= kMostWanted) break;
-      if (!found[i] && key.size() == w.key.size() && (key == w.key || win1252::EqualsNoCase(key, w.key))) {
-        found[i] = true;
-        w.value->assign(value);
-        if (w.value->find('\t') != std::string::npos) std::erase(*w.value, '\t');
-        break;  // a line has one key
-      }
-      ++i;
-    }
-  });
 }
 
 void Put(clsINI& ini, const char* section, const char* key, std::string_view value) {
@@ -197,10 +166,19 @@ bool NumberWouldBeStored(const std::string& path) {
 
 namespace {
 
+// Where the first backslash or slash of the text stands; npos when none
+// does.  Every name a scan reads is looked at: a plain loop, with no look-up
+// in a set for each byte.
+size_t FirstSeparator(std::string_view s) {
+  for (size_t i = 0; i < s.size(); ++i)
+    if (s[i] == '\\' || s[i] == '/') return i;
+  return std::string_view::npos;
+}
+
 // No component of the text is "..".
 bool StaysBelow(std::string_view rest) {
   while (true) {
-    size_t sep = rest.find_first_of("\\/");
+    size_t sep = FirstSeparator(rest);
     if (rest.substr(0, sep) == "..") return false;
     if (sep == std::string_view::npos) return true;
     rest = rest.substr(sep + 1);
@@ -210,7 +188,7 @@ bool StaysBelow(std::string_view rest) {
 }  // namespace
 
 bool ServiceNameAllowed(std::string_view name, bool withFolder) {
-  bool anySeparator = name.find_first_of("\\/") != std::string_view::npos;
+  bool anySeparator = FirstSeparator(name) != std::string_view::npos;
   if (withFolder || !anySeparator) return StaysBelow(name);
   if (!HoldsBackslash(name)) return false;  // "/" alone is no suite path
   // A full path: inside one of the data folders, as loaded (which may hold
@@ -227,20 +205,37 @@ bool ServiceNameAllowed(std::string_view name, bool withFolder) {
 
 namespace {
 
-// The keys of each section of a service file as the reader looks for them.
-struct SectionKeys {
-  const char* section;
-  std::vector<const ServiceField*> fields;
+// A key of a service file and the field it gives.
+struct FileKey {
+  std::string_view key;
+  const ServiceField* field;
 };
 
-const std::vector<SectionKeys>& KeysBySection() {
-  static const std::vector<SectionKeys> sections = [] {
-    std::vector<SectionKeys> out;
+// A section of a service file as the reader looks for it: its header as a
+// new file spells it (which files mostly keep: the usual line then matches
+// at once), brackets included, and its keys; `bySize[n]` the keys of n
+// bytes, by their place in `keys` (a key of a size none has is none of them).
+struct FileSection {
+  std::string header;
+  std::vector<FileKey> keys;
+  std::vector<std::vector<uint8_t>> bySize;
+};
+
+constexpr size_t kFileSectionCount = 5;
+
+const std::vector<FileSection>& FileSections() {
+  static const std::vector<FileSection> sections = [] {
+    std::vector<FileSection> out;
     for (const char* section : ServiceFileSections()) {
-      SectionKeys keys{section, {}};
+      FileSection s{"[" + std::string(section) + "]", {}, {}};
       for (const ServiceField& f : ServiceFields())
-        if (f.section && std::string_view(f.section) == section) keys.fields.push_back(&f);
-      out.push_back(std::move(keys));
+        if (f.section && std::string_view(f.section) == section) s.keys.push_back({f.key, &f});
+      for (size_t i = 0; i < s.keys.size(); ++i) {
+        const size_t size = s.keys[i].key.size();
+        if (s.bySize.size() <= size) s.bySize.resize(size + 1);
+        s.bySize[size].push_back(static_cast<uint8_t>(i));
+      }
+      out.push_back(std::move(s));
     }
     return out;
   }();
@@ -254,19 +249,62 @@ bool TakenAsRead(const ServiceField& f) {
          f.id != ServiceFieldId::Observaciones;
 }
 
-// Every key of a loaded service file as the record takes it.
-void RecordFromKeys(const clsINI& ini, ServiceRecord& r) {
-  // Every key the record takes, read section by section.
+// Every key of a service file's text as the record takes it; whether the
+// text holds any section of a service file.  The text is read as the
+// suite's INI access reads the loaded file: its lines cut and trimmed as
+// clsINI loads them, a section being the first one of its name without
+// regard to case, a key the first line of it in that section, a value
+// without its TABs, and the field's default where the section or the key
+// is missing.  The lines are visited once, without a buffer.
+bool RecordFromText(std::string_view text, ServiceRecord& r) {
   std::array<std::string, kServiceFieldCount> read;
-  auto raw = [&read](ServiceFieldId id) -> std::string& { return read[static_cast<size_t>(id)]; };
-  for (const SectionKeys& s : KeysBySection()) {
-    Wanted wanted[kMostWanted];
-    size_t n = 0;
-    for (const ServiceField* f : s.fields)
-      if (n < kMostWanted)
-        wanted[n++] = {f->key, TakenAsRead(*f) ? &(r.*f->text) : &raw(f->id), f->readDefault};
-    ReadSection(ini, s.section, std::span<const Wanted>(wanted, n));
+  auto target = [&read, &r](const ServiceField& f) -> std::string& {
+    return TakenAsRead(f) ? r.*f.text : read[static_cast<size_t>(f.id)];
+  };
+  const std::vector<FileSection>& sections = FileSections();
+  bool seen[kFileSectionCount] = {};
+  uint64_t found[kFileSectionCount] = {};  // the keys already taken, a bit each
+  int current = -1;                        // the section the lines are in; -1: none read
+  bool anySection = false;
+  ini::ForEachLine(text, clsINI::Form::Current, [&](std::string_view line) {
+    if (clsINI::IsSectionLine(line)) {
+      current = -1;
+      for (size_t i = 0; i < sections.size() && i < kFileSectionCount; ++i) {
+        if (clsINI::SameName(line, sections[i].header)) {
+          // A later section of the same name is never looked at.
+          if (!seen[i]) current = static_cast<int>(i);
+          seen[i] = anySection = true;
+          break;
+        }
+      }
+      return;
+    }
+    if (current < 0) return;
+    const size_t eq = line.find('=');
+    if (eq == std::string_view::npos) return;
+    const std::string_view key = tools::TrimBlanksView(line.substr(0, eq));
+    const FileSection& section = sections[static_cast<size_t>(current)];
+    if (key.size() >= section.bySize.size()) return;
+    for (const uint8_t i : section.bySize[key.size()]) {
+      const std::string_view wanted = section.keys[i].key;
+      if (i >= 64 || (key != wanted && !win1252::EqualsNoCase(key, wanted))) continue;
+      const uint64_t bit = uint64_t{1} << i;
+      if (found[current] & bit) return;  // a later line of a key taken
+      found[current] |= bit;
+      std::string& value = target(*section.keys[i].field);
+      value.assign(tools::TrimBlanksView(line.substr(eq + 1)));
+      if (value.find('\t') != std::string::npos) std::erase(value, '\t');
+      return;
+    }
+  });
+  // A key not found takes its default.
+  for (size_t i = 0; i < sections.size(); ++i) {
+    for (size_t k = 0; k < sections[i].keys.size(); ++k) {
+      const bool taken = i < kFileSectionCount && k < 64 && (found[i] & (uint64_t{1} << k));
+      if (!taken) target(*sections[i].keys[k].field) = sections[i].keys[k].field->readDefault;
+    }
   }
+  auto raw = [&read](ServiceFieldId id) -> std::string& { return read[static_cast<size_t>(id)]; };
 
   SplitLocalidad(r, raw(ServiceFieldId::Localidad));
   r.HoraInicio = FileTime(raw(ServiceFieldId::HoraInicio));
@@ -276,9 +314,11 @@ void RecordFromKeys(const clsINI& ini, ServiceRecord& r) {
                            ServiceFieldId::HoraActivacionInicial, ServiceFieldId::HoraFinal})
     r.*Field(t).time = FileTime(raw(t));
 
-  r.ServiceNotes = ParseNotes(AddsCore::Var_Translate(raw(ServiceFieldId::Observaciones), "/&&/", "\r\n"));
+  // The notes read "/&&/" as a line break themselves.
+  r.ServiceNotes = ParseNotes(raw(ServiceFieldId::Observaciones));
   r.Observaciones = FormatNotes(r.ServiceNotes);
   r.Chofer = r.ServiceNotes.Chofer;
+  return anySection;
 }
 
 // The number the service file holds now, as the reader makes it; nothing
@@ -304,11 +344,16 @@ ServiceRecord ReadServiceFile(const std::string& name, bool pending, std::string
   ServiceRecord r;
   bool allowed = ServiceNameAllowed(name, !folder.empty());
   std::string path = allowed ? ResolveForReading(name, pending, folder) : std::string();
-  clsINI ini;
-  if (!path.empty()) ini.ReadIniFile(path);
+  // The file loaded whole, as the INI access loads it: a file that cannot
+  // be read reads as an empty one.
+  std::string text;
+  osfile::FileStamp stamp;
+  const osfile::ReadStatus status =
+      path.empty() ? osfile::ReadStatus::Missing : osfile::ReadAll(path, text, &stamp);
+  if (status == osfile::ReadStatus::Unreadable) text.clear();
+  const bool sections = RecordFromText(text, r);
   if (isServiceFile)
-    *isServiceFile = !path.empty() && !ini.LoadFailed() && IsFile(path) && HoldsServiceSections(ini);
-  RecordFromKeys(ini, r);
+    *isServiceFile = !path.empty() && status != osfile::ReadStatus::Unreadable && IsFile(path) && sections;
 
   bool rewritten = false;
   if (NeedsNumber(r) && NumberWouldBeStored(path)) {
@@ -338,30 +383,27 @@ ServiceRecord ReadServiceFile(const std::string& name, bool pending, std::string
   // written into it.
   if (path.empty())
     r.FileTime = DateTime();
-  else if (!rewritten && ini.LoadedStamp().known)
-    r.FileTime = LocalTimeOf(ini.LoadedStamp().modified);
+  else if (!rewritten && stamp.known)
+    r.FileTime = LocalTimeOf(stamp.modified);
   else
     r.FileTime = FileTimeOf(path);
   pump::ProcessEvents();
   return r;
 }
 
-bool ServiceFromText(const std::string& name, const std::string& folder, std::string& text,
+bool ServiceFromText(const std::string& name, const std::string& folder, std::string_view text,
                      const osfile::FileStamp& stamp, ServiceRecord& record, bool* isServiceFile) {
   // Only what ReadServiceFile would read as the file folder + name, and
   // never a service that is to take its number (that writes).
   if (folder.empty() || name.find('.') == std::string::npos || !ServiceNameAllowed(name, true)) return false;
-  const std::string path = WithFinalBackslash(folder) + name;
-  clsINI ini;
-  ini.ReadIniText(path, std::move(text), stamp);
   ServiceRecord r;
-  RecordFromKeys(ini, r);
-  if (NeedsNumber(r)) return false;
-  r.FileName = path;
-  r.FileTime = stamp.known ? LocalTimeOf(stamp.modified) : FileTimeOf(path);
   // The file was there and read whole: whether it is a service file is
   // what its sections say.
-  if (isServiceFile) *isServiceFile = HoldsServiceSections(ini);
+  const bool sections = RecordFromText(text, r);
+  if (NeedsNumber(r)) return false;
+  r.FileName = WithFinalBackslash(folder) + name;
+  r.FileTime = stamp.known ? LocalTimeOf(stamp.modified) : FileTimeOf(r.FileName);
+  if (isServiceFile) *isServiceFile = sections;
   record = std::move(r);
   return true;
 }

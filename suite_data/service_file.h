@@ -32,11 +32,11 @@ ServiceRecord ReadServiceFile(const std::string& name, bool pending = true);
 // ReadServiceFile of `name` in `folder` (pending false) for a file already
 // read, its bytes and time given: the same record, for a scan that reads
 // its files ahead.  Safe on any thread: it writes nothing and yields to no
-// window.  False (the record untouched, the text perhaps taken) when
+// window.  False (the record untouched) when
 // ReadServiceFile must read it itself: a name it would look for among
 // several files, or a service that is to take its number.  `isServiceFile`
 // as ReadServiceFile tells it.
-bool ServiceFromText(const std::string& name, const std::string& folder, std::string& text,
+bool ServiceFromText(const std::string& name, const std::string& folder, std::string_view text,
                      const osfile::FileStamp& stamp, ServiceRecord& record, bool* isServiceFile = nullptr);
 
 // Writes the administrative, price, user and comment keys of the record

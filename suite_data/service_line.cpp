@@ -1,8 +1,17 @@
 #include "suite_data/service_line.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
+#include <deque>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/adds_core.h"
 #include "core/base/adds_error.h"
@@ -17,63 +26,149 @@ namespace {
 
 // Reads the TAB-separated fields of a line from the front.  A field is the
 // text before the next TAB; without a further TAB the field is empty and
-// nothing is consumed, so a last field without its TAB is not read.
+// nothing is consumed, so a last field without its TAB is not read.  The
+// places of the line's first TABs are found at once, sixteen bytes a step,
+// as every field of every line of a list or a day file is cut here; a
+// field beyond them is looked for as it comes.
 class FieldReader {
  public:
-  explicit FieldReader(std::string_view s) : s_(s) {}
-  std::string Next() {
-    size_t tab = s_.find('\t', pos_);
-    if (tab == std::string_view::npos) return {};
-    std::string field(s_.substr(pos_, tab - pos_));
+  static constexpr size_t kKept = 64;  // a line's fields and some to spare
+
+  // `tabsWanted`: the reader will hardly look past that many of the line's
+  // first TABs, so no more are found at once.
+  explicit FieldReader(std::string_view s, size_t tabsWanted = kKept)
+      : s_(s), limit_(std::min(tabsWanted, kKept)) {
+    FindTabs();
+  }
+
+  // The next field; it points into the text read.
+  std::string_view Next() {
+    size_t tab;
+    if (read_ < count_) {
+      tab = tabs_[read_];
+    } else {
+      tab = complete_ ? std::string_view::npos : s_.find('\t', pos_);
+      if (tab == std::string_view::npos) return {};
+    }
+    std::string_view field = s_.substr(pos_, tab - pos_);
     pos_ = tab + 1;
+    ++read_;
     return field;
   }
-  bool RestHoldsTab() const { return s_.find('\t', pos_) != std::string_view::npos; }
+  // Field k (from 0) of the line, whatever has been read: empty when the
+  // line has no TAB to end it.
+  std::string_view Field(size_t k) const {
+    if (k < count_) {
+      const size_t from = k == 0 ? 0 : tabs_[k - 1] + 1;
+      return s_.substr(from, tabs_[k] - from);
+    }
+    FieldReader far(*this);
+    far.Seek(k);
+    return far.read_ == k ? far.Next() : std::string_view();
+  }
+  bool RestHoldsTab() const {
+    return read_ < count_ || (!complete_ && s_.find('\t', pos_) != std::string_view::npos);
+  }
+  // Where the fields read end, and how many they are.
   size_t pos() const { return pos_; }
-  void Rewind(size_t pos) { pos_ = pos; }
+  size_t read() const { return read_; }
+  // Goes to field k (from 0), or as far as the line's TABs go.
+  void Seek(size_t k) {
+    if (k <= count_) {
+      read_ = k;
+      pos_ = k == 0 ? 0 : tabs_[k - 1] + 1;
+      return;
+    }
+    Seek(count_);
+    while (read_ < k && RestHoldsTab()) Next();
+  }
 
  private:
+  void FindTabs() {
+    const char* p = s_.data();
+    const size_t n = s_.size();
+    if (n > UINT32_MAX) return;  // no place kept: each is looked for as it comes
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i tab = _mm_set1_epi8('\t');
+    for (; i + 16 <= n && count_ < limit_; i += 16) {
+      unsigned mask = static_cast<unsigned>(
+          _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), tab)));
+      while (mask != 0 && count_ < limit_) {
+        tabs_[count_++] = static_cast<uint32_t>(i + static_cast<size_t>(__builtin_ctz(mask)));
+        mask &= mask - 1;
+      }
+      if (mask != 0) return;  // more TABs than are found at once
+    }
+#endif
+    for (; i < n && count_ < limit_; ++i)
+      if (p[i] == '\t') tabs_[count_++] = static_cast<uint32_t>(i);
+    complete_ = i >= n;
+  }
+
   std::string_view s_;
-  size_t pos_ = 0;
+  size_t limit_;     // the TABs found at once at most
+  size_t pos_ = 0;   // where the next field begins
+  size_t read_ = 0;  // the fields read
+  uint32_t tabs_[kKept];
+  size_t count_ = 0;
+  bool complete_ = false;  // every TAB of the line is in tabs_
 };
 
-// Whether a TAB, CR or LF stands in the text: eight bytes a step, as every
-// field of every line is looked at.
-bool HoldsTabOrBreak(std::string_view s) {
+// Where the first TAB, CR or LF stands from `from` on (the size when none):
+// sixteen or eight bytes a step, as the notes are looked at line by line.
+size_t NextTabOrBreak(std::string_view s, size_t from) {
   constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+  // The high bit of each zero byte; a byte above a zero one may be marked
+  // too, never one below it, so the lowest mark is the first zero byte.
   auto zeroByte = [](uint64_t v) { return (v - kOnes) & ~v & kHigh; };
-  size_t i = 0;
+  size_t i = from;
+#if defined(__SSE2__)
+  const __m128i tab = _mm_set1_epi8('\t'), cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+  for (; i + 16 <= s.size(); i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
+    const __m128i hit =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, tab), _mm_cmpeq_epi8(v, cr)), _mm_cmpeq_epi8(v, lf));
+    if (const int bits = _mm_movemask_epi8(hit))
+      return i + static_cast<size_t>(std::countr_zero(static_cast<unsigned>(bits)));
+  }
+#endif
   for (; i + 8 <= s.size(); i += 8) {
     uint64_t w;
     std::memcpy(&w, s.data() + i, 8);
-    if (zeroByte(w ^ (kOnes * '\t')) | zeroByte(w ^ (kOnes * '\r')) | zeroByte(w ^ (kOnes * '\n')))
-      return true;
+    const uint64_t hit =
+        zeroByte(w ^ (kOnes * '\t')) | zeroByte(w ^ (kOnes * '\r')) | zeroByte(w ^ (kOnes * '\n'));
+    if (hit) {
+      // Each part marks its own first byte exactly: the lowest mark of the
+      // three is the first byte that is any of them.
+      if constexpr (std::endian::native == std::endian::little) return i + std::countr_zero(hit) / 8;
+      break;
+    }
   }
   for (; i < s.size(); ++i)
-    if (s[i] == '\t' || s[i] == '\r' || s[i] == '\n') return true;
-  return false;
+    if (s[i] == '\t' || s[i] == '\r' || s[i] == '\n') return i;
+  return s.size();
 }
 
 // One field of the line: a TAB would shift the fields after it and a line
-// break would split the line in a summary list.
+// break would split the line in a summary list.  A TAB becomes a blank (or
+// nothing, `dropTabs`), a line break (CR LF, CR or LF) `breakAs`; the runs
+// between them are copied whole.
 void AppendField(std::string& line, std::string_view field, bool dropTabs = false,
                  std::string_view breakAs = "/&&/") {
-  if (!HoldsTabOrBreak(field)) {
-    line += field;  // the usual field: copied whole
-    line += '\t';
-    return;
-  }
-  for (size_t i = 0; i < field.size(); ++i) {
-    char c = field[i];
+  size_t from = 0;
+  for (size_t i = NextTabOrBreak(field, 0); i < field.size(); i = NextTabOrBreak(field, from)) {
+    line.append(field.data() + from, i - from);
+    const char c = field[i];
+    from = i + 1;
     if (c == '\t') {
       if (!dropTabs) line += ' ';
-    } else if (c == '\r' || c == '\n') {
-      line += breakAs;
-      if (c == '\r' && i + 1 < field.size() && field[i + 1] == '\n') ++i;
     } else {
-      line += c;
+      line += breakAs;
+      if (c == '\r' && from < field.size() && field[from] == '\n') ++from;
     }
   }
+  line.append(field.data() + from, field.size() - from);
   line += '\t';
 }
 
@@ -83,10 +178,10 @@ std::string ToStoredBreaks(const std::string& s) { return AddsCore::Var_Translat
 
 // An older line carries a time (a date text or a stamp) where the current
 // layout has the waiting hours.
-bool LooksLikeOlderLayout(const std::string& field14) {
+bool LooksLikeOlderLayout(std::string_view field14) {
   if (field14.size() <= 6) return false;
   if ((field14.size() == 12 || field14.size() == 14) && tools::AllDigits(field14, true)) return true;
-  return AddsCore::Var_IsDate(field14);
+  return AddsCore::Var_IsDate(std::string(field14));
 }
 
 // Field 14 as written: the waiting hours as held, unless a reader would
@@ -102,8 +197,8 @@ std::string WaitingHoursField(const std::string& held) {
   return LooksLikeOlderLayout(amount) ? "+" + amount : amount;
 }
 
-void SplitZones(ServiceRecord& r, const std::string& field) {
-  if (AddsCore::Var_CountChar(field, "|") != 2 ||
+void SplitZones(ServiceRecord& r, std::string_view field) {
+  if (std::count(field.begin(), field.end(), '|') != 2 ||
       !detail::SplitZones(field, r.IDOrigen, r.IDDestino, r.Localidad)) {
     r.IDOrigen = "----";
     r.IDDestino = "----";
@@ -154,8 +249,49 @@ std::string NormalizeAmount(std::string_view text) {
   return AddsCore::Var_CurrencyToString(AddsCore::Var_StringToCurrency(t));
 }
 
+namespace {
+
+// The TABs of the text, sixteen bytes a step, as every line is counted;
+// `breaks` (unless null) tells whether it holds a CR or an LF.
+size_t TabCount(std::string_view s, bool* breaks) {
+  const char* p = s.data();
+  const size_t n = s.size();
+  size_t tabs = 0, i = 0;
+  bool anyBreak = false;
+#if defined(__SSE2__)
+  const __m128i tab = _mm_set1_epi8('\t'), cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+  const __m128i zero = _mm_setzero_si128();
+  // The TABs counted per byte lane, summed before a lane could pass 255.
+  __m128i lanes = zero, breakLanes = zero;
+  auto sum = [&zero](__m128i counts) {
+    const __m128i halves = _mm_sad_epu8(counts, zero);
+    return static_cast<size_t>(_mm_cvtsi128_si32(halves) + _mm_extract_epi16(halves, 4));
+  };
+  for (size_t step = 0; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    breakLanes = _mm_or_si128(breakLanes, _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
+    lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(v, tab));
+    if (++step == 255) {
+      tabs += sum(lanes);
+      lanes = zero;
+      step = 0;
+    }
+  }
+  tabs += sum(lanes);
+  anyBreak = _mm_movemask_epi8(breakLanes) != 0;
+#endif
+  for (; i < n; ++i) {
+    anyBreak = anyBreak || p[i] == '\r' || p[i] == '\n';
+    tabs += p[i] == '\t';
+  }
+  if (breaks) *breaks = anyBreak;
+  return tabs;
+}
+
+}  // namespace
+
 bool HasServiceLineLayout(std::string_view line) {
-  const auto tabs = std::count(line.begin(), line.end(), '\t');
+  const auto tabs = static_cast<std::ptrdiff_t>(TabCount(line, nullptr));
   constexpr int kOlderFewer = 6;  // the older layout's six amounts stand for twelve fields
   for (int fields : {kLineFieldCount, kLineFieldsBeforeUsers})
     if (tabs == fields || tabs == fields - kOlderFewer) return true;
@@ -167,6 +303,98 @@ std::string NormalizeServiceNumber(std::string_view number, DateTime time) {
   DateTime day = time.IsValid() ? time : DateTime::Now();
   return Stamp(day).substr(0, 8) + "998";
 }
+
+namespace {
+
+// How a field with no rule of its own goes into the line, its TAB after it.
+using FieldWriter = void (*)(std::string& line, std::string_view field);
+
+// The zones and the locality joined by bars, as field 25 carries them.
+void AppendZones(std::string& line, const ServiceRecord& r, FieldWriter plain) {
+  std::string zones;
+  zones.reserve(r.IDOrigen.size() + r.IDDestino.size() + r.Localidad.size() + 2);
+  zones += r.IDOrigen;
+  zones += '|';
+  zones += r.IDDestino;
+  zones += '|';
+  zones += r.Localidad;
+  plain(line, zones);
+}
+
+void CheckedField(std::string& line, std::string_view field) { AppendField(line, field); }
+
+// The field as it stands: what AppendField writes when the field holds no
+// TAB and no line break.
+void CopiedField(std::string& line, std::string_view field) {
+  line += field;
+  line += '\t';
+}
+
+// The 39 fields of the record, each followed by its TAB; the fields with no
+// rule of their own through `plain`.  `held`: the record holds its amounts
+// and number normalised and its line breaks as "/&&/" (ServiceToLine made
+// them so); otherwise each is made so as it is written, the record left as
+// it is.  A line break, alone or as CR LF, is written "/&&/" either way, so
+// the notes and the history need no translation first.
+void AppendLine(std::string& line, const ServiceRecord& r, bool held, FieldWriter plain) {
+  for (const ServiceField* f : LineFields()) {
+    switch (f->id) {
+      case ServiceFieldId::Destino:
+        // The destination's "&&" reads back as "|": its line breaks become blanks.
+        AppendField(line, r.Destino, false, " ");
+        break;
+      case ServiceFieldId::FinalHsAdicionalDemora:
+        plain(line, WaitingHoursField(r.FinalHsAdicionalDemora));
+        break;
+      case ServiceFieldId::Localidad:
+        AppendZones(line, r, plain);
+        break;
+      case ServiceFieldId::Observaciones:
+        // The notes as read hold their lines' CR LF: never copied as they stand.
+        AppendField(line, r.Observaciones, /*dropTabs=*/true);
+        break;
+      case ServiceFieldId::Numero:
+        if (held)
+          plain(line, r.Numero);
+        else
+          plain(line, NormalizeServiceNumber(r.Numero, r.HoraInicio));
+        break;
+      default:
+        if (f->time)
+          plain(line, Stamp(r.*f->time));
+        else if (!held && f->lineWriteNormalizes)
+          plain(line, NormalizeAmount(r.*f->text));
+        else
+          plain(line, r.*f->text);
+    }
+  }
+}
+
+// Whether the line's only TABs are the 39 after its fields and it holds no
+// line break: then no field copied into it held one.
+bool OnlyFieldEnds(std::string_view line) {
+  bool breaks = false;
+  return TabCount(line, &breaks) == static_cast<size_t>(kLineFieldCount) && !breaks;
+}
+
+// Room for the usual line at once: the fields' texts and their TABs.
+size_t LineRoom(const ServiceRecord& r) { return 512 + r.Historico.size() + r.Observaciones.size(); }
+
+// The record's line.  Its fields are copied whole first, as nearly every
+// field holds no TAB and no line break; should one of them hold any, the
+// line is written again field by field.
+std::string LineOf(const ServiceRecord& r, bool held) {
+  std::string line;
+  line.reserve(LineRoom(r));
+  AppendLine(line, r, held, CopiedField);
+  if (!OnlyFieldEnds(line)) {
+    line.clear();
+    AppendLine(line, r, held, CheckedField);
+  }
+  return line;
+}
+
+}  // namespace
 
 std::string ServiceToLine(ServiceRecord& r) {
   const std::vector<const ServiceField*>& fields = LineFields();
@@ -182,39 +410,21 @@ std::string ServiceToLine(ServiceRecord& r) {
   r.Historico = ToStoredBreaks(r.Historico);
   r.Numero = NormalizeServiceNumber(r.Numero, r.HoraInicio);
 
-  std::string line;
-  line.reserve(512 + r.Historico.size() + r.Observaciones.size());
-  for (const ServiceField* f : fields) {
-    switch (f->id) {
-      case ServiceFieldId::Destino:
-        // The destination's "&&" reads back as "|": its line breaks become blanks.
-        AppendField(line, r.Destino, false, " ");
-        break;
-      case ServiceFieldId::FinalHsAdicionalDemora:
-        AppendField(line, WaitingHoursField(r.FinalHsAdicionalDemora));
-        break;
-      case ServiceFieldId::Localidad:
-        AppendField(line, r.IDOrigen + "|" + r.IDDestino + "|" + r.Localidad);
-        break;
-      case ServiceFieldId::Observaciones:
-        AppendField(line, r.Observaciones, /*dropTabs=*/true);
-        break;
-      default:
-        if (f->time)
-          AppendField(line, Stamp(r.*f->time));
-        else
-          AppendField(line, r.*f->text);
-    }
-  }
-  return line;
+  return LineOf(r, /*held=*/true);
 }
+
+std::string ServiceLineOf(const ServiceRecord& r) { return LineOf(r, /*held=*/false); }
 
 namespace {
 
 // An older line has six amounts after the company, in an order of its own,
 // and no radius or waiting hours: the amounts are read again from there.
-void ReadOlderAmounts(FieldReader& in, size_t afterCompany, ServiceRecord& r) {
-  in.Rewind(afterCompany);
+constexpr size_t kCompanyField = 5;   // from 0: the company is the sixth field
+constexpr size_t kWaitingField = 13;  // field 14, an older line's time
+constexpr size_t kOlderFewer = 6;     // the older layout's amounts stand for twelve fields
+
+void ReadOlderAmounts(FieldReader& in, ServiceRecord& r) {
+  in.Seek(kCompanyField + 1);
   for (const ServiceField* f : LineFields())
     if (f->kind == FieldKind::Amount || f->kind == FieldKind::Quantity ||
         f->id == ServiceFieldId::FinalRadioCobertura)
@@ -227,54 +437,151 @@ void ReadOlderAmounts(FieldReader& in, size_t afterCompany, ServiceRecord& r) {
   r.FinalRadioCobertura.assign(1, '0');
 }
 
+// One field of the line into the record.
+void ReadField(ServiceRecord& r, const ServiceField* f, std::string_view v, bool barsFromAmpersands,
+               bool knowsLeido) {
+  switch (f->id) {
+    case ServiceFieldId::Destino:
+      r.Destino = v;
+      if (barsFromAmpersands) r.Destino = AddsCore::Var_Translate(std::move(r.Destino), "&&", "|");
+      break;
+    case ServiceFieldId::Localidad:
+      SplitZones(r, v);
+      break;
+    case ServiceFieldId::Numero:
+      r.Numero = NormalizeServiceNumber(v, r.HoraInicio);
+      break;
+    case ServiceFieldId::Observaciones:
+      r.Observaciones = v;
+      r.Observaciones = AddsCore::Var_Translate(std::move(r.Observaciones), "/&&/", "\r\n");
+      r.ServiceNotes = ParseNotes(r.Observaciones, knowsLeido);
+      r.Chofer = r.ServiceNotes.Chofer;
+      break;
+    default:
+      if (f->time)
+        r.*f->time = detail::LenientTime(v);
+      else if (f->lineReadNormalizes)
+        r.*f->text = NormalizeAmount(v);
+      else
+        r.*f->text = v;
+  }
+}
+
 }  // namespace
 
 ServiceRecord LineToService(std::string& s, bool barsFromAmpersands, bool knowsLeido) {
   ServiceRecord r;
   if (s.empty()) return r;
   FieldReader in(s);
-  size_t afterCompany = 0;
-  std::string field14;
+  std::string_view field14;
   for (const ServiceField* f : LineFields()) {
     // The users' names came later: a line ends before them.
     if (f->id == ServiceFieldId::UsuarioCarga && !in.RestHoldsTab()) break;
-    std::string v = in.Next();
-    switch (f->id) {
-      case ServiceFieldId::Destino:
-        r.Destino = barsFromAmpersands ? AddsCore::Var_Translate(v, "&&", "|") : std::move(v);
-        break;
-      case ServiceFieldId::Empresa:
-        r.Empresa = std::move(v);
-        afterCompany = in.pos();
-        break;
-      case ServiceFieldId::FinalHsAdicionalDemora:
-        field14 = v;
-        r.FinalHsAdicionalDemora = NormalizeAmount(v);
-        break;
-      case ServiceFieldId::FinalPrecioTotal:
-        r.FinalPrecioTotal = NormalizeAmount(v);
-        if (LooksLikeOlderLayout(field14)) ReadOlderAmounts(in, afterCompany, r);
-        break;
-      case ServiceFieldId::Localidad:
-        SplitZones(r, v);
-        break;
-      case ServiceFieldId::Numero:
-        r.Numero = NormalizeServiceNumber(v, r.HoraInicio);
-        break;
-      case ServiceFieldId::Observaciones:
-        r.Observaciones = AddsCore::Var_Translate(v, "/&&/", "\r\n");
-        r.ServiceNotes = ParseNotes(r.Observaciones, knowsLeido);
-        r.Chofer = r.ServiceNotes.Chofer;
-        break;
-      default:
-        if (f->time)
-          r.*f->time = detail::LenientTime(v);
-        else
-          r.*f->text = f->lineReadNormalizes ? NormalizeAmount(v) : std::move(v);
-    }
+    const std::string_view v = in.Next();
+    if (f->id == ServiceFieldId::FinalHsAdicionalDemora) field14 = v;
+    ReadField(r, f, v, barsFromAmpersands, knowsLeido);
+    if (f->id == ServiceFieldId::FinalPrecioTotal && LooksLikeOlderLayout(field14)) ReadOlderAmounts(in, r);
   }
   s.erase(0, in.pos());
   return r;
+}
+
+namespace {
+
+// What the indexed reading of a set reads: its fields in the line's order
+// (Numero's placeholder takes its day from HoraInicio, read with it), how
+// many of the line's first TABs that takes, and whether the users' names
+// are among them.  Found once for each set, as a reader of a list reads
+// every line with one.
+struct ReadPlan {
+  ServiceFieldSet set;
+  std::vector<const ServiceField*> fields;
+  size_t tabs = 0;
+  bool users = false;
+};
+
+const ReadPlan& PlanOf(const ServiceFieldSet& only) {
+  thread_local std::deque<ReadPlan> found;
+  for (const ReadPlan& plan : found)
+    if (plan.set == only) return plan;
+  if (found.size() >= 16) found.clear();  // no reader uses so many
+  ReadPlan plan;
+  plan.set = only;
+  const bool withStart = only.test(static_cast<size_t>(ServiceFieldId::Numero));
+  const size_t usersFrom = Field(ServiceFieldId::UsuarioCarga).linePos;
+  plan.tabs = kWaitingField + 1;  // the field that tells an older line
+  for (const ServiceField* f : LineFields()) {
+    if (!only.test(static_cast<size_t>(f->id)) && !(withStart && f->id == ServiceFieldId::HoraInicio))
+      continue;
+    plan.fields.push_back(f);
+    plan.tabs = std::max<size_t>(plan.tabs, f->linePos);  // an older line's places are no further
+    plan.users = plan.users || f->linePos >= usersFrom;
+  }
+  return found.emplace_back(std::move(plan));
+}
+
+// The indexed reading into `r`.  `wholeLine`: where the fields of the
+// line end is wanted too (else 0 is returned).
+size_t ReadIndexed(std::string_view s, bool barsFromAmpersands, bool knowsLeido, const ServiceFieldSet& only,
+                   ServiceRecord& r, bool wholeLine) {
+  // The fields read by where they stand, as the whole reading above finds
+  // them one after the other: an older line's fields after its amounts
+  // stand six places earlier, and its users' names are there only when a
+  // TAB follows the field before them.
+  const ReadPlan& plan = PlanOf(only);
+  const bool usersAsked = plan.users || wholeLine;
+  FieldReader in(s, usersAsked ? FieldReader::kKept : plan.tabs);
+  const bool older = LooksLikeOlderLayout(in.Field(kWaitingField));
+  const size_t total = Field(ServiceFieldId::FinalPrecioTotal).linePos;
+  auto place = [older, total](const ServiceField* f) -> size_t {
+    return f->linePos - 1 - (older && f->linePos > total ? kOlderFewer : 0);
+  };
+  bool users = false;
+  if (usersAsked) {
+    in.Seek(place(&Field(ServiceFieldId::UsuarioCarga)));
+    users = in.RestHoldsTab();
+  }
+  const size_t usersFrom = Field(ServiceFieldId::UsuarioCarga).linePos;
+  static const ServiceRecord kNew;
+  for (const ServiceField* f : plan.fields) {
+    if (!users && f->linePos >= usersFrom) {
+      // Not in the line: as a new record has it.
+      if (f->time)
+        r.*f->time = kNew.*f->time;
+      else
+        r.*f->text = kNew.*f->text;
+      continue;
+    }
+    ReadField(r, f, in.Field(place(f)), barsFromAmpersands, knowsLeido);
+  }
+  if (older) ReadOlderAmounts(in, r);
+  if (!wholeLine) return 0;
+  in.Seek(users ? place(LineFields().back()) + 1 : place(&Field(ServiceFieldId::UsuarioCarga)));
+  return in.pos();
+}
+
+}  // namespace
+
+ServiceRecord LineToService(std::string& s, bool barsFromAmpersands, bool knowsLeido,
+                            const ServiceFieldSet& only) {
+  ServiceRecord r;
+  if (s.empty()) return r;
+  s.erase(0, ReadIndexed(s, barsFromAmpersands, knowsLeido, only, r, true));
+  return r;
+}
+
+void ReadServiceLine(std::string_view line, bool barsFromAmpersands, bool knowsLeido,
+                     const ServiceFieldSet& only, ServiceRecord& into) {
+  if (line.empty())
+    into = ServiceRecord();
+  else
+    ReadIndexed(line, barsFromAmpersands, knowsLeido, only, into, false);
+}
+
+ServiceFieldSet FieldSet(std::initializer_list<ServiceFieldId> ids) {
+  ServiceFieldSet set;
+  for (ServiceFieldId id : ids) set.set(static_cast<size_t>(id));
+  return set;
 }
 
 std::string SummaryListText(DateTime generated, DateTime periodStart, DateTime periodEnd,
@@ -310,7 +617,8 @@ SummaryList ParseSummaryList(std::string_view text) {
   if (rows.empty()) return list;
   FieldReader header(rows[0]);
   DateTime* dates[] = {&list.generated, &list.periodStart, &list.periodEnd};
-  for (DateTime* d : dates) *d = AddsCore::ReadStamp(header.Next()).value_or(DateTime());  // no date: 0
+  for (DateTime* d : dates)
+    *d = AddsCore::ReadStamp(std::string(header.Next())).value_or(DateTime());  // no date: 0
   list.company = header.Next();
   list.plate = header.Next();
   list.mobile = header.Next();

@@ -3,11 +3,14 @@
 // a TAB, in which a service crosses programs (summary lists, day history
 // files, one-line service files); and the summary list that hands found
 // services to a report program.
+#include <bitset>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/datetime/adds_datetime.h"
+#include "suite_data/service_fields.h"
 #include "suite_data/service_record.h"
 
 namespace ModOstrevo {
@@ -20,12 +23,37 @@ namespace ModOstrevo {
 // stays in its place.
 std::string ServiceToLine(ServiceRecord& r);
 
+// The line ServiceToLine gives for the record, the record left as it is:
+// for a caller that keeps only the line.
+std::string ServiceLineOf(const ServiceRecord& r);
+
 // Line to record.  The line is consumed: what was not read stays in it
 // (normally nothing).  `barsFromAmpersands`: the administration program
 // turns the "&&" of the destination back into "|"; the report programs keep
 // it as it stands.  `knowsLeido` as ParseNotes takes it.  Lines of the
 // older 29- and 33-field layout are read too.
 ServiceRecord LineToService(std::string& line, bool barsFromAmpersands = true, bool knowsLeido = true);
+
+// The fields a reader of the lines uses.  Observaciones stands for the
+// notes and their driver, Localidad for the two zones packed with it.
+using ServiceFieldSet = std::bitset<kServiceFieldCount>;
+ServiceFieldSet FieldSet(std::initializer_list<ServiceFieldId> ids);
+
+// LineToService for a reader of few fields, as the report programs are of
+// a long list: only the fields of `only` are read into the record (each as
+// the whole reading would read it; Numero's placeholder takes its day from
+// HoraInicio, which is read with it); the others stay as a new record has
+// them, but for the amounts of an older line, which are read with its
+// layout.  The line is consumed as the whole reading consumes it.
+ServiceRecord LineToService(std::string& line, bool barsFromAmpersands, bool knowsLeido,
+                            const ServiceFieldSet& only);
+
+// The same reading of a line that stays as it is, into a record that a
+// reader of many lines keeps from one line to the next: the fields of
+// `only` (and what the reading above sets with them) are set as that
+// reading sets them; the others keep what they held.
+void ReadServiceLine(std::string_view line, bool barsFromAmpersands, bool knowsLeido,
+                     const ServiceFieldSet& only, ServiceRecord& into);
 
 // Whether a text has the layout of a service line: the fields of the
 // current layout or of the older one (six amounts in place of twelve), with

@@ -1,10 +1,15 @@
 #include "suite_data/service_notes.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <string>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/adds_core.h"
 #include "core/base/win1252.h"
@@ -143,34 +148,63 @@ size_t NextLooseMark(std::string_view notes, size_t from) {
   return std::string_view::npos;
 }
 
+// Where the next line break stands from `from` on: a CR LF or its stored
+// form "/&&/", whichever comes first (`len` its length); npos when none.
+size_t NextBreak(std::string_view notes, size_t from, size_t& len) {
+  const char* p = notes.data();
+  const size_t n = notes.size();
+  for (size_t i = from; i < n; ++i) {
+#if defined(__SSE2__)
+    // To the next CR or "/" sixteen bytes a step, while as many are left.
+    const __m128i cr = _mm_set1_epi8('\r'), slash = _mm_set1_epi8('/');
+    for (; i + 16 <= n; i += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+      if (const int bits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, slash)))) {
+        i += static_cast<size_t>(std::countr_zero(static_cast<unsigned>(bits)));
+        break;
+      }
+    }
+    if (i >= n) break;
+#endif
+    if (p[i] == '\r') {
+      if (i + 1 < n && p[i + 1] == '\n') {
+        len = 2;
+        return i;
+      }
+    } else if (p[i] == '/' && notes.substr(i, kStoredBreak.size()) == kStoredBreak) {
+      len = kStoredBreak.size();
+      return i;
+    }
+  }
+  return std::string_view::npos;
+}
+
 }  // namespace
 
 ServiceNotes ParseNotes(std::string_view notes, bool knowsLeido) {
-  // A driver mark "·Chofer: ..." may follow a comment on the same line: each
-  // one starts a line of its own.  Any other "·" is plain text, so the
-  // notes that FormatNotes writes read back as they were.
-  size_t mark = NextLooseMark(notes, 0);
-  std::string s;
-  std::string_view text = notes;  // read in place when nothing is to change
-  if (mark != std::string_view::npos || notes.find(kStoredBreak) != std::string_view::npos) {
-    size_t from = 0;
-    for (; mark != std::string_view::npos; mark = NextLooseMark(notes, mark + 1)) {
-      s.append(notes.substr(from, mark - from));
-      s.append(kCrLf);
-      from = mark;
-    }
-    s.append(notes.substr(from));
-    s = AddsCore::Var_Translate(std::move(s), kStoredBreak, kCrLf);
-    text = s;
-  }
-
+  // Lines end at a CR LF or a "/&&/", each break found from the left as a
+  // translation of the stored form would find it.  A driver mark
+  // "·Chofer: ..." may follow a comment on the same line: each one starts
+  // a line of its own.  Any other "·" is plain text, so the notes that
+  // FormatNotes writes read back as they were.  The lines are read in
+  // place.
   ServiceNotes n;
-  std::string_view rest = text;
-  while (!rest.empty()) {
-    size_t end = rest.find(kCrLf);
-    std::string_view line = rest.substr(0, end);
-    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 2);
-    if (!line.empty()) ApplyLine(n, line, knowsLeido);
+  size_t mark = NextLooseMark(notes, 0);
+  size_t from = 0;
+  while (from < notes.size()) {
+    size_t len = 0;
+    size_t end = NextBreak(notes, from, len);
+    size_t next = end == std::string_view::npos ? notes.size() : end + len;
+    if (end == std::string_view::npos) end = notes.size();
+    while (mark != std::string_view::npos && mark < from) mark = NextLooseMark(notes, mark + 1);
+    if (mark != std::string_view::npos && mark < end) {
+      // The line ends before the mark, which begins the next one.
+      end = mark;
+      next = mark;
+      mark = NextLooseMark(notes, mark + 1);
+    }
+    if (end > from) ApplyLine(n, notes.substr(from, end - from), knowsLeido);
+    from = next;
   }
   return n;
 }

@@ -1,5 +1,7 @@
 #include "core/base/event_pump.h"
 
+#include <time.h>
+
 #include <thread>
 
 namespace pump {
@@ -16,6 +18,26 @@ Clock& ClockFn() {
 
 void ProcessEvents() {
   if (PumpFn()) PumpFn()();
+}
+
+namespace {
+// The pacer's clock: the test clock when there is one, else the coarse
+// monotonic clock (a few milliseconds fine, far finer than the pace, and
+// read in a fraction of the precise one's time, as it is read every step).
+Millis PaceNow() {
+  if (ClockFn().now) return ClockFn().now();
+  timespec t{};
+  if (::clock_gettime(CLOCK_MONOTONIC_COARSE, &t) != 0) return Now();
+  return static_cast<Millis>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+}  // namespace
+
+void Pacer::Tick() {
+  const Millis now = PaceNow();
+  if (pumped_ && now - last_ < every_) return;
+  pumped_ = true;
+  last_ = now;
+  ProcessEvents();
 }
 
 void SetEventPump(std::function<void()> p) { PumpFn() = std::move(p); }

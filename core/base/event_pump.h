@@ -17,6 +17,21 @@ Millis Now();
 // Waits about `ms` milliseconds (the default sleeps; a test clock advances).
 void Sleep(Millis ms);
 
+// For a loop that would let the window process its events after every
+// step (a row of a report, a line of a list): it does so on the first step
+// and then once `everyMs` of work have passed, as often as a user can see,
+// so the window repaints and its buttons answer without a pump a step.
+class Pacer {
+ public:
+  explicit Pacer(Millis everyMs = 25) : every_(everyMs) {}
+  void Tick();
+
+ private:
+  Millis every_;
+  Millis last_ = 0;
+  bool pumped_ = false;
+};
+
 struct Clock {
   std::function<Millis()> now;
   std::function<void(Millis)> sleep;

@@ -18,6 +18,7 @@ std::vector<std::string> Split(std::string_view s, char sep) {
 }
 
 std::string TwoDigits(int v) {
+  if (v >= 0 && v <= 99) return {static_cast<char>('0' + v / 10), static_cast<char>('0' + v % 10)};
   char b[16];
   std::snprintf(b, sizeof b, "%02d", v);
   return b;

@@ -43,6 +43,9 @@ struct DateTime {
   // Calendar parts, the time rounded to the nearest second.  Only
   // meaningful for a valid date (see IsValid).
   Parts Split() const;
+  // Split's hour, minute and second, the date parts left as a new Parts
+  // has them: for a reader of the time of day alone.
+  Parts SplitTime() const;
   // A finite value within the years 100 to 9999.
   bool IsValid() const;
   bool IsZero() const { return serial == 0; }
@@ -72,7 +75,7 @@ class AddsDateTime {
   // The same reading, answering instead of throwing: nothing where
   // Var_StringToDate throws, its date (the present time and 0 included)
   // everywhere else.
-  static std::optional<DateTime> ReadStamp(const std::string& text);
+  static std::optional<DateTime> ReadStamp(std::string_view text);
 
   // True when the text is a date or time text in the user's locale: a short
   // date in the locale's order ("25/12/2011", "25-12-11", "25/12"; an order

@@ -39,7 +39,40 @@ Currency AddsDateTime::Var_StringToCurrency(std::string& NewString) {
   return ReadAmount(NewString).value_or(Currency());
 }
 
+namespace {
+
+// The usual amount of the files, an optional "-", one to fourteen digits
+// and, after "." or ",", up to four decimals, read at once: what the
+// general reading below makes of it, nothing when the text has another form.
+std::optional<Currency> PlainAmount(std::string_view t) {
+  size_t i = 0;
+  const bool negative = !t.empty() && t[0] == '-';
+  if (negative) ++i;
+  long long raw = 0;
+  const size_t whole = i;
+  for (; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i) {
+    if (i - whole == 14) return std::nullopt;
+    raw = raw * 10 + (t[i] - '0');
+  }
+  if (i == whole) return std::nullopt;
+  int decimals = 0;
+  if (i < t.size()) {
+    if (t[i] != '.' && t[i] != ',') return std::nullopt;
+    ++i;
+    while (i < t.size() && t[i] >= '0' && t[i] <= '9' && decimals < 4) {
+      raw = raw * 10 + (t[i++] - '0');
+      ++decimals;
+    }
+    if (i != t.size() || decimals == 0) return std::nullopt;
+  }
+  for (; decimals < 4; ++decimals) raw *= 10;
+  return Currency::FromRaw(negative ? -raw : raw);
+}
+
+}  // namespace
+
 std::optional<Currency> AddsDateTime::ReadAmount(std::string_view text) {
+  if (std::optional<Currency> plain = PlainAmount(text)) return plain;
   std::string t(text);
   UseLocaleSeparator(t);
   datetime_detail::Decimal d;

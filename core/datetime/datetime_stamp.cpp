@@ -26,7 +26,12 @@ void Decompose(double serial, long long& day, long long& seconds) {
   double whole = std::trunc(serial);
   double frac = std::fabs(serial - whole);
   day = static_cast<long long>(whole);
-  seconds = std::llround(frac * 86400.0);
+  // The nearest second, a half rounded up (llround's rounding of a value
+  // that is never negative, without its call): the part cut off by the
+  // conversion is exact for any value of a day's seconds.
+  const double exact = frac * 86400.0;
+  seconds = static_cast<long long>(exact);
+  if (exact - static_cast<double>(seconds) >= 0.5) ++seconds;
   if (seconds >= 86400) {
     seconds -= 86400;
     day += 1;
@@ -90,16 +95,17 @@ std::optional<DateTime> TextParts(const std::string& text, const size_t (&widths
 
 // The stamp reading of Var_StringToDate: nothing, and why in `failure`,
 // for a text that gives no date.
-std::optional<DateTime> ReadStampText(const std::string& text, AddsError::Kind& failure) {
+std::optional<DateTime> ReadStampText(std::string_view text, AddsError::Kind& failure) {
   const size_t n = text.size();
-  if (n < 12) return AddsDateTime::Var_IsDate(text) ? DateTime::Now() : DateTime();
-  if (n == 12) return TextParts(text, {2, 2, 2, 2, 2, 2}, 2000, failure);
+  if (n < 12) return AddsDateTime::Var_IsDate(std::string(text)) ? DateTime::Now() : DateTime();
+  if (n == 12) return TextParts(std::string(text), {2, 2, 2, 2, 2, 2}, 2000, failure);
   if (std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
     // A stamp of plain digits, as the files hold them: the parts read
     // straight from the digits.
     auto digits = [&](size_t from, size_t len) {
       long long v = 0;
-      for (size_t i = from; i < from + len && i < n; ++i) v = v * 10 + (text[i] - '0');
+      const size_t end = std::min(from + len, n);
+      for (size_t i = from; i < end; ++i) v = v * 10 + (text[i] - '0');
       return v;
     };
     std::optional<DateTime> d = DateTime::TryFromParts(digits(0, 4), digits(4, 2), digits(6, 2), digits(8, 2),
@@ -107,8 +113,9 @@ std::optional<DateTime> ReadStampText(const std::string& text, AddsError::Kind& 
     if (!d) failure = AddsError::Kind::Overflow;
     return d;
   }
-  if (!IsNumericText(text)) return DateTime::Now();
-  return TextParts(text, {4, 2, 2, 2, 2, 2}, 0, failure);
+  const std::string t(text);
+  if (!IsNumericText(t)) return DateTime::Now();
+  return TextParts(t, {4, 2, 2, 2, 2, 2}, 0, failure);
 }
 
 }  // namespace
@@ -151,29 +158,51 @@ DateTime DateTime::Now() {
   return DateTime(Compose(day, tm.tm_hour * 3600LL + tm.tm_min * 60 + tm.tm_sec));
 }
 
-bool DateTime::IsValid() const {
+namespace {
+
+// The day number and seconds of a serial within the years 100 to 9999.
+bool DayAndSeconds(double serial, long long& day, long long& seconds) {
   if (!std::isfinite(serial)) return false;
   if (serial < static_cast<double>(kFirstDay) - 1 || serial > static_cast<double>(kLastDay) + 1) return false;
-  long long day, seconds;
   Decompose(serial, day, seconds);
   return day >= kFirstDay && day <= kLastDay;
 }
 
-DateTime::Parts DateTime::Split() const {
-  Parts p;
-  if (!IsValid()) return p;
-  long long day, seconds;
-  Decompose(serial, day, seconds);
-  CivilFromDays(day + kEpoch, p.year, p.month, p.day);
+void SplitSeconds(long long seconds, DateTime::Parts& p) {
   p.hour = static_cast<int>(seconds / 3600);
   p.minute = static_cast<int>(seconds / 60 % 60);
   p.second = static_cast<int>(seconds % 60);
+}
+
+std::optional<DateTime::Parts> SplitValid(double serial) {
+  long long day, seconds;
+  if (!DayAndSeconds(serial, day, seconds)) return std::nullopt;
+  DateTime::Parts p;
+  CivilFromDays(day + kEpoch, p.year, p.month, p.day);
+  SplitSeconds(seconds, p);
+  return p;
+}
+
+}  // namespace
+
+bool DateTime::IsValid() const {
+  long long day, seconds;
+  return DayAndSeconds(serial, day, seconds);
+}
+
+DateTime::Parts DateTime::Split() const { return SplitValid(serial).value_or(Parts()); }
+
+DateTime::Parts DateTime::SplitTime() const {
+  Parts p;
+  long long day, seconds;
+  if (DayAndSeconds(serial, day, seconds)) SplitSeconds(seconds, p);
   return p;
 }
 
 std::string AddsDateTime::Var_DateToString(DateTime NewDate) {
-  if (!NewDate.IsValid()) return std::string();
-  DateTime::Parts p = NewDate.Split();
+  const std::optional<DateTime::Parts> valid = SplitValid(NewDate.serial);
+  if (!valid) return std::string();
+  const DateTime::Parts& p = *valid;
   // Written digit by digit: every service line carries five stamps.
   char out[14];
   auto put = [&out](int at, int value, int digits) {
@@ -206,7 +235,7 @@ DateTime AddsDateTime::Var_StringToDate(const std::string& NewString) {
                   failure == AddsError::Kind::Overflow ? "Desbordamiento" : "No coinciden los tipos");
 }
 
-std::optional<DateTime> AddsDateTime::ReadStamp(const std::string& text) {
+std::optional<DateTime> AddsDateTime::ReadStamp(std::string_view text) {
   AddsError::Kind failure;
   return ReadStampText(text, failure);
 }

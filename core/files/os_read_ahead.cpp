@@ -12,8 +12,11 @@
 namespace osfile {
 namespace {
 
-// Steps done and not yet taken, past one a helper.
-constexpr size_t kStepsAhead = 2;
+// Steps done and not yet taken, past one a helper.  The scan's own thread
+// takes up a step itself while the helpers are busy, and hands over none
+// until it is done: the helpers need room for several steps meanwhile, or
+// they wait for it and the cores stand idle.
+constexpr size_t kStepsAhead = 8;
 // Helpers at most, one core left to the scan.
 constexpr size_t kMostHelpers = 3;
 

@@ -12,9 +12,14 @@
 namespace ini {
 
 std::string LineEndOf(const std::string& text) {
-  if (text.find("\r\n") != std::string::npos) return "\r\n";
-  if (text.find('\r') != std::string::npos) return "\r";
-  if (text.find('\n') != std::string::npos) return "\n";
+  return std::string(LineSeparator(text, clsINI::Form::Current));
+}
+
+std::string_view LineSeparator(std::string_view text, clsINI::Form form) {
+  if (form != clsINI::Form::Current) return "\r";
+  if (text.find("\r\n") != std::string_view::npos) return "\r\n";
+  if (text.find('\r') != std::string_view::npos) return "\r";
+  if (text.find('\n') != std::string_view::npos) return "\n";
   return "\r\n";
 }
 
@@ -112,9 +117,7 @@ std::string clsINI::Var_GetPart(std::string& StartStrg, const std::string& Delim
   return AddsVar::Var_GetPart(StartStrg, Delimiter, ResultWithOutDelimiter);
 }
 
-bool clsINI::IsSectionLine(std::string_view line) {
-  return !line.empty() && line.front() == '[' && line.back() == ']';
-}
+bool clsINI::SameName(std::string_view a, std::string_view b) { return SameKey(a, b); }
 
 void clsINI::BracketSection(std::string& section) {
   if (!section.empty() && section.front() == '[' && section.back() == ']') return;
@@ -357,31 +360,20 @@ void clsINI::ClearBuffer() {
 void clsINI::LoadLines(std::string text) {
   store_ = std::move(text);
   const std::string_view t(store_);
-  std::string_view sep;
-  if (form_ == Form::Current) {
-    // CR LF when the text holds one, else CR, else LF.
-    const std::string& eol = ini::LineEndOf(store_);
-    sep = eol == "\r\n" ? std::string_view("\r\n")
-          : eol == "\r" ? std::string_view("\r")
-                        : std::string_view("\n");
-  } else {
-    sep = "\r";
-  }
   // One slot a line end, counted in a big text so its index is allocated
   // once; a small one takes a guess.
   size_t count = t.size() / 16 + 8;
   sections_.reserve(8);
   if (t.size() > 65536) {
+    const char end = ini::LineSeparator(t, form_).back();
     count = 1;
-    const char* end = t.data() + t.size();
-    for (const char* p = t.data(); (p = static_cast<const char*>(std::memchr(p, sep.back(), end - p))); ++p)
+    const char* last = t.data() + t.size();
+    for (const char* p = t.data(); (p = static_cast<const char*>(std::memchr(p, end, last - p))); ++p)
       ++count;
   }
   lines_.reserve(count);
-  auto add = [this, &t](size_t b, size_t e) {
-    const std::string_view line = tools::TrimBlanksView(t.substr(b, e - b));
+  ini::ForEachLine(t, form_, [this, &t](std::string_view line) {
     const size_t off = static_cast<size_t>(line.data() - t.data());
-    if (line.size() > UINT32_MAX) return;  // beyond any line this engine can hold
     lines_.push_back({off, static_cast<uint32_t>(line.size()), EqOf(line)});
     liveBytes_ += line.size();
     if (IsSectionLine(line)) {
@@ -390,45 +382,7 @@ void clsINI::LoadLines(std::string text) {
     } else if (!sections_.empty()) {
       ++sections_.back().lines;
     }
-  };
-  size_t pos = 0;
-  if (form_ == Form::Current) {
-    // A final line end adds no line; an empty text is one empty line.
-    // The next line end: the separator's last byte found with memchr.
-    auto next = [&t, &sep](size_t from) -> size_t {
-      if (sep.size() == 1) return t.find(sep[0], from);
-      for (size_t at = from + 1; at < t.size(); ++at) {
-        const void* lf = std::memchr(t.data() + at, '\n', t.size() - at);
-        if (!lf) return std::string_view::npos;
-        at = static_cast<size_t>(static_cast<const char*>(lf) - t.data());
-        if (t[at - 1] == '\r') return at - 1;
-      }
-      return std::string_view::npos;
-    };
-    while (pos < t.size()) {
-      const size_t e = next(pos);
-      if (e == std::string_view::npos) {
-        add(pos, t.size());
-        break;
-      }
-      add(pos, e);
-      pos = e + sep.size();
-    }
-    if (t.empty()) add(0, 0);
-  } else {
-    // The older engine's line input: CR or CR LF end a line; a lone LF
-    // does not.
-    while (pos < t.size()) {
-      const size_t e = t.find('\r', pos);
-      if (e == std::string_view::npos) {
-        add(pos, t.size());
-        break;
-      }
-      add(pos, e);
-      pos = e + 1;
-      if (pos < t.size() && t[pos] == '\n') ++pos;
-    }
-  }
+  });
   // Long sections index their keys now, while their lines are at hand.
   for (const Section& sec : sections_)
     if (sec.lines >= kIndexedSection) BuildKeys(sec);

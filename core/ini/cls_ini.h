@@ -13,12 +13,14 @@
 // keys match without regard to case (Windows-1252 lower case).  A saved
 // file ends every line with CR LF.
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "core/base/text_tools.h"
 #include "core/files/os_file.h"
 
 class clsINI {
@@ -89,7 +91,12 @@ class clsINI {
   // it read none).
   const osfile::FileStamp& LoadedStamp() const { return loadedStamp_; }
 
-  static bool IsSectionLine(std::string_view line);
+  static bool IsSectionLine(std::string_view line) {
+    return !line.empty() && line.front() == '[' && line.back() == ']';
+  }
+  // Whether two section names or keys are the same without regard to case,
+  // as look-ups compare them.
+  static bool SameName(std::string_view a, std::string_view b);
   static void BracketSection(std::string& section);
   // Section index (1-based) or -1; line number or -1.
   int FindSection(const std::string& section) const;
@@ -194,6 +201,64 @@ class clsINI {
 };
 
 namespace ini {
+// The line end a text of that form is cut at: for the current engine CR LF
+// when the text holds one, else CR, else LF (CR LF for a text of one line);
+// for the older one CR, which may be followed by LF.
+std::string_view LineSeparator(std::string_view text, clsINI::Form form);
+
+// Hands each line of the text, as a buffer of that form loads it, to
+// visit(line): cut at its line ends and trimmed of blanks, in order.  For
+// the current engine a final line end adds no line and an empty text is
+// one empty line; a line longer than a buffer holds is left out.  A reader
+// that needs only some keys of a text goes through its lines so, without a
+// buffer.
+template <class Visit>
+void ForEachLine(std::string_view t, clsINI::Form form, Visit&& visit) {
+  auto add = [&t, &visit](size_t b, size_t e) {
+    const std::string_view line = tools::TrimBlanksView(t.substr(b, e - b));
+    if (line.size() > UINT32_MAX) return;  // beyond any line this engine can hold
+    visit(line);
+  };
+  const std::string_view sep = LineSeparator(t, form);
+  size_t pos = 0;
+  if (form == clsINI::Form::Current) {
+    // The next line end: the separator's last byte found with memchr.
+    auto next = [&t, &sep](size_t from) -> size_t {
+      if (sep.size() == 1) return t.find(sep[0], from);
+      for (size_t at = from + 1; at < t.size(); ++at) {
+        const void* lf = std::memchr(t.data() + at, '\n', t.size() - at);
+        if (!lf) return std::string_view::npos;
+        at = static_cast<size_t>(static_cast<const char*>(lf) - t.data());
+        if (t[at - 1] == '\r') return at - 1;
+      }
+      return std::string_view::npos;
+    };
+    while (pos < t.size()) {
+      const size_t e = next(pos);
+      if (e == std::string_view::npos) {
+        add(pos, t.size());
+        break;
+      }
+      add(pos, e);
+      pos = e + sep.size();
+    }
+    if (t.empty()) add(0, 0);
+  } else {
+    // The older engine's line input: CR or CR LF end a line; a lone LF
+    // does not.
+    while (pos < t.size()) {
+      const size_t e = t.find('\r', pos);
+      if (e == std::string_view::npos) {
+        add(pos, t.size());
+        break;
+      }
+      add(pos, e);
+      pos = e + 1;
+      if (pos < t.size() && t[pos] == '\n') ++pos;
+    }
+  }
+}
+
 // Splits a file's text into its lines as the current engine loads them
 // (untrimmed): CR LF, else CR, else LF; a final line end adds no line, and
 // an empty text is one empty line.

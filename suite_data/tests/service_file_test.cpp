@@ -13,6 +13,7 @@
 #include "core/base/text_tools.h"
 #include "core/base/win1252.h"
 #include "core/ini/cls_ini.h"
+#include "suite_data/service_fields.h"
 #include "suite_data/service_line.h"
 #include "suite_data/service_notes.h"
 #include "suite_data/tests/suite_test_support.h"
@@ -626,6 +627,72 @@ TEST_F(ServiceFileTest, AFileReadAheadGivesTheRecordTheReaderGives) {
     EXPECT_EQ(ahead.FileName, folder + c.name);
   }
   EXPECT_EQ(Read(native + "/numerar.tti"), cases[4].text) << "declining writes nothing";
+}
+
+// Every key of a service file reads as the suite's INI engine gives it
+// (ReadFrom of its section, without TABs), whatever the file's line ends,
+// case, blanks, repeated sections or keys and stray lines; and a file is a
+// service file when the engine finds any section of one.
+TEST_F(ServiceFileTest, EveryKeyReadsAsTheIniEngineReadsIt) {
+  const std::string folder = root_ + "Eventos\\Historico\\2011-12\\25\\";
+  const std::string base =
+      "[Cliente]\r\nNombre=Aseguradora Norte\r\nDenunciante=Ana Perez\r\nTelefono=961234567\r\n"
+      "Codigo de Autorizacion=AB123/01\r\n\r\n[Vehiculo]\r\nTitular=Ana Perez\r\nPatente=1234BCD\r\n"
+      "Modelo=Seat Leon\r\nColor=Rojo\r\n\r\n[Servicio]\r\nNumero=20111225007\r\nUbicacion=Calle Mayor 3\r\n"
+      "Localidad=12|34|Valdemoro\r\nDesperfecto=No arranca\r\nDestino=Taller Norte\r\n"
+      "Tipo de Servicio Inicial=Traslado\r\nUsuario Carga=op1\r\n\r\n[Evento]\r\n"
+      "Hora de Inicio=20111225103000\r\nHora Llegada=20111225110500\r\nMovil Asignado=Grua 02\r\n"
+      "Antecedentes=Llamada/&&/Asignado\r\n\r\n[Finalizado]\r\nHora Finalizacion=20111225120000\r\n"
+      "Tipo de Servicio=Remolque\r\nPrecio Total=48.70\r\nComentario=Hola/&&/Chofer: Juan/&&/\r\n";
+  auto replaced = [](std::string s, const std::string& from, const std::string& to) {
+    for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
+      s.replace(at, from.size(), to);
+    return s;
+  };
+  const std::vector<std::pair<const char*, std::string>> texts = {
+      {"crlf", base},
+      {"lf", replaced(base, "\r\n", "\n")},
+      {"cr", replaced(base, "\r\n", "\r")},
+      {"no final line end", base.substr(0, base.size() - 2)},
+      {"lone breaks inside lines",
+       replaced(replaced(base, "Color=Rojo\r\n", "Color=Rojo\nModelo=otro\r\n"), "Titular=", "Titular=a\rb")},
+      {"lower case", win1252::Lower(base)},
+      {"upper case", win1252::Upper(base)},
+      {"keys before any section, sections and keys twice",
+       "Nombre=fuera\r\nPatente=fuera\r\n" +
+           replaced(base, "Patente=1234BCD\r\n", "Patente=1234BCD\r\npatente=otra\r\n") +
+           "[Vehiculo]\r\nColor=Verde\r\n[CLIENTE]\r\nNombre=segunda\r\nTelefono=segunda\r\n"},
+      {"blanks, TABs and odd lines",
+       replaced(replaced(replaced(base, "Nombre=", "  Nombre \t=\t Aseg\turadora  "), "[Vehiculo]",
+                         " [Vehiculo] "),
+                "[Evento]",
+                "[Evento]\r\nsin igual\r\n=vacio\r\nMovil Asignado = a=b \r\n[ Evento ]\r\n[Evento")},
+      {"a section under another name", replaced(base, "[Evento]", "[ Evento ]")},
+      {"no section of a service", "solo texto\r\nNombre=Norte\r\n[Otra]\r\nNumero=1\r\n"},
+      {"empty", ""},
+  };
+  for (const auto& [label, text] : texts) {
+    SCOPED_TRACE(label);
+    ServiceRecord r;
+    bool isService = false;
+    ASSERT_TRUE(ModOstrevo::ServiceFromText("s.tti", folder, text, osfile::FileStamp{}, r, &isService));
+    clsINI ini;
+    ini.ReadIniText(folder + "s.tti", text, osfile::FileStamp{});
+    bool anySection = false;
+    for (const char* section : ModOstrevo::ServiceFileSections())
+      anySection = anySection || ini.FindSection(section) > 0;
+    EXPECT_EQ(isService, anySection);
+    for (const ModOstrevo::ServiceField& f : ModOstrevo::ServiceFields()) {
+      // The keys the record holds as they are read.
+      if (!f.section || !f.text || f.id == ModOstrevo::ServiceFieldId::Localidad ||
+          f.id == ModOstrevo::ServiceFieldId::Numero || f.id == ModOstrevo::ServiceFieldId::Observaciones)
+        continue;
+      std::string key = f.key;
+      std::string expected = ini.ReadFrom(f.section, key, f.readDefault);
+      std::erase(expected, '\t');
+      EXPECT_EQ(r.*f.text, expected) << f.section << "/" << f.key;
+    }
+  }
 }
 
 // A file's time that no date of the suite holds (after 9999-12-31, before

@@ -160,6 +160,9 @@ TEST(HasServiceLineLayout, FieldCountsOfBothLayouts) {
       {"cut after the company", cutAfter(current, 6) + "Tres", false},
       {"no TAB", "basura", false},
       {"empty", "", false},
+      // TABs counted in runs far longer than a line: none is lost.
+      {"long fields", std::string(5000, 'x') + current + std::string(5000, 'y'), true},
+      {"4096 TABs more", current + std::string(4096, '\t'), false},
   };
   for (const Case& c : cases) EXPECT_EQ(HasServiceLineLayout(c.line), c.service) << c.what;
 }
@@ -298,6 +301,51 @@ TEST(ServiceToLine, SeparatorsInsideFieldsKeepEveryFieldInPlace) {
   EXPECT_EQ(back.Movil, "M 1");
   EXPECT_EQ(back.UsuarioPrecio, "admin/&&/");
   EXPECT_EQ(back.Numero, "18991230998");
+}
+
+// The line of a record that is only listed: what ServiceToLine writes,
+// byte for byte, with the record left as it was.
+TEST(ServiceLineOf, GivesTheWrittenLineAndLeavesTheRecord) {
+  std::vector<ServiceRecord> records(6);
+  std::string fixture = Fixture("line_current.txt");
+  records[1] = LineToService(fixture);
+  ServiceRecord& breaks = records[2];  // every form of line break and TAB
+  breaks.Observaciones =
+      "Hola\r\nDemora: 15\rGasto.Peaje: 3,5\n\xb7"
+      "Chofer: Ana\t/&&/Leido: SI\r\n\r";
+  breaks.Historico = "a\r\n\r\nb\tc\r";
+  breaks.Destino = "Taller\r\nNorte|2";
+  breaks.Ubicacion = "Km\t3\n";
+  breaks.Numero = "7";
+  breaks.HoraInicio = DateTime::FromParts(2011, 12, 25, 10, 30, 0);
+  ServiceRecord& amounts = records[3];  // amounts and a number as typed
+  amounts.FinalPrecioTotal = "48,70";
+  amounts.FinalPrecioPeajes = " 3.2 ";
+  amounts.FinalKmsAdicionales = "abc";
+  amounts.FinalHsAdicionalDemora = "20111225103000";
+  amounts.Numero = "20111225998";
+  amounts.IDOrigen = "12";
+  amounts.IDDestino = "34";
+  amounts.Localidad = "Valde\tmoro";
+  ServiceRecord& notes = records[4];  // notes held apart from their text
+  notes.Observaciones = "Demora: 15\r\n";
+  notes.ServiceNotes = ModOstrevo::ParseNotes(notes.Observaciones);
+  notes.ServiceNotes.Demora = 30;
+  ServiceRecord& tabs = records[5];  // TABs far past a line's usual length
+  tabs.Historico = std::string(4096, '\t');
+  tabs.Ubicacion = std::string(3000, 'u');
+  for (size_t i = 0; i < records.size(); ++i) {
+    SCOPED_TRACE(i);
+    const ServiceRecord before = records[i];
+    const std::string listed = ModOstrevo::ServiceLineOf(records[i]);
+    EXPECT_EQ(records[i], before);
+    ServiceRecord written = records[i];
+    EXPECT_EQ(listed, ServiceToLine(written));
+  }
+  const std::vector<std::string> f = Fields(ModOstrevo::ServiceLineOf(tabs));
+  ASSERT_EQ(f.size(), 40u);
+  EXPECT_EQ(f[18], std::string(4096, ' '));
+  EXPECT_EQ(f[33], std::string(3000, 'u'));
 }
 
 TEST(ServiceLineRoundTrip, WrittenRecordReadsBack) {
@@ -439,5 +487,155 @@ TEST(NormalizeAmount, GivesWhatReadingAndWritingTheAmountGives) {
     EXPECT_EQ(ModOstrevo::NormalizeAmount(t),
               AddsCore::Var_CurrencyToString(AddsCore::Var_StringToCurrency(copy)))
         << "'" << t << "'";
+  }
+}
+
+// Every field is cut where its TAB stands, wherever that falls in the line
+// (the TABs are found sixteen bytes a step), and a line of more TABs than
+// a reading keeps places for is cut as a short one: what follows the
+// fields read stays in the line, to the byte.
+TEST(LineToService, FieldsAreCutWhereverTheirTabsFallAndTheRestStays) {
+  for (size_t shift = 0; shift < 20; ++shift) {
+    std::vector<std::string> f = NewRecordFields();
+    f[1] = std::string(shift, 'd');              // Denunciante: moves every TAB after it
+    f[4] = "AUT" + std::string(shift % 7, '-');  // CodAutorizacion
+    f[34] = "Ubicacion " + std::to_string(shift);
+    f[35] = "carga";
+    for (const size_t extra : {0, 1, 30, 100}) {
+      std::string rest;
+      for (size_t i = 0; i < extra; ++i) rest += "x" + std::to_string(i) + "\t";
+      rest += "sin tab";
+      std::string line = Join(f) + rest;
+      const ServiceRecord r = LineToService(line);
+      EXPECT_EQ(r.Denunciante, f[2]) << shift << " " << extra;
+      EXPECT_EQ(r.CodAutorizacion, f[0]) << shift << " " << extra;
+      EXPECT_EQ(r.Ubicacion, f[33]) << shift << " " << extra;
+      EXPECT_EQ(r.UsuarioCarga, "carga") << shift << " " << extra;
+      EXPECT_EQ(r.Numero, "18991230998") << shift << " " << extra;
+      EXPECT_EQ(line, rest) << shift << " " << extra;
+    }
+  }
+  // A line of nothing but TABs, more than a reading keeps places for.
+  std::string tabs(200, '\t');
+  EXPECT_EQ(LineToService(tabs).UsuarioPrecio, "");
+  EXPECT_EQ(tabs, std::string(200 - 39, '\t'));
+}
+
+namespace {
+
+// Field sets as readers of the lines use them, every field among them.
+std::vector<ModOstrevo::ServiceFieldSet> ReadersFieldSets() {
+  using Id = ModOstrevo::ServiceFieldId;
+  return {
+      ModOstrevo::FieldSet({}),
+      ModOstrevo::FieldSet(
+          {Id::CodAutorizacion, Id::HoraInicio, Id::HoraPasadoMovil, Id::HoraLlegada, Id::HoraFinal}),
+      ModOstrevo::FieldSet({Id::Numero, Id::Titular, Id::FinalPrecioTotal, Id::Patente}),
+      ModOstrevo::FieldSet({Id::Localidad, Id::Destino, Id::Observaciones, Id::UsuarioPrecio}),
+      ModOstrevo::ServiceFieldSet().set(),  // every field
+  };
+}
+
+// Lines of both layouts, with and without users' names, cut short, with
+// TABs to spare and with none; each with its name.
+std::vector<std::pair<std::string, std::string>> LinesOfEveryForm() {
+  std::vector<std::string> placeholder = NewRecordFields();
+  placeholder[21] = "20111225103000";  // a start time, and a number that is no number
+  placeholder[26] = "abc";
+  placeholder[35] = "carga";
+  return {
+      {"line_current.txt", Fixture("line_current.txt")},
+      {"line_older29.txt", Fixture("line_older29.txt")},
+      {"line_older33.txt", Fixture("line_older33.txt")},
+      {"placeholder", Join(placeholder)},
+      {"short", Join(std::vector<std::string>(placeholder.begin(), placeholder.begin() + 20))},
+      {"no users", Join(std::vector<std::string>(placeholder.begin(), placeholder.begin() + 35)) + "resto"},
+      {"one user", Join(std::vector<std::string>(placeholder.begin(), placeholder.begin() + 36))},
+      {"long", Join(placeholder) + std::string(80, '\t') + "resto"},
+      {"no tab", "20111225103000"},
+  };
+}
+
+}  // namespace
+
+// A reading of a few fields gives each of them as the whole reading does,
+// leaves the others as a new record has them (but for the amounts of an
+// older line), and consumes the line alike.
+TEST(LineToService, AFieldSetReadsItsFieldsAsTheWholeReading) {
+  using Id = ModOstrevo::ServiceFieldId;
+  const std::vector<ModOstrevo::ServiceFieldSet> sets = ReadersFieldSets();
+  const std::vector<std::pair<std::string, std::string>> lines = LinesOfEveryForm();
+  const std::vector<const ModOstrevo::ServiceField*>& fields = ModOstrevo::LineFields();
+  for (const auto& [name, text] : lines) {
+    for (size_t k = 0; k < sets.size(); ++k) {
+      const ModOstrevo::ServiceFieldSet& set = sets[k];
+      std::string whole = text, some = text;
+      const ServiceRecord all = LineToService(whole, true, true);
+      const ServiceRecord part = LineToService(some, true, true, set);
+      EXPECT_EQ(some, whole) << name << " set " << k;
+      const ServiceRecord fresh;
+      for (const ModOstrevo::ServiceField* f : fields) {
+        const bool wanted = set.test(static_cast<size_t>(f->id)) ||
+                            (f->id == Id::HoraInicio && set.test(static_cast<size_t>(Id::Numero)));
+        const bool olderAmount =
+            name.rfind("line_older", 0) == 0 &&
+            (f->kind == ModOstrevo::FieldKind::Amount || f->kind == ModOstrevo::FieldKind::Quantity ||
+             f->id == Id::FinalRadioCobertura);
+        const ServiceRecord& expected = wanted || olderAmount ? all : fresh;
+        if (f->time)
+          EXPECT_EQ(part.*f->time, expected.*f->time) << name << " set " << k << " " << f->name;
+        else
+          EXPECT_EQ(part.*f->text, expected.*f->text) << name << " set " << k << " " << f->name;
+      }
+      const bool notes = set.test(static_cast<size_t>(Id::Observaciones));
+      EXPECT_EQ(part.ServiceNotes, notes ? all.ServiceNotes : fresh.ServiceNotes) << name << " set " << k;
+      EXPECT_EQ(part.Chofer, notes ? all.Chofer : fresh.Chofer) << name << " set " << k;
+      const bool zones = set.test(static_cast<size_t>(Id::Localidad));
+      EXPECT_EQ(part.IDOrigen, zones ? all.IDOrigen : fresh.IDOrigen) << name << " set " << k;
+      EXPECT_EQ(part.IDDestino, zones ? all.IDDestino : fresh.IDDestino) << name << " set " << k;
+    }
+  }
+}
+
+// A reader of a list keeps one record for all its lines: each line's fields
+// of the set are that line's, whatever the lines before it held (a line
+// with users' names before one without them, an empty line among them).
+TEST(LineToService, ARecordKeptFromLineToLineHoldsEachLinesFieldsOfTheSet) {
+  using Id = ModOstrevo::ServiceFieldId;
+  const std::vector<ModOstrevo::ServiceFieldSet> sets = ReadersFieldSets();
+  const std::vector<std::pair<std::string, std::string>> lines = LinesOfEveryForm();
+  // Each line after each other one, and after an empty line.
+  std::vector<std::pair<std::string, std::string>> order;
+  for (const auto& before : lines) {
+    for (const auto& line : lines) {
+      order.push_back(before);
+      order.push_back(line);
+    }
+    order.push_back({"empty", ""});
+  }
+  const std::vector<const ModOstrevo::ServiceField*>& fields = ModOstrevo::LineFields();
+  for (size_t k = 0; k < sets.size(); ++k) {
+    const ModOstrevo::ServiceFieldSet& set = sets[k];
+    ServiceRecord kept;
+    for (const auto& [name, text] : order) {
+      ModOstrevo::ReadServiceLine(text, true, true, set, kept);
+      std::string whole = text;
+      const ServiceRecord all = text.empty() ? ServiceRecord() : LineToService(whole, true, true);
+      for (const ModOstrevo::ServiceField* f : fields) {
+        if (!set.test(static_cast<size_t>(f->id))) continue;
+        if (f->time)
+          EXPECT_EQ(kept.*f->time, all.*f->time) << name << " set " << k << " " << f->name;
+        else
+          EXPECT_EQ(kept.*f->text, all.*f->text) << name << " set " << k << " " << f->name;
+      }
+      if (set.test(static_cast<size_t>(Id::Observaciones))) {
+        EXPECT_EQ(kept.ServiceNotes, all.ServiceNotes) << name << " set " << k;
+        EXPECT_EQ(kept.Chofer, all.Chofer) << name << " set " << k;
+      }
+      if (set.test(static_cast<size_t>(Id::Localidad))) {
+        EXPECT_EQ(kept.IDOrigen, all.IDOrigen) << name << " set " << k;
+        EXPECT_EQ(kept.IDDestino, all.IDDestino) << name << " set " << k;
+      }
+    }
   }
 }

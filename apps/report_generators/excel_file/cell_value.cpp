@@ -99,6 +99,8 @@ int ToNumber(const CellValue& v, double& out) {
   return kTypeMismatch;
 }
 
+bool ReadNumber(std::string_view text, double& out) { return ParseLocaleNumber(text, out); }
+
 int ToText(const CellValue& v, std::string& out) {
   switch (v.kind()) {
     case CellValue::Kind::Empty:

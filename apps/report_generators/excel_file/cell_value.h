@@ -44,6 +44,9 @@ namespace cellvalue {
 // A number: itself; a text read with the user's decimal and thousands
 // separators (blanks around it, a sign and an exponent allowed); empty is 0.
 int ToNumber(const CellValue& v, double& out);
+// The reading of a text as ToNumber reads it: false when it is no number
+// (an empty text among them).
+bool ReadNumber(std::string_view text, double& out);
 
 // A text: itself; a number in the user's decimal form with up to 15
 // significant digits; empty is "".

@@ -258,21 +258,26 @@ int16_t ExcelFile::WriteValue(int32_t ValueType, int32_t CellFontUsed, int32_t A
     }
     case 2: {
       // A text value is written from where it stands; others are converted.
+      if (Value.kind() == CellValue::Kind::Text)
+        return WriteText(CellFontUsed, Alignment, HiddenLocked, lrow, lcol, Value.text(), CellFormat);
       std::string converted;
-      std::string_view text;
-      if (Value.kind() == CellValue::Kind::Text) {
-        text = Value.text();
-      } else {
-        if (int rc = cellvalue::ToText(Value, converted)) return static_cast<int16_t>(rc);
-        text = converted;
-      }
-      if (text.size() > 255) text = text.substr(0, 255);
-      const char length = static_cast<char>(text.size());
-      return PutCell(kLabel, lrow, lcol, a1, a2, a3, std::string_view(&length, 1), text);
+      if (int rc = cellvalue::ToText(Value, converted)) return static_cast<int16_t>(rc);
+      return WriteText(CellFontUsed, Alignment, HiddenLocked, lrow, lcol, converted, CellFormat);
     }
     default:
       return kOk;
   }
+}
+
+int16_t ExcelFile::WriteText(int32_t CellFontUsed, int32_t Alignment, int32_t HiddenLocked, int32_t lrow,
+                             int32_t lcol, std::string_view text, int32_t CellFormat) {
+  if (!FitsRowCol(lrow) || !FitsRowCol(lcol)) return kOverflow;
+  long long attr2 = static_cast<long long>(CellFormat) + CellFontUsed;
+  if (!FitsByte(HiddenLocked) || !FitsByte(attr2) || !FitsByte(Alignment)) return kOverflow;
+  if (text.size() > 255) text = text.substr(0, 255);
+  const char length = static_cast<char>(text.size());
+  return PutCell(kLabel, lrow, lcol, static_cast<unsigned>(HiddenLocked), static_cast<unsigned>(attr2),
+                 static_cast<unsigned>(Alignment), std::string_view(&length, 1), text);
 }
 
 int16_t ExcelFile::SetMargin(int32_t Margin, double MarginValue) {

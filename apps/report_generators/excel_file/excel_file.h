@@ -50,6 +50,9 @@ class ExcelFile {
   int16_t WriteValue(int32_t ValueType, int32_t CellFontUsed, int32_t Alignment, int32_t HiddenLocked,
                      int32_t lrow, int32_t lcol, const CellValue& Value, int32_t CellFormat = 0,
                      bool pdebug = false);
+  // WriteValue of type 2 for a text, written from where it stands.
+  int16_t WriteText(int32_t CellFontUsed, int32_t Alignment, int32_t HiddenLocked, int32_t lrow, int32_t lcol,
+                    std::string_view text, int32_t CellFormat = 0);
 
   // A margin record: Margin is its opcode (kLeftMargin ...), the body
   // the margin in inches.

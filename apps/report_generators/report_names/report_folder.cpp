@@ -31,12 +31,20 @@ std::string StampText(const std::string& stamp, bool withTime) {
 
 }  // namespace
 
-std::string DayText(DateTime date) {
-  DateTime::Parts p = date.Split();
-  std::string y = std::to_string(p.year);
-  std::string sep = AddsDateTime::Win_LocaleDateSeparator();
-  return tools::LastTwoDigits(p.day) + sep + tools::LastTwoDigits(p.month) + sep +
-         std::string(y.size() < 4 ? 4 - y.size() : 0, '0') + y;
+std::string DayText(DateTime date) { return DayText(date, AddsDateTime::Win_LocaleDateSeparator()); }
+
+std::string DayText(DateTime date, std::string_view sep) {
+  const DateTime::Parts p = date.Split();
+  const std::string y = std::to_string(p.year);
+  std::string text;
+  text.reserve(10 + 2 * sep.size());
+  text += tools::LastTwoDigits(p.day);
+  text += sep;
+  text += tools::LastTwoDigits(p.month);
+  text += sep;
+  if (y.size() < 4) text.append(4 - y.size(), '0');
+  text += y;
+  return text;
 }
 
 std::string DayTimeText(DateTime date) {

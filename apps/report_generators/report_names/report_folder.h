@@ -11,6 +11,8 @@ namespace reportnames {
 // "DD/MM/YYYY" and "DD/MM/YYYY HH:mm" with the user's date and time
 // separators.
 std::string DayText(DateTime date);
+// The same with that separator, for a writer of many days.
+std::string DayText(DateTime date, std::string_view separator);
 std::string DayTimeText(DateTime date);
 
 // The header's texts for the window's labels: the creation time and the

@@ -3,7 +3,6 @@
 #include <QApplication>
 
 #include "apps/report_generators/to_calvaro/logic/calvaro_report.h"
-#include "suite_data/service_line.h"
 #include "ui_helpers/adds.h"
 #include "ui_helpers/base/long_step.h"
 #include "ui_helpers/base/ui_text.h"
@@ -11,8 +10,8 @@
 #include "ui_helpers/process/process.h"
 
 namespace calvaro {
-std::vector<std::string> ListLines(std::string_view text) {
-  std::vector<std::string> lines;
+std::vector<std::string_view> ListLines(std::string_view text) {
+  std::vector<std::string_view> lines;
   size_t pos = 0;
   while (pos < text.size()) {
     const size_t end = text.find("\r\n", pos);
@@ -27,6 +26,29 @@ std::vector<std::string> ListLines(std::string_view text) {
   return lines;
 }
 
+LineListBox::LineListBox(QWidget* parent) : QListView(parent), model_(this) { setModel(&model_); }
+
+void LineListBox::SetLines(const std::vector<std::string_view>* lines) { model_.SetLines(lines); }
+
+int LineListBox::count() const { return model_.rowCount(); }
+
+void LineListBox::Model::SetLines(const std::vector<std::string_view>* lines) {
+  beginResetModel();
+  lines_ = lines;
+  endResetModel();
+}
+
+int LineListBox::Model::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() || !lines_ ? 0 : static_cast<int>(lines_->size());
+}
+
+QVariant LineListBox::Model::data(const QModelIndex& index, int role) const {
+  if (role != Qt::DisplayRole || !lines_ || index.row() < 0 ||
+      static_cast<size_t>(index.row()) >= lines_->size())
+    return {};
+  return ui::Q((*lines_)[static_cast<size_t>(index.row())]);
+}
+
 wnPrincipal::wnPrincipal(Program program, QWidget* parent)
     : CompanyReportWindow(std::move(program), false, parent) {
   cmdMostrar = new QPushButton(QStringLiteral("&Mostrar"), Frame5);
@@ -35,7 +57,7 @@ wnPrincipal::wnPrincipal(Program program, QWidget* parent)
   AddReportButton(cmdMostrar);
   connect(cmdMostrar, &QPushButton::clicked, this, [this] { cmdMostrar_Click(); });
 
-  ListaGeneral = new QListWidget(this);
+  ListaGeneral = new LineListBox(this);
   ListaGeneral->setObjectName(QStringLiteral("ListaGeneral"));
   ui::PlaceTwips(ListaGeneral, 0, 2070, 2715, 1815);
   ListaGeneral->hide();  // below the window's edge: never seen
@@ -51,18 +73,16 @@ bool wnPrincipal::Load() {
   PrepareWindow(".xls");
   const std::string path = SummaryListPath();
   if (path.empty()) return false;
-  const std::string text = Adds::File_ReadBinary(path);
-  if (text.empty()) {
+  ListaGeneral->SetLines(nullptr);
+  lines_.clear();
+  text_ = Adds::File_ReadBinary(path);
+  if (text_.empty()) {
     NoServices();
     return false;
   }
-  lines_ = ListLines(text);
-  ListaGeneral->clear();
-  QStringList items;
-  items.reserve(static_cast<qsizetype>(lines_.size()));
-  for (const std::string& line : lines_) items.append(ui::Q(line));
-  ListaGeneral->addItems(items);  // one insertion, not one a line
-  FillLabels(lines_.front(), "Desde ", " hasta ");
+  lines_ = ListLines(text_);
+  ListaGeneral->SetLines(&lines_);
+  FillLabels(std::string(lines_.front()), "Desde ", " hasta ");
   ShowAndPaint();
   GenerateReport();
   return true;
@@ -73,16 +93,8 @@ std::string wnPrincipal::GenerateReport() {
   int written = -1;
   {
     Hourglass busy;
-    const std::string header = lines_.empty() ? std::string() : lines_.front();
-    name = ReportFileName(header);
-    if (!name.empty()) {
-      std::vector<ServiceRecord> services;
-      for (size_t i = 1; i < lines_.size(); ++i) {
-        std::string line = lines_[i];
-        services.push_back(ModOstrevo::LineToService(line, false));
-      }
-      written = WriteReport(WorkFolder() + name, ReportCells(header, services));
-    }
+    name = ReportFileName(lines_.empty() ? std::string_view() : lines_.front());
+    if (!name.empty()) written = WriteListReport(WorkFolder() + name, lines_);
   }
   if (written != 0) {
     ReportNotWritten(name);

@@ -1,7 +1,8 @@
 #pragma once
 // ToCalvaro's window: as soon as it is up it writes the firm's spreadsheet
 // for the summary list, then offers the copies and the opening of the file.
-#include <QListWidget>
+#include <QAbstractListModel>
+#include <QListView>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,7 +14,31 @@ namespace calvaro {
 // The summary list's text cut into lines as this program has always cut
 // it: every line ended by CR LF; a last line without one is not taken (it
 // may be cut short), and a text without any CR LF gives one empty line.
-std::vector<std::string> ListLines(std::string_view text);
+// The lines point into `text`.
+std::vector<std::string_view> ListLines(std::string_view text);
+
+// A list box of text lines (Windows-1252) that it does not copy: each is
+// turned into the display's text only when the box shows it.
+class LineListBox : public QListView {
+ public:
+  explicit LineListBox(QWidget* parent);
+  // The lines stay the caller's and must outlive their showing.
+  void SetLines(const std::vector<std::string_view>* lines);
+  int count() const;
+
+ private:
+  class Model : public QAbstractListModel {
+   public:
+    using QAbstractListModel::QAbstractListModel;
+    void SetLines(const std::vector<std::string_view>* lines);
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+
+   private:
+    const std::vector<std::string_view>* lines_ = nullptr;
+  };
+  Model model_;
+};
 
 class wnPrincipal : public CompanyReportWindow {
   Q_OBJECT
@@ -23,7 +48,7 @@ class wnPrincipal : public CompanyReportWindow {
 
   QPushButton* cmdMostrar;
   // The summary list's lines, item 0 the header; below the visible area.
-  QListWidget* ListaGeneral;
+  LineListBox* ListaGeneral;
 
   // The whole start-up, the report included.  False when the program is to
   // end without waiting (the list was missing or empty; the user was told).
@@ -37,9 +62,10 @@ class wnPrincipal : public CompanyReportWindow {
  private:
   void cmdMostrar_Click();
 
-  // The lines as read (the list box shows them; bytes the display cannot
-  // hold stay here as they were).
-  std::vector<std::string> lines_;
+  // The list as read and its lines (the list box shows them; bytes the
+  // display cannot hold stay here as they were).
+  std::string text_;
+  std::vector<std::string_view> lines_;
 };
 
 }  // namespace calvaro

@@ -8,7 +8,6 @@
 #include "core/base/event_pump.h"
 #include "core/files/os_path.h"
 #include "suite_data/read_file_lines.h"
-#include "suite_data/service_line.h"
 #include "ui_helpers/adds.h"
 #include "ui_helpers/base/long_step.h"
 
@@ -25,12 +24,14 @@ bool wnPrincipal::Load() {
   PrepareWindow(".xls");
   const std::string path = SummaryListPath();
   if (path.empty()) return false;
-  ListaGeneral = ModOstrevo::ReadFileLines(path);
+  ListaGeneral.clear();
+  listText = Adds::File_ReadBinary(path);
+  ListaGeneral = ModOstrevo::CutLines(listText);
   if (ListaGeneral.empty()) {
     NoServices();
     return false;
   }
-  FillLabels(ListaGeneral.front(), "Desde el ", " hasta el ");
+  FillLabels(std::string(ListaGeneral.front()), "Desde el ", " hasta el ");
   ShowAndPaint();
   WriteReport();
   return true;
@@ -41,18 +42,13 @@ std::string wnPrincipal::WriteReport() {
   bool saved = false;
   {
     Hourglass busy;
-    name = ReportFileName(ListaGeneral.empty() ? std::string() : ListaGeneral.front());
+    name = ReportFileName(ListaGeneral.empty() ? std::string_view() : ListaGeneral.front());
     if (!name.empty()) {
       const std::string path = WorkFolder() + name;
       const std::string native = ospath::Native(path);
       if (!native.empty()) ::unlink(native.c_str());  // an older report of this list
       pump::ProcessEvents();
-      std::vector<ServiceRecord> services;
-      for (size_t i = 1; i < ListaGeneral.size(); ++i) {
-        std::string line = ListaGeneral[i];
-        services.push_back(ModOstrevo::LineToService(line, false, false));
-      }
-      Adds::File_SaveBinary(path, ReportText(services), saved);
+      Adds::File_SaveBinary(path, ListReportText(ListaGeneral), saved);
       pump::ProcessEvents();
     }
   }

@@ -2,6 +2,7 @@
 // ToDunesca's window: as soon as it is up it writes the insurer's
 // fixed-width file for the summary list, then offers the copies.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "apps/report_generators/report_window/company_report_window.h"
@@ -22,8 +23,10 @@ class wnPrincipal : public CompanyReportWindow {
   // name, or empty when none could be written whole (the user was told).
   std::string WriteReport();
 
-  // The summary list's lines: the header, then one service line each.
-  std::vector<std::string> ListaGeneral;
+  // The summary list as read, and its lines: the header, then one service
+  // line each (pointing into the text).
+  std::string listText;
+  std::vector<std::string_view> ListaGeneral;
 };
 
 }  // namespace dunesca

@@ -35,7 +35,7 @@ Kept KeptLines(ServiceRecord& r, const std::string& file, const std::string& fol
   r.Destino = AddsVar::Var_Translate(r.Destino, "|", "&&");
   Kept k;
   k.display = ServiceDisplayLine(r, file, folder);
-  k.line = ModOstrevo::ServiceToLine(r);
+  k.line = ModOstrevo::ServiceLineOf(r);
   return k;
 }
 

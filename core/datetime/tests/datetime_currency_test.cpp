@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "core/adds_core.h"
 #include "core/base/adds_error.h"
@@ -112,6 +115,49 @@ TEST(AmountText, ReadsEitherSeparatorAndWritesTheUsersBack) {
       EXPECT_EQ(amount.has_value(), c.amount) << locale << " " << c.text;
       if (amount) {
         EXPECT_EQ(amount->Raw(), c.raw) << locale << " " << c.text;
+      }
+    }
+  }
+}
+
+// The usual amount texts are read by a short way: each reads as the same
+// text with a blank before it, which only the general reading takes.
+TEST(AmountText, ThePlainFormReadsAsTheGeneralReadingReadsIt) {
+  std::vector<std::string> texts = {"0",
+                                    "-0",
+                                    "7",
+                                    "0.5",
+                                    "12,25",
+                                    "-3.1415",
+                                    "99999999999999",
+                                    "99999999999999.9999",
+                                    "-99999999999999,9999",
+                                    "100000000000000",
+                                    "1.23456",
+                                    "1.",
+                                    ".5",
+                                    "-",
+                                    "1,2,3",
+                                    "007.10",
+                                    "1.0000",
+                                    "-.5"};
+  for (long long v = -100000; v <= 100000; v += 997) {
+    for (int decimals = 0; decimals <= 5; ++decimals) {
+      std::string t = std::to_string(v < 0 ? -v : v);
+      if (decimals > 0) t.insert(t.size() > static_cast<size_t>(decimals) ? t.size() - decimals : 0, ".");
+      if (!t.empty() && t[0] == '.') t.insert(0, "0");
+      texts.push_back((v < 0 ? "-" : "") + t);
+      std::replace(t.begin(), t.end(), '.', ',');
+      texts.push_back(t);
+    }
+  }
+  for (const char* locale : {"es_ES.UTF-8", "en_US.UTF-8", "C"}) {
+    ScopedLocale scoped(locale);
+    for (const std::string& t : texts) {
+      const std::optional<Currency> plain = AddsCore::ReadAmount(t), general = AddsCore::ReadAmount(" " + t);
+      ASSERT_EQ(plain.has_value(), general.has_value()) << locale << " " << t;
+      if (plain) {
+        ASSERT_EQ(plain->Raw(), general->Raw()) << locale << " " << t;
       }
     }
   }

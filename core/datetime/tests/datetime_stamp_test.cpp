@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iomanip>
 #include <limits>
 #include <optional>
+#include <tuple>
 
 #include "core/adds_core.h"
 #include "core/base/adds_error.h"
@@ -39,6 +41,51 @@ TEST(DateTimeValue, SerialDaysFromTheEndOf1899) {
   EXPECT_THROW(At(10000, 1, 1), AddsError);
   EXPECT_THROW(At(9999, 12, 31, 24), AddsError);
   EXPECT_FALSE(DateTime(std::numeric_limits<double>::quiet_NaN()).IsValid());
+}
+
+// The time of day alone is the time that the whole split gives, midnight
+// for a value that is no date, and a second rounded up into the next day
+// is midnight of it.
+TEST(DateTimeValue, SplitTimeIsTheTimeOfTheWholeSplit) {
+  const double values[] = {0,
+                           0.5,
+                           -1.25,
+                           40902.75,
+                           40902.999999,
+                           40902.0000057,
+                           -657434.5,
+                           2958465.9,
+                           2958466,
+                           -657435,
+                           1e12,
+                           -0.999999999,
+                           std::numeric_limits<double>::infinity(),
+                           std::numeric_limits<double>::quiet_NaN()};
+  for (double v : values) {
+    const DateTime::Parts whole = DateTime(v).Split(), time = DateTime(v).SplitTime();
+    EXPECT_EQ(std::make_tuple(time.hour, time.minute, time.second),
+              std::make_tuple(whole.hour, whole.minute, whole.second))
+        << v;
+    const DateTime::Parts none;
+    EXPECT_EQ(std::make_tuple(time.year, time.month, time.day),
+              std::make_tuple(none.year, none.month, none.day));
+  }
+  EXPECT_EQ(DateTime(40902.999999).SplitTime().hour, 0);
+  EXPECT_EQ(DateTime(40902.75).SplitTime().hour, 18);
+  // The second is the nearest one, a half rounded up, on either side of
+  // day 0 and at the end of the range.
+  for (double day : {40902.0, -3000.0, 2958465.0, 0.0}) {
+    for (long long s = 0; s < 86400; s += 997) {
+      for (double part : {0.0, 0.25, 0.5, 0.4999, 0.5001, 0.75}) {
+        const double frac = (static_cast<double>(s) + part) / 86400.0;
+        const double serial = day >= 0 ? day + frac : day - frac;
+        long long want = std::llround(std::fabs(serial - std::trunc(serial)) * 86400.0);
+        if (want >= 86400) want = 0;
+        const DateTime::Parts p = DateTime(serial).SplitTime();
+        ASSERT_EQ(p.hour * 3600LL + p.minute * 60 + p.second, want) << std::setprecision(17) << serial;
+      }
+    }
+  }
 }
 
 TEST(DateTimeValue, TryFromPartsAnswersWhereFromPartsThrows) {

@@ -27,10 +27,7 @@ DateTime::Parts PartsOf(DateTime d) {
   return d.Split();
 }
 
-Currency CurrencyOf(const std::string& text) {
-  std::string copy = text;
-  return AddsDateTime::Var_StringToCurrency(copy);
-}
+Currency CurrencyOf(const std::string& text) { return AddsDateTime::ReadAmount(text).value_or(Currency()); }
 
 // Adds price x quantity (rounded to the currency's four decimals); an
 // addend that cannot be computed leaves the sum as it was.
@@ -244,9 +241,10 @@ bool BuildSheet(const std::vector<std::string>& ListaGeneral, const std::vector<
   ReportTotals t;
   VarCollection conceptKeys;
   int32_t row = kHeaderRow + 1;
+  const ModOstrevo::ServiceFieldSet every = ModOstrevo::ServiceFieldSet().set();
+  ServiceRecord r;  // its fields' buffers serve every line
   for (size_t i = 1; i < ListaGeneral.size(); ++i, ++row) {
-    std::string line = ListaGeneral[i];
-    const ServiceRecord r = ModOstrevo::LineToService(line, false);
+    ModOstrevo::ReadServiceLine(ListaGeneral[i], false, true, every, r);
     int32_t col = 1;
     for (int f : selected) col += WriteServiceField(w, f, r, row, col, static_cast<long long>(i + 1));
 

@@ -8,6 +8,7 @@
 #include "core/base/text_tools.h"
 #include "core/datetime/adds_datetime.h"
 #include "core/text/adds_var.h"
+#include "suite_data/service_line.h"
 
 namespace calvaro {
 namespace {
@@ -31,8 +32,10 @@ constexpr Column kColumns[12] = {
 // A number written in digits, blanks around it ignored, as the user writes
 // numbers (sign and separators allowed); letters are no number.
 bool ReadsAsNumber(std::string_view text) {
+  // A few plain digits, the usual case, read at once.
+  if (!text.empty() && text.size() <= 15 && tools::AllDigits(text, true)) return true;
   double d = 0;
-  return cellvalue::ToNumber(CellValue(text), d) == 0;
+  return cellvalue::ReadNumber(text, d);
 }
 
 // Amounts go through the text form the suite has always used: the value
@@ -61,22 +64,21 @@ std::string PeriodDay(const std::string& stamp) {
 std::string FormatDay(DateTime date) { return reportnames::DayText(date); }
 
 CodeParts SplitAuthorizationCode(std::string_view code) {
-  const std::string c(code);
   CodeParts parts;
-  bool firmForm = c.size() >= 7 && ReadsAsNumber(c.substr(c.size() - 2)) && !ReadsAsNumber(c.substr(0, 2)) &&
-                  ReadsAsNumber(c.substr(3, 2));
+  bool firmForm = code.size() >= 7 && ReadsAsNumber(code.substr(code.size() - 2)) &&
+                  !ReadsAsNumber(code.substr(0, 2)) && ReadsAsNumber(code.substr(3, 2));
   if (!firmForm) {
-    parts.Dossier = c;
+    parts.Dossier = code;
     return parts;
   }
-  parts.Producto = c.substr(0, 2);
-  std::string rest = c.substr(2);
-  if (c[2] == ' ' || c[2] == '/' || c[2] == '\\' || c[2] == '-') rest = c.substr(3);
+  parts.Producto = code.substr(0, 2);
+  std::string_view rest = code.substr(2);
+  if (code[2] == ' ' || code[2] == '/' || code[2] == '\\' || code[2] == '-') rest = code.substr(3);
   // The case number ends at the first blank, else at the first "/", "\"
   // or "-"; what follows is the step.
   auto cutAt = [&rest, &parts](char separator) {
     size_t at = rest.find(separator);
-    if (at == std::string::npos) {
+    if (at == std::string_view::npos) {
       parts.Dossier.clear();
       return;
     }
@@ -85,91 +87,145 @@ CodeParts SplitAuthorizationCode(std::string_view code) {
   };
   cutAt(' ');
   for (char separator : {'/', '\\', '-'}) {
-    if (!tools::TrimBlanks(parts.Dossier).empty()) break;
+    if (!tools::TrimBlanksView(parts.Dossier).empty()) break;
     cutAt(separator);
   }
-  if (!tools::TrimBlanks(parts.Dossier).empty()) {
-    parts.Paso = rest.empty() ? "01" : rest;
+  if (!tools::TrimBlanksView(parts.Dossier).empty()) {
+    parts.Paso = rest.empty() ? std::string_view("01") : rest;
   } else {
     parts.Dossier = rest;
   }
   return parts;
 }
 
-std::vector<Cell> ReportCells(std::string_view headerLine, const std::vector<ServiceRecord>& services) {
-  std::vector<Cell> cells;
-  auto text = [&cells](int32_t row, int32_t col, int32_t font, int32_t alignment, std::string value) {
-    cells.push_back(Cell{row, col, 2, font, alignment, 0, CellValue(std::move(value))});
-  };
-  auto amount = [&cells](int32_t row, int32_t col, Currency value) {
-    cells.push_back(Cell{row, col, 1, 0, kRight, kAmountFormat, CellValue(value.ToDouble())});
-  };
-
+SheetCells::SheetCells(std::string_view headerLine, CellSink& sink) : sink_(sink) {
   reportnames::HeaderStamps stamps = reportnames::ReadHeaderStamps(headerLine);
-  text(1, 1, kHeadingFont, kLeft, "Calvaro");
-  text(2, 1, kHeadingFont, kLeft,
+  Text(1, 1, kHeadingFont, kLeft, "Calvaro");
+  Text(2, 1, kHeadingFont, kLeft,
        "Desde el " + PeriodDay(stamps.periodStart) + " hasta el " + PeriodDay(stamps.periodEnd));
   for (int32_t col = 1; col <= 12; ++col)
-    text(3, col, kHeadingFont, kColumns[col - 1].alignment, kColumns[col - 1].caption);
+    Text(3, col, kHeadingFont, kColumns[col - 1].alignment, kColumns[col - 1].caption);
+}
 
-  int32_t row = 4;
-  double sum = 0;
-  for (const ServiceRecord& s : services) {
-    DateTime start(s.HoraInicio);
-    if (!start.IsZero() && start.IsValid()) text(row, 1, 0, kRight, FormatDay(start));
-    CodeParts parts = SplitAuthorizationCode(s.CodAutorizacion);
-    text(row, 2, 0, kRight, parts.Producto);
-    text(row, 3, 0, kRight, parts.Dossier);
-    text(row, 4, 0, kRight, parts.Paso);
-    text(row, 5, 0, kRight, s.Numero);
-    text(row, 6, 0, kLeft, s.TipoServicioInicial);
-    text(row, 7, 0, kLeft, s.TipoServicioFinal);
-    text(row, 8, 0, kRight, AddsVar::Var_Translate(s.Patente, " ", ""));
-    text(row, 9, 0, kLeft, s.Titular);
-    text(row, 10, 0, kLeft, s.Vehiculo);
-    text(row, 11, 0, kLeft, s.Color);
-    std::string total = s.FinalPrecioTotal;
-    amount(row, 12, ToCurrency(total));  // leaves the text in the user's decimal form
-    double value = 0;
-    if (cellvalue::ToNumber(CellValue(total), value) == 0) sum += value;
-    ++row;
-  }
+void SheetCells::Text(int32_t row, int32_t col, int32_t font, int32_t alignment, std::string_view value) {
+  sink_.PutText(row, col, font, alignment, value);
+}
 
-  ++row;  // one empty row
-  Currency subtotal = ToCurrency(sum);
+void SheetCells::Amount(int32_t row, int32_t col, Currency value) {
+  sink_.Put(Cell{row, col, 1, 0, kRight, kAmountFormat, CellValue(value.ToDouble())});
+}
+
+void SheetCells::Add(const ServiceRecord& s) {
+  DateTime start(s.HoraInicio);
+  if (!start.IsZero() && start.IsValid())
+    Text(row_, 1, 0, kRight, reportnames::DayText(start, dateSeparator_));
+  CodeParts parts = SplitAuthorizationCode(s.CodAutorizacion);
+  Text(row_, 2, 0, kRight, parts.Producto);
+  Text(row_, 3, 0, kRight, parts.Dossier);
+  Text(row_, 4, 0, kRight, parts.Paso);
+  Text(row_, 5, 0, kRight, s.Numero);
+  Text(row_, 6, 0, kLeft, s.TipoServicioInicial);
+  Text(row_, 7, 0, kLeft, s.TipoServicioFinal);
+  Text(row_, 8, 0, kRight, AddsVar::Var_Translate(s.Patente, " ", ""));
+  Text(row_, 9, 0, kLeft, s.Titular);
+  Text(row_, 10, 0, kLeft, s.Vehiculo);
+  Text(row_, 11, 0, kLeft, s.Color);
+  std::string total = s.FinalPrecioTotal;
+  Amount(row_, 12, ToCurrency(total));  // leaves the text in the user's decimal form
+  double value = 0;
+  if (cellvalue::ReadNumber(total, value)) sum_ += value;
+  ++row_;
+}
+
+void SheetCells::Finish() {
+  int32_t row = row_ + 1;  // one empty row
+  Currency subtotal = ToCurrency(sum_);
   Currency vat = ToCurrency(subtotal.ToDouble() / 100 * 21);
   Currency grand = subtotal + vat;
   const std::pair<const char*, Currency> totals[] = {{"SubTotal", subtotal}, {"IVA", vat}, {"TOTAL", grand}};
   for (const auto& [caption, value] : totals) {
-    text(row, 5, 0, kLeft, caption);
-    amount(row, 6, value);
+    Text(row, 5, 0, kLeft, caption);
+    Amount(row, 6, value);
     ++row;
   }
-  return cells;
+}
+
+std::vector<Cell> ReportCells(std::string_view headerLine, const std::vector<ServiceRecord>& services) {
+  struct Collected : CellSink {
+    std::vector<Cell> cells;
+    void Put(const Cell& c) override { cells.push_back(c); }
+  } collected;
+  SheetCells sheet(headerLine, collected);
+  for (const ServiceRecord& s : services) sheet.Add(s);
+  sheet.Finish();
+  return std::move(collected.cells);
 }
 
 std::string ReportFileName(std::string_view headerLine) {
   return reportnames::ReportFileName(headerLine, ".xls");
 }
 
-int WriteReport(std::string_view path, const std::vector<Cell>& cells) {
-  ExcelFile file;
-  int first = file.CreateFile(path);
-  if (first != 0) return first;
-  pump::ProcessEvents();
-  int32_t lastRow = cells.empty() ? 0 : cells.front().row;
-  for (const Cell& c : cells) {
-    if (c.row != lastRow) {
-      pump::ProcessEvents();
-      lastRow = c.row;
-    }
-    int rc = file.WriteValue(c.valueType, c.font, c.alignment, 0, c.row, c.col, c.value, c.format);
-    if (rc != 0 && first == 0) first = rc;
+namespace {
+
+// One sheet file: the writer's first error code over its cells and its
+// close (0 when the whole sheet reached the disk).
+class SheetFile : public CellSink {
+ public:
+  // 0, or the writer's code when the file could not be made.
+  int Create(std::string_view path) { return first_ = file_.CreateFile(path); }
+  void Put(const Cell& c) override {
+    Note(file_.WriteValue(c.valueType, c.font, c.alignment, 0, c.row, c.col, c.value, c.format));
   }
-  pump::ProcessEvents();
-  int rc = file.CloseFile();
-  pump::ProcessEvents();
-  return first != 0 ? first : rc;
+  void PutText(int32_t row, int32_t col, int32_t font, int32_t alignment, std::string_view text) override {
+    Note(file_.WriteText(font, alignment, 0, row, col, text));
+  }
+  int Close() {
+    pump::ProcessEvents();
+    const int rc = file_.CloseFile();
+    pump::ProcessEvents();
+    return first_ != 0 ? first_ : rc;
+  }
+
+ private:
+  void Note(int rc) {
+    if (rc != 0 && first_ == 0) first_ = rc;
+  }
+
+  ExcelFile file_;
+  int first_ = 0;
+};
+
+}  // namespace
+
+int WriteReport(std::string_view path, const std::vector<Cell>& cells) {
+  SheetFile file;
+  if (const int rc = file.Create(path); rc != 0) return rc;
+  pump::Pacer pacer;
+  for (const Cell& c : cells) {
+    file.Put(c);
+    pacer.Tick();
+  }
+  return file.Close();
+}
+
+int WriteListReport(std::string_view path, const std::vector<std::string_view>& listLines) {
+  using Id = ModOstrevo::ServiceFieldId;
+  // What SheetCells::Add reads of a service.
+  static const ModOstrevo::ServiceFieldSet kRead = ModOstrevo::FieldSet(
+      {Id::HoraInicio, Id::CodAutorizacion, Id::Numero, Id::TipoServicioInicial, Id::TipoServicioFinal,
+       Id::Patente, Id::Titular, Id::Vehiculo, Id::Color, Id::FinalPrecioTotal});
+  SheetFile file;
+  if (const int rc = file.Create(path); rc != 0) return rc;
+  pump::Pacer pacer;
+  SheetCells sheet(listLines.empty() ? std::string_view() : listLines.front(), file);
+  ServiceRecord service;  // its fields' buffers serve every line
+  for (size_t i = 1; i < listLines.size(); ++i) {
+    ModOstrevo::ReadServiceLine(listLines[i], false, true, kRead, service);
+    sheet.Add(service);
+    pacer.Tick();
+  }
+  sheet.Finish();
+  return file.Close();
 }
 
 }  // namespace calvaro

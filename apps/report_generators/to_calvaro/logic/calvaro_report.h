@@ -39,8 +39,38 @@ struct Cell {
   CellValue value;
 };
 
-// The sheet's cells in writing order.  Column 1 of a service row holds the
-// service's start date ("DD/MM/YYYY"), none when it has no start time.
+// The sheet built row by row, each cell handed to `sink` in writing order:
+// the heading rows when made, a service's row at each Add, the totals at
+// Finish.  Column 1 of a service row holds the service's start date
+// ("DD/MM/YYYY"), none when it has no start time.
+class CellSink {
+ public:
+  virtual ~CellSink() = default;
+  virtual void Put(const Cell& cell) = 0;
+  // A text cell (type 2, format 0): Put of it, unless the sink writes the
+  // text from where it stands.
+  virtual void PutText(int32_t row, int32_t col, int32_t font, int32_t alignment, std::string_view text) {
+    Put(Cell{row, col, 2, font, alignment, 0, CellValue(text)});
+  }
+};
+
+class SheetCells {
+ public:
+  SheetCells(std::string_view headerLine, CellSink& sink);
+  void Add(const ServiceRecord& service);
+  void Finish();
+
+ private:
+  void Text(int32_t row, int32_t col, int32_t font, int32_t alignment, std::string_view value);
+  void Amount(int32_t row, int32_t col, Currency value);
+
+  CellSink& sink_;
+  const std::string dateSeparator_ = AddsDateTime::Win_LocaleDateSeparator();  // the user's, read once
+  int32_t row_ = 4;
+  double sum_ = 0;
+};
+
+// The sheet's cells in writing order, all at once.
 std::vector<Cell> ReportCells(std::string_view headerLine, const std::vector<ServiceRecord>& services);
 
 // "C_S-E.xls" from the summary list's header line; empty when its first
@@ -48,10 +78,14 @@ std::vector<Cell> ReportCells(std::string_view headerLine, const std::vector<Ser
 std::string ReportFileName(std::string_view headerLine);
 
 // Writes the cells to a new file (a suite path), letting the windows
-// process their events after each row.  0 when the whole sheet reached the
-// disk, else the writer's first error code: then the file is not complete
-// and must not be offered as the report.
+// process their events as it goes (pump::Pacer).  0 when the whole sheet
+// reached the disk, else the writer's first error code: then the file is
+// not complete and must not be offered as the report.
 int WriteReport(std::string_view path, const std::vector<Cell>& cells);
+// The same for a summary list's lines (item 0 the header line): each line
+// is read into its service and its row written as it comes, so the list's
+// services and cells are never all held at once.
+int WriteListReport(std::string_view path, const std::vector<std::string_view>& listLines);
 
 // "DD/MM/YYYY" with the user's date separator.
 std::string FormatDay(DateTime date);

@@ -61,7 +61,7 @@ class CalvaroWindow : public ReportWindowTest {
 TEST(CalvaroListLines, OnlyLinesEndedByCrLfAreTaken) {
   struct Case {
     const char* text;
-    std::vector<std::string> lines;
+    std::vector<std::string_view> lines;
   };
   const std::vector<Case> cases = {
       {"", {}},

@@ -29,8 +29,11 @@ std::string HourMinute(DateTime time);
 std::string ReportLine(const ServiceRecord& service);
 
 // The whole file: every qualifying service's line, in order.  Lets the
-// windows process their events after each service.
+// windows process their events as it goes (pump::Pacer).
 std::string ReportText(const std::vector<ServiceRecord>& services);
+// The same for a summary list's lines (item 0, the header, is no service),
+// each line read into its service as it comes.
+std::string ListReportText(const std::vector<std::string_view>& listLines);
 
 // "C_S-E.txt" from the summary list's header line; empty when its first
 // three fields are not 14-digit stamps.

@@ -478,7 +478,9 @@ TEST_F(HistorySearchTest, DayFileServicesCountAsPricedAndSinPrecioReadsNoDayFile
     SearchResult r = Scan({2023, 1, 10}, {2023, 1, 11}, c.price);
     EXPECT_EQ(Numbers(r), c.numbers);
     EXPECT_EQ(r.problems.size(), c.dayFilesRead ? 1u : 0u);
-    if (c.dayFilesRead && !r.problems.empty()) EXPECT_EQ(r.problems[0].file, DayFileName(2023, 1, 11));
+    if (c.dayFilesRead && !r.problems.empty()) {
+      EXPECT_EQ(r.problems[0].file, DayFileName(2023, 1, 11));
+    }
   }
 }
 
