@@ -108,8 +108,16 @@ std::optional<DateTime> ReadStampText(std::string_view text, AddsError::Kind& fa
       for (size_t i = from; i < end; ++i) v = v * 10 + (text[i] - '0');
       return v;
     };
-    std::optional<DateTime> d = DateTime::TryFromParts(digits(0, 4), digits(4, 2), digits(6, 2), digits(8, 2),
-                                                       digits(10, 2), digits(12, 2));
+    const long long year = digits(0, 4), month = digits(4, 2), day = digits(6, 2), hour = digits(8, 2),
+                    minute = digits(10, 2), second = digits(12, 2);
+    // The usual stamp, a day of the calendar as it stands: no part carries
+    // into another, so its serial is had at once.
+    if (n == 14 && year >= 100 && month >= 1 && month <= 12 && day >= 1 && day <= 28 && hour < 24 &&
+        minute < 60 && second < 60)
+      return DateTime(
+          Compose(DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) - kEpoch,
+                  hour * 3600 + minute * 60 + second));
+    std::optional<DateTime> d = DateTime::TryFromParts(year, month, day, hour, minute, second);
     if (!d) failure = AddsError::Kind::Overflow;
     return d;
   }

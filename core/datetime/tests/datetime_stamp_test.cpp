@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <iomanip>
 #include <limits>
 #include <optional>
@@ -83,6 +84,34 @@ TEST(DateTimeValue, SplitTimeIsTheTimeOfTheWholeSplit) {
         if (want >= 86400) want = 0;
         const DateTime::Parts p = DateTime(serial).SplitTime();
         ASSERT_EQ(p.hour * 3600LL + p.minute * 60 + p.second, want) << std::setprecision(17) << serial;
+      }
+    }
+  }
+}
+
+// A stamp of fourteen digits gives the date its parts make, carried as the
+// calendar's rules carry them, whether the parts stand in their ranges
+// (read at once) or not.
+TEST(DateTimeValue, AStampOfDigitsIsTheDateOfItsParts) {
+  for (long long year : {0LL, 29LL, 30LL, 99LL, 100LL, 999LL, 1000LL, 1899LL, 1900LL, 2011LL, 9999LL}) {
+    for (long long month = 0; month <= 13; ++month) {
+      for (long long day : {0LL, 1LL, 9LL, 28LL, 29LL, 30LL, 31LL, 32LL, 99LL}) {
+        for (long long hour : {0LL, 9LL, 23LL, 24LL}) {
+          for (long long minute : {0LL, 59LL, 60LL}) {
+            for (long long second : {0LL, 30LL, 59LL, 60LL, 99LL}) {
+              char text[15];
+              std::snprintf(text, sizeof text, "%04lld%02lld%02lld%02lld%02lld%02lld", year, month, day, hour,
+                            minute, second);
+              const std::optional<DateTime> want =
+                  DateTime::TryFromParts(year, month, day, hour, minute, second);
+              const std::optional<DateTime> got = AddsCore::ReadStamp(text);
+              ASSERT_EQ(got.has_value(), want.has_value()) << text;
+              if (got) {
+                ASSERT_EQ(got->serial, want->serial) << text;
+              }
+            }
+          }
+        }
       }
     }
   }
