@@ -520,24 +520,27 @@ const ReadPlan& PlanOf(const ServiceFieldSet& only) {
   return found.emplace_back(std::move(plan));
 }
 
-// The indexed reading into `r`.  `wholeLine`: where the fields of the
-// line end is wanted too (else 0 is returned).
-size_t ReadIndexed(std::string_view s, bool barsFromAmpersands, bool knowsLeido, const ServiceFieldSet& only,
-                   ServiceRecord& r, bool wholeLine) {
+}  // namespace
+
+void ReadServiceLine(std::string_view s, bool barsFromAmpersands, bool knowsLeido,
+                     const ServiceFieldSet& only, ServiceRecord& r) {
+  if (s.empty()) {
+    r = ServiceRecord();
+    return;
+  }
   // The fields read by where they stand, as the whole reading above finds
   // them one after the other: an older line's fields after its amounts
   // stand six places earlier, and its users' names are there only when a
   // TAB follows the field before them.
   const ReadPlan& plan = PlanOf(only);
-  const bool usersAsked = plan.users || wholeLine;
-  FieldReader in(s, usersAsked ? FieldReader::kKept : plan.tabs);
+  FieldReader in(s, plan.users ? FieldReader::kKept : plan.tabs);
   const bool older = LooksLikeOlderLayout(in.Field(kWaitingField));
   const size_t total = Field(ServiceFieldId::FinalPrecioTotal).linePos;
   auto place = [older, total](const ServiceField* f) -> size_t {
     return f->linePos - 1 - (older && f->linePos > total ? kOlderFewer : 0);
   };
   bool users = false;
-  if (usersAsked) {
+  if (plan.users) {
     in.Seek(place(&Field(ServiceFieldId::UsuarioCarga)));
     users = in.RestHoldsTab();
   }
@@ -555,27 +558,6 @@ size_t ReadIndexed(std::string_view s, bool barsFromAmpersands, bool knowsLeido,
     ReadField(r, f, in.Field(place(f)), barsFromAmpersands, knowsLeido);
   }
   if (older) ReadOlderAmounts(in, r);
-  if (!wholeLine) return 0;
-  in.Seek(users ? place(LineFields().back()) + 1 : place(&Field(ServiceFieldId::UsuarioCarga)));
-  return in.pos();
-}
-
-}  // namespace
-
-ServiceRecord LineToService(std::string& s, bool barsFromAmpersands, bool knowsLeido,
-                            const ServiceFieldSet& only) {
-  ServiceRecord r;
-  if (s.empty()) return r;
-  s.erase(0, ReadIndexed(s, barsFromAmpersands, knowsLeido, only, r, true));
-  return r;
-}
-
-void ReadServiceLine(std::string_view line, bool barsFromAmpersands, bool knowsLeido,
-                     const ServiceFieldSet& only, ServiceRecord& into) {
-  if (line.empty())
-    into = ServiceRecord();
-  else
-    ReadIndexed(line, barsFromAmpersands, knowsLeido, only, into, false);
 }
 
 ServiceFieldSet FieldSet(std::initializer_list<ServiceFieldId> ids) {

@@ -39,19 +39,13 @@ ServiceRecord LineToService(std::string& line, bool barsFromAmpersands = true, b
 using ServiceFieldSet = std::bitset<kServiceFieldCount>;
 ServiceFieldSet FieldSet(std::initializer_list<ServiceFieldId> ids);
 
-// LineToService for a reader of few fields, as the report programs are of
-// a long list: only the fields of `only` are read into the record (each as
-// the whole reading would read it; Numero's placeholder takes its day from
-// HoraInicio, which is read with it); the others stay as a new record has
-// them, but for the amounts of an older line, which are read with its
-// layout.  The line is consumed as the whole reading consumes it.
-ServiceRecord LineToService(std::string& line, bool barsFromAmpersands, bool knowsLeido,
-                            const ServiceFieldSet& only);
-
-// The same reading of a line that stays as it is, into a record that a
-// reader of many lines keeps from one line to the next: the fields of
-// `only` (and what the reading above sets with them) are set as that
-// reading sets them; the others keep what they held.
+// LineToService for a reader of few fields of many lines, as the report
+// programs are of a long list: the line stays as it is, and the record is
+// one that the reader keeps from one line to the next.  The fields of
+// `only` are set as the whole reading sets them (Numero's placeholder takes
+// its day from HoraInicio, which is read with it; an older line's amounts
+// are read with its layout); the others keep what they held.  An empty
+// line gives a new record.
 void ReadServiceLine(std::string_view line, bool barsFromAmpersands, bool knowsLeido,
                      const ServiceFieldSet& only, ServiceRecord& into);
 

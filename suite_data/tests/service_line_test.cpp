@@ -559,8 +559,8 @@ std::vector<std::pair<std::string, std::string>> LinesOfEveryForm() {
 }  // namespace
 
 // A reading of a few fields gives each of them as the whole reading does,
-// leaves the others as a new record has them (but for the amounts of an
-// older line), and consumes the line alike.
+// and leaves the others as a new record has them (but for the amounts of
+// an older line).
 TEST(LineToService, AFieldSetReadsItsFieldsAsTheWholeReading) {
   using Id = ModOstrevo::ServiceFieldId;
   const std::vector<ModOstrevo::ServiceFieldSet> sets = ReadersFieldSets();
@@ -569,10 +569,10 @@ TEST(LineToService, AFieldSetReadsItsFieldsAsTheWholeReading) {
   for (const auto& [name, text] : lines) {
     for (size_t k = 0; k < sets.size(); ++k) {
       const ModOstrevo::ServiceFieldSet& set = sets[k];
-      std::string whole = text, some = text;
+      std::string whole = text;
       const ServiceRecord all = LineToService(whole, true, true);
-      const ServiceRecord part = LineToService(some, true, true, set);
-      EXPECT_EQ(some, whole) << name << " set " << k;
+      ServiceRecord part;
+      ModOstrevo::ReadServiceLine(text, true, true, set, part);
       const ServiceRecord fresh;
       for (const ModOstrevo::ServiceField* f : fields) {
         const bool wanted = set.test(static_cast<size_t>(f->id)) ||

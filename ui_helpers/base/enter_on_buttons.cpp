@@ -2,9 +2,10 @@
 
 #include <QApplication>
 #include <QKeyEvent>
-#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
+
+#include "ui_helpers/base/app_event_filter.h"
 
 namespace ui {
 namespace {
@@ -31,12 +32,6 @@ class EnterOnButtons : public QObject {
 
 }  // namespace
 
-void UseEnterOnButtons() {
-  // Gone with its application, so that a new one gets its own.
-  static QPointer<EnterOnButtons> installed;
-  if (installed || !qobject_cast<QApplication*>(QCoreApplication::instance())) return;
-  installed = new EnterOnButtons(QCoreApplication::instance());
-  QCoreApplication::instance()->installEventFilter(installed);
-}
+void UseEnterOnButtons() { InstallApplicationFilter<EnterOnButtons>(); }
 
 }  // namespace ui

@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "ui_helpers/base/app_event_filter.h"
+
 namespace ui {
 namespace {
 
@@ -61,12 +63,6 @@ class FocusBack : public QObject {
 
 }  // namespace
 
-void UseFocusBackToOwner() {
-  // Gone with its application, so that a new one gets its own.
-  static QPointer<FocusBack> installed;
-  if (installed || !qobject_cast<QApplication*>(QCoreApplication::instance())) return;
-  installed = new FocusBack(QCoreApplication::instance());
-  QCoreApplication::instance()->installEventFilter(installed);
-}
+void UseFocusBackToOwner() { InstallApplicationFilter<FocusBack>(); }
 
 }  // namespace ui

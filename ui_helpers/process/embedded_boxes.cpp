@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
@@ -10,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+#include "ui_helpers/base/app_event_filter.h"
 #include "ui_helpers/x11/x11_windows.h"
 
 namespace ui {
@@ -106,12 +106,8 @@ class EmbeddedBoxes : public QObject {
 }  // namespace
 
 void CentreEmbeddedBoxes() {
-  // Gone with its application, so that a new one gets its own.
-  static QPointer<EmbeddedBoxes> installed;
-  if (installed || !qobject_cast<QApplication*>(QCoreApplication::instance())) return;
   if (QGuiApplication::platformName() != QLatin1String("xcb") || !x11::Available()) return;
-  installed = new EmbeddedBoxes(QCoreApplication::instance());
-  QCoreApplication::instance()->installEventFilter(installed);
+  InstallApplicationFilter<EmbeddedBoxes>();
 }
 
 }  // namespace ui
