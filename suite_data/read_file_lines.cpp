@@ -9,23 +9,28 @@ std::vector<std::string> ReadFileLines(const std::string& FileName) {
   const std::string text = AddsFile::File_ReadBinary(FileName);
   std::vector<std::string> lines;
   pump::Pacer pacer;
-  for (std::string_view line : CutLines(text)) {
-    lines.emplace_back(line);
+  const TextLines cut = CutLines(text);
+  lines.reserve(cut.size());
+  for (size_t i = 0; i < cut.size(); ++i) {
+    lines.emplace_back(cut[i]);
     pacer.Tick();
   }
   return lines;
 }
 
-std::vector<std::string_view> CutLines(std::string_view text) {
-  std::vector<std::string_view> lines;
+TextLines CutLines(std::string_view text) {
+  TextLines lines(text);
+  // Room for lines of 64 bytes and more at once: a service line is longer,
+  // and room never used costs no memory.
+  lines.Reserve(text.size() / 64 + 1);
   size_t pos = 0;
   while (pos < text.size()) {
     const size_t end = text.find("\r\n", pos);
     if (end == std::string_view::npos) {
-      lines.push_back(text.substr(pos));
+      lines.Add(text.size());
       break;
     }
-    lines.push_back(text.substr(pos, end - pos));
+    lines.Add(end);
     pos = end + 2;
   }
   return lines;

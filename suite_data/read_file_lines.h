@@ -13,8 +13,37 @@ namespace ModOstrevo {
 // events while the lines are cut (pump::Pacer).
 std::vector<std::string> ReadFileLines(const std::string& FileName);
 
-// A text cut into lines as ReadFileLines cuts a file's; the lines point
-// into `text`.
-std::vector<std::string_view> CutLines(std::string_view text);
+// The lines of a text, kept as where each ends in it: a year's summary
+// list is 55,000 lines, a number each.  Each line but the first begins
+// right after the CR LF that ends the one before it.  The text must
+// outlive the list and stay as it is.
+class TextLines {
+ public:
+  TextLines() = default;
+  explicit TextLines(std::string_view text) : text_(text) {}
+
+  // A line from where the last one ended, after its CR LF, to `end`.
+  void Add(size_t end) { ends_.push_back(end); }
+  void Reserve(size_t lines) { ends_.reserve(lines); }
+
+  size_t size() const { return ends_.size(); }
+  bool empty() const { return ends_.empty(); }
+  std::string_view operator[](size_t i) const {
+    const size_t begin = i == 0 ? 0 : ends_[i - 1] + 2;
+    return text_.substr(begin, ends_[i] - begin);
+  }
+  std::string_view front() const { return (*this)[0]; }
+  void clear() {
+    ends_.clear();
+    text_ = {};
+  }
+
+ private:
+  std::string_view text_;
+  std::vector<size_t> ends_;
+};
+
+// A text cut into lines as ReadFileLines cuts a file's.
+TextLines CutLines(std::string_view text);
 
 }  // namespace ModOstrevo

@@ -522,32 +522,53 @@ const ReadPlan& PlanOf(const ServiceFieldSet& only) {
 
 }  // namespace
 
+namespace {
+
+// Where the indexed reading finds a plan's fields in a line, as the whole
+// reading above finds them one after the other: an older line's fields
+// after its amounts stand six places earlier, and its users' names are
+// there only when a TAB follows the field before them.
+class LinePlaces {
+ public:
+  LinePlaces(std::string_view s, const ReadPlan& plan)
+      : in_(s, plan.users ? FieldReader::kKept : plan.tabs),
+        older_(LooksLikeOlderLayout(in_.Field(kWaitingField))) {
+    if (plan.users) {
+      in_.Seek(Place(&Field(ServiceFieldId::UsuarioCarga)));
+      users_ = in_.RestHoldsTab();
+    }
+  }
+  // False for a users' name that the line does not hold.
+  bool Holds(const ServiceField* f) const { return users_ || f->linePos < kUsersFrom; }
+  std::string_view Text(const ServiceField* f) const { return in_.Field(Place(f)); }
+  bool older() const { return older_; }
+  FieldReader& reader() { return in_; }
+
+ private:
+  static inline const size_t kUsersFrom = Field(ServiceFieldId::UsuarioCarga).linePos;
+  static inline const size_t kTotal = Field(ServiceFieldId::FinalPrecioTotal).linePos;
+  size_t Place(const ServiceField* f) const {
+    return f->linePos - 1 - (older_ && f->linePos > kTotal ? kOlderFewer : 0);
+  }
+
+  FieldReader in_;
+  bool older_;
+  bool users_ = false;
+};
+
+}  // namespace
+
 void ReadServiceLine(std::string_view s, bool barsFromAmpersands, bool knowsLeido,
                      const ServiceFieldSet& only, ServiceRecord& r) {
   if (s.empty()) {
     r = ServiceRecord();
     return;
   }
-  // The fields read by where they stand, as the whole reading above finds
-  // them one after the other: an older line's fields after its amounts
-  // stand six places earlier, and its users' names are there only when a
-  // TAB follows the field before them.
   const ReadPlan& plan = PlanOf(only);
-  FieldReader in(s, plan.users ? FieldReader::kKept : plan.tabs);
-  const bool older = LooksLikeOlderLayout(in.Field(kWaitingField));
-  const size_t total = Field(ServiceFieldId::FinalPrecioTotal).linePos;
-  auto place = [older, total](const ServiceField* f) -> size_t {
-    return f->linePos - 1 - (older && f->linePos > total ? kOlderFewer : 0);
-  };
-  bool users = false;
-  if (plan.users) {
-    in.Seek(place(&Field(ServiceFieldId::UsuarioCarga)));
-    users = in.RestHoldsTab();
-  }
-  const size_t usersFrom = Field(ServiceFieldId::UsuarioCarga).linePos;
+  LinePlaces places(s, plan);
   static const ServiceRecord kNew;
   for (const ServiceField* f : plan.fields) {
-    if (!users && f->linePos >= usersFrom) {
+    if (!places.Holds(f)) {
       // Not in the line: as a new record has it.
       if (f->time)
         r.*f->time = kNew.*f->time;
@@ -555,10 +576,23 @@ void ReadServiceLine(std::string_view s, bool barsFromAmpersands, bool knowsLeid
         r.*f->text = kNew.*f->text;
       continue;
     }
-    ReadField(r, f, in.Field(place(f)), barsFromAmpersands, knowsLeido);
+    ReadField(r, f, places.Text(f), barsFromAmpersands, knowsLeido);
   }
-  if (older) ReadOlderAmounts(in, r);
+  if (places.older()) ReadOlderAmounts(places.reader(), r);
 }
+
+void ReadServiceTexts(std::string_view line, std::span<const ServiceFieldId> ids,
+                      std::span<std::string_view> texts) {
+  ServiceFieldSet set;
+  for (ServiceFieldId id : ids) set.set(static_cast<size_t>(id));
+  LinePlaces places(line, PlanOf(set));
+  for (size_t i = 0; i < ids.size() && i < texts.size(); ++i) {
+    const ServiceField* f = &Field(ids[i]);
+    texts[i] = places.Holds(f) ? places.Text(f) : std::string_view();
+  }
+}
+
+DateTime LineTime(std::string_view text) { return detail::LenientTime(text); }
 
 ServiceFieldSet FieldSet(std::initializer_list<ServiceFieldId> ids) {
   ServiceFieldSet set;

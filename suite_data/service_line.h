@@ -5,6 +5,7 @@
 // services to a report program.
 #include <bitset>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,6 +49,17 @@ ServiceFieldSet FieldSet(std::initializer_list<ServiceFieldId> ids);
 // line gives a new record.
 void ReadServiceLine(std::string_view line, bool barsFromAmpersands, bool knowsLeido,
                      const ServiceFieldSet& only, ServiceRecord& into);
+
+// The texts of fields `ids` of the line, into `texts` (as many), where
+// ReadServiceLine finds them; a users' name the line does not hold is
+// empty.  For the fields that it reads as they stand: texts that it keeps
+// as they are (not the radius, which an older line sets with its amounts),
+// and times, which LineTime reads.  They point into the line.
+void ReadServiceTexts(std::string_view line, std::span<const ServiceFieldId> ids,
+                      std::span<std::string_view> texts);
+// A time field's text as the readings of a line read it: a date text of
+// the user's locale or a stamp; anything else is no time (0).
+DateTime LineTime(std::string_view text);
 
 // Whether a text has the layout of a service line: the fields of the
 // current layout or of the older one (six amounts in place of twelve), with

@@ -76,6 +76,11 @@ class AddsDateTime {
   // Var_StringToDate throws, its date (the present time and 0 included)
   // everywhere else.
   static std::optional<DateTime> ReadStamp(std::string_view text);
+  // The parts of a 14-digit stamp of a day as the calendar has it (a day of
+  // its month, of the years 100 to 9999, and a time of the day's own),
+  // straight from its digits: ReadStamp reads it as a date of those very
+  // parts.  Nothing for any other text.
+  static std::optional<DateTime::Parts> PlainStampParts(std::string_view text);
 
   // True when the text is a date or time text in the user's locale: a short
   // date in the locale's order ("25/12/2011", "25-12-11", "25/12"; an order

@@ -93,30 +93,53 @@ std::optional<DateTime> TextParts(const std::string& text, const size_t (&widths
   return d;
 }
 
+bool AllDigits(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The number of the digits from `from` on, as many of `len` as the text has.
+int Digits(std::string_view text, size_t from, size_t len) {
+  int v = 0;
+  const size_t end = std::min(from + len, text.size());
+  for (size_t i = from; i < end; ++i) v = v * 10 + (text[i] - '0');
+  return v;
+}
+
+// A stamp of digits that names a calendar day's time as it stands.
+std::optional<DateTime::Parts> PlainParts(std::string_view digits) {
+  if (digits.size() != 14) return std::nullopt;
+  DateTime::Parts p;
+  p.year = Digits(digits, 0, 4);
+  p.month = Digits(digits, 4, 2);
+  p.day = Digits(digits, 6, 2);
+  p.hour = Digits(digits, 8, 2);
+  p.minute = Digits(digits, 10, 2);
+  p.second = Digits(digits, 12, 2);
+  if (p.year < 100 || p.month < 1 || p.month > 12 || p.day < 1 || p.hour >= 24 || p.minute >= 60 ||
+      p.second >= 60)
+    return std::nullopt;
+  static constexpr int kMonthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = p.year % 4 == 0 && (p.year % 100 != 0 || p.year % 400 == 0);
+  if (p.day > kMonthDays[p.month - 1] + (p.month == 2 && leap ? 1 : 0)) return std::nullopt;
+  return p;
+}
+
 // The stamp reading of Var_StringToDate: nothing, and why in `failure`,
 // for a text that gives no date.
 std::optional<DateTime> ReadStampText(std::string_view text, AddsError::Kind& failure) {
   const size_t n = text.size();
   if (n < 12) return AddsDateTime::Var_IsDate(std::string(text)) ? DateTime::Now() : DateTime();
   if (n == 12) return TextParts(std::string(text), {2, 2, 2, 2, 2, 2}, 2000, failure);
-  if (std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-    // A stamp of plain digits, as the files hold them: the parts read
-    // straight from the digits.
-    auto digits = [&](size_t from, size_t len) {
-      long long v = 0;
-      const size_t end = std::min(from + len, n);
-      for (size_t i = from; i < end; ++i) v = v * 10 + (text[i] - '0');
-      return v;
-    };
-    const long long year = digits(0, 4), month = digits(4, 2), day = digits(6, 2), hour = digits(8, 2),
-                    minute = digits(10, 2), second = digits(12, 2);
+  if (AllDigits(text)) {
     // The usual stamp, a day of the calendar as it stands: no part carries
     // into another, so its serial is had at once.
-    if (n == 14 && year >= 100 && month >= 1 && month <= 12 && day >= 1 && day <= 28 && hour < 24 &&
-        minute < 60 && second < 60)
-      return DateTime(
-          Compose(DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) - kEpoch,
-                  hour * 3600 + minute * 60 + second));
+    if (const std::optional<DateTime::Parts> p = PlainParts(text))
+      return DateTime(Compose(
+          DaysFromCivil(p->year, static_cast<unsigned>(p->month), static_cast<unsigned>(p->day)) - kEpoch,
+          p->hour * 3600LL + p->minute * 60 + p->second));
+    // Any other stamp of plain digits: its parts read straight from them.
+    const long long year = Digits(text, 0, 4), month = Digits(text, 4, 2), day = Digits(text, 6, 2),
+                    hour = Digits(text, 8, 2), minute = Digits(text, 10, 2), second = Digits(text, 12, 2);
     std::optional<DateTime> d = DateTime::TryFromParts(year, month, day, hour, minute, second);
     if (!d) failure = AddsError::Kind::Overflow;
     return d;
@@ -241,6 +264,11 @@ DateTime AddsDateTime::Var_StringToDate(const std::string& NewString) {
   if (std::optional<DateTime> d = ReadStampText(NewString, failure)) return *d;
   throw AddsError(failure,
                   failure == AddsError::Kind::Overflow ? "Desbordamiento" : "No coinciden los tipos");
+}
+
+std::optional<DateTime::Parts> AddsDateTime::PlainStampParts(std::string_view text) {
+  if (text.size() != 14 || !AllDigits(text)) return std::nullopt;
+  return PlainParts(text);
 }
 
 std::optional<DateTime> AddsDateTime::ReadStamp(std::string_view text) {

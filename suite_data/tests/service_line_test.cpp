@@ -597,6 +597,36 @@ TEST(LineToService, AFieldSetReadsItsFieldsAsTheWholeReading) {
   }
 }
 
+// The texts of the fields read as they stand are where the whole reading
+// finds them, in every form of line: each text field is the record's, and
+// each time reads as the record's.
+TEST(LineToService, FieldTextsAreTheTextsTheWholeReadingTakes) {
+  using Id = ModOstrevo::ServiceFieldId;
+  std::vector<Id> ids;
+  for (const ModOstrevo::ServiceField* f : ModOstrevo::LineFields()) {
+    const bool special = f->id == Id::Destino || f->id == Id::Localidad || f->id == Id::Numero ||
+                         f->id == Id::Observaciones || f->id == Id::FinalRadioCobertura;
+    if (f->time || (f->kind == ModOstrevo::FieldKind::Text && !f->lineReadNormalizes && !special))
+      ids.push_back(f->id);
+  }
+  ASSERT_GT(ids.size(), 20u);
+  std::vector<std::pair<std::string, std::string>> lines = LinesOfEveryForm();
+  lines.push_back({"empty", ""});
+  for (const auto& [name, text] : lines) {
+    std::string whole = text;
+    const ServiceRecord all = text.empty() ? ServiceRecord() : LineToService(whole, true, true);
+    std::vector<std::string_view> texts(ids.size(), "untouched");
+    ModOstrevo::ReadServiceTexts(text, ids, texts);
+    for (size_t i = 0; i < ids.size(); ++i) {
+      const ModOstrevo::ServiceField& f = ModOstrevo::Field(ids[i]);
+      if (f.time)
+        EXPECT_EQ(ModOstrevo::LineTime(texts[i]), all.*f.time) << name << " " << f.name;
+      else
+        EXPECT_EQ(texts[i], all.*f.text) << name << " " << f.name;
+    }
+  }
+}
+
 // A reader of a list keeps one record for all its lines: each line's fields
 // of the set are that line's, whatever the lines before it held (a line
 // with users' names before one without them, an empty line among them).

@@ -10,16 +10,19 @@
 #include "ui_helpers/process/process.h"
 
 namespace calvaro {
-std::vector<std::string_view> ListLines(std::string_view text) {
-  std::vector<std::string_view> lines;
+ModOstrevo::TextLines ListLines(std::string_view text) {
+  ModOstrevo::TextLines lines(text);
+  // Room for lines of 64 bytes and more at once: a service line is longer,
+  // and room never used costs no memory.
+  lines.Reserve(text.size() / 64 + 1);
   size_t pos = 0;
   while (pos < text.size()) {
     const size_t end = text.find("\r\n", pos);
     if (end == std::string_view::npos) {
-      lines.emplace_back();
+      lines.Add(0);  // the text's first line, empty
       break;
     }
-    lines.emplace_back(text.substr(pos, end - pos));
+    lines.Add(end);
     pos = end + 2;
     if (text.find("\r\n", pos) == std::string_view::npos) break;
   }
@@ -28,11 +31,11 @@ std::vector<std::string_view> ListLines(std::string_view text) {
 
 LineListBox::LineListBox(QWidget* parent) : QListView(parent), model_(this) { setModel(&model_); }
 
-void LineListBox::SetLines(const std::vector<std::string_view>* lines) { model_.SetLines(lines); }
+void LineListBox::SetLines(const ModOstrevo::TextLines* lines) { model_.SetLines(lines); }
 
 int LineListBox::count() const { return model_.rowCount(); }
 
-void LineListBox::Model::SetLines(const std::vector<std::string_view>* lines) {
+void LineListBox::Model::SetLines(const ModOstrevo::TextLines* lines) {
   beginResetModel();
   lines_ = lines;
   endResetModel();

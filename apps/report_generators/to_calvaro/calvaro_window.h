@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "apps/report_generators/report_window/company_report_window.h"
+#include "suite_data/read_file_lines.h"
 
 namespace calvaro {
 
@@ -15,7 +16,7 @@ namespace calvaro {
 // it: every line ended by CR LF; a last line without one is not taken (it
 // may be cut short), and a text without any CR LF gives one empty line.
 // The lines point into `text`.
-std::vector<std::string_view> ListLines(std::string_view text);
+ModOstrevo::TextLines ListLines(std::string_view text);
 
 // A list box of text lines (Windows-1252) that it does not copy: each is
 // turned into the display's text only when the box shows it.
@@ -23,19 +24,19 @@ class LineListBox : public QListView {
  public:
   explicit LineListBox(QWidget* parent);
   // The lines stay the caller's and must outlive their showing.
-  void SetLines(const std::vector<std::string_view>* lines);
+  void SetLines(const ModOstrevo::TextLines* lines);
   int count() const;
 
  private:
   class Model : public QAbstractListModel {
    public:
     using QAbstractListModel::QAbstractListModel;
-    void SetLines(const std::vector<std::string_view>* lines);
+    void SetLines(const ModOstrevo::TextLines* lines);
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 
    private:
-    const std::vector<std::string_view>* lines_ = nullptr;
+    const ModOstrevo::TextLines* lines_ = nullptr;
   };
   Model model_;
 };
@@ -65,7 +66,7 @@ class wnPrincipal : public CompanyReportWindow {
   // The list as read and its lines (the list box shows them; bytes the
   // display cannot hold stay here as they were).
   std::string text_;
-  std::vector<std::string_view> lines_;
+  ModOstrevo::TextLines lines_;
 };
 
 }  // namespace calvaro

@@ -48,7 +48,7 @@ std::string wnPrincipal::WriteReport() {
       const std::string native = ospath::Native(path);
       if (!native.empty()) ::unlink(native.c_str());  // an older report of this list
       pump::ProcessEvents();
-      Adds::File_SaveBinary(path, ListReportText(ListaGeneral), saved);
+      saved = WriteListReport(path, ListaGeneral);
       pump::ProcessEvents();
     }
   }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "apps/report_generators/report_window/company_report_window.h"
+#include "suite_data/read_file_lines.h"
 
 namespace dunesca {
 
@@ -26,7 +27,7 @@ class wnPrincipal : public CompanyReportWindow {
   // The summary list as read, and its lines: the header, then one service
   // line each (pointing into the text).
   std::string listText;
-  std::vector<std::string_view> ListaGeneral;
+  ModOstrevo::TextLines ListaGeneral;
 };
 
 }  // namespace dunesca

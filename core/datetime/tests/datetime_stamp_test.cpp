@@ -91,9 +91,11 @@ TEST(DateTimeValue, SplitTimeIsTheTimeOfTheWholeSplit) {
 
 // A stamp of fourteen digits gives the date its parts make, carried as the
 // calendar's rules carry them, whether the parts stand in their ranges
-// (read at once) or not.
+// (read at once) or not; PlainStampParts gives the parts exactly when they
+// stand in their ranges, and the date read splits into them.
 TEST(DateTimeValue, AStampOfDigitsIsTheDateOfItsParts) {
-  for (long long year : {0LL, 29LL, 30LL, 99LL, 100LL, 999LL, 1000LL, 1899LL, 1900LL, 2011LL, 9999LL}) {
+  for (long long year : {0LL, 29LL, 30LL, 99LL, 100LL, 999LL, 1000LL, 1600LL, 1899LL, 1900LL, 2000LL, 2011LL,
+                         2012LL, 9999LL}) {
     for (long long month = 0; month <= 13; ++month) {
       for (long long day : {0LL, 1LL, 9LL, 28LL, 29LL, 30LL, 31LL, 32LL, 99LL}) {
         for (long long hour : {0LL, 9LL, 23LL, 24LL}) {
@@ -108,6 +110,22 @@ TEST(DateTimeValue, AStampOfDigitsIsTheDateOfItsParts) {
               ASSERT_EQ(got.has_value(), want.has_value()) << text;
               if (got) {
                 ASSERT_EQ(got->serial, want->serial) << text;
+              }
+              const int monthDays = month == 2
+                                        ? (year % 4 == 0 && (year % 100 != 0 || year % 400 == 0) ? 29 : 28)
+                                    : month == 4 || month == 6 || month == 9 || month == 11 ? 30
+                                                                                            : 31;
+              const bool inRanges = year >= 100 && month >= 1 && month <= 12 && day >= 1 &&
+                                    day <= monthDays && hour < 24 && minute < 60 && second < 60;
+              const std::optional<DateTime::Parts> parts = AddsCore::PlainStampParts(text);
+              ASSERT_EQ(parts.has_value(), inRanges) << text;
+              if (parts) {
+                const DateTime::Parts split = got->Split();
+                EXPECT_EQ(
+                    std::tie(parts->year, parts->month, parts->day, parts->hour, parts->minute,
+                             parts->second),
+                    std::tie(split.year, split.month, split.day, split.hour, split.minute, split.second))
+                    << text;
               }
             }
           }

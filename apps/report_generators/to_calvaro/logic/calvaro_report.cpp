@@ -208,7 +208,7 @@ int WriteReport(std::string_view path, const std::vector<Cell>& cells) {
   return file.Close();
 }
 
-int WriteListReport(std::string_view path, const std::vector<std::string_view>& listLines) {
+int WriteListReport(std::string_view path, const ModOstrevo::TextLines& listLines) {
   using Id = ModOstrevo::ServiceFieldId;
   // What SheetCells::Add reads of a service.
   static const ModOstrevo::ServiceFieldSet kRead = ModOstrevo::FieldSet(

@@ -14,6 +14,7 @@
 
 #include "apps/report_generators/excel_file/cell_value.h"
 #include "core/datetime/adds_datetime.h"
+#include "suite_data/read_file_lines.h"
 #include "suite_data/service_record.h"
 
 namespace calvaro {
@@ -85,7 +86,7 @@ int WriteReport(std::string_view path, const std::vector<Cell>& cells);
 // The same for a summary list's lines (item 0 the header line): each line
 // is read into its service and its row written as it comes, so the list's
 // services and cells are never all held at once.
-int WriteListReport(std::string_view path, const std::vector<std::string_view>& listLines);
+int WriteListReport(std::string_view path, const ModOstrevo::TextLines& listLines);
 
 // "DD/MM/YYYY" with the user's date separator.
 std::string FormatDay(DateTime date);

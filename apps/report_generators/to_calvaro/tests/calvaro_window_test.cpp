@@ -72,7 +72,12 @@ TEST(CalvaroListLines, OnlyLinesEndedByCrLfAreTaken) {
       {"no line end", {""}},               // one empty header line
       {"\r\n", {""}},
   };
-  for (const Case& c : cases) EXPECT_EQ(calvaro::ListLines(c.text), c.lines) << c.text;
+  for (const Case& c : cases) {
+    const ModOstrevo::TextLines lines = calvaro::ListLines(c.text);
+    std::vector<std::string_view> got;
+    for (size_t i = 0; i < lines.size(); ++i) got.push_back(lines[i]);
+    EXPECT_EQ(got, c.lines) << c.text;
+  }
 }
 
 TEST_F(CalvaroWindow, WritesTheFirmsSheetAtStartAndAReaderReadsItBack) {

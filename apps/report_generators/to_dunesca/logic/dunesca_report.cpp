@@ -3,6 +3,7 @@
 #include "apps/report_generators/report_names/report_names.h"
 #include "core/base/event_pump.h"
 #include "core/base/text_tools.h"
+#include "core/files/os_file.h"
 #include "core/text/adds_var.h"
 #include "suite_data/service_line.h"
 
@@ -68,28 +69,73 @@ std::string ReportText(const std::vector<ServiceRecord>& services) {
   return text;
 }
 
-std::string ListReportText(const std::vector<std::string_view>& listLines) {
+namespace {
+
+// The hour and minute of a time field's text.  A stamp of a calendar day's
+// time as it stands gives its own digits, as the time it reads as would,
+// and an empty field is no time; any other text is read as the reading of
+// a line reads it.
+void AppendHourMinute(std::string& text, std::string_view field) {
+  if (field.empty()) {
+    text.append("0000");
+  } else if (AddsDateTime::PlainStampParts(field)) {
+    text.append(field.substr(8, 4));
+  } else {
+    AppendHourMinute(text, ModOstrevo::LineTime(field));
+  }
+}
+
+// The report of a list's services, handed to `put` a piece of some 64 KiB
+// at a time: a year's report is never held whole.  False as soon as `put`
+// fails.
+template <class Put>
+bool PutListReport(const ModOstrevo::TextLines& listLines, Put put) {
   using Id = ModOstrevo::ServiceFieldId;
-  // What ReportLine reads of a service: its code, and its times only when
-  // the code gives the service a line.
-  static const ModOstrevo::ServiceFieldSet kCode = ModOstrevo::FieldSet({Id::CodAutorizacion});
-  static const ModOstrevo::ServiceFieldSet kTimes =
-      ModOstrevo::FieldSet({Id::HoraInicio, Id::HoraPasadoMovil, Id::HoraLlegada, Id::HoraFinal});
-  constexpr size_t kLineSize = 6 + 4 * 4 + 2;
-  std::string text;
-  if (listLines.size() > 1) text.reserve((listLines.size() - 1) * kLineSize);
+  // What ReportLine reads of a service: its code, and its times when the
+  // code gives the service a line.
+  static constexpr Id kRead[] = {Id::CodAutorizacion, Id::HoraInicio, Id::HoraPasadoMovil, Id::HoraLlegada,
+                                 Id::HoraFinal};
+  constexpr size_t kPiece = 64 * 1024, kLineSize = 6 + 4 * 4 + 2;
+  std::string piece;
+  piece.reserve(kPiece + kLineSize);
   pump::Pacer pacer;
-  ServiceRecord service;  // its fields' buffers serve every line
+  std::string_view texts[std::size(kRead)];
   for (size_t i = 1; i < listLines.size(); ++i) {
-    ModOstrevo::ReadServiceLine(listLines[i], false, false, kCode, service);
-    const std::string code = ReportCode(service.CodAutorizacion);
+    ModOstrevo::ReadServiceTexts(listLines[i], kRead, texts);
+    const std::string code = ReportCode(texts[0]);
     if (!code.empty()) {
-      ModOstrevo::ReadServiceLine(listLines[i], false, false, kTimes, service);
-      AppendReportLine(text, code, service);
+      piece += code;
+      for (size_t t = 1; t < std::size(texts); ++t) AppendHourMinute(piece, texts[t]);
+      piece += "\r\n";
+      if (piece.size() >= kPiece) {
+        if (!put(std::string_view(piece))) return false;
+        piece.clear();
+      }
     }
     pacer.Tick();
   }
+  return piece.empty() || put(std::string_view(piece));
+}
+
+}  // namespace
+
+std::string ListReportText(const ModOstrevo::TextLines& listLines) {
+  std::string text;
+  PutListReport(listLines, [&text](std::string_view piece) {
+    text += piece;
+    return true;
+  });
   return text;
+}
+
+bool WriteListReport(const std::string& path, const ModOstrevo::TextLines& listLines) {
+  osfile::AtomicFile file;
+  if (!file.Open(path)) return false;
+  if (!PutListReport(listLines, [&file](std::string_view piece) { return file.Write(piece); })) {
+    file.Abort();
+    return false;
+  }
+  return file.Commit();
 }
 
 std::string ReportFileName(std::string_view headerLine) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/datetime/adds_datetime.h"
+#include "suite_data/read_file_lines.h"
 #include "suite_data/service_record.h"
 
 namespace dunesca {
@@ -32,8 +33,12 @@ std::string ReportLine(const ServiceRecord& service);
 // windows process their events as it goes (pump::Pacer).
 std::string ReportText(const std::vector<ServiceRecord>& services);
 // The same for a summary list's lines (item 0, the header, is no service),
-// each line read into its service as it comes.
-std::string ListReportText(const std::vector<std::string_view>& listLines);
+// each line read as it comes.
+std::string ListReportText(const ModOstrevo::TextLines& listLines);
+// That text written as the report file (a suite path), a piece at a time,
+// in place of the file of that name only once it is complete.  False when
+// it could not be written whole.
+bool WriteListReport(const std::string& path, const ModOstrevo::TextLines& listLines);
 
 // "C_S-E.txt" from the summary list's header line; empty when its first
 // three fields are not 14-digit stamps.

@@ -6,7 +6,10 @@
 #include <vector>
 
 #include "core/files/os_file.h"
+#include "core/files/os_path.h"
+#include "suite_data/read_file_lines.h"
 #include "suite_data/service_line.h"
+#include "test_support/temp_dir.h"
 
 namespace {
 
@@ -106,6 +109,84 @@ TEST(DunescaReport, FileNameFromTheHeaderStamps) {
   EXPECT_EQ(dunesca::ReportFileName("20050512093000\t20050501000000\t20050511235959\t\t\t\t0"),
             "20050512093000_20050501000000-20050511235959.txt");
   EXPECT_EQ(dunesca::ReportFileName("..\\..\\x\t20050501000000\t20050511235959\t"), "");
+}
+
+// The lines of a summary list whose times stand in every form a line may
+// hold them: stamps of every kind of day, a stamp whose parts carry into
+// the next day, a 12-digit stamp, a date text of the user's locale, an
+// empty field, a text that is no time; and lines that are no service.
+std::string OddSummaryList(int copies) {
+  std::vector<std::string> lines;
+  const char* kTimes[] = {"20110131235959",
+                          "20120229083000",
+                          "20110228120000",
+                          "20111231000000",
+                          "20110132100000",
+                          "20112412250000",
+                          "110315104500",
+                          "",
+                          "abc",
+                          "99999999999999",
+                          "00000101000000",
+                          "01000101000000"};
+  const size_t kCount = std::size(kTimes);
+  for (int copy = 0; copy < copies; ++copy) {
+    for (size_t i = 0; i < kCount; ++i) {
+      ServiceRecord r = Service(i % 3 == 2 ? "AB12" : std::to_string(1000 + i) + "-" + std::to_string(copy),
+                                8, 5, 8, 20, 8, 47, 9, 30);
+      std::vector<std::string> fields;
+      std::string line = ModOstrevo::ServiceToLine(r);
+      for (size_t from = 0, tab; (tab = line.find('\t', from)) != std::string::npos; from = tab + 1)
+        fields.push_back(line.substr(from, tab - from));
+      // The four times of the report (fields 22, 24, 23 and 21 of the line).
+      for (size_t field : {21u, 23u, 22u, 20u}) fields[field] = kTimes[(i + field) % kCount];
+      if (i == 5) fields[20] = "25/12/2011 10:30";
+      line.clear();
+      for (const std::string& f : fields) line += f + "\t";
+      lines.push_back(line);
+    }
+    lines.push_back("");
+    lines.push_back("no es un servicio");
+  }
+  return ModOstrevo::SummaryListText(DateTime::FromParts(2011, 12, 31, 9, 30),
+                                     DateTime::FromParts(2011, 1, 1), DateTime::FromParts(2011, 12, 31), "",
+                                     "", "", lines);
+}
+
+// The report of a list's lines is the report of the services that the
+// whole reading of each line gives, whatever form its times stand in; the
+// file of a year's list, written a piece at a time, holds those very bytes.
+class DunescaListReport : public TempDirTest {};
+
+TEST_F(DunescaListReport, EachLineGivesWhatItsWholeReadingGives) {
+  for (int copies : {1, 400}) {
+    const std::string text = OddSummaryList(copies);
+    const ModOstrevo::TextLines lines = ModOstrevo::CutLines(text);
+    std::vector<ServiceRecord> services;
+    for (size_t i = 1; i < lines.size(); ++i) {
+      std::string line(lines[i]);
+      services.push_back(line.empty() ? ServiceRecord() : ModOstrevo::LineToService(line, false));
+    }
+    const std::string want = dunesca::ReportText(services);
+    ASSERT_FALSE(want.empty());
+    EXPECT_EQ(dunesca::ListReportText(lines), want) << copies;
+
+    const std::string path = ospath::SuiteForm(Path("report.txt"));
+    ASSERT_TRUE(osfile::WriteAtomic(path, "an older report"));
+    ASSERT_TRUE(dunesca::WriteListReport(path, lines));
+    std::string written;
+    ASSERT_EQ(osfile::ReadAll(path, written), osfile::ReadStatus::Ok);
+    EXPECT_EQ(written, want) << copies;
+  }
+}
+
+TEST_F(DunescaListReport, AFileThatCannotBeMadeIsNoReport) {
+  const std::string text = OddSummaryList(1);
+  const ModOstrevo::TextLines lines = ModOstrevo::CutLines(text);
+  EXPECT_FALSE(dunesca::WriteListReport(ospath::SuiteForm(Path("no/such/folder/report.txt")), lines));
+  std::filesystem::create_directory(Path("folder"));
+  EXPECT_FALSE(dunesca::WriteListReport(ospath::SuiteForm(Path("folder")), lines));
+  EXPECT_TRUE(std::filesystem::is_directory(Path("folder")));
 }
 
 }  // namespace
