@@ -3,6 +3,8 @@
 #include <langinfo.h>
 #include <unistd.h>
 
+#include <array>
+
 #include "apps/report_generators/report_names/report_names.h"
 #include "core/base/adds_error.h"
 #include "core/base/text_tools.h"
@@ -34,16 +36,16 @@ std::string StampText(const std::string& stamp, bool withTime) {
 std::string DayText(DateTime date) { return DayText(date, AddsDateTime::Win_LocaleDateSeparator()); }
 
 std::string DayText(DateTime date, std::string_view sep) {
-  const DateTime::Parts p = date.Split();
-  const std::string y = std::to_string(p.year);
+  const DateTime::Parts p = date.Split();  // years 100 to 9999
+  auto two = [](int v) {
+    return std::array<char, 2>{static_cast<char>('0' + v / 10 % 10), static_cast<char>('0' + v % 10)};
+  };
+  const std::array<char, 2> day = two(p.day), month = two(p.month), century = two(p.year / 100),
+                            year = two(p.year);
   std::string text;
-  text.reserve(10 + 2 * sep.size());
-  text += tools::LastTwoDigits(p.day);
-  text += sep;
-  text += tools::LastTwoDigits(p.month);
-  text += sep;
-  if (y.size() < 4) text.append(4 - y.size(), '0');
-  text += y;
+  text.reserve(8 + 2 * sep.size());
+  text.append(day.data(), 2).append(sep).append(month.data(), 2).append(sep);
+  text.append(century.data(), 2).append(year.data(), 2);
   return text;
 }
 

@@ -32,10 +32,23 @@ constexpr Column kColumns[12] = {
 // A number written in digits, blanks around it ignored, as the user writes
 // numbers (sign and separators allowed); letters are no number.
 bool ReadsAsNumber(std::string_view text) {
-  // A few plain digits, the usual case, read at once.
-  if (!text.empty() && text.size() <= 15 && tools::AllDigits(text, true)) return true;
+  // The usual cases read at once: a few plain digits with or without a
+  // sign, and a text whose first character is a letter, which neither a
+  // sign nor a digit nor a separator ever is.
+  const std::string_view digits = !text.empty() && (text[0] == '-' || text[0] == '+') ? text.substr(1) : text;
+  if (!digits.empty() && digits.size() <= 15 && tools::AllDigits(digits, true)) return true;
+  if (!text.empty() && ((text[0] >= 'A' && text[0] <= 'Z') || (text[0] >= 'a' && text[0] <= 'z')))
+    return false;
   double d = 0;
   return cellvalue::ReadNumber(text, d);
+}
+
+// The plate without its blanks, into a buffer kept for every row.
+std::string_view PlateText(std::string_view plate, std::string& buffer) {
+  buffer.clear();
+  for (char c : plate)
+    if (c != ' ') buffer += c;
+  return buffer;
 }
 
 // Amounts go through the text form the suite has always used: the value
@@ -108,7 +121,7 @@ SheetCells::SheetCells(std::string_view headerLine, CellSink& sink) : sink_(sink
 }
 
 void SheetCells::Text(int32_t row, int32_t col, int32_t font, int32_t alignment, std::string_view value) {
-  sink_.PutText(row, col, font, alignment, value);
+  sink_.PutText(value, row, col, font, alignment);
 }
 
 void SheetCells::Amount(int32_t row, int32_t col, Currency value) {
@@ -126,7 +139,7 @@ void SheetCells::Add(const ServiceRecord& s) {
   Text(row_, 5, 0, kRight, s.Numero);
   Text(row_, 6, 0, kLeft, s.TipoServicioInicial);
   Text(row_, 7, 0, kLeft, s.TipoServicioFinal);
-  Text(row_, 8, 0, kRight, AddsVar::Var_Translate(s.Patente, " ", ""));
+  Text(row_, 8, 0, kRight, PlateText(s.Patente, plate_));
   Text(row_, 9, 0, kLeft, s.Titular);
   Text(row_, 10, 0, kLeft, s.Vehiculo);
   Text(row_, 11, 0, kLeft, s.Color);
@@ -176,7 +189,7 @@ class SheetFile : public CellSink {
   void Put(const Cell& c) override {
     Note(file_.WriteValue(c.valueType, c.font, c.alignment, 0, c.row, c.col, c.value, c.format));
   }
-  void PutText(int32_t row, int32_t col, int32_t font, int32_t alignment, std::string_view text) override {
+  void PutText(std::string_view text, int32_t row, int32_t col, int32_t font, int32_t alignment) override {
     Note(file_.WriteText(font, alignment, 0, row, col, text));
   }
   int Close() {

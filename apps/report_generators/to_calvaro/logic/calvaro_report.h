@@ -50,7 +50,7 @@ class CellSink {
   virtual void Put(const Cell& cell) = 0;
   // A text cell (type 2, format 0): Put of it, unless the sink writes the
   // text from where it stands.
-  virtual void PutText(int32_t row, int32_t col, int32_t font, int32_t alignment, std::string_view text) {
+  virtual void PutText(std::string_view text, int32_t row, int32_t col, int32_t font, int32_t alignment) {
     Put(Cell{row, col, 2, font, alignment, 0, CellValue(text)});
   }
 };
@@ -69,6 +69,7 @@ class SheetCells {
   const std::string dateSeparator_ = AddsDateTime::Win_LocaleDateSeparator();  // the user's, read once
   int32_t row_ = 4;
   double sum_ = 0;
+  std::string plate_;  // the row's plate, its blanks taken out
 };
 
 // The sheet's cells in writing order, all at once.

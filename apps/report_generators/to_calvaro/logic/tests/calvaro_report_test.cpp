@@ -66,6 +66,10 @@ TEST(CalvaroCode, SplitIntoProductDossierAndStep) {
       {"ABCD12345", {"", "ABCD12345", ""}},        // fourth and fifth are letters
       {"AB123456XY", {"", "AB123456XY", ""}},      // ends in letters
       {"AB  123456 01", {"AB", "123456 01", ""}},  // the second blank ends an empty case number
+      {"100000-0", {"", "100000-0", ""}},          // the insurer's form: "-0" and "10" are numbers
+      {"AB123456-1", {"AB", "123456", "1"}},       // a signed last pair is a number
+      {"ab123456+02", {"ab", "123456+02", ""}},    // no separator: the rest is the case number
+      {"-B123456/01", {"-B", "123456", "01"}},     // a sign and a letter are no number
   };
   for (const Case& c : cases)
     EXPECT_EQ(calvaro::SplitAuthorizationCode(c.code), c.parts) << "[" << c.code << "]";
