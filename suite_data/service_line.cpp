@@ -556,16 +556,9 @@ class LinePlaces {
   bool users_ = false;
 };
 
-}  // namespace
-
-void ReadServiceLine(std::string_view s, bool barsFromAmpersands, bool knowsLeido,
-                     const ServiceFieldSet& only, ServiceRecord& r) {
-  if (s.empty()) {
-    r = ServiceRecord();
-    return;
-  }
-  const ReadPlan& plan = PlanOf(only);
-  LinePlaces places(s, plan);
+// The plan's fields into the record.
+void ReadPlanned(LinePlaces& places, const ReadPlan& plan, bool barsFromAmpersands, bool knowsLeido,
+                 ServiceRecord& r) {
   static const ServiceRecord kNew;
   for (const ServiceField* f : plan.fields) {
     if (!places.Holds(f)) {
@@ -581,15 +574,51 @@ void ReadServiceLine(std::string_view s, bool barsFromAmpersands, bool knowsLeid
   if (places.older()) ReadOlderAmounts(places.reader(), r);
 }
 
-void ReadServiceTexts(std::string_view line, std::span<const ServiceFieldId> ids,
-                      std::span<std::string_view> texts) {
-  ServiceFieldSet set;
-  for (ServiceFieldId id : ids) set.set(static_cast<size_t>(id));
-  LinePlaces places(line, PlanOf(set));
+void TextsOf(const LinePlaces& places, std::span<const ServiceFieldId> ids,
+             std::span<std::string_view> texts) {
   for (size_t i = 0; i < ids.size() && i < texts.size(); ++i) {
     const ServiceField* f = &Field(ids[i]);
     texts[i] = places.Holds(f) ? places.Text(f) : std::string_view();
   }
+}
+
+ServiceFieldSet SetOf(std::span<const ServiceFieldId> ids) {
+  ServiceFieldSet set;
+  for (ServiceFieldId id : ids) set.set(static_cast<size_t>(id));
+  return set;
+}
+
+}  // namespace
+
+void ReadServiceLine(std::string_view s, bool barsFromAmpersands, bool knowsLeido,
+                     const ServiceFieldSet& only, ServiceRecord& r) {
+  if (s.empty()) {
+    r = ServiceRecord();
+    return;
+  }
+  const ReadPlan& plan = PlanOf(only);
+  LinePlaces places(s, plan);
+  ReadPlanned(places, plan, barsFromAmpersands, knowsLeido, r);
+}
+
+void ReadServiceLine(std::string_view s, bool barsFromAmpersands, bool knowsLeido,
+                     const ServiceFieldSet& only, ServiceRecord& r, std::span<const ServiceFieldId> textIds,
+                     std::span<std::string_view> texts) {
+  if (s.empty()) {
+    r = ServiceRecord();
+    TextsOf(LinePlaces(s, PlanOf(SetOf(textIds))), textIds, texts);
+    return;
+  }
+  // The places of both, found at once.  (The places keep nothing of the
+  // plan they were found by, which the next plan's finding may drop.)
+  LinePlaces places(s, PlanOf(only | SetOf(textIds)));
+  ReadPlanned(places, PlanOf(only), barsFromAmpersands, knowsLeido, r);
+  TextsOf(places, textIds, texts);
+}
+
+void ReadServiceTexts(std::string_view line, std::span<const ServiceFieldId> ids,
+                      std::span<std::string_view> texts) {
+  TextsOf(LinePlaces(line, PlanOf(SetOf(ids))), ids, texts);
 }
 
 DateTime LineTime(std::string_view text) { return detail::LenientTime(text); }

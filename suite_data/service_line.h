@@ -61,6 +61,13 @@ void ReadServiceTexts(std::string_view line, std::span<const ServiceFieldId> ids
 // the user's locale or a stamp; anything else is no time (0).
 DateTime LineTime(std::string_view text);
 
+// ReadServiceLine of `only` and, from the same finding of the fields,
+// ReadServiceTexts of `textIds`: for a reader that shows some fields as
+// they stand and reads the others.
+void ReadServiceLine(std::string_view line, bool barsFromAmpersands, bool knowsLeido,
+                     const ServiceFieldSet& only, ServiceRecord& into,
+                     std::span<const ServiceFieldId> textIds, std::span<std::string_view> texts);
+
 // Whether a text has the layout of a service line: the fields of the
 // current layout or of the older one (six amounts in place of twelve), with
 // or without the four users' names at the end, each followed by its TAB.

@@ -531,6 +531,7 @@ std::vector<ModOstrevo::ServiceFieldSet> ReadersFieldSets() {
       ModOstrevo::FieldSet(
           {Id::CodAutorizacion, Id::HoraInicio, Id::HoraPasadoMovil, Id::HoraLlegada, Id::HoraFinal}),
       ModOstrevo::FieldSet({Id::Numero, Id::Titular, Id::FinalPrecioTotal, Id::Patente}),
+      ModOstrevo::FieldSet({Id::HoraInicio, Id::Numero, Id::FinalPrecioTotal}),
       ModOstrevo::FieldSet({Id::Localidad, Id::Destino, Id::Observaciones, Id::UsuarioPrecio}),
       ModOstrevo::ServiceFieldSet().set(),  // every field
   };
@@ -623,6 +624,23 @@ TEST(LineToService, FieldTextsAreTheTextsTheWholeReadingTakes) {
         EXPECT_EQ(ModOstrevo::LineTime(texts[i]), all.*f.time) << name << " " << f.name;
       else
         EXPECT_EQ(texts[i], all.*f.text) << name << " " << f.name;
+    }
+    // Read together with a set of fields into a record kept from another
+    // line: the same texts, and the set's fields as the whole reading has
+    // them.
+    for (const ModOstrevo::ServiceFieldSet& set : ReadersFieldSets()) {
+      std::string other = Fixture("line_current.txt");
+      ServiceRecord kept = LineToService(other, true, true);
+      std::vector<std::string_view> together(ids.size(), "untouched");
+      ModOstrevo::ReadServiceLine(text, true, true, set, kept, ids, together);
+      EXPECT_EQ(together, texts) << name;
+      for (const ModOstrevo::ServiceField* f : ModOstrevo::LineFields()) {
+        if (!set.test(static_cast<size_t>(f->id))) continue;
+        if (f->time)
+          EXPECT_EQ(kept.*f->time, all.*f->time) << name << " " << f->name;
+        else
+          EXPECT_EQ(kept.*f->text, all.*f->text) << name << " " << f->name;
+      }
     }
   }
 }

@@ -129,24 +129,28 @@ void SheetCells::Amount(int32_t row, int32_t col, Currency value) {
 }
 
 void SheetCells::Add(const ServiceRecord& s) {
-  DateTime start(s.HoraInicio);
-  if (!start.IsZero() && start.IsValid())
-    Text(row_, 1, 0, kRight, reportnames::DayText(start, dateSeparator_));
-  CodeParts parts = SplitAuthorizationCode(s.CodAutorizacion);
+  Add(SheetRow{s.HoraInicio, s.Numero, s.FinalPrecioTotal, s.CodAutorizacion, s.TipoServicioInicial,
+               s.TipoServicioFinal, s.Patente, s.Titular, s.Vehiculo, s.Color});
+}
+
+void SheetCells::Add(const SheetRow& s) {
+  if (!s.start.IsZero() && s.start.IsValid())
+    Text(row_, 1, 0, kRight, reportnames::DayText(s.start, dateSeparator_));
+  CodeParts parts = SplitAuthorizationCode(s.code);
   Text(row_, 2, 0, kRight, parts.Producto);
   Text(row_, 3, 0, kRight, parts.Dossier);
   Text(row_, 4, 0, kRight, parts.Paso);
-  Text(row_, 5, 0, kRight, s.Numero);
-  Text(row_, 6, 0, kLeft, s.TipoServicioInicial);
-  Text(row_, 7, 0, kLeft, s.TipoServicioFinal);
-  Text(row_, 8, 0, kRight, PlateText(s.Patente, plate_));
-  Text(row_, 9, 0, kLeft, s.Titular);
-  Text(row_, 10, 0, kLeft, s.Vehiculo);
-  Text(row_, 11, 0, kLeft, s.Color);
-  std::string total = s.FinalPrecioTotal;
-  Amount(row_, 12, ToCurrency(total));  // leaves the text in the user's decimal form
+  Text(row_, 5, 0, kRight, s.number);
+  Text(row_, 6, 0, kLeft, s.initialType);
+  Text(row_, 7, 0, kLeft, s.finalType);
+  Text(row_, 8, 0, kRight, PlateText(s.plate, plate_));
+  Text(row_, 9, 0, kLeft, s.holder);
+  Text(row_, 10, 0, kLeft, s.model);
+  Text(row_, 11, 0, kLeft, s.color);
+  total_.assign(s.total);
+  Amount(row_, 12, ToCurrency(total_));  // leaves the text in the user's decimal form
   double value = 0;
-  if (cellvalue::ReadNumber(total, value)) sum_ += value;
+  if (cellvalue::ReadNumber(total_, value)) sum_ += value;
   ++row_;
 }
 
@@ -223,18 +227,27 @@ int WriteReport(std::string_view path, const std::vector<Cell>& cells) {
 
 int WriteListReport(std::string_view path, const ModOstrevo::TextLines& listLines) {
   using Id = ModOstrevo::ServiceFieldId;
-  // What SheetCells::Add reads of a service.
-  static const ModOstrevo::ServiceFieldSet kRead = ModOstrevo::FieldSet(
-      {Id::HoraInicio, Id::CodAutorizacion, Id::Numero, Id::TipoServicioInicial, Id::TipoServicioFinal,
-       Id::Patente, Id::Titular, Id::Vehiculo, Id::Color, Id::FinalPrecioTotal});
+  // What SheetCells::Add reads of a service: the start, the number and
+  // the total as the record has them, the rest as the fields stand.
+  static const ModOstrevo::ServiceFieldSet kRead =
+      ModOstrevo::FieldSet({Id::HoraInicio, Id::Numero, Id::FinalPrecioTotal});
+  static constexpr Id kTexts[] = {Id::CodAutorizacion,
+                                  Id::TipoServicioInicial,
+                                  Id::TipoServicioFinal,
+                                  Id::Patente,
+                                  Id::Titular,
+                                  Id::Vehiculo,
+                                  Id::Color};
   SheetFile file;
   if (const int rc = file.Create(path); rc != 0) return rc;
   pump::Pacer pacer;
   SheetCells sheet(listLines.empty() ? std::string_view() : listLines.front(), file);
   ServiceRecord service;  // its fields' buffers serve every line
+  std::string_view t[std::size(kTexts)];
   for (size_t i = 1; i < listLines.size(); ++i) {
-    ModOstrevo::ReadServiceLine(listLines[i], false, true, kRead, service);
-    sheet.Add(service);
+    ModOstrevo::ReadServiceLine(listLines[i], false, true, kRead, service, kTexts, t);
+    sheet.Add(SheetRow{service.HoraInicio, service.Numero, service.FinalPrecioTotal, t[0], t[1], t[2], t[3],
+                       t[4], t[5], t[6]});
     pacer.Tick();
   }
   sheet.Finish();

@@ -55,10 +55,19 @@ class CellSink {
   }
 };
 
+// What a service's row shows: its start, its number and total as the
+// record holds them, and the other fields' texts as they stand.
+struct SheetRow {
+  DateTime start;
+  std::string_view number, total;
+  std::string_view code, initialType, finalType, plate, holder, model, color;
+};
+
 class SheetCells {
  public:
   SheetCells(std::string_view headerLine, CellSink& sink);
   void Add(const ServiceRecord& service);
+  void Add(const SheetRow& row);
   void Finish();
 
  private:
@@ -70,6 +79,7 @@ class SheetCells {
   int32_t row_ = 4;
   double sum_ = 0;
   std::string plate_;  // the row's plate, its blanks taken out
+  std::string total_;  // the row's total, in the user's decimal form
 };
 
 // The sheet's cells in writing order, all at once.
