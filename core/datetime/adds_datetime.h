@@ -109,6 +109,10 @@ class AddsDateTime {
   // amount: empty or blank, letters or an exponent ("1e30"), two
   // separators, or beyond what a Currency holds (twenty digits).
   static std::optional<Currency> ReadAmount(std::string_view text);
+  // ReadAmount of the usual amount of the files, an optional "-", one to
+  // fourteen digits and, after "." or ",", one to four decimals; nothing
+  // for any other text.
+  static std::optional<Currency> ReadPlainAmount(std::string_view text);
 
   // --- Regional settings -------------------------------------------------
   // Read from the environment once, at the first question; a program (or a

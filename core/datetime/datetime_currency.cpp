@@ -71,6 +71,8 @@ std::optional<Currency> PlainAmount(std::string_view t) {
 
 }  // namespace
 
+std::optional<Currency> AddsDateTime::ReadPlainAmount(std::string_view text) { return PlainAmount(text); }
+
 std::optional<Currency> AddsDateTime::ReadAmount(std::string_view text) {
   if (std::optional<Currency> plain = PlainAmount(text)) return plain;
   std::string t(text);
