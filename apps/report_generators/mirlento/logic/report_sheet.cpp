@@ -1,6 +1,9 @@
 // The cells of the spreadsheet report, row by row.
 #include "apps/report_generators/mirlento/logic/report_sheet.h"
 
+#include <array>
+#include <bit>
+#include <bitset>
 #include <charconv>
 #include <cmath>
 #include <unordered_map>
@@ -27,18 +30,6 @@ namespace mo = ModOstrevo;
 
 Currency CurrencyOf(std::string_view text) { return AddsDateTime::ReadAmount(text).value_or(Currency()); }
 
-// Adds price x quantity (rounded to the currency's four decimals); an
-// addend that cannot be computed leaves the sum as it was.
-void AddProduct(Currency& sum, const std::string& price, const std::string& quantity) {
-  double q = 0;
-  if (!cellvalue::ReadNumber(quantity, q)) return;
-  try {
-    sum += CurrencyOf(price) * q;
-  } catch (const std::exception&) {
-    // Beyond the currency's range: the sum stays as it was.
-  }
-}
-
 void AddAmount(Currency& sum, Currency amount) {
   try {
     sum += amount;
@@ -64,14 +55,6 @@ void AppendWhole(std::string& out, long long v) {
   out.append(b, end);
 }
 
-// "HH:mm" of the date's time of day (00:00 for an invalid date).
-void AppendTime(std::string& out, DateTime d) {
-  const DateTime::Parts p = d.SplitTime();
-  AppendTwo(out, p.hour);
-  out += ':';
-  AppendTwo(out, p.minute);
-}
-
 void AppendDate(std::string& out, DateTime d, std::string_view sep, bool withTime) {
   const DateTime::Parts p = d.IsValid() ? d.Split() : DateTime::Parts{};
   AppendWhole(out, p.year);
@@ -87,17 +70,49 @@ void AppendDate(std::string& out, DateTime d, std::string_view sep, bool withTim
   }
 }
 
-void AppendDelay(std::string& out, DateTime a, DateTime b) {
-  auto minutes = [](DateTime d) -> long long {
-    if (!d.IsValid()) return 0;
-    return static_cast<long long>(std::floor(std::llround(d.serial * 86400.0) / 60.0));
-  };
-  long long count = minutes(b) - minutes(a);
+// What the time and delay cells show of a date: its time of day and the
+// whole minutes from the serial's start (seconds dropped); an invalid date
+// shows 00:00 and counts 0.
+struct Moment {
+  int hour = 0, minute = 0;
+  long long minutes = 0;
+};
+
+Moment MomentOf(DateTime d) {
+  Moment m;
+  if (!d.IsValid()) return m;
+  const DateTime::Parts p = d.SplitTime();
+  m.hour = p.hour;
+  m.minute = p.minute;
+  m.minutes = static_cast<long long>(std::floor(std::llround(d.serial * 86400.0) / 60.0));
+  return m;
+}
+
+void AppendTime(std::string& out, const Moment& m) {
+  AppendTwo(out, m.hour);
+  out += ':';
+  AppendTwo(out, m.minute);
+}
+
+// The delay from a to b as "HH:mm", 0 when negative or above 32,767
+// minutes, whole days falling away.
+void AppendDelay(std::string& out, const Moment& a, const Moment& b) {
+  long long count = b.minutes - a.minutes;
   if (count < 0 || count > 32767) count = 0;
   count %= 1440;
   AppendTwo(out, static_cast<int>(count / 60));
   out += ':';
   AppendTwo(out, static_cast<int>(count % 60));
+}
+
+// Replaces every `from` in the text by `to`, as Var_Translate does; the
+// scan goes on after each replaced text.
+void AppendTranslated(std::string& out, std::string_view text, std::string_view from, std::string_view to) {
+  for (size_t at = text.find(from); at != std::string_view::npos; at = text.find(from)) {
+    out.append(text.substr(0, at)).append(to);
+    text.remove_prefix(at + from.size());
+  }
+  out.append(text);
 }
 
 // What a field reads of a service line: the member it shows, or the
@@ -163,23 +178,31 @@ struct Column {
   const mo::ServiceField* member;
 };
 
-// The cells of one service row.
+// The cells of one service row.  What several cells of a row show of one
+// value (a time, an amount, a quantity) is worked out once for the row.
 class RowWriter {
  public:
   explicit RowWriter(CellSink& sink) : sink_(sink) {}
 
-  void Start(const ServiceRecord& r, int32_t row, long long itemNumber, Currency total) {
+  void Start(const ServiceRecord& r, int32_t row, long long itemNumber) {
     r_ = &r;
     row_ = row;
     itemNumber_ = itemNumber;
-    total_ = total;
+    moments_ = 0;
+    amountKnown_.reset();
+    quantityKnown_.reset();
   }
 
   // The service cells of one field, from column `col` on; returns the
   // number of columns the field takes in a service row.
   int32_t Field(const Column& c, int32_t col);
 
+  // The row's service in the running sums.
+  void AddTo(ReportTotals& t);
+
  private:
+  using Id = mo::ServiceFieldId;
+
   void Text(int32_t col, std::string_view v) { sink_.PutText(row_, col, 0, v); }
   // A text put together in the buffer: `fill` appends it.
   template <class Fill>
@@ -197,19 +220,24 @@ class RowWriter {
     c.CellFormat = format;
     sink_.Put(c);
   }
+  const Moment& MomentAt(DateTime d);
+  Currency Amount(Id id);
+  // False when the member's text is no number.
+  bool Quantity(Id id, double& q);
   void Time(int32_t col, DateTime d) {
-    Built(col, [d](std::string& out) { AppendTime(out, d); });
+    const Moment& m = MomentAt(d);
+    Built(col, [&m](std::string& out) { AppendTime(out, m); });
   }
   void Delay(int32_t col, DateTime a, DateTime b) {
-    Built(col, [a, b](std::string& out) { AppendDelay(out, a, b); });
+    const Moment &from = MomentAt(a), &to = MomentAt(b);
+    Built(col, [&](std::string& out) { AppendDelay(out, from, to); });
   }
   void Whole(int32_t col, long long v) {
     Built(col, [v](std::string& out) { AppendWhole(out, v); });
   }
-  // The text with every `from` replaced by `to`, as Var_Translate gives it.
   void Translated(int32_t col, const std::string& v, std::string_view from, std::string_view to) {
     if (v.find(from) == std::string::npos) return Text(col, v);
-    Text(col, AddsVar::Var_Translate(v, from, to));
+    Built(col, [&](std::string& out) { AppendTranslated(out, v, from, to); });
   }
 
   CellSink& sink_;
@@ -218,8 +246,74 @@ class RowWriter {
   const ServiceRecord* r_ = nullptr;
   int32_t row_ = 0;
   long long itemNumber_ = 0;
-  Currency total_;
+  // The row's dates met so far, by their serial's bits.
+  static constexpr size_t kMoments = 8;
+  std::array<uint64_t, kMoments> momentBits_{};
+  std::array<Moment, kMoments> momentOf_{};
+  size_t moments_ = 0;
+  Moment spare_;
+  std::bitset<mo::kServiceFieldCount> amountKnown_, quantityKnown_, isQuantity_;
+  std::array<Currency, mo::kServiceFieldCount> amount_{};
+  std::array<double, mo::kServiceFieldCount> quantity_{};
 };
+
+const Moment& RowWriter::MomentAt(DateTime d) {
+  const uint64_t bits = std::bit_cast<uint64_t>(d.serial);
+  for (size_t i = 0; i < moments_; ++i)
+    if (momentBits_[i] == bits) return momentOf_[i];
+  Moment& m = moments_ < kMoments ? momentOf_[moments_] : spare_;  // spare_: worked out each time
+  if (moments_ < kMoments) momentBits_[moments_++] = bits;
+  m = MomentOf(d);
+  return m;
+}
+
+Currency RowWriter::Amount(Id id) {
+  const size_t i = static_cast<size_t>(id);
+  if (!amountKnown_[i]) {
+    amount_[i] = CurrencyOf(r_->*mo::Field(id).text);
+    amountKnown_.set(i);
+  }
+  return amount_[i];
+}
+
+bool RowWriter::Quantity(Id id, double& q) {
+  const size_t i = static_cast<size_t>(id);
+  if (!quantityKnown_[i]) {
+    double v = 0;
+    isQuantity_[i] = cellvalue::ReadNumber(r_->*mo::Field(id).text, v);
+    quantity_[i] = v;
+    quantityKnown_.set(i);
+  }
+  q = quantity_[i];
+  return isQuantity_[i];
+}
+
+void RowWriter::AddTo(ReportTotals& t) {
+  // price x quantity (rounded to the currency's four decimals); an addend
+  // that cannot be computed leaves the sum as it was.
+  auto product = [this](Currency& sum, Id price, Id quantity) {
+    double q = 0;
+    if (!Quantity(quantity, q)) return;
+    try {
+      sum += Amount(price) * q;
+    } catch (const std::exception&) {
+      // Beyond the currency's range: the sum stays as it was.
+    }
+  };
+  AddAmount(t.movida, Amount(Id::FinalPrecioMovidaUrbana));
+  product(t.demora, Id::FinalPrecioHAdicionalDemora, Id::FinalHsAdicionalDemora);
+  product(t.rescate, Id::FinalPrecioHRescate, Id::FinalHsRescate);
+  product(t.kmAdicional, Id::FinalPrecioKmAdicional, Id::FinalKmsAdicionales);
+  product(t.kmCamino, Id::FinalPrecioKmAdicionalCamino, Id::FinalKmsAdicionalesCamino);
+  AddAmount(t.peajes, Amount(Id::FinalPrecioPeajes));
+  const Currency total = Amount(Id::FinalPrecioTotal);
+  AddAmount(t.total, total);
+  try {
+    t.iva += total * 0.21;
+  } catch (const std::exception&) {
+    // Beyond the currency's range: the sum stays as it was.
+  }
+}
 
 int32_t RowWriter::Field(const Column& c, int32_t col) {
   const ServiceRecord& r = *r_;
@@ -245,12 +339,12 @@ int32_t RowWriter::Field(const Column& c, int32_t col) {
         Time(col, r.*f->time);
         break;
       case mo::FieldKind::Amount:
-        Number(1, col, CellValue(CurrencyOf(r.*f->text).ToDouble()), kAmountFormat);
+        Number(1, col, CellValue(Amount(f->id).ToDouble()), kAmountFormat);
         break;
       case mo::FieldKind::Quantity: {
         // A text that is no number gives no cell, as the writer refuses it.
         double q = 0;
-        if (cellvalue::ReadNumber(r.*f->text, q)) Number(1, col, CellValue(q), 0);
+        if (Quantity(f->id, q)) Number(1, col, CellValue(q), 0);
         break;
       }
     }
@@ -282,7 +376,7 @@ int32_t RowWriter::Field(const Column& c, int32_t col) {
       Delay(col + 2, r.HoraInicio, r.HoraFinal);
       return 3;
     case kIva:
-      Number(1, col, CellValue(total_.ToDouble() * 0.21), kAmountFormat);
+      Number(1, col, CellValue(Amount(Id::FinalPrecioTotal).ToDouble() * 0.21), kAmountFormat);
       return 1;
     case kResumenFinal:
       return 1;  // no cell; keeps the later fields under their headers
@@ -342,13 +436,13 @@ std::string ReportDate(DateTime d, bool withTime) {
 
 std::string ReportTime(DateTime d) {
   std::string out;
-  AppendTime(out, d);
+  AppendTime(out, MomentOf(d));
   return out;
 }
 
 std::string ReportDelay(DateTime a, DateTime b) {
   std::string out;
-  AppendDelay(out, a, b);
+  AppendDelay(out, MomentOf(a), MomentOf(b));
   return out;
 }
 
@@ -405,7 +499,7 @@ bool BuildSheet(const std::vector<std::string>& ListaGeneral, const std::vector<
   // whatever its case, numbered in the order first seen.
   std::unordered_map<std::string, int32_t> conceptKeys;
   const std::string dateSeparator = AddsDateTime::Win_LocaleDateSeparator();
-  std::string key, date;
+  std::string key, upper, date;
 
   ReportTotals t;
   RowWriter w(sink);
@@ -413,8 +507,7 @@ bool BuildSheet(const std::vector<std::string>& ListaGeneral, const std::vector<
   ServiceRecord r;  // its fields' buffers serve every line
   for (size_t i = 1; i < ListaGeneral.size(); ++i, ++row) {
     mo::ReadServiceLine(ListaGeneral[i], false, true, read, r);
-    const Currency total = sums || isSelected(kIva) ? CurrencyOf(r.FinalPrecioTotal) : Currency();
-    w.Start(r, row, static_cast<long long>(i + 1), total);
+    w.Start(r, row, static_cast<long long>(i + 1));
     int32_t col = 1;
     for (const Column& f : columns) col += w.Field(f, col);
 
@@ -428,29 +521,18 @@ bool BuildSheet(const std::vector<std::string>& ListaGeneral, const std::vector<
         if (bar != std::string::npos)
           value = itemView.substr(bar + 1, itemView.find('|', bar + 1) - (bar + 1));
         value = ConceptValue(value, dateSeparator, date);
-        auto [at, added] = conceptKeys.try_emplace(win1252::Upper(key), 0);
-        if (added) {
-          at->second = static_cast<int32_t>(conceptKeys.size());
+        upper.clear();
+        for (char ch : key) upper += static_cast<char>(win1252::ToUpper(static_cast<unsigned char>(ch)));
+        auto at = conceptKeys.find(upper);
+        if (at == conceptKeys.end()) {
+          at = conceptKeys.emplace(upper, static_cast<int32_t>(conceptKeys.size() + 1)).first;
           heading(kHeaderRow, conceptBase + at->second, key);
         }
         sink.PutText(row, conceptBase + at->second, 0, value);
       }
     }
 
-    if (sums) {
-      AddAmount(t.movida, CurrencyOf(r.FinalPrecioMovidaUrbana));
-      AddProduct(t.demora, r.FinalPrecioHAdicionalDemora, r.FinalHsAdicionalDemora);
-      AddProduct(t.rescate, r.FinalPrecioHRescate, r.FinalHsRescate);
-      AddProduct(t.kmAdicional, r.FinalPrecioKmAdicional, r.FinalKmsAdicionales);
-      AddProduct(t.kmCamino, r.FinalPrecioKmAdicionalCamino, r.FinalKmsAdicionalesCamino);
-      AddAmount(t.peajes, CurrencyOf(r.FinalPrecioPeajes));
-      AddAmount(t.total, total);
-      try {
-        t.iva += total * 0.21;
-      } catch (const std::exception&) {
-        // Beyond the currency's range: the sum stays as it was.
-      }
-    }
+    if (sums) w.AddTo(t);
     pacer.Tick();
   }
 
