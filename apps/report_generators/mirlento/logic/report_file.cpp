@@ -50,6 +50,9 @@ ReportResult GenerateReportFile(ExcelFile& xls, const std::string& workFolder,
     void PutText(int32_t row, int32_t col, int32_t font, std::string_view text) override {
       xls.WriteText(font, ReportCell().Alignment, 0, row, col, text);
     }
+    void PutNumber(int32_t row, int32_t col, double value, int32_t format) override {
+      xls.WriteNumber(0, ReportCell().Alignment, 0, row, col, value, format);
+    }
     ExcelFile& xls;
   } sink(xls);
   const bool anyField = BuildSheet(ListaGeneral, selected, sink);

@@ -55,6 +55,19 @@ void AppendWhole(std::string& out, long long v) {
   out.append(b, end);
 }
 
+// "HH:mm", in one piece for the hours and minutes of a day.
+void AppendClock(std::string& out, int hours, int minutes) {
+  if (hours < 0 || hours > 99 || minutes < 0 || minutes > 99) {
+    AppendTwo(out, hours);
+    out += ':';
+    AppendTwo(out, minutes);
+    return;
+  }
+  const char text[5] = {static_cast<char>('0' + hours / 10), static_cast<char>('0' + hours % 10), ':',
+                        static_cast<char>('0' + minutes / 10), static_cast<char>('0' + minutes % 10)};
+  out.append(text, sizeof text);
+}
+
 void AppendDate(std::string& out, DateTime d, std::string_view sep, bool withTime) {
   const DateTime::Parts p = d.IsValid() ? d.Split() : DateTime::Parts{};
   AppendWhole(out, p.year);
@@ -64,9 +77,7 @@ void AppendDate(std::string& out, DateTime d, std::string_view sep, bool withTim
   AppendTwo(out, p.day);
   if (withTime) {
     out += ' ';
-    AppendTwo(out, p.hour);
-    out += ':';
-    AppendTwo(out, p.minute);
+    AppendClock(out, p.hour, p.minute);
   }
 }
 
@@ -88,11 +99,7 @@ Moment MomentOf(DateTime d) {
   return m;
 }
 
-void AppendTime(std::string& out, const Moment& m) {
-  AppendTwo(out, m.hour);
-  out += ':';
-  AppendTwo(out, m.minute);
-}
+void AppendTime(std::string& out, const Moment& m) { AppendClock(out, m.hour, m.minute); }
 
 // The delay from a to b as "HH:mm", 0 when negative or above 32,767
 // minutes, whole days falling away.
@@ -100,9 +107,7 @@ void AppendDelay(std::string& out, const Moment& a, const Moment& b) {
   long long count = b.minutes - a.minutes;
   if (count < 0 || count > 32767) count = 0;
   count %= 1440;
-  AppendTwo(out, static_cast<int>(count / 60));
-  out += ':';
-  AppendTwo(out, static_cast<int>(count % 60));
+  AppendClock(out, static_cast<int>(count / 60), static_cast<int>(count % 60));
 }
 
 // Replaces every `from` in the text by `to`, as Var_Translate does; the
@@ -211,15 +216,7 @@ class RowWriter {
     fill(text_);
     Text(col, text_);
   }
-  void Number(int32_t type, int32_t col, CellValue value, int32_t format) {
-    ReportCell c;
-    c.ValueType = type;
-    c.lrow = row_;
-    c.lcol = col;
-    c.Value = std::move(value);
-    c.CellFormat = format;
-    sink_.Put(c);
-  }
+  void Number(int32_t col, double value, int32_t format) { sink_.PutNumber(row_, col, value, format); }
   const Moment& MomentAt(DateTime d);
   Currency Amount(Id id);
   // False when the member's text is no number.
@@ -339,21 +336,27 @@ int32_t RowWriter::Field(const Column& c, int32_t col) {
         Time(col, r.*f->time);
         break;
       case mo::FieldKind::Amount:
-        Number(1, col, CellValue(Amount(f->id).ToDouble()), kAmountFormat);
+        Number(col, Amount(f->id).ToDouble(), kAmountFormat);
         break;
       case mo::FieldKind::Quantity: {
         // A text that is no number gives no cell, as the writer refuses it.
         double q = 0;
-        if (Quantity(f->id, q)) Number(1, col, CellValue(q), 0);
+        if (Quantity(f->id, q)) Number(col, q, 0);
         break;
       }
     }
     return 1;
   }
   switch (c.field) {
-    case 1:
-      Number(0, col, CellValue(itemNumber_), 0);
+    case 1: {
+      ReportCell item;
+      item.ValueType = 0;
+      item.lrow = row_;
+      item.lcol = col;
+      item.Value = CellValue(itemNumber_);
+      sink_.Put(item);
       return 1;
+    }
     case 19:
       Built(col, [&](std::string& out) { AppendDate(out, r.HoraInicio, dateSeparator_, false); });
       Time(col + 1, r.HoraInicio);
@@ -376,7 +379,7 @@ int32_t RowWriter::Field(const Column& c, int32_t col) {
       Delay(col + 2, r.HoraInicio, r.HoraFinal);
       return 3;
     case kIva:
-      Number(1, col, CellValue(Amount(Id::FinalPrecioTotal).ToDouble() * 0.21), kAmountFormat);
+      Number(col, Amount(Id::FinalPrecioTotal).ToDouble() * 0.21, kAmountFormat);
       return 1;
     case kResumenFinal:
       return 1;  // no cell; keeps the later fields under their headers
@@ -418,6 +421,16 @@ std::string_view ConceptValue(std::string_view value, std::string_view dateSepar
 }
 
 }  // namespace
+
+void CellSink::PutNumber(int32_t row, int32_t col, double value, int32_t format) {
+  ReportCell c;
+  c.ValueType = 1;
+  c.lrow = row;
+  c.lcol = col;
+  c.Value = CellValue(value);
+  c.CellFormat = format;
+  Put(c);
+}
 
 void CellSink::PutText(int32_t row, int32_t col, int32_t font, std::string_view text) {
   ReportCell c;
@@ -546,14 +559,8 @@ bool BuildSheet(const std::vector<std::string>& ListaGeneral, const std::vector<
                     {kKmCaminoPrecio, t.kmCamino, 0},   {kPeajes, t.peajes, kAmountFormat},
                     {kTotal, t.total, kAmountFormat},   {kIva, t.iva, kAmountFormat}};
     for (const auto& sc : sumCells) {
-      if (!isSelected(sc.field)) continue;
-      ReportCell cell;
-      cell.ValueType = 1;
-      cell.lrow = row;
-      cell.lcol = fieldColumn[static_cast<size_t>(sc.field)];
-      cell.Value = CellValue(sc.sum.ToDouble());
-      cell.CellFormat = sc.format;
-      sink.Put(cell);
+      if (isSelected(sc.field))
+        sink.PutNumber(row, fieldColumn[static_cast<size_t>(sc.field)], sc.sum.ToDouble(), sc.format);
     }
   }
   if (totalsOut) *totalsOut = t;

@@ -36,6 +36,9 @@ class CellSink {
   // A text cell (type 2, alignment 3, format 0): Put of it, unless the
   // sink writes the text from where it stands.
   virtual void PutText(int32_t row, int32_t col, int32_t font, std::string_view text);
+  // A number cell (type 1, font 0, alignment 3): Put of it, unless the
+  // sink writes the number itself.
+  virtual void PutNumber(int32_t row, int32_t col, double value, int32_t format);
 };
 
 // "YYYY/MM/DD" or "YYYY/MM/DD HH:mm" with the user's date separator; an
