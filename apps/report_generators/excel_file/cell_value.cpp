@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <system_error>
 
 #include "core/datetime/adds_datetime.h"
@@ -50,14 +51,24 @@ bool ParseLocaleNumber(std::string_view text, double& out) {
     c = large.data();
   }
   size_t k = 0;
+  bool negative = false;
   if (i < n && (text[i] == '+' || text[i] == '-')) {
-    if (text[i] == '-') c[k++] = '-';  // from_chars takes no "+"
+    negative = text[i] == '-';
+    if (negative) c[k++] = '-';  // from_chars takes no "+"
     ++i;
   }
+  // The digits as a whole number and how many of them are decimals.
+  uint64_t mantissa = 0;
+  int count = 0, decimals = 0;
+  auto digit = [&](char d) {
+    c[k++] = d;
+    if (count < 19) mantissa = mantissa * 10 + static_cast<unsigned>(d - '0');
+    ++count;
+  };
   bool digits = false;
   while (i < n) {
     if (IsDigit(text[i])) {
-      c[k++] = text[i++];
+      digit(text[i++]);
       digits = true;
     } else if (seps.thousands && text[i] == seps.thousands && digits && i + 1 < n && IsDigit(text[i + 1])) {
       ++i;
@@ -69,11 +80,21 @@ bool ParseLocaleNumber(std::string_view text, double& out) {
     c[k++] = '.';
     ++i;
     while (i < n && IsDigit(text[i])) {
-      c[k++] = text[i++];
+      digit(text[i++]);
+      ++decimals;
       digits = true;
     }
   }
   if (!digits) return false;
+  // Up to 15 digits and 22 decimals, the whole number and the power of ten
+  // are exact doubles, so one division rounds as from_chars does.
+  static constexpr double kTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                     1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  if (i == n && count <= 15) {
+    const double v = static_cast<double>(mantissa) / kTens[decimals];
+    out = negative ? -v : v;
+    return true;
+  }
   if (i < n && (text[i] == 'e' || text[i] == 'E')) {
     c[k++] = 'e';
     ++i;

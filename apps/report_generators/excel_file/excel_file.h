@@ -161,7 +161,11 @@ class ExcelFile {
   int16_t PutNumber(int32_t row, int32_t col, const unsigned (&a)[3], double d) {
     char v[8];
     const uint64_t bits = std::bit_cast<uint64_t>(d);
-    for (int i = 0; i < 8; ++i) v[i] = static_cast<char>((bits >> (8 * i)) & 0xFF);
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(v, &bits, sizeof v);
+    } else {
+      for (int i = 0; i < 8; ++i) v[i] = static_cast<char>((bits >> (8 * i)) & 0xFF);
+    }
     return PutCell(kNumberRecord, row, col, a, std::string_view(v, 8));
   }
   void Append(std::string_view bytes);
