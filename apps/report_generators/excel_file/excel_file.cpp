@@ -152,7 +152,8 @@ int16_t ExcelFile::CreateFile(std::string_view FileName) {
 
   if (!file_.Open(FileName)) return ErrnoCode(errno);
   state_ = State::Open;
-  if (!buffer_) buffer_ = std::make_unique<char[]>(kBufferSize);
+  // Kept from one file to the next: fresh pages cost more than the writing.
+  if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
   used_ = 0;
   std::string bof;
   AddU16(bof, kBiffVersion);
@@ -180,7 +181,6 @@ int16_t ExcelFile::CloseFile() {
   Put(kEof, {});
   state_ = State::Closed;
   Flush();
-  buffer_.reset();
   return file_.Commit() ? kOk : kPathFileAccess;
 }
 
