@@ -46,8 +46,12 @@ void BM_MirlentoReport(benchmark::State& state) {
   const std::vector<std::string> list = SummaryList();
   std::vector<int> fields;
   for (int f = 1; f <= 46; ++f) fields.push_back(f);
-  long cells = 0;
-  mirlento::BuildSheet(list, fields, [&](const mirlento::ReportCell&) { ++cells; });
+  struct Count : mirlento::CellSink {
+    long cells = 0;
+    void Put(const mirlento::ReportCell&) override { ++cells; }
+  } count;
+  mirlento::BuildSheet(list, fields, count);
+  const long cells = count.cells;
   ExcelFile xls;
   const std::string folder = bench::ScratchFolder() + "/";
   mirlento::ReportResult first = mirlento::GenerateReportFile(xls, folder, list, fields);

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <system_error>
 
 #include "core/datetime/adds_datetime.h"
@@ -33,21 +34,41 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Reads a number as the user writes it: [sign] digits with optional
 // thousands separators between them, an optional decimal part and an
-// optional exponent.  The text is rebuilt in the C form for from_chars.
+// optional exponent.  The text is rebuilt in the C form for from_chars,
+// in a buffer on the stack for any text a cell holds.
 bool ParseLocaleNumber(std::string_view text, double& out) {
   const Separators seps = UserSeparators();
   size_t i = 0, n = text.size();
   while (i < n && IsBlank(text[i])) ++i;
   while (n > i && IsBlank(text[n - 1])) --n;
-  std::string c;
+  // The C form is never longer than the text: each of its characters
+  // stands for one of the text's.
+  char small[64];
+  std::string large;
+  char* c = small;
+  if (n - i > sizeof small) {
+    large.resize(n - i);
+    c = large.data();
+  }
+  size_t k = 0;
+  bool negative = false;
   if (i < n && (text[i] == '+' || text[i] == '-')) {
-    if (text[i] == '-') c += '-';  // from_chars takes no "+"
+    negative = text[i] == '-';
+    if (negative) c[k++] = '-';  // from_chars takes no "+"
     ++i;
   }
+  // The digits as a whole number and how many of them are decimals.
+  uint64_t mantissa = 0;
+  int count = 0, decimals = 0;
+  auto digit = [&](char d) {
+    c[k++] = d;
+    if (count < 19) mantissa = mantissa * 10 + static_cast<unsigned>(d - '0');
+    ++count;
+  };
   bool digits = false;
   while (i < n) {
     if (IsDigit(text[i])) {
-      c += text[i++];
+      digit(text[i++]);
       digits = true;
     } else if (seps.thousands && text[i] == seps.thousands && digits && i + 1 < n && IsDigit(text[i + 1])) {
       ++i;
@@ -56,26 +77,36 @@ bool ParseLocaleNumber(std::string_view text, double& out) {
     }
   }
   if (i < n && text[i] == seps.decimal) {
-    c += '.';
+    c[k++] = '.';
     ++i;
     while (i < n && IsDigit(text[i])) {
-      c += text[i++];
+      digit(text[i++]);
+      ++decimals;
       digits = true;
     }
   }
   if (!digits) return false;
+  // Up to 15 digits and 22 decimals, the whole number and the power of ten
+  // are exact doubles, so one division rounds as from_chars does.
+  static constexpr double kTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                     1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  if (i == n && count <= 15) {
+    const double v = static_cast<double>(mantissa) / kTens[decimals];
+    out = negative ? -v : v;
+    return true;
+  }
   if (i < n && (text[i] == 'e' || text[i] == 'E')) {
-    c += 'e';
+    c[k++] = 'e';
     ++i;
-    if (i < n && (text[i] == '+' || text[i] == '-')) c += text[i++];
+    if (i < n && (text[i] == '+' || text[i] == '-')) c[k++] = text[i++];
     if (i >= n || !IsDigit(text[i])) return false;
-    while (i < n && IsDigit(text[i])) c += text[i++];
+    while (i < n && IsDigit(text[i])) c[k++] = text[i++];
   }
   if (i != n) return false;
   // from_chars reads the C form whatever the process's locale is.
   double v = 0;
-  auto [end, ec] = std::from_chars(c.data(), c.data() + c.size(), v);
-  if (ec != std::errc() || end != c.data() + c.size()) return false;
+  auto [end, ec] = std::from_chars(c, c + k, v);
+  if (ec != std::errc() || end != c + k) return false;
   if (!std::isfinite(v)) return false;
   out = v;
   return true;

@@ -25,8 +25,6 @@ constexpr int16_t kPathNotFound = 76;
 constexpr uint16_t kBof = 0x0009;
 constexpr uint16_t kEof = 0x000A;
 constexpr uint16_t kInteger = 0x0002;
-constexpr uint16_t kNumber = 0x0003;
-constexpr uint16_t kLabel = 0x0004;
 constexpr uint16_t kProtect = 0x0012;
 constexpr uint16_t kHeader = 0x0014;
 constexpr uint16_t kFooter = 0x0015;
@@ -52,17 +50,6 @@ void AddU16(std::string& s, unsigned v) {
 void AddDouble(std::string& s, double d) {
   uint64_t bits = std::bit_cast<uint64_t>(d);
   for (int i = 0; i < 8; ++i) AddU8(s, static_cast<unsigned>(bits >> (8 * i)));
-}
-
-bool FitsByte(long long v) { return v >= 0 && v <= 255; }
-bool FitsRowCol(int32_t v) { return v >= 1 && v <= 65536; }
-
-constexpr size_t kBufferSize = 65536;
-
-char* Le16(char* p, unsigned v) {
-  p[0] = static_cast<char>(v & 0xFF);
-  p[1] = static_cast<char>((v >> 8) & 0xFF);
-  return p + 2;
 }
 
 int16_t ErrnoCode(int err) { return (err == EACCES || err == EPERM) ? kPermissionDenied : kPathFileAccess; }
@@ -125,26 +112,6 @@ void ExcelFile::Append(std::string_view bytes) {
   }
 }
 
-int16_t ExcelFile::PutCell(uint16_t opcode, int32_t row, int32_t col, unsigned a1, unsigned a2, unsigned a3,
-                           std::string_view value, std::string_view text) {
-  if (state_ != State::Open) return kBadFileMode;
-  // A cell record is at most 4 + 7 + 8 or 4 + 8 + 255 bytes: written in
-  // place, in one piece.
-  const size_t body = 7 + value.size() + text.size();
-  if (kBufferSize - used_ < 4 + body) Flush();
-  char* p = buffer_.get() + used_;
-  p = Le16(Le16(p, opcode), static_cast<unsigned>(body));
-  p = Le16(p, static_cast<unsigned>(row - 1));
-  p = Le16(p, static_cast<unsigned>(col - 1));
-  *p++ = static_cast<char>(a1);
-  *p++ = static_cast<char>(a2);
-  *p++ = static_cast<char>(a3);
-  for (char c : value) *p++ = c;
-  if (!text.empty()) std::memcpy(p, text.data(), text.size());
-  used_ += 4 + body;
-  return kOk;
-}
-
 void ExcelFile::Flush() {
   if (used_ > 0) file_.Write(std::string_view(buffer_.get(), used_));
   used_ = 0;
@@ -185,7 +152,8 @@ int16_t ExcelFile::CreateFile(std::string_view FileName) {
 
   if (!file_.Open(FileName)) return ErrnoCode(errno);
   state_ = State::Open;
-  if (!buffer_) buffer_ = std::make_unique<char[]>(kBufferSize);
+  // Kept from one file to the next: fresh pages cost more than the writing.
+  if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
   used_ = 0;
   std::string bof;
   AddU16(bof, kBiffVersion);
@@ -213,7 +181,6 @@ int16_t ExcelFile::CloseFile() {
   Put(kEof, {});
   state_ = State::Closed;
   Flush();
-  buffer_.reset();
   return file_.Commit() ? kOk : kPathFileAccess;
 }
 
@@ -226,17 +193,8 @@ int16_t ExcelFile::InsertHorizPageBreak(int32_t lrow) {
 int16_t ExcelFile::WriteValue(int32_t ValueType, int32_t CellFontUsed, int32_t Alignment,
                               int32_t HiddenLocked, int32_t lrow, int32_t lcol, const CellValue& Value,
                               int32_t CellFormat, bool /*pdebug*/) {
-  if (!FitsRowCol(lrow) || !FitsRowCol(lcol)) return kOverflow;
-  long long attr2 = static_cast<long long>(CellFormat) + CellFontUsed;
-  if (!FitsByte(HiddenLocked) || !FitsByte(attr2) || !FitsByte(Alignment)) return kOverflow;
-  const unsigned a1 = static_cast<unsigned>(HiddenLocked), a2 = static_cast<unsigned>(attr2),
-                 a3 = static_cast<unsigned>(Alignment);
-  auto number = [&](double d) {
-    char v[8];
-    const uint64_t bits = std::bit_cast<uint64_t>(d);
-    for (int i = 0; i < 8; ++i) v[i] = static_cast<char>((bits >> (8 * i)) & 0xFF);
-    return PutCell(kNumber, lrow, lcol, a1, a2, a3, std::string_view(v, 8));
-  };
+  unsigned a[3];
+  if (!CellPlace(CellFontUsed, Alignment, HiddenLocked, lrow, lcol, CellFormat, a)) return kOverflow;
   switch (ValueType) {
     case 0: {
       double d = 0;
@@ -246,15 +204,15 @@ int16_t ExcelFile::WriteValue(int32_t ValueType, int32_t CellFontUsed, int32_t A
       if (r < -32768 || r > 32767) return kOverflow;
       // The INTEGER record holds an unsigned value: every reader would
       // show -1 as 65535.  A negative whole number goes as a NUMBER.
-      if (r < 0) return number(r);
+      if (r < 0) return PutNumber(lrow, lcol, a, r);
       char v[2];
       Le16(v, static_cast<unsigned>(r));
-      return PutCell(kInteger, lrow, lcol, a1, a2, a3, std::string_view(v, 2));
+      return PutCell(kInteger, lrow, lcol, a, std::string_view(v, 2));
     }
     case 1: {
       double d = 0;
       if (int rc = cellvalue::ToNumber(Value, d)) return static_cast<int16_t>(rc);
-      return number(d);
+      return PutNumber(lrow, lcol, a, d);
     }
     case 2: {
       // A text value is written from where it stands; others are converted.
@@ -267,17 +225,6 @@ int16_t ExcelFile::WriteValue(int32_t ValueType, int32_t CellFontUsed, int32_t A
     default:
       return kOk;
   }
-}
-
-int16_t ExcelFile::WriteText(int32_t CellFontUsed, int32_t Alignment, int32_t HiddenLocked, int32_t lrow,
-                             int32_t lcol, std::string_view text, int32_t CellFormat) {
-  if (!FitsRowCol(lrow) || !FitsRowCol(lcol)) return kOverflow;
-  long long attr2 = static_cast<long long>(CellFormat) + CellFontUsed;
-  if (!FitsByte(HiddenLocked) || !FitsByte(attr2) || !FitsByte(Alignment)) return kOverflow;
-  if (text.size() > 255) text = text.substr(0, 255);
-  const char length = static_cast<char>(text.size());
-  return PutCell(kLabel, lrow, lcol, static_cast<unsigned>(HiddenLocked), static_cast<unsigned>(attr2),
-                 static_cast<unsigned>(Alignment), std::string_view(&length, 1), text);
 }
 
 int16_t ExcelFile::SetMargin(int32_t Margin, double MarginValue) {

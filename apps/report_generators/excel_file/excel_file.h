@@ -14,7 +14,9 @@
 //   75  the file could not be deleted, created or written
 //   76  the folder of the file does not exist
 //   94  a null value
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -52,7 +54,20 @@ class ExcelFile {
                      bool pdebug = false);
   // WriteValue of type 2 for a text, written from where it stands.
   int16_t WriteText(int32_t CellFontUsed, int32_t Alignment, int32_t HiddenLocked, int32_t lrow, int32_t lcol,
-                    std::string_view text, int32_t CellFormat = 0);
+                    std::string_view text, int32_t CellFormat = 0) {
+    unsigned a[3];
+    if (!CellPlace(CellFontUsed, Alignment, HiddenLocked, lrow, lcol, CellFormat, a)) return kOverflowCode;
+    if (text.size() > 255) text = text.substr(0, 255);
+    const char length = static_cast<char>(text.size());
+    return PutCell(kLabelRecord, lrow, lcol, a, std::string_view(&length, 1), text);
+  }
+  // WriteValue of type 1 for a number.
+  int16_t WriteNumber(int32_t CellFontUsed, int32_t Alignment, int32_t HiddenLocked, int32_t lrow,
+                      int32_t lcol, double value, int32_t CellFormat = 0) {
+    unsigned a[3];
+    if (!CellPlace(CellFontUsed, Alignment, HiddenLocked, lrow, lcol, CellFormat, a)) return kOverflowCode;
+    return PutNumber(lrow, lcol, a, value);
+  }
 
   // A margin record: Margin is its opcode (kLeftMargin ...), the body
   // the margin in inches.
@@ -93,12 +108,66 @@ class ExcelFile {
  private:
   enum class State { NoFile, Open, Closed };
 
+  static constexpr int16_t kOverflowCode = 6;
+  static constexpr int16_t kBadFileModeCode = 52;
+  static constexpr uint16_t kNumberRecord = 0x0003;
+  static constexpr uint16_t kLabelRecord = 0x0004;
+  static constexpr size_t kBufferSize = 65536;
+
+  static bool FitsByte(long long v) { return v >= 0 && v <= 255; }
+  static bool FitsRowCol(int32_t v) { return v >= 1 && v <= 65536; }
+  static char* Le16(char* p, unsigned v) {
+    p[0] = static_cast<char>(v & 0xFF);
+    p[1] = static_cast<char>((v >> 8) & 0xFF);
+    return p + 2;
+  }
+  // The cell's place and its three attribute bytes (HiddenLocked, format
+  // plus font, alignment); false when one does not fit.
+  static bool CellPlace(int32_t CellFontUsed, int32_t Alignment, int32_t HiddenLocked, int32_t lrow,
+                        int32_t lcol, int32_t CellFormat, unsigned (&a)[3]) {
+    if (!FitsRowCol(lrow) || !FitsRowCol(lcol)) return false;
+    const long long attr2 = static_cast<long long>(CellFormat) + CellFontUsed;
+    if (!FitsByte(HiddenLocked) || !FitsByte(attr2) || !FitsByte(Alignment)) return false;
+    a[0] = static_cast<unsigned>(HiddenLocked);
+    a[1] = static_cast<unsigned>(attr2);
+    a[2] = static_cast<unsigned>(Alignment);
+    return true;
+  }
+
   int16_t Put(uint16_t opcode, std::string_view body);
   int16_t PutText(uint16_t opcode, std::string_view text);
   int16_t PutFlag(uint16_t opcode, bool value);
   // A cell record: header, row, column, attribute bytes, then the value.
-  int16_t PutCell(uint16_t opcode, int32_t row, int32_t col, unsigned a1, unsigned a2, unsigned a3,
-                  std::string_view value, std::string_view text = {});
+  // Every cell of a report passes here: it is written in place, in one
+  // piece (at most 4 + 7 + 8 or 4 + 8 + 255 bytes).
+  int16_t PutCell(uint16_t opcode, int32_t row, int32_t col, const unsigned (&a)[3], std::string_view value,
+                  std::string_view text = {}) {
+    if (state_ != State::Open) return kBadFileModeCode;
+    const size_t body = 7 + value.size() + text.size();
+    if (kBufferSize - used_ < 4 + body) Flush();
+    char* p = buffer_.get() + used_;
+    p = Le16(Le16(p, opcode), static_cast<unsigned>(body));
+    p = Le16(p, static_cast<unsigned>(row - 1));
+    p = Le16(p, static_cast<unsigned>(col - 1));
+    *p++ = static_cast<char>(a[0]);
+    *p++ = static_cast<char>(a[1]);
+    *p++ = static_cast<char>(a[2]);
+    std::memcpy(p, value.data(), value.size());
+    if (!text.empty()) std::memcpy(p + value.size(), text.data(), text.size());
+    used_ += 4 + body;
+    return 0;
+  }
+  // A NUMBER record of the value, its eight bytes low byte first.
+  int16_t PutNumber(int32_t row, int32_t col, const unsigned (&a)[3], double d) {
+    char v[8];
+    const uint64_t bits = std::bit_cast<uint64_t>(d);
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(v, &bits, sizeof v);
+    } else {
+      for (int i = 0; i < 8; ++i) v[i] = static_cast<char>((bits >> (8 * i)) & 0xFF);
+    }
+    return PutCell(kNumberRecord, row, col, a, std::string_view(v, 8));
+  }
   void Append(std::string_view bytes);
   void Flush();
 

@@ -5,6 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <bit>
+#include <charconv>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -208,6 +211,40 @@ TEST_F(ExcelFileTest, ValuesConvertAsTheUserWritesNumbers) {
 
 // A report-like sheet: headings in font 2, amounts with the thousands
 // format, column widths, fonts and page breaks, read back cell by cell.
+// A number text gives the double the C library reads from the same digits
+// (the nearest one), short or long, however many decimals it has.
+TEST(CellValueReading, NumbersAreTheNearestDoubleOfTheirDigits) {
+  const std::string dec = AddsDateTime::Win_LocaleDecimalSeparator();
+  const char* const texts[] = {"0.1",
+                               "0.3",
+                               "-0",
+                               "-0.0",
+                               "5.",
+                               ".5",
+                               "123456789012345",
+                               "1234567890123456",
+                               "9007199254740993",
+                               "0.000000000000001",
+                               "0.0000000000000000000001",
+                               "0.00000000000000000000001",
+                               "99999999999999.9",
+                               "3.14159265358979",
+                               "2.718281828459045",
+                               "-7.25",
+                               "000000000000000000012.5",
+                               "1e-5",
+                               "12345678901234567890123"};
+  for (const char* c : texts) {
+    std::string text = c;
+    if (const size_t at = text.find('.'); at != std::string::npos) text.replace(at, 1, dec);
+    double want = 0, got = 0;
+    ASSERT_EQ(std::from_chars(c, c + std::strlen(c), want).ec, std::errc()) << c;
+    ASSERT_TRUE(cellvalue::ReadNumber(text, got)) << text;
+    EXPECT_EQ(std::bit_cast<uint64_t>(got), std::bit_cast<uint64_t>(want))
+        << text << " " << got << " " << want;
+  }
+}
+
 TEST_F(ExcelFileTest, ReportSheetReadsBackCellByCell) {
   ExcelFile x;
   std::string path = Path("informe.xls");

@@ -178,6 +178,17 @@ TEST_F(ExcelRecordsTest, RecordBytesAndRefusals) {
        {0, 0},
        "03 00 0F 00 00 00 00 00 00 84 03 00 00 00 00 00 00 F0 3F "
        "04 00 08 00 00 00 01 00 C0 40 0A 00"},
+      {"a number or a text written directly is the record WriteValue writes, refused where it is",
+       [](ExcelFile& x) {
+         return std::vector<int>{
+             x.WriteNumber(128, 3, 0, 1, 1, 1, 4),     x.WriteText(64, 8 + 2, 64 + 128, 1, 2, ""),
+             x.WriteNumber(0, 0, 0, 1, 0, 1.5),        x.WriteNumber(0, 0, 256, 1, 1, 1.5),
+             x.WriteNumber(200, 0, 0, 1, 1, 1.5, 100), x.WriteText(0, 256, 0, 1, 1, "x"),
+             x.WriteText(0, 0, 0, 65537, 1, "x")};
+       },
+       {0, 0, 6, 6, 6, 6, 6},
+       "03 00 0F 00 00 00 00 00 00 84 03 00 00 00 00 00 00 F0 3F "
+       "04 00 08 00 00 00 01 00 C0 40 0A 00"},
       {"attribute bytes outside one byte write nothing",
        [](ExcelFile& x) {
          return std::vector<int>{x.WriteValue(2, 192, 0, 0, 1, 1, "", 64),

@@ -1,15 +1,19 @@
 // The cells of the spreadsheet report, row by row.
 #include "apps/report_generators/mirlento/logic/report_sheet.h"
 
+#include <array>
+#include <bit>
+#include <bitset>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
+#include <unordered_map>
 
 #include "apps/report_generators/mirlento/logic/report_fields.h"
 #include "core/base/event_pump.h"
 #include "core/base/text_tools.h"
+#include "core/base/win1252.h"
 #include "core/datetime/adds_datetime.h"
 #include "core/text/adds_var.h"
-#include "core/text/var_collection.h"
 #include "suite_data/service_fields.h"
 #include "suite_data/service_line.h"
 
@@ -22,24 +26,9 @@ constexpr int32_t kAmountFormat = 4;  // "#,##0.00"
 constexpr int32_t kPeriodRow = 1;
 constexpr int32_t kHeaderRow = 2;
 
-DateTime::Parts PartsOf(DateTime d) {
-  if (!d.IsValid()) return DateTime::Parts{};
-  return d.Split();
-}
+namespace mo = ModOstrevo;
 
-Currency CurrencyOf(const std::string& text) { return AddsDateTime::ReadAmount(text).value_or(Currency()); }
-
-// Adds price x quantity (rounded to the currency's four decimals); an
-// addend that cannot be computed leaves the sum as it was.
-void AddProduct(Currency& sum, const std::string& price, const std::string& quantity) {
-  double q = 0;
-  if (cellvalue::ToNumber(CellValue(quantity), q) != 0) return;
-  try {
-    sum += CurrencyOf(price) * q;
-  } catch (const std::exception&) {
-    // Beyond the currency's range: the sum stays as it was.
-  }
-}
+Currency CurrencyOf(std::string_view text) { return AddsDateTime::ReadAmount(text).value_or(Currency()); }
 
 void AddAmount(Currency& sum, Currency amount) {
   try {
@@ -49,160 +38,425 @@ void AddAmount(Currency& sum, Currency amount) {
   }
 }
 
-class SheetWriter {
- public:
-  SheetWriter(const CellSink& sink) : sink_(sink) {}
-
-  void Text(int32_t row, int32_t col, std::string value, int32_t font) {
-    Put(2, row, col, CellValue(std::move(value)), font, 0);
+// The texts of the cells are put together in a buffer the sheet keeps, so
+// a cell costs no text of its own.
+void AppendTwo(std::string& out, int v) {
+  if (v >= 0 && v <= 99) {
+    out += static_cast<char>('0' + v / 10);
+    out += static_cast<char>('0' + v % 10);
+  } else {
+    out += tools::TwoDigits(v);
   }
-  void Put(int32_t type, int32_t row, int32_t col, CellValue value, int32_t font, int32_t format) {
-    ReportCell c;
-    c.ValueType = type;
-    c.CellFontUsed = font;
-    c.lrow = row;
-    c.lcol = col;
-    c.Value = std::move(value);
-    c.CellFormat = format;
-    sink_(c);
-  }
+}
 
- private:
-  const CellSink& sink_;
+void AppendWhole(std::string& out, long long v) {
+  char b[24];
+  const auto [end, ec] = std::to_chars(b, b + sizeof b, v);
+  out.append(b, end);
+}
+
+// "HH:mm", in one piece for the hours and minutes of a day.
+void AppendClock(std::string& out, int hours, int minutes) {
+  if (hours < 0 || hours > 99 || minutes < 0 || minutes > 99) {
+    AppendTwo(out, hours);
+    out += ':';
+    AppendTwo(out, minutes);
+    return;
+  }
+  const char text[5] = {static_cast<char>('0' + hours / 10), static_cast<char>('0' + hours % 10), ':',
+                        static_cast<char>('0' + minutes / 10), static_cast<char>('0' + minutes % 10)};
+  out.append(text, sizeof text);
+}
+
+void AppendDate(std::string& out, DateTime d, std::string_view sep, bool withTime) {
+  const DateTime::Parts p = d.IsValid() ? d.Split() : DateTime::Parts{};
+  AppendWhole(out, p.year);
+  out.append(sep);
+  AppendTwo(out, p.month);
+  out.append(sep);
+  AppendTwo(out, p.day);
+  if (withTime) {
+    out += ' ';
+    AppendClock(out, p.hour, p.minute);
+  }
+}
+
+// What the time and delay cells show of a date: its time of day and the
+// whole minutes from the serial's start (seconds dropped); an invalid date
+// shows 00:00 and counts 0.
+struct Moment {
+  int hour = 0, minute = 0;
+  long long minutes = 0;
 };
 
-// The service cells of one field, from column `col` on; returns the
-// number of columns the field takes in a service row.
-int32_t WriteServiceField(SheetWriter& w, int field, const ServiceRecord& r, int32_t row, int32_t col,
-                          long long itemNumber) {
-  auto text = [&](int32_t offset, std::string v) { w.Text(row, col + offset, std::move(v), 0); };
-  auto amount = [&](const std::string& v) {
-    w.Put(1, row, col, CellValue(CurrencyOf(v).ToDouble()), 0, kAmountFormat);
+Moment MomentOf(DateTime d) {
+  Moment m;
+  if (!d.IsValid()) return m;
+  const DateTime::Parts p = d.SplitTime();
+  m.hour = p.hour;
+  m.minute = p.minute;
+  m.minutes = static_cast<long long>(std::floor(std::llround(d.serial * 86400.0) / 60.0));
+  return m;
+}
+
+void AppendTime(std::string& out, const Moment& m) { AppendClock(out, m.hour, m.minute); }
+
+// The delay from a to b as "HH:mm", 0 when negative or above 32,767
+// minutes, whole days falling away.
+void AppendDelay(std::string& out, const Moment& a, const Moment& b) {
+  long long count = b.minutes - a.minutes;
+  if (count < 0 || count > 32767) count = 0;
+  count %= 1440;
+  AppendClock(out, static_cast<int>(count / 60), static_cast<int>(count % 60));
+}
+
+// Replaces every `from` in the text by `to`, as Var_Translate does; the
+// scan goes on after each replaced text.
+void AppendTranslated(std::string& out, std::string_view text, std::string_view from, std::string_view to) {
+  for (size_t at = text.find(from); at != std::string_view::npos; at = text.find(from)) {
+    out.append(text.substr(0, at)).append(to);
+    text.remove_prefix(at + from.size());
+  }
+  out.append(text);
+}
+
+// What a field reads of a service line: the member it shows, or the
+// members its columns are computed from.
+void AddFieldsRead(int field, mo::ServiceFieldSet& set) {
+  using Id = mo::ServiceFieldId;
+  auto add = [&set](std::initializer_list<Id> ids) {
+    for (Id id : ids) set.set(static_cast<size_t>(id));
   };
-  auto quantity = [&](const std::string& v) { w.Put(1, row, col, CellValue(v), 0, 0); };
-  // A field that is one member of the record: its cell in the report's form.
-  namespace mo = ModOstrevo;
   if (const mo::ServiceField* f = mo::ReportField(field)) {
+    add({f->id});
+    if (f->id == Id::Numero) add({Id::HoraInicio});  // its placeholder's day
+    return;
+  }
+  switch (field) {
+    case 19:
+      add({Id::HoraInicio});
+      break;
+    case 22:  // the notes' driver
+    case 42:  // the notes' odometers
+    case 43:  // the notes' delay
+    case kAdicServicio:
+    case kAdicCobro:
+    case kAdicGasto:
+      add({Id::Observaciones, Id::Chofer});
+      break;
+    case 23:
+      add({Id::HoraInicio, Id::HoraPasadoMovil, Id::HoraLlegada});
+      break;
+    case 24:
+      add({Id::HoraInicio, Id::HoraLlegada});
+      break;
+    case 25:
+      add({Id::HoraInicio, Id::HoraLlegada, Id::HoraFinal});
+      break;
+    case kIva:
+      add({Id::FinalPrecioTotal});
+      break;
+    case 40:
+      add({Id::UsuarioCarga, Id::UsuarioAsigna, Id::UsuarioFin, Id::UsuarioPrecio});
+      break;
+    case 41:  // the zones packed with Localidad
+      add({Id::Localidad, Id::IDOrigen, Id::IDDestino});
+      break;
+    default:
+      break;
+  }
+}
+
+// What the running sums read of a service line.
+mo::ServiceFieldSet TotalsRead() {
+  using Id = mo::ServiceFieldId;
+  return mo::FieldSet({Id::FinalPrecioMovidaUrbana, Id::FinalPrecioHAdicionalDemora,
+                       Id::FinalHsAdicionalDemora, Id::FinalPrecioHRescate, Id::FinalHsRescate,
+                       Id::FinalPrecioKmAdicional, Id::FinalKmsAdicionales, Id::FinalPrecioKmAdicionalCamino,
+                       Id::FinalKmsAdicionalesCamino, Id::FinalPrecioPeajes, Id::FinalPrecioTotal});
+}
+
+// One selected field: its number and, when it shows one member of the
+// record, that member's row.
+struct Column {
+  int field;
+  const mo::ServiceField* member;
+};
+
+// The cells of one service row.  What several cells of a row show of one
+// value (a time, an amount, a quantity) is worked out once for the row.
+class RowWriter {
+ public:
+  explicit RowWriter(CellSink& sink) : sink_(sink) {}
+
+  void Start(const ServiceRecord& r, int32_t row, long long itemNumber) {
+    r_ = &r;
+    row_ = row;
+    itemNumber_ = itemNumber;
+    moments_ = 0;
+    amountKnown_.reset();
+    quantityKnown_.reset();
+  }
+
+  // The service cells of one field, from column `col` on; returns the
+  // number of columns the field takes in a service row.
+  int32_t Field(const Column& c, int32_t col);
+
+  // The row's service in the running sums.
+  void AddTo(ReportTotals& t);
+
+ private:
+  using Id = mo::ServiceFieldId;
+
+  void Text(int32_t col, std::string_view v) { sink_.PutText(row_, col, 0, v); }
+  // A text put together in the buffer: `fill` appends it.
+  template <class Fill>
+  void Built(int32_t col, Fill fill) {
+    text_.clear();
+    fill(text_);
+    Text(col, text_);
+  }
+  void Number(int32_t col, double value, int32_t format) { sink_.PutNumber(row_, col, value, format); }
+  const Moment& MomentAt(DateTime d);
+  Currency Amount(Id id);
+  // False when the member's text is no number.
+  bool Quantity(Id id, double& q);
+  void Time(int32_t col, DateTime d) {
+    const Moment& m = MomentAt(d);
+    Built(col, [&m](std::string& out) { AppendTime(out, m); });
+  }
+  void Delay(int32_t col, DateTime a, DateTime b) {
+    const Moment &from = MomentAt(a), &to = MomentAt(b);
+    Built(col, [&](std::string& out) { AppendDelay(out, from, to); });
+  }
+  void Whole(int32_t col, long long v) {
+    Built(col, [v](std::string& out) { AppendWhole(out, v); });
+  }
+  void Translated(int32_t col, const std::string& v, std::string_view from, std::string_view to) {
+    if (v.find(from) == std::string::npos) return Text(col, v);
+    Built(col, [&](std::string& out) { AppendTranslated(out, v, from, to); });
+  }
+
+  CellSink& sink_;
+  const std::string dateSeparator_ = AddsDateTime::Win_LocaleDateSeparator();  // the user's, read once
+  std::string text_;
+  const ServiceRecord* r_ = nullptr;
+  int32_t row_ = 0;
+  long long itemNumber_ = 0;
+  // The row's dates met so far, by their serial's bits.
+  static constexpr size_t kMoments = 8;
+  std::array<uint64_t, kMoments> momentBits_{};
+  std::array<Moment, kMoments> momentOf_{};
+  size_t moments_ = 0;
+  Moment spare_;
+  std::bitset<mo::kServiceFieldCount> amountKnown_, quantityKnown_, isQuantity_;
+  std::array<Currency, mo::kServiceFieldCount> amount_{};
+  std::array<double, mo::kServiceFieldCount> quantity_{};
+};
+
+const Moment& RowWriter::MomentAt(DateTime d) {
+  const uint64_t bits = std::bit_cast<uint64_t>(d.serial);
+  for (size_t i = 0; i < moments_; ++i)
+    if (momentBits_[i] == bits) return momentOf_[i];
+  Moment& m = moments_ < kMoments ? momentOf_[moments_] : spare_;  // spare_: worked out each time
+  if (moments_ < kMoments) momentBits_[moments_++] = bits;
+  m = MomentOf(d);
+  return m;
+}
+
+Currency RowWriter::Amount(Id id) {
+  const size_t i = static_cast<size_t>(id);
+  if (!amountKnown_[i]) {
+    amount_[i] = CurrencyOf(r_->*mo::Field(id).text);
+    amountKnown_.set(i);
+  }
+  return amount_[i];
+}
+
+bool RowWriter::Quantity(Id id, double& q) {
+  const size_t i = static_cast<size_t>(id);
+  if (!quantityKnown_[i]) {
+    double v = 0;
+    isQuantity_[i] = cellvalue::ReadNumber(r_->*mo::Field(id).text, v);
+    quantity_[i] = v;
+    quantityKnown_.set(i);
+  }
+  q = quantity_[i];
+  return isQuantity_[i];
+}
+
+void RowWriter::AddTo(ReportTotals& t) {
+  // price x quantity (rounded to the currency's four decimals); an addend
+  // that cannot be computed leaves the sum as it was.
+  auto product = [this](Currency& sum, Id price, Id quantity) {
+    double q = 0;
+    if (!Quantity(quantity, q)) return;
+    try {
+      sum += Amount(price) * q;
+    } catch (const std::exception&) {
+      // Beyond the currency's range: the sum stays as it was.
+    }
+  };
+  AddAmount(t.movida, Amount(Id::FinalPrecioMovidaUrbana));
+  product(t.demora, Id::FinalPrecioHAdicionalDemora, Id::FinalHsAdicionalDemora);
+  product(t.rescate, Id::FinalPrecioHRescate, Id::FinalHsRescate);
+  product(t.kmAdicional, Id::FinalPrecioKmAdicional, Id::FinalKmsAdicionales);
+  product(t.kmCamino, Id::FinalPrecioKmAdicionalCamino, Id::FinalKmsAdicionalesCamino);
+  AddAmount(t.peajes, Amount(Id::FinalPrecioPeajes));
+  const Currency total = Amount(Id::FinalPrecioTotal);
+  AddAmount(t.total, total);
+  try {
+    t.iva += total * 0.21;
+  } catch (const std::exception&) {
+    // Beyond the currency's range: the sum stays as it was.
+  }
+}
+
+int32_t RowWriter::Field(const Column& c, int32_t col) {
+  const ServiceRecord& r = *r_;
+  if (const mo::ServiceField* f = c.member) {
     switch (f->id) {
       case mo::ServiceFieldId::CodAutorizacion:
-        text(0, AddsVar::Var_Translate(r.CodAutorizacion, "-", ""));
+        Translated(col, r.CodAutorizacion, "-", "");
         return 1;
       case mo::ServiceFieldId::Observaciones:
-        text(0, AddsVar::Var_Translate(r.Observaciones, "\r\n", " "));
+        Translated(col, r.Observaciones, "\r\n", " ");
         return 1;
       case mo::ServiceFieldId::FinalRadioCobertura:
-        text(0, r.FinalRadioCobertura == "1" ? "No" : "Si");
+        Text(col, r.FinalRadioCobertura == "1" ? "No" : "Si");
         return 1;
       default:
         break;
     }
     switch (f->kind) {
       case mo::FieldKind::Text:
-        text(0, r.*f->text);
+        Text(col, r.*f->text);
         break;
       case mo::FieldKind::Time:
-        text(0, ReportTime(r.*f->time));
+        Time(col, r.*f->time);
         break;
       case mo::FieldKind::Amount:
-        amount(r.*f->text);
+        Number(col, Amount(f->id).ToDouble(), kAmountFormat);
         break;
-      case mo::FieldKind::Quantity:
-        quantity(r.*f->text);
+      case mo::FieldKind::Quantity: {
+        // A text that is no number gives no cell, as the writer refuses it.
+        double q = 0;
+        if (Quantity(f->id, q)) Number(col, q, 0);
         break;
+      }
     }
     return 1;
   }
-  switch (field) {
-    case 1:
-      w.Put(0, row, col, CellValue(itemNumber), 0, 0);
+  switch (c.field) {
+    case 1: {
+      ReportCell item;
+      item.ValueType = 0;
+      item.lrow = row_;
+      item.lcol = col;
+      item.Value = CellValue(itemNumber_);
+      sink_.Put(item);
       return 1;
+    }
     case 19:
-      text(0, ReportDate(r.HoraInicio));
-      text(1, ReportTime(r.HoraInicio));
+      Built(col, [&](std::string& out) { AppendDate(out, r.HoraInicio, dateSeparator_, false); });
+      Time(col + 1, r.HoraInicio);
       return 2;
     case 22:
-      text(0, r.ServiceNotes.Chofer);
+      Text(col, r.ServiceNotes.Chofer);
       return 1;
     case 23:
-      text(0, ReportTime(r.HoraPasadoMovil));
-      text(1, ReportDelay(r.HoraInicio, r.HoraPasadoMovil));
-      text(2, ReportDelay(r.HoraPasadoMovil, r.HoraLlegada));
+      Time(col, r.HoraPasadoMovil);
+      Delay(col + 1, r.HoraInicio, r.HoraPasadoMovil);
+      Delay(col + 2, r.HoraPasadoMovil, r.HoraLlegada);
       return 3;
     case 24:
-      text(0, ReportTime(r.HoraLlegada));
-      text(1, ReportDelay(r.HoraInicio, r.HoraLlegada));
+      Time(col, r.HoraLlegada);
+      Delay(col + 1, r.HoraInicio, r.HoraLlegada);
       return 2;
     case 25:
-      text(0, ReportTime(r.HoraFinal));
-      text(1, ReportDelay(r.HoraLlegada, r.HoraFinal));
-      text(2, ReportDelay(r.HoraInicio, r.HoraFinal));
+      Time(col, r.HoraFinal);
+      Delay(col + 1, r.HoraLlegada, r.HoraFinal);
+      Delay(col + 2, r.HoraInicio, r.HoraFinal);
       return 3;
-    case 38:
-      w.Put(1, row, col, CellValue(CurrencyOf(r.FinalPrecioTotal).ToDouble() * 0.21), 0, kAmountFormat);
+    case kIva:
+      Number(col, Amount(Id::FinalPrecioTotal).ToDouble() * 0.21, kAmountFormat);
       return 1;
-    case 39:
+    case kResumenFinal:
       return 1;  // no cell; keeps the later fields under their headers
     case 40:
-      text(0, r.UsuarioCarga);
-      text(1, r.UsuarioAsigna);
-      text(2, r.UsuarioFin);
-      text(3, r.UsuarioPrecio);
+      Text(col, r.UsuarioCarga);
+      Text(col + 1, r.UsuarioAsigna);
+      Text(col + 2, r.UsuarioFin);
+      Text(col + 3, r.UsuarioPrecio);
       return 4;
     case 41:
-      text(0, r.IDOrigen);
-      text(1, r.IDDestino);
+      Text(col, r.IDOrigen);
+      Text(col + 1, r.IDDestino);
       return 2;
     case 42:
-      text(0, std::to_string(r.ServiceNotes.OdometroInicial));
-      text(1, std::to_string(r.ServiceNotes.OdometroLlegada));
-      text(2, std::to_string(r.ServiceNotes.OdometroFinal));
+      Whole(col, r.ServiceNotes.OdometroInicial);
+      Whole(col + 1, r.ServiceNotes.OdometroLlegada);
+      Whole(col + 2, r.ServiceNotes.OdometroFinal);
       return 3;
     case 43:
-      text(0, std::to_string(r.ServiceNotes.Demora));
+      Whole(col, r.ServiceNotes.Demora);
       return 1;
     default:
       return 0;  // 44 to 46: concept columns instead
   }
 }
 
-// A concept value of 14 characters that reads as a number is a stamp.
-std::string ConceptValue(std::string value) {
+// A concept value of 14 characters that reads as a number is a stamp;
+// its date, when it is one, goes into `out`.
+std::string_view ConceptValue(std::string_view value, std::string_view dateSeparator, std::string& out) {
   if (value.size() != 14) return value;
   double n = 0;
-  if (cellvalue::ToNumber(CellValue(value), n) != 0) return value;
+  if (!cellvalue::ReadNumber(value, n)) return value;
   // A stamp that is no date is written as it stands.
   const std::optional<DateTime> d = AddsDateTime::ReadStamp(value);
-  if (d && d->IsValid() && !d->IsZero()) return ReportDate(*d, true);
-  return value;
+  if (!d || !d->IsValid() || d->IsZero()) return value;
+  out.clear();
+  AppendDate(out, *d, dateSeparator, true);
+  return out;
 }
 
 }  // namespace
 
+void CellSink::PutNumber(int32_t row, int32_t col, double value, int32_t format) {
+  ReportCell c;
+  c.ValueType = 1;
+  c.lrow = row;
+  c.lcol = col;
+  c.Value = CellValue(value);
+  c.CellFormat = format;
+  Put(c);
+}
+
+void CellSink::PutText(int32_t row, int32_t col, int32_t font, std::string_view text) {
+  ReportCell c;
+  c.CellFontUsed = font;
+  c.lrow = row;
+  c.lcol = col;
+  c.Value = CellValue(text);
+  Put(c);
+}
+
 std::string ReportDate(DateTime d, bool withTime) {
-  const std::string sep = AddsDateTime::Win_LocaleDateSeparator();
-  DateTime::Parts p = PartsOf(d);
-  std::string out = std::to_string(p.year);
-  out.append(sep).append(tools::TwoDigits(p.month)).append(sep).append(tools::TwoDigits(p.day));
-  if (withTime)
-    out.append(" ").append(tools::TwoDigits(p.hour)).append(":").append(tools::TwoDigits(p.minute));
+  std::string out;
+  AppendDate(out, d, AddsDateTime::Win_LocaleDateSeparator(), withTime);
   return out;
 }
 
 std::string ReportTime(DateTime d) {
-  DateTime::Parts p = PartsOf(d);
-  return tools::TwoDigits(p.hour) + ":" + tools::TwoDigits(p.minute);
+  std::string out;
+  AppendTime(out, MomentOf(d));
+  return out;
 }
 
 std::string ReportDelay(DateTime a, DateTime b) {
-  auto minutes = [](DateTime d) -> long long {
-    if (!d.IsValid()) return 0;
-    return static_cast<long long>(std::floor(std::llround(d.serial * 86400.0) / 60.0));
-  };
-  long long count = minutes(b) - minutes(a);
-  if (count < 0 || count > 32767) count = 0;
-  count %= 1440;
-  return tools::TwoDigits(static_cast<int>(count / 60)) + ":" +
-         tools::TwoDigits(static_cast<int>(count % 60));
+  std::string out;
+  AppendDelay(out, MomentOf(a), MomentOf(b));
+  return out;
 }
 
 DateTime StampToDate(const std::string& text) {
@@ -211,81 +465,88 @@ DateTime StampToDate(const std::string& text) {
 }
 
 bool BuildSheet(const std::vector<std::string>& ListaGeneral, const std::vector<int>& selected,
-                const CellSink& sink, ReportTotals* totalsOut) {
-  SheetWriter w(sink);
+                CellSink& sink, ReportTotals* totalsOut) {
   const std::string header = ListaGeneral.empty() ? std::string() : ListaGeneral.front();
   const std::string c = AddsVar::Var_GetFieldAt(header, 1, "\t");
   const std::string s = AddsVar::Var_GetFieldAt(header, 2, "\t");
   const std::string e = AddsVar::Var_GetFieldAt(header, 3, "\t");
 
-  w.Text(kPeriodRow, 1, "Desde:", kHeadingFont);
-  w.Text(kPeriodRow, 2, ReportDate(StampToDate(s)), kHeadingFont);
-  w.Text(kPeriodRow, 3, "Hasta:", kHeadingFont);
-  w.Text(kPeriodRow, 4, ReportDate(StampToDate(e)), kHeadingFont);
-  w.Text(kPeriodRow, 5, "Creado:", kHeadingFont);
-  w.Text(kPeriodRow, 6, ReportDate(StampToDate(c), true), kHeadingFont);
+  auto heading = [&sink](int32_t row, int32_t col, std::string_view text) {
+    sink.PutText(row, col, kHeadingFont, text);
+  };
+  heading(kPeriodRow, 1, "Desde:");
+  heading(kPeriodRow, 2, ReportDate(StampToDate(s)));
+  heading(kPeriodRow, 3, "Hasta:");
+  heading(kPeriodRow, 4, ReportDate(StampToDate(e)));
+  heading(kPeriodRow, 5, "Creado:");
+  heading(kPeriodRow, 6, ReportDate(StampToDate(c), true));
 
   // Header row; the column of each field's first header cell is kept for
   // the totals row.
   int32_t column = 1;
   std::vector<int32_t> fieldColumn(kFieldCount + 1, 0);
+  std::vector<Column> columns;
   for (int f : selected) {
     fieldColumn[static_cast<size_t>(f)] = column;
-    for (const std::string& cell : FieldHeaderCells(f)) w.Text(kHeaderRow, column++, cell, kHeadingFont);
+    columns.push_back({f, mo::ReportField(f)});
+    for (const std::string& cell : FieldHeaderCells(f)) heading(kHeaderRow, column++, cell);
   }
   const int32_t conceptBase = column;
   if (selected.empty()) return false;
-  pump::ProcessEvents();
+  pump::Pacer pacer;
+  pacer.Tick();
 
   auto isSelected = [&](int f) { return fieldColumn[static_cast<size_t>(f)] != 0; };
+  const bool sums = totalsOut || isSelected(kResumenFinal);
+  mo::ServiceFieldSet read = sums ? TotalsRead() : mo::ServiceFieldSet();
+  for (int f : selected) AddFieldsRead(f, read);
+
+  const struct {
+    int field;
+    const char* prefix;
+    decltype(&::ServiceNotes::Servicios) items;
+  } kinds[] = {{kAdicServicio, "Servicio.", &::ServiceNotes::Servicios},
+               {kAdicCobro, "Cobro.", &::ServiceNotes::Cobros},
+               {kAdicGasto, "Gasto.", &::ServiceNotes::Gastos}};
+  // The concept columns by their key's capitals: a key is one column
+  // whatever its case, numbered in the order first seen.
+  std::unordered_map<std::string, int32_t> conceptKeys;
+  const std::string dateSeparator = AddsDateTime::Win_LocaleDateSeparator();
+  std::string key, upper, date;
+
   ReportTotals t;
-  VarCollection conceptKeys;
+  RowWriter w(sink);
   int32_t row = kHeaderRow + 1;
-  const ModOstrevo::ServiceFieldSet every = ModOstrevo::ServiceFieldSet().set();
   ServiceRecord r;  // its fields' buffers serve every line
   for (size_t i = 1; i < ListaGeneral.size(); ++i, ++row) {
-    ModOstrevo::ReadServiceLine(ListaGeneral[i], false, true, every, r);
+    mo::ReadServiceLine(ListaGeneral[i], false, true, read, r);
+    w.Start(r, row, static_cast<long long>(i + 1));
     int32_t col = 1;
-    for (int f : selected) col += WriteServiceField(w, f, r, row, col, static_cast<long long>(i + 1));
+    for (const Column& f : columns) col += w.Field(f, col);
 
-    const struct {
-      int field;
-      const char* prefix;
-      const std::vector<std::string>* items;
-    } kinds[] = {{kAdicServicio, "Servicio.", &r.ServiceNotes.Servicios},
-                 {kAdicCobro, "Cobro.", &r.ServiceNotes.Cobros},
-                 {kAdicGasto, "Gasto.", &r.ServiceNotes.Gastos}};
     for (const auto& kind : kinds) {
       if (!isSelected(kind.field)) continue;
-      for (const std::string& item : *kind.items) {
-        size_t bar = item.find('|');
-        std::string key = kind.prefix + item.substr(0, bar);
-        std::string value;
-        if (bar != std::string::npos) value = item.substr(bar + 1, item.find('|', bar + 1) - (bar + 1));
-        value = ConceptValue(std::move(value));
-        long long k = AddsVar::Collection_FindIdxKey(conceptKeys, key);
-        if (k < 0) {
-          conceptKeys.Add(key);
-          k = conceptKeys.Count();
-          w.Text(kHeaderRow, conceptBase + static_cast<int32_t>(k), key, kHeadingFont);
+      for (const std::string& item : r.ServiceNotes.*kind.items) {
+        const size_t bar = item.find('|');
+        const std::string_view itemView(item);
+        key.assign(kind.prefix).append(itemView.substr(0, bar));
+        std::string_view value;
+        if (bar != std::string::npos)
+          value = itemView.substr(bar + 1, itemView.find('|', bar + 1) - (bar + 1));
+        value = ConceptValue(value, dateSeparator, date);
+        upper.clear();
+        for (char ch : key) upper += static_cast<char>(win1252::ToUpper(static_cast<unsigned char>(ch)));
+        auto at = conceptKeys.find(upper);
+        if (at == conceptKeys.end()) {
+          at = conceptKeys.emplace(upper, static_cast<int32_t>(conceptKeys.size() + 1)).first;
+          heading(kHeaderRow, conceptBase + at->second, key);
         }
-        w.Text(row, conceptBase + static_cast<int32_t>(k), value, 0);
+        sink.PutText(row, conceptBase + at->second, 0, value);
       }
     }
 
-    AddAmount(t.movida, CurrencyOf(r.FinalPrecioMovidaUrbana));
-    AddProduct(t.demora, r.FinalPrecioHAdicionalDemora, r.FinalHsAdicionalDemora);
-    AddProduct(t.rescate, r.FinalPrecioHRescate, r.FinalHsRescate);
-    AddProduct(t.kmAdicional, r.FinalPrecioKmAdicional, r.FinalKmsAdicionales);
-    AddProduct(t.kmCamino, r.FinalPrecioKmAdicionalCamino, r.FinalKmsAdicionalesCamino);
-    AddAmount(t.peajes, CurrencyOf(r.FinalPrecioPeajes));
-    AddAmount(t.total, CurrencyOf(r.FinalPrecioTotal));
-    try {
-      t.iva += CurrencyOf(r.FinalPrecioTotal) * 0.21;
-    } catch (const std::exception&) {
-      // Beyond the currency's range: the sum stays as it was.
-    }
-    pump::ProcessEvents();
+    if (sums) w.AddTo(t);
+    pacer.Tick();
   }
 
   if (isSelected(kResumenFinal)) {
@@ -293,13 +554,14 @@ bool BuildSheet(const std::vector<std::string>& ListaGeneral, const std::vector<
       int field;
       Currency sum;
       int32_t format;
-    } sums[] = {{kMovida, t.movida, kAmountFormat}, {kHsDemoraPrecio, t.demora, 0},
-                {kHsRescatePrecio, t.rescate, 0},   {kKmAdicionalPrecio, t.kmAdicional, 0},
-                {kKmCaminoPrecio, t.kmCamino, 0},   {kPeajes, t.peajes, kAmountFormat},
-                {kTotal, t.total, kAmountFormat},   {kIva, t.iva, kAmountFormat}};
-    for (const auto& s : sums)
-      if (isSelected(s.field))
-        w.Put(1, row, fieldColumn[static_cast<size_t>(s.field)], CellValue(s.sum.ToDouble()), 0, s.format);
+    } sumCells[] = {{kMovida, t.movida, kAmountFormat}, {kHsDemoraPrecio, t.demora, 0},
+                    {kHsRescatePrecio, t.rescate, 0},   {kKmAdicionalPrecio, t.kmAdicional, 0},
+                    {kKmCaminoPrecio, t.kmCamino, 0},   {kPeajes, t.peajes, kAmountFormat},
+                    {kTotal, t.total, kAmountFormat},   {kIva, t.iva, kAmountFormat}};
+    for (const auto& sc : sumCells) {
+      if (isSelected(sc.field))
+        sink.PutNumber(row, fieldColumn[static_cast<size_t>(sc.field)], sc.sum.ToDouble(), sc.format);
+    }
   }
   if (totalsOut) *totalsOut = t;
   return true;

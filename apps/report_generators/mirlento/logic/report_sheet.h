@@ -5,8 +5,8 @@
 // with 21 % VAT.  Plain C++: the cells go to a sink (the BIFF2 writer, or a
 // list in the tests).
 #include <cstdint>
-#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "apps/report_generators/excel_file/cell_value.h"
@@ -28,7 +28,18 @@ struct ReportCell {
   int32_t CellFormat = 0;
 };
 
-using CellSink = std::function<void(const ReportCell&)>;
+// Receives the sheet's cells in writing order.
+class CellSink {
+ public:
+  virtual ~CellSink() = default;
+  virtual void Put(const ReportCell& cell) = 0;
+  // A text cell (type 2, alignment 3, format 0): Put of it, unless the
+  // sink writes the text from where it stands.
+  virtual void PutText(int32_t row, int32_t col, int32_t font, std::string_view text);
+  // A number cell (type 1, font 0, alignment 3): Put of it, unless the
+  // sink writes the number itself.
+  virtual void PutNumber(int32_t row, int32_t col, double value, int32_t format);
+};
 
 // "YYYY/MM/DD" or "YYYY/MM/DD HH:mm" with the user's date separator; an
 // invalid date is shown as the zero date.
@@ -48,11 +59,13 @@ struct ReportTotals {
 };
 
 // Writes the sheet of `ListaGeneral` (item 1 the header line, the others
-// service lines) for the selected fields (ascending) into the sink.  The
-// window's events run after each service row.  Returns false, after the
-// period row only, when no field is selected.
+// service lines) for the selected fields (ascending) into the sink.  Only
+// the parts of a line that the selected fields (and the totals, when
+// asked for) show are read.  The window's events run as the rows are
+// written (pump::Pacer).  Returns false, after the period row only, when
+// no field is selected.
 bool BuildSheet(const std::vector<std::string>& ListaGeneral, const std::vector<int>& selected,
-                const CellSink& sink, ReportTotals* totals = nullptr);
+                CellSink& sink, ReportTotals* totals = nullptr);
 
 enum class ReportStatus {
   Written,       // the whole file is on disk

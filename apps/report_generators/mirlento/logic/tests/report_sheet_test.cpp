@@ -7,9 +7,12 @@
 #include <map>
 
 #include "apps/report_generators/mirlento/logic/report_fields.h"
+#include "core/base/event_pump.h"
 #include "core/base/win1252.h"
 #include "core/datetime/adds_datetime.h"
+#include "suite_data/service_fields.h"
 #include "suite_data/service_line.h"
+#include "test_support/clocks.h"
 
 namespace {
 
@@ -53,16 +56,18 @@ struct Sheet {
   }
 };
 
-Sheet Build(const std::vector<std::string>& lines, const std::vector<int>& fields) {
+Sheet Build(const std::vector<std::string>& lines, const std::vector<int>& fields, bool withTotals = true) {
   Sheet s;
-  s.any = BuildSheet(
-      lines, fields,
-      [&](const ReportCell& c) {
-        EXPECT_EQ(s.cells.count({c.lrow, c.lcol}), 0u) << "cell written twice " << c.lrow << "," << c.lcol;
-        s.cells[{c.lrow, c.lcol}] = c;
-        s.maxRow = std::max(s.maxRow, c.lrow);
-      },
-      &s.totals);
+  struct Collect : CellSink {
+    Sheet& s;
+    explicit Collect(Sheet& sheet) : s(sheet) {}
+    void Put(const ReportCell& c) override {
+      EXPECT_EQ(s.cells.count({c.lrow, c.lcol}), 0u) << "cell written twice " << c.lrow << "," << c.lcol;
+      s.cells[{c.lrow, c.lcol}] = c;
+      s.maxRow = std::max(s.maxRow, c.lrow);
+    }
+  } sink(s);
+  s.any = BuildSheet(lines, fields, sink, withTotals ? &s.totals : nullptr);
   return s;
 }
 
@@ -301,6 +306,118 @@ TEST(ReportSheet, MalformedHeaderStampsShowSomeDate) {
   Sheet s = Build({"abc\t\t201010010000"}, {1});
   EXPECT_EQ(s.RowCells(1), 6);
   EXPECT_EQ(s.Text(1, 4).size(), 10u);
+}
+
+// A line with every field the report can show filled, each with a value
+// of its own.
+std::string FullLine(int n) {
+  return Line([n](ServiceRecord& r) {
+    for (const ModOstrevo::ServiceField& f : ModOstrevo::ServiceFields()) {
+      const int id = static_cast<int>(f.id);
+      if (f.time) {
+        r.*f.time = DateTime::FromParts(2010, 10, 18, 8 + id % 5, (id * 7 + n) % 60, 0);
+      } else if (f.kind == ModOstrevo::FieldKind::Text) {
+        r.*f.text = "t" + std::to_string(id) + "-" + std::to_string(n);
+      } else {
+        r.*f.text = std::to_string(id + n) + ".5";
+      }
+    }
+    r.Numero = "2010101800" + std::to_string(n);
+    r.Localidad = "Rosario";
+    r.IDOrigen = "1" + std::to_string(n);
+    r.IDDestino = "2" + std::to_string(n);
+    r.FinalRadioCobertura = n % 2 ? "1" : "0";
+    r.UsuarioPrecio = "pedro";
+    r.Observaciones =
+        "linea\r\nChofer: Juan " + std::to_string(n) + "\r\nDemora: " + std::to_string(n) +
+        "\r\nOdometro.Inicial: 1200\r\nOdometro.Final: 1300\r\nServicio.Grua: " + std::to_string(n) +
+        "\r\nCobro.Extra: 20101018103000\r\nGasto.Peaje: 7\r\n";
+  });
+}
+
+// The cells of a service row, by what a reader sees in them.
+std::string Shown(const ReportCell* c) {
+  if (!c) return "<none>";
+  std::string v;
+  if (c->Value.kind() == CellValue::Kind::Text) {
+    v = c->Value.text();
+  } else {
+    double d = NAN;
+    cellvalue::ToNumber(c->Value, d);
+    v = std::to_string(d);
+  }
+  return std::to_string(c->ValueType) + "/" + std::to_string(c->CellFontUsed) + "/" +
+         std::to_string(c->CellFormat) + ":" + v;
+}
+
+// A sheet of one field reads of each line only what that field shows:
+// every field alone (no totals asked for) shows in its columns what the
+// sheet of all fields shows in that field's columns.
+TEST(ReportSheet, EachFieldAloneShowsWhatTheWholeSheetShows) {
+  const std::vector<std::string> lines = {kHeader, FullLine(1), FullLine(2), Line([](ServiceRecord&) {})};
+  std::vector<int> all;
+  for (int f = 1; f <= kFieldCount; ++f) all.push_back(f);
+  const Sheet whole = Build(lines, all);
+  // The concept columns of a row, by their header key.
+  auto concepts = [](const Sheet& s, int from, const std::string& prefix, int row) {
+    std::map<std::string, std::string> byKey;
+    for (int col = from; col < 256; ++col) {
+      const std::string key = s.Text(2, col);
+      if (key.rfind(prefix, 0) == 0) byKey[key] = Shown(s.At(row, col));
+    }
+    return byKey;
+  };
+  int32_t column = 1;
+  int32_t conceptBase = 1;
+  for (int f : all) conceptBase += static_cast<int32_t>(FieldHeaderCells(f).size());
+  const std::map<int, std::string> prefixes = {{44, "Servicio."}, {45, "Cobro."}, {46, "Gasto."}};
+  for (int f : all) {
+    const int32_t width = static_cast<int32_t>(FieldHeaderCells(f).size());
+    const Sheet alone = Build(lines, {f}, false);
+    for (int row = 3; row <= 5; ++row) {
+      for (int32_t k = 0; k < width; ++k)
+        EXPECT_EQ(Shown(alone.At(row, 1 + k)), Shown(whole.At(row, column + k)))
+            << "field " << f << " row " << row << " column " << k;
+      if (auto p = prefixes.find(f); p != prefixes.end()) {
+        EXPECT_EQ(concepts(alone, 1 + width, p->second, row), concepts(whole, conceptBase, p->second, row))
+            << "field " << f << " row " << row;
+        EXPECT_FALSE(concepts(alone, 1 + width, p->second, 3).empty()) << f;
+      }
+    }
+    if (f == 41) {
+      EXPECT_EQ(whole.Text(3, column), "11");  // from the zones packed with Localidad
+    }
+    column += width;
+  }
+}
+
+// The window's events run on the first rows and then as often as a user
+// can see, not after every row of a long list.
+TEST(ReportSheet, EventsRunAsTimePassesNotAfterEveryRow) {
+  FakeClock clock;
+  int pumps = 0;
+  pump::SetEventPump([&pumps] { ++pumps; });
+  std::vector<std::string> lines = {kHeader};
+  for (int i = 0; i < 400; ++i) lines.push_back(FullLine(i % 10));
+  // A sink whose writing takes no time at all: one pump for the whole sheet.
+  struct Quick : CellSink {
+    void Put(const ReportCell&) override {}
+  } quick;
+  EXPECT_TRUE(BuildSheet(lines, {1, 2, 19}, quick));
+  EXPECT_EQ(pumps, 1);
+  // A sink that takes 10 ms for each row: a pump every few rows.
+  struct Slow : CellSink {
+    FakeClock& clock;
+    explicit Slow(FakeClock& c) : clock(c) {}
+    void Put(const ReportCell& c) override {
+      if (c.lcol == 1 && c.lrow > 2) clock.Advance(10);
+    }
+  } slow(clock);
+  pumps = 0;
+  EXPECT_TRUE(BuildSheet(lines, {1, 2, 19}, slow));
+  EXPECT_GE(pumps, 400 * 10 / 50);
+  EXPECT_LE(pumps, 400 * 10 / 20 + 1);
+  pump::SetEventPump({});
 }
 
 }  // namespace
