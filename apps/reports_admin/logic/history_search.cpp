@@ -32,7 +32,7 @@ struct Kept {
 };
 
 Kept KeptLines(ServiceRecord& r, const std::string& file, const std::string& folder) {
-  r.Destino = AddsVar::Var_Translate(r.Destino, "|", "&&");
+  if (r.Destino.find('|') != std::string::npos) r.Destino = AddsVar::Var_Translate(r.Destino, "|", "&&");
   Kept k;
   k.display = ServiceDisplayLine(r, file, folder);
   k.line = ModOstrevo::ServiceLineOf(r);
@@ -127,7 +127,8 @@ FileVerdict Judge(const ospath::Entry& e, osfile::FileBytes& bytes, const std::s
     const bool refused = bytes.status == osfile::ReadStatus::Missing || RefusedAsAnAccessCheck(bytes.error);
     v.kind = refused ? Kind::Unreadable : Kind::ReadHere;
   } else {
-    ServiceRecord r;
+    // One record for every file a thread judges: its texts keep their room.
+    thread_local ServiceRecord r;
     bool isServiceFile = false;
     if (!ModOstrevo::ServiceFromText(e.name, dayFolder, bytes.content, bytes.stamp, r, &isServiceFile)) {
       v.kind = Kind::ReadHere;
