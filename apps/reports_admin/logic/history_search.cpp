@@ -218,6 +218,22 @@ void TakeDay(Day& d, const std::string& dayFolder, const std::string& native, co
   }
 }
 
+// Room in the lists for the days left, once a week is taken, at the rate
+// of the days taken and a quarter more: the lists grow a few times, not
+// once for each doubling, each time moving every line kept so far and
+// touching fresh memory.  Room never filled costs no memory, only its
+// addresses.
+void RoomForTheRest(SearchResult& out, size_t daysTaken, size_t days) {
+  constexpr size_t kWeek = 7;
+  const size_t kept = out.lines.size();
+  if (daysTaken < kWeek || kept == 0) return;
+  const size_t expected = kept + kept * (days - daysTaken) / daysTaken;
+  if (expected <= out.lines.capacity()) return;
+  const size_t room = expected + expected / 4;
+  out.display.reserve(room);
+  out.lines.reserve(room);
+}
+
 }  // namespace
 
 std::vector<CivilDate> SearchDays(CivilDate first, CivilDate last) {
@@ -283,6 +299,7 @@ SearchResult ScanHistory(const std::string& historyFolder, const SearchFilters& 
   for (size_t i = 0; i < folders.size(); ++i) {
     Day d = ahead.Next();
     TakeDay(d, folders[i] + "\\", natives[i], filters, out);
+    RoomForTheRest(out, i + 1, folders.size());
   }
   return out;
 }
