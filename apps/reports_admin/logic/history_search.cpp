@@ -72,6 +72,12 @@ void ScanDayFile(const std::string& path, const osfile::FileBytes& bytes, const 
   // record mark glued its own fields onto it: the last of them is the whole
   // line of that record, which is a service of its own.
   size_t skipped = torn ? 1 : 0;
+  // One record for every line a thread reads, every field of each line read
+  // into it: its texts keep their room.  Nothing else writes the fields no
+  // line gives (the file's name and time), which stay as a new record has
+  // them.
+  thread_local ServiceRecord r;
+  static const ModOstrevo::ServiceFieldSet kEveryField = ModOstrevo::ServiceFieldSet().set();
   for (size_t i = 0; i < table.Rows(); ++i) {
     std::vector<const std::string*> texts{&table.Text(i, 1)};
     if (table.Fields(i) > 2) texts.push_back(&table.Text(i, table.Fields(i) - 1));
@@ -80,8 +86,7 @@ void ScanDayFile(const std::string& path, const osfile::FileBytes& bytes, const 
         ++skipped;
         continue;
       }
-      std::string line = *text;
-      ServiceRecord r = ModOstrevo::LineToService(line, true);
+      ModOstrevo::ReadServiceLine(*text, true, true, kEveryField, r);
       // Only a service with a service file can be priced: a day-file one
       // counts as priced.
       if (ServicePasses(r, f, true, true)) Keep(r, "", "", out);
