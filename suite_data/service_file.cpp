@@ -257,8 +257,10 @@ bool TakenAsRead(const ServiceField& f) {
 // without its TABs, and the field's default where the section or the key
 // is missing.  The lines are visited once, without a buffer.
 bool RecordFromText(std::string_view text, ServiceRecord& r) {
-  std::array<std::string, kServiceFieldCount> read;
-  auto target = [&read, &r](const ServiceField& f) -> std::string& {
+  // Kept from file to file (each text read is assigned below, found or
+  // not): their room is there for the next file.
+  thread_local std::array<std::string, kServiceFieldCount> read;
+  auto target = [&r](const ServiceField& f) -> std::string& {
     return TakenAsRead(f) ? r.*f.text : read[static_cast<size_t>(f.id)];
   };
   const std::vector<FileSection>& sections = FileSections();
@@ -266,6 +268,9 @@ bool RecordFromText(std::string_view text, ServiceRecord& r) {
   uint64_t found[kFileSectionCount] = {};  // the keys already taken, a bit each
   int current = -1;                        // the section the lines are in; -1: none read
   bool anySection = false;
+  // A file seldom holds a TAB: its values are looked through for one only
+  // when it does.
+  const bool anyTab = ini::FindByte(text, '\t', 0) != std::string_view::npos;
   ini::ForEachLine(text, clsINI::Form::Current, [&](std::string_view line) {
     if (clsINI::IsSectionLine(line)) {
       current = -1;
@@ -293,7 +298,7 @@ bool RecordFromText(std::string_view text, ServiceRecord& r) {
       found[current] |= bit;
       std::string& value = target(*section.keys[i].field);
       value.assign(tools::TrimBlanksView(line.substr(eq + 1)));
-      if (value.find('\t') != std::string::npos) std::erase(value, '\t');
+      if (anyTab) std::erase(value, '\t');
       return;
     }
   });
@@ -304,7 +309,7 @@ bool RecordFromText(std::string_view text, ServiceRecord& r) {
       if (!taken) target(*sections[i].keys[k].field) = sections[i].keys[k].field->readDefault;
     }
   }
-  auto raw = [&read](ServiceFieldId id) -> std::string& { return read[static_cast<size_t>(id)]; };
+  auto raw = [](ServiceFieldId id) -> std::string& { return read[static_cast<size_t>(id)]; };
 
   SplitLocalidad(r, raw(ServiceFieldId::Localidad));
   r.HoraInicio = FileTime(raw(ServiceFieldId::HoraInicio));
@@ -391,12 +396,32 @@ ServiceRecord ReadServiceFile(const std::string& name, bool pending, std::string
   return r;
 }
 
+namespace {
+
+// The fields of the record that no key of a file gives as a new record
+// has them, their texts keeping their room; RecordFromText gives every
+// other one, from the file or by its default.
+void ClearKeepingRoom(ServiceRecord& r) {
+  for (const ServiceField& f : ServiceFields()) {
+    if (f.section) continue;
+    if (f.text)
+      (r.*f.text).clear();
+    else if (f.time)
+      r.*f.time = DateTime();
+  }
+}
+
+}  // namespace
+
 bool ServiceFromText(const std::string& name, const std::string& folder, std::string_view text,
                      const osfile::FileStamp& stamp, ServiceRecord& record, bool* isServiceFile) {
   // Only what ReadServiceFile would read as the file folder + name, and
   // never a service that is to take its number (that writes).
   if (folder.empty() || name.find('.') == std::string::npos || !ServiceNameAllowed(name, true)) return false;
-  ServiceRecord r;
+  // Read into the record in place: a scan passing one record for file
+  // after file allocates its texts once, not again for every file.
+  ServiceRecord& r = record;
+  ClearKeepingRoom(r);
   // The file was there and read whole: whether it is a service file is
   // what its sections say.
   const bool sections = RecordFromText(text, r);
@@ -404,7 +429,6 @@ bool ServiceFromText(const std::string& name, const std::string& folder, std::st
   r.FileName = WithFinalBackslash(folder) + name;
   r.FileTime = stamp.known ? LocalTimeOf(stamp.modified) : FileTimeOf(r.FileName);
   if (isServiceFile) *isServiceFile = sections;
-  record = std::move(r);
   return true;
 }
 

@@ -32,10 +32,12 @@ ServiceRecord ReadServiceFile(const std::string& name, bool pending = true);
 // ReadServiceFile of `name` in `folder` (pending false) for a file already
 // read, its bytes and time given: the same record, for a scan that reads
 // its files ahead.  Safe on any thread: it writes nothing and yields to no
-// window.  False (the record untouched) when
-// ReadServiceFile must read it itself: a name it would look for among
-// several files, or a service that is to take its number.  `isServiceFile`
-// as ReadServiceFile tells it.
+// window.  False when ReadServiceFile must read it itself: a name it would
+// look for among several files (the record untouched), or a service that
+// is to take its number (the record then holds nothing of use).
+// `isServiceFile` as ReadServiceFile tells it.  The record is filled in
+// place, whatever it held: a scan that passes one record for all its files
+// keeps the room of its texts.
 bool ServiceFromText(const std::string& name, const std::string& folder, std::string_view text,
                      const osfile::FileStamp& stamp, ServiceRecord& record, bool* isServiceFile = nullptr);
 

@@ -377,15 +377,15 @@ bool OnlyFieldEnds(std::string_view line) {
   return TabCount(line, &breaks) == static_cast<size_t>(kLineFieldCount) && !breaks;
 }
 
-// Room for the usual line at once: the fields' texts and their TABs.
-size_t LineRoom(const ServiceRecord& r) { return 512 + r.Historico.size() + r.Observaciones.size(); }
-
 // The record's line.  Its fields are copied whole first, as nearly every
 // field holds no TAB and no line break; should one of them hold any, the
-// line is written again field by field.
+// line is written again field by field.  It is written into a buffer kept
+// for the next line and handed out at its size: a scan keeps thousands of
+// lines, and room reserved past their ends would be memory touched for
+// nothing.
 std::string LineOf(const ServiceRecord& r, bool held) {
-  std::string line;
-  line.reserve(LineRoom(r));
+  thread_local std::string line;
+  line.clear();
   AppendLine(line, r, held, CopiedField);
   if (!OnlyFieldEnds(line)) {
     line.clear();

@@ -20,6 +20,10 @@
 #include <unordered_map>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/base/text_tools.h"
 #include "core/files/os_file.h"
 
@@ -212,6 +216,31 @@ std::string_view LineSeparator(std::string_view text, clsINI::Form form);
 // one empty line; a line longer than a buffer holds is left out.  A reader
 // that needs only some keys of a text goes through its lines so, without a
 // buffer.
+// Where the byte c first stands in t from `from` on; npos when nowhere.
+// Sixteen bytes a step and inline: the lines looked through are mostly a
+// few dozen bytes, shorter than a library call's own setting up.
+inline size_t FindByte(std::string_view t, char c, size_t from) {
+  size_t i = from;
+#if defined(__SSE2__)
+  const __m128i wanted = _mm_set1_epi8(c);
+  auto marks = [&t, &wanted](size_t at) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.data() + at));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, wanted)));
+  };
+  for (; i + 16 <= t.size(); i += 16)
+    if (const unsigned bits = marks(i)) return i + static_cast<size_t>(__builtin_ctz(bits));
+  if (i < t.size() && t.size() >= 16) {
+    // The last sixteen bytes, those before i left out.
+    const size_t last = t.size() - 16;
+    const unsigned bits = marks(last) >> (i - last);
+    return bits ? i + static_cast<size_t>(__builtin_ctz(bits)) : std::string_view::npos;
+  }
+#endif
+  for (; i < t.size(); ++i)
+    if (t[i] == c) return i;
+  return std::string_view::npos;
+}
+
 template <class Visit>
 void ForEachLine(std::string_view t, clsINI::Form form, Visit&& visit) {
   auto add = [&t, &visit](size_t b, size_t e) {
@@ -222,13 +251,12 @@ void ForEachLine(std::string_view t, clsINI::Form form, Visit&& visit) {
   const std::string_view sep = LineSeparator(t, form);
   size_t pos = 0;
   if (form == clsINI::Form::Current) {
-    // The next line end: the separator's last byte found with memchr.
+    // The next line end: the separator's last byte looked for first.
     auto next = [&t, &sep](size_t from) -> size_t {
-      if (sep.size() == 1) return t.find(sep[0], from);
+      if (sep.size() == 1) return FindByte(t, sep[0], from);
       for (size_t at = from + 1; at < t.size(); ++at) {
-        const void* lf = std::memchr(t.data() + at, '\n', t.size() - at);
-        if (!lf) return std::string_view::npos;
-        at = static_cast<size_t>(static_cast<const char*>(lf) - t.data());
+        at = FindByte(t, '\n', at);
+        if (at == std::string_view::npos) return at;
         if (t[at - 1] == '\r') return at - 1;
       }
       return std::string_view::npos;
@@ -247,7 +275,7 @@ void ForEachLine(std::string_view t, clsINI::Form form, Visit&& visit) {
     // The older engine's line input: CR or CR LF end a line; a lone LF
     // does not.
     while (pos < t.size()) {
-      const size_t e = t.find('\r', pos);
+      const size_t e = FindByte(t, '\r', pos);
       if (e == std::string_view::npos) {
         add(pos, t.size());
         break;

@@ -584,7 +584,16 @@ TEST_F(ServiceFileTest, NamesFromOutsideStayInTheDataFolders) {
 
 TEST_F(ServiceFileTest, AFileReadAheadGivesTheRecordTheReaderGives) {
   // The same bytes through ServiceFromText and through ReadServiceFile of
-  // a folder: every field alike, or ServiceFromText declines.
+  // a folder: every field alike, or ServiceFromText declines.  A scan
+  // passes one record for file after file: read into a record that held
+  // another service, in every field, the file gives the same record too.
+  ServiceRecord used;
+  for (const ModOstrevo::ServiceField& f : ModOstrevo::ServiceFields()) {
+    if (f.text) used.*f.text = std::string("antes ") + f.name;
+    if (f.time) used.*f.time = DateTime::TryFromParts(2001, 2, 3, 4, 5, 6).value();
+  }
+  used.ServiceNotes =
+      ModOstrevo::ParseNotes("Demora: 9\r\nGasto.Peaje: 3\r\nLeido: SI\r\nChofer: viejo\r\nnota\r\n");
   const std::string folder = root_ + "Eventos\\Historico\\2011-12\\25\\";
   const std::string native = Path("Eventos/Historico/2011-12/25");
   std::filesystem::create_directories(native);
@@ -625,6 +634,9 @@ TEST_F(ServiceFileTest, AFileReadAheadGivesTheRecordTheReaderGives) {
     const bool same = ahead == read;
     EXPECT_TRUE(same) << ModOstrevo::ServiceToLine(ahead) << "\n" << ModOstrevo::ServiceToLine(read);
     EXPECT_EQ(ahead.FileName, folder + c.name);
+    ServiceRecord again = used;
+    ASSERT_TRUE(ModOstrevo::ServiceFromText(c.name, folder, text, stamp, again));
+    EXPECT_TRUE(again == read) << ModOstrevo::ServiceToLine(again) << "\n" << ModOstrevo::ServiceToLine(read);
   }
   EXPECT_EQ(Read(native + "/numerar.tti"), cases[4].text) << "declining writes nothing";
 }

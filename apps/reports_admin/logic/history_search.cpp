@@ -32,7 +32,7 @@ struct Kept {
 };
 
 Kept KeptLines(ServiceRecord& r, const std::string& file, const std::string& folder) {
-  r.Destino = AddsVar::Var_Translate(r.Destino, "|", "&&");
+  if (r.Destino.find('|') != std::string::npos) r.Destino = AddsVar::Var_Translate(r.Destino, "|", "&&");
   Kept k;
   k.display = ServiceDisplayLine(r, file, folder);
   k.line = ModOstrevo::ServiceLineOf(r);
@@ -72,6 +72,12 @@ void ScanDayFile(const std::string& path, const osfile::FileBytes& bytes, const 
   // record mark glued its own fields onto it: the last of them is the whole
   // line of that record, which is a service of its own.
   size_t skipped = torn ? 1 : 0;
+  // One record for every line a thread reads, every field of each line read
+  // into it: its texts keep their room.  Nothing else writes the fields no
+  // line gives (the file's name and time), which stay as a new record has
+  // them.
+  thread_local ServiceRecord r;
+  static const ModOstrevo::ServiceFieldSet kEveryField = ModOstrevo::ServiceFieldSet().set();
   for (size_t i = 0; i < table.Rows(); ++i) {
     std::vector<const std::string*> texts{&table.Text(i, 1)};
     if (table.Fields(i) > 2) texts.push_back(&table.Text(i, table.Fields(i) - 1));
@@ -80,8 +86,7 @@ void ScanDayFile(const std::string& path, const osfile::FileBytes& bytes, const 
         ++skipped;
         continue;
       }
-      std::string line = *text;
-      ServiceRecord r = ModOstrevo::LineToService(line, true);
+      ModOstrevo::ReadServiceLine(*text, true, true, kEveryField, r);
       // Only a service with a service file can be priced: a day-file one
       // counts as priced.
       if (ServicePasses(r, f, true, true)) Keep(r, "", "", out);
@@ -127,7 +132,8 @@ FileVerdict Judge(const ospath::Entry& e, osfile::FileBytes& bytes, const std::s
     const bool refused = bytes.status == osfile::ReadStatus::Missing || RefusedAsAnAccessCheck(bytes.error);
     v.kind = refused ? Kind::Unreadable : Kind::ReadHere;
   } else {
-    ServiceRecord r;
+    // One record for every file a thread judges: its texts keep their room.
+    thread_local ServiceRecord r;
     bool isServiceFile = false;
     if (!ModOstrevo::ServiceFromText(e.name, dayFolder, bytes.content, bytes.stamp, r, &isServiceFile)) {
       v.kind = Kind::ReadHere;
@@ -217,6 +223,22 @@ void TakeDay(Day& d, const std::string& dayFolder, const std::string& native, co
   }
 }
 
+// Room in the lists for the days left, once a week is taken, at the rate
+// of the days taken and a quarter more: the lists grow a few times, not
+// once for each doubling, each time moving every line kept so far and
+// touching fresh memory.  Room never filled costs no memory, only its
+// addresses.
+void RoomForTheRest(SearchResult& out, size_t daysTaken, size_t days) {
+  constexpr size_t kWeek = 7;
+  const size_t kept = out.lines.size();
+  if (daysTaken < kWeek || kept == 0) return;
+  const size_t expected = kept + kept * (days - daysTaken) / daysTaken;
+  if (expected <= out.lines.capacity()) return;
+  const size_t room = expected + expected / 4;
+  out.display.reserve(room);
+  out.lines.reserve(room);
+}
+
 }  // namespace
 
 std::vector<CivilDate> SearchDays(CivilDate first, CivilDate last) {
@@ -282,6 +304,7 @@ SearchResult ScanHistory(const std::string& historyFolder, const SearchFilters& 
   for (size_t i = 0; i < folders.size(); ++i) {
     Day d = ahead.Next();
     TakeDay(d, folders[i] + "\\", natives[i], filters, out);
+    RoomForTheRest(out, i + 1, folders.size());
   }
   return out;
 }

@@ -556,3 +556,21 @@ TEST_F(ClsIniTest, ManyRewritesOfOneBufferSaveExactlyTheLastValues) {
   const std::string last2 = std::string(19998 % 97 + 1, 'a' + 19998 % 26);
   EXPECT_EQ(ReadBytes(Path("m.ini")), "[General]\r\nuno=" + last1 + "\r\ndos=" + last2 + "\r\n");
 }
+
+// The line ends are looked for sixteen bytes a step, the last step over
+// the text's last sixteen bytes: every length, start and place of the
+// wanted bytes finds what a plain find finds.
+TEST(IniFindByte, FindsWhatAPlainFindFinds) {
+  for (size_t n = 0; n <= 40; ++n) {
+    for (size_t p = 0; p <= n; ++p) {
+      for (size_t q = p; q <= n; ++q) {
+        std::string t(n, 'a');
+        if (p < n) t[p] = '\n';  // p == n: none
+        if (q < n) t[q] = '\n';
+        for (size_t from = 0; from <= n; ++from)
+          ASSERT_EQ(ini::FindByte(t, '\n', from), std::string_view(t).find('\n', from))
+              << "size " << n << ", at " << p << " and " << q << ", from " << from;
+      }
+    }
+  }
+}
