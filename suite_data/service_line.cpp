@@ -621,6 +621,16 @@ void ReadServiceTexts(std::string_view line, std::span<const ServiceFieldId> ids
   TextsOf(LinePlaces(line, PlanOf(SetOf(ids))), ids, texts);
 }
 
+bool ReadsAsItStands(const ServiceField& f) {
+  using Id = ServiceFieldId;
+  // The destination and the number are changed as they are read, the zones
+  // come packed with the locality, the notes are parsed, and an older line
+  // holds the radius with its amounts.
+  const bool special = f.id == Id::Destino || f.id == Id::Localidad || f.id == Id::Numero ||
+                       f.id == Id::Observaciones || f.id == Id::FinalRadioCobertura;
+  return f.linePos != 0 && f.text && f.kind == FieldKind::Text && !f.lineReadNormalizes && !special;
+}
+
 DateTime LineTime(std::string_view text) { return detail::LenientTime(text); }
 
 ServiceFieldSet FieldSet(std::initializer_list<ServiceFieldId> ids) {

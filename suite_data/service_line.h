@@ -57,6 +57,9 @@ void ReadServiceLine(std::string_view line, bool barsFromAmpersands, bool knowsL
 // and times, which LineTime reads.  They point into the line.
 void ReadServiceTexts(std::string_view line, std::span<const ServiceFieldId> ids,
                       std::span<std::string_view> texts);
+// Whether ReadServiceTexts gives the field: a text of the line that
+// ReadServiceLine keeps as it stands.
+bool ReadsAsItStands(const ServiceField& f);
 // A time field's text as the readings of a line read it: a date text of
 // the user's locale or a stamp; anything else is no time (0).
 DateTime LineTime(std::string_view text);

@@ -81,6 +81,8 @@ class AddsDateTime {
   // straight from its digits: ReadStamp reads it as a date of those very
   // parts.  Nothing for any other text.
   static std::optional<DateTime::Parts> PlainStampParts(std::string_view text);
+  // ReadStamp of such a stamp, read at once; nothing for any other text.
+  static std::optional<DateTime> ReadPlainStamp(std::string_view text);
 
   // True when the text is a date or time text in the user's locale: a short
   // date in the locale's order ("25/12/2011", "25-12-11", "25/12"; an order

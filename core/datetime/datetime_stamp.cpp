@@ -105,16 +105,24 @@ int Digits(std::string_view text, size_t from, size_t len) {
   return v;
 }
 
-// A stamp of digits that names a calendar day's time as it stands.
-std::optional<DateTime::Parts> PlainParts(std::string_view digits) {
-  if (digits.size() != 14) return std::nullopt;
+// A stamp of fourteen digits that names a calendar day's time as it
+// stands: its parts, read in one pass.
+std::optional<DateTime::Parts> PlainParts(std::string_view t) {
+  if (t.size() != 14) return std::nullopt;
+  unsigned d[14];
+  unsigned notDigit = 0;
+  for (size_t i = 0; i < 14; ++i) {
+    d[i] = static_cast<unsigned char>(t[i]) - unsigned{'0'};
+    notDigit |= d[i] > 9 ? 1u : 0u;
+  }
+  if (notDigit) return std::nullopt;
   DateTime::Parts p;
-  p.year = Digits(digits, 0, 4);
-  p.month = Digits(digits, 4, 2);
-  p.day = Digits(digits, 6, 2);
-  p.hour = Digits(digits, 8, 2);
-  p.minute = Digits(digits, 10, 2);
-  p.second = Digits(digits, 12, 2);
+  p.year = static_cast<int>(d[0] * 1000 + d[1] * 100 + d[2] * 10 + d[3]);
+  p.month = static_cast<int>(d[4] * 10 + d[5]);
+  p.day = static_cast<int>(d[6] * 10 + d[7]);
+  p.hour = static_cast<int>(d[8] * 10 + d[9]);
+  p.minute = static_cast<int>(d[10] * 10 + d[11]);
+  p.second = static_cast<int>(d[12] * 10 + d[13]);
   if (p.year < 100 || p.month < 1 || p.month > 12 || p.day < 1 || p.hour >= 24 || p.minute >= 60 ||
       p.second >= 60)
     return std::nullopt;
@@ -122,6 +130,12 @@ std::optional<DateTime::Parts> PlainParts(std::string_view digits) {
   const bool leap = p.year % 4 == 0 && (p.year % 100 != 0 || p.year % 400 == 0);
   if (p.day > kMonthDays[p.month - 1] + (p.month == 2 && leap ? 1 : 0)) return std::nullopt;
   return p;
+}
+
+DateTime FromPlainParts(const DateTime::Parts& p) {
+  return DateTime(
+      Compose(DaysFromCivil(p.year, static_cast<unsigned>(p.month), static_cast<unsigned>(p.day)) - kEpoch,
+              p.hour * 3600LL + p.minute * 60 + p.second));
 }
 
 // The stamp reading of Var_StringToDate: nothing, and why in `failure`,
@@ -133,10 +147,7 @@ std::optional<DateTime> ReadStampText(std::string_view text, AddsError::Kind& fa
   if (AllDigits(text)) {
     // The usual stamp, a day of the calendar as it stands: no part carries
     // into another, so its serial is had at once.
-    if (const std::optional<DateTime::Parts> p = PlainParts(text))
-      return DateTime(Compose(
-          DaysFromCivil(p->year, static_cast<unsigned>(p->month), static_cast<unsigned>(p->day)) - kEpoch,
-          p->hour * 3600LL + p->minute * 60 + p->second));
+    if (const std::optional<DateTime::Parts> p = PlainParts(text)) return FromPlainParts(*p);
     // Any other stamp of plain digits: its parts read straight from them.
     const long long year = Digits(text, 0, 4), month = Digits(text, 4, 2), day = Digits(text, 6, 2),
                     hour = Digits(text, 8, 2), minute = Digits(text, 10, 2), second = Digits(text, 12, 2);
@@ -267,8 +278,12 @@ DateTime AddsDateTime::Var_StringToDate(const std::string& NewString) {
 }
 
 std::optional<DateTime::Parts> AddsDateTime::PlainStampParts(std::string_view text) {
-  if (text.size() != 14 || !AllDigits(text)) return std::nullopt;
   return PlainParts(text);
+}
+
+std::optional<DateTime> AddsDateTime::ReadPlainStamp(std::string_view text) {
+  if (const std::optional<DateTime::Parts> p = PlainParts(text)) return FromPlainParts(*p);
+  return std::nullopt;
 }
 
 std::optional<DateTime> AddsDateTime::ReadStamp(std::string_view text) {

@@ -604,12 +604,8 @@ TEST(LineToService, AFieldSetReadsItsFieldsAsTheWholeReading) {
 TEST(LineToService, FieldTextsAreTheTextsTheWholeReadingTakes) {
   using Id = ModOstrevo::ServiceFieldId;
   std::vector<Id> ids;
-  for (const ModOstrevo::ServiceField* f : ModOstrevo::LineFields()) {
-    const bool special = f->id == Id::Destino || f->id == Id::Localidad || f->id == Id::Numero ||
-                         f->id == Id::Observaciones || f->id == Id::FinalRadioCobertura;
-    if (f->time || (f->kind == ModOstrevo::FieldKind::Text && !f->lineReadNormalizes && !special))
-      ids.push_back(f->id);
-  }
+  for (const ModOstrevo::ServiceField* f : ModOstrevo::LineFields())
+    if (f->time || ModOstrevo::ReadsAsItStands(*f)) ids.push_back(f->id);
   ASSERT_GT(ids.size(), 20u);
   std::vector<std::pair<std::string, std::string>> lines = LinesOfEveryForm();
   lines.push_back({"empty", ""});

@@ -119,6 +119,9 @@ TEST(DateTimeValue, AStampOfDigitsIsTheDateOfItsParts) {
                                     day <= monthDays && hour < 24 && minute < 60 && second < 60;
               const std::optional<DateTime::Parts> parts = AddsCore::PlainStampParts(text);
               ASSERT_EQ(parts.has_value(), inRanges) << text;
+              const std::optional<DateTime> plain = AddsCore::ReadPlainStamp(text);
+              ASSERT_EQ(plain.has_value(), inRanges) << text;
+              if (plain) EXPECT_EQ(plain->serial, got->serial) << text;
               if (parts) {
                 const DateTime::Parts split = got->Split();
                 EXPECT_EQ(
@@ -132,6 +135,13 @@ TEST(DateTimeValue, AStampOfDigitsIsTheDateOfItsParts) {
         }
       }
     }
+  }
+  // Texts of fourteen characters that are not all digits, and stamps of
+  // another length, are no plain stamp.
+  for (const char* text : {"2011122510300x", "+0111225103005", " 0111225103005", "2011-12-25 103",
+                           "2011122510300\xb5", "201112251030", "201112251030055", ""}) {
+    EXPECT_EQ(AddsCore::PlainStampParts(text), std::nullopt) << text;
+    EXPECT_EQ(AddsCore::ReadPlainStamp(text), std::nullopt) << text;
   }
 }
 

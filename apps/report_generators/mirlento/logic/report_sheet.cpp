@@ -189,6 +189,12 @@ class RowWriter {
  public:
   explicit RowWriter(CellSink& sink) : sink_(sink) {}
 
+  // The fields shown as they stand in the line, read as texts.
+  void SetTexts(std::span<const mo::ServiceFieldId> ids) {
+    for (mo::ServiceFieldId id : ids) asText_.set(static_cast<size_t>(id));
+  }
+  std::string_view& TextSlot(mo::ServiceFieldId id) { return texts_[static_cast<size_t>(id)]; }
+
   void Start(const ServiceRecord& r, int32_t row, long long itemNumber) {
     r_ = &r;
     row_ = row;
@@ -232,8 +238,13 @@ class RowWriter {
   void Whole(int32_t col, long long v) {
     Built(col, [v](std::string& out) { AppendWhole(out, v); });
   }
-  void Translated(int32_t col, const std::string& v, std::string_view from, std::string_view to) {
-    if (v.find(from) == std::string::npos) return Text(col, v);
+  // A text member of the service, from the line or from the record.
+  std::string_view TextOf(Id id) const {
+    const size_t i = static_cast<size_t>(id);
+    return asText_[i] ? texts_[i] : std::string_view(r_->*mo::Field(id).text);
+  }
+  void Translated(int32_t col, std::string_view v, std::string_view from, std::string_view to) {
+    if (v.find(from) == std::string_view::npos) return Text(col, v);
     Built(col, [&](std::string& out) { AppendTranslated(out, v, from, to); });
   }
 
@@ -252,6 +263,8 @@ class RowWriter {
   std::bitset<mo::kServiceFieldCount> amountKnown_, quantityKnown_, isQuantity_;
   std::array<Currency, mo::kServiceFieldCount> amount_{};
   std::array<double, mo::kServiceFieldCount> quantity_{};
+  std::bitset<mo::kServiceFieldCount> asText_;
+  std::array<std::string_view, mo::kServiceFieldCount> texts_{};
 };
 
 const Moment& RowWriter::MomentAt(DateTime d) {
@@ -317,7 +330,7 @@ int32_t RowWriter::Field(const Column& c, int32_t col) {
   if (const mo::ServiceField* f = c.member) {
     switch (f->id) {
       case mo::ServiceFieldId::CodAutorizacion:
-        Translated(col, r.CodAutorizacion, "-", "");
+        Translated(col, TextOf(Id::CodAutorizacion), "-", "");
         return 1;
       case mo::ServiceFieldId::Observaciones:
         Translated(col, r.Observaciones, "\r\n", " ");
@@ -330,7 +343,7 @@ int32_t RowWriter::Field(const Column& c, int32_t col) {
     }
     switch (f->kind) {
       case mo::FieldKind::Text:
-        Text(col, r.*f->text);
+        Text(col, TextOf(f->id));
         break;
       case mo::FieldKind::Time:
         Time(col, r.*f->time);
@@ -384,10 +397,10 @@ int32_t RowWriter::Field(const Column& c, int32_t col) {
     case kResumenFinal:
       return 1;  // no cell; keeps the later fields under their headers
     case 40:
-      Text(col, r.UsuarioCarga);
-      Text(col + 1, r.UsuarioAsigna);
-      Text(col + 2, r.UsuarioFin);
-      Text(col + 3, r.UsuarioPrecio);
+      Text(col, TextOf(Id::UsuarioCarga));
+      Text(col + 1, TextOf(Id::UsuarioAsigna));
+      Text(col + 2, TextOf(Id::UsuarioFin));
+      Text(col + 3, TextOf(Id::UsuarioPrecio));
       return 4;
     case 41:
       Text(col, r.IDOrigen);
@@ -514,12 +527,26 @@ bool BuildSheet(const std::vector<std::string>& ListaGeneral, const std::vector<
   const std::string dateSeparator = AddsDateTime::Win_LocaleDateSeparator();
   std::string key, upper, date;
 
+  // The fields shown as they stand come as texts of the line; the others
+  // are read into the record.
+  std::vector<mo::ServiceFieldId> textIds;
+  for (const mo::ServiceField* f : mo::LineFields()) {
+    const size_t i = static_cast<size_t>(f->id);
+    if (read.test(i) && mo::ReadsAsItStands(*f) && !(sums && TotalsRead().test(i))) {
+      textIds.push_back(f->id);
+      read.reset(i);
+    }
+  }
+  std::vector<std::string_view> texts(textIds.size());
+
   ReportTotals t;
   RowWriter w(sink);
+  w.SetTexts(textIds);
   int32_t row = kHeaderRow + 1;
   ServiceRecord r;  // its fields' buffers serve every line
   for (size_t i = 1; i < ListaGeneral.size(); ++i, ++row) {
-    mo::ReadServiceLine(ListaGeneral[i], false, true, read, r);
+    mo::ReadServiceLine(ListaGeneral[i], false, true, read, r, textIds, texts);
+    for (size_t k = 0; k < textIds.size(); ++k) w.TextSlot(textIds[k]) = texts[k];
     w.Start(r, row, static_cast<long long>(i + 1));
     int32_t col = 1;
     for (const Column& f : columns) col += w.Field(f, col);
