@@ -1,7 +1,10 @@
 // The suite's date-time value and its 14-digit stamp.
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <ctime>
 #include <optional>
 #include <string>
@@ -106,29 +109,37 @@ int Digits(std::string_view text, size_t from, size_t len) {
 }
 
 // A stamp of fourteen digits that names a calendar day's time as it
-// stands: its parts, read in one pass.
+// stands: its parts, read eight characters at a time.
 std::optional<DateTime::Parts> PlainParts(std::string_view t) {
   if (t.size() != 14) return std::nullopt;
-  unsigned d[14];
-  unsigned notDigit = 0;
-  for (size_t i = 0; i < 14; ++i) {
-    d[i] = static_cast<unsigned char>(t[i]) - unsigned{'0'};
-    notDigit |= d[i] > 9 ? 1u : 0u;
-  }
-  if (notDigit) return std::nullopt;
+  uint64_t head, tail;  // characters 0 to 7 and 6 to 13, the first in the lowest byte
+  std::memcpy(&head, t.data(), 8);
+  std::memcpy(&tail, t.data() + 6, 8);
+  // A digit is a byte 0x30 to 0x39: its high half 3, and still 3 once 6 is
+  // added (no byte carries into the next, none being above 0x3F + 6).
+  constexpr uint64_t kHigh = 0xF0F0F0F0F0F0F0F0ull, kThrees = 0x3030303030303030ull,
+                     kSixes = 0x0606060606060606ull;
+  auto digits = [&](uint64_t w) { return (w & kHigh) == kThrees && ((w + kSixes) & kHigh) == kThrees; };
+  if (!digits(head) || !digits(tail)) return std::nullopt;
+  head -= kThrees;
+  tail -= kThrees;
+  auto at = [](uint64_t w, int i) { return static_cast<int>((w >> (8 * i)) & 0xFF); };
+  auto two = [&at](uint64_t w, int i) { return at(w, i) * 10 + at(w, i + 1); };
   DateTime::Parts p;
-  p.year = static_cast<int>(d[0] * 1000 + d[1] * 100 + d[2] * 10 + d[3]);
-  p.month = static_cast<int>(d[4] * 10 + d[5]);
-  p.day = static_cast<int>(d[6] * 10 + d[7]);
-  p.hour = static_cast<int>(d[8] * 10 + d[9]);
-  p.minute = static_cast<int>(d[10] * 10 + d[11]);
-  p.second = static_cast<int>(d[12] * 10 + d[13]);
+  p.year = two(head, 0) * 100 + two(head, 2);
+  p.month = two(head, 4);
+  p.day = two(head, 6);
+  p.hour = two(tail, 2);
+  p.minute = two(tail, 4);
+  p.second = two(tail, 6);
   if (p.year < 100 || p.month < 1 || p.month > 12 || p.day < 1 || p.hour >= 24 || p.minute >= 60 ||
       p.second >= 60)
     return std::nullopt;
   static constexpr int kMonthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const bool leap = p.year % 4 == 0 && (p.year % 100 != 0 || p.year % 400 == 0);
-  if (p.day > kMonthDays[p.month - 1] + (p.month == 2 && leap ? 1 : 0)) return std::nullopt;
+  if (p.day > kMonthDays[p.month - 1]) {
+    const bool leap = p.year % 4 == 0 && (p.year % 100 != 0 || p.year % 400 == 0);
+    if (!(p.month == 2 && leap && p.day == 29)) return std::nullopt;
+  }
   return p;
 }
 
@@ -245,17 +256,24 @@ std::string AddsDateTime::Var_DateToString(DateTime NewDate) {
   const std::optional<DateTime::Parts> valid = SplitValid(NewDate.serial);
   if (!valid) return std::string();
   const DateTime::Parts& p = *valid;
-  // Written digit by digit: every service line carries five stamps.
+  // Written two digits at a time: every service line carries five stamps.
+  static constexpr auto kPairs = [] {
+    std::array<char, 200> pairs{};
+    for (int v = 0; v < 100; ++v) {
+      pairs[2 * v] = static_cast<char>('0' + v / 10);
+      pairs[2 * v + 1] = static_cast<char>('0' + v % 10);
+    }
+    return pairs;
+  }();
   char out[14];
-  auto put = [&out](int at, int value, int digits) {
-    for (int i = digits - 1; i >= 0; --i, value /= 10) out[at + i] = static_cast<char>('0' + value % 10);
-  };
-  put(0, p.year, 4);
-  put(4, p.month, 2);
-  put(6, p.day, 2);
-  put(8, p.hour, 2);
-  put(10, p.minute, 2);
-  put(12, p.second, 2);
+  auto put = [&out](int at, int value) { std::memcpy(out + at, &kPairs[2 * value], 2); };
+  put(0, p.year / 100);  // the years 100 to 9999
+  put(2, p.year % 100);
+  put(4, p.month);
+  put(6, p.day);
+  put(8, p.hour);
+  put(10, p.minute);
+  put(12, p.second);
   return std::string(out, sizeof out);
 }
 
