@@ -12,7 +12,8 @@ namespace ModOstrevo::detail {
 // A time as the stored forms hold it: a date text of the user's locale, or
 // a stamp; anything that neither reading accepts is no time (0).
 inline DateTime LenientTime(std::string_view text) {
-  // The usual stamp of the files, read at once.
+  // An empty field and the usual stamp of the files, read at once.
+  if (text.empty()) return DateTime();
   if (const std::optional<DateTime> plain = AddsCore::ReadPlainStamp(text)) return *plain;
   // A stamp is never a date text: skip the locale's reading for it.
   bool stamp =

@@ -20,11 +20,12 @@ std::vector<std::string> ReadFileLines(const std::string& FileName);
 class TextLines {
  public:
   TextLines() = default;
-  explicit TextLines(std::string_view text) : text_(text) {}
+  // Room for lines of 64 bytes and more at once: a service line is longer,
+  // and room never used costs no memory.
+  explicit TextLines(std::string_view text) : text_(text) { ends_.reserve(text.size() / 64 + 1); }
 
   // A line from where the last one ended, after its CR LF, to `end`.
   void Add(size_t end) { ends_.push_back(end); }
-  void Reserve(size_t lines) { ends_.reserve(lines); }
 
   size_t size() const { return ends_.size(); }
   bool empty() const { return ends_.empty(); }

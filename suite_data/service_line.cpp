@@ -582,12 +582,6 @@ void TextsOf(const LinePlaces& places, std::span<const ServiceFieldId> ids,
   }
 }
 
-ServiceFieldSet SetOf(std::span<const ServiceFieldId> ids) {
-  ServiceFieldSet set;
-  for (ServiceFieldId id : ids) set.set(static_cast<size_t>(id));
-  return set;
-}
-
 }  // namespace
 
 void ReadServiceLine(std::string_view s, bool barsFromAmpersands, bool knowsLeido,
@@ -606,19 +600,19 @@ void ReadServiceLine(std::string_view s, bool barsFromAmpersands, bool knowsLeid
                      std::span<std::string_view> texts) {
   if (s.empty()) {
     r = ServiceRecord();
-    TextsOf(LinePlaces(s, PlanOf(SetOf(textIds))), textIds, texts);
+    std::fill(texts.begin(), texts.end(), std::string_view());
     return;
   }
   // The places of both, found at once.  (The places keep nothing of the
   // plan they were found by, which the next plan's finding may drop.)
-  LinePlaces places(s, PlanOf(only | SetOf(textIds)));
+  LinePlaces places(s, PlanOf(only | FieldSet(textIds)));
   ReadPlanned(places, PlanOf(only), barsFromAmpersands, knowsLeido, r);
   TextsOf(places, textIds, texts);
 }
 
 void ReadServiceTexts(std::string_view line, std::span<const ServiceFieldId> ids,
                       std::span<std::string_view> texts) {
-  TextsOf(LinePlaces(line, PlanOf(SetOf(ids))), ids, texts);
+  TextsOf(LinePlaces(line, PlanOf(FieldSet(ids))), ids, texts);
 }
 
 bool ReadsAsItStands(const ServiceField& f) {
@@ -633,10 +627,14 @@ bool ReadsAsItStands(const ServiceField& f) {
 
 DateTime LineTime(std::string_view text) { return detail::LenientTime(text); }
 
-ServiceFieldSet FieldSet(std::initializer_list<ServiceFieldId> ids) {
+ServiceFieldSet FieldSet(std::span<const ServiceFieldId> ids) {
   ServiceFieldSet set;
   for (ServiceFieldId id : ids) set.set(static_cast<size_t>(id));
   return set;
+}
+
+ServiceFieldSet FieldSet(std::initializer_list<ServiceFieldId> ids) {
+  return FieldSet(std::span<const ServiceFieldId>(ids.begin(), ids.size()));
 }
 
 std::string SummaryListText(DateTime generated, DateTime periodStart, DateTime periodEnd,

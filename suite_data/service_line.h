@@ -39,6 +39,7 @@ ServiceRecord LineToService(std::string& line, bool barsFromAmpersands = true, b
 // notes and their driver, Localidad for the two zones packed with it.
 using ServiceFieldSet = std::bitset<kServiceFieldCount>;
 ServiceFieldSet FieldSet(std::initializer_list<ServiceFieldId> ids);
+ServiceFieldSet FieldSet(std::span<const ServiceFieldId> ids);
 
 // LineToService for a reader of few fields of many lines, as the report
 // programs are of a long list: the line stays as it is, and the record is

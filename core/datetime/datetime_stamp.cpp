@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/base/adds_error.h"
+#include "core/base/text_tools.h"
 #include "core/datetime/adds_datetime.h"
 #include "core/datetime/datetime_locale.h"
 #include "core/datetime/datetime_number.h"
@@ -96,10 +97,6 @@ std::optional<DateTime> TextParts(const std::string& text, const size_t (&widths
   return d;
 }
 
-bool AllDigits(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 // The number of the digits from `from` on, as many of `len` as the text has.
 int Digits(std::string_view text, size_t from, size_t len) {
   int v = 0;
@@ -155,7 +152,7 @@ std::optional<DateTime> ReadStampText(std::string_view text, AddsError::Kind& fa
   const size_t n = text.size();
   if (n < 12) return AddsDateTime::Var_IsDate(std::string(text)) ? DateTime::Now() : DateTime();
   if (n == 12) return TextParts(std::string(text), {2, 2, 2, 2, 2, 2}, 2000, failure);
-  if (AllDigits(text)) {
+  if (tools::AllDigits(text, true)) {
     // The usual stamp, a day of the calendar as it stands: no part carries
     // into another, so its serial is had at once.
     if (const std::optional<DateTime::Parts> p = PlainParts(text)) return FromPlainParts(*p);

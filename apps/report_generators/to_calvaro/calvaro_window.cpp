@@ -12,9 +12,6 @@
 namespace calvaro {
 ModOstrevo::TextLines ListLines(std::string_view text) {
   ModOstrevo::TextLines lines(text);
-  // Room for lines of 64 bytes and more at once: a service line is longer,
-  // and room never used costs no memory.
-  lines.Reserve(text.size() / 64 + 1);
   size_t pos = 0;
   while (pos < text.size()) {
     const size_t end = text.find("\r\n", pos);

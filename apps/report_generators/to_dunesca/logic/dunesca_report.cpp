@@ -72,17 +72,13 @@ std::string ReportText(const std::vector<ServiceRecord>& services) {
 namespace {
 
 // The hour and minute of a time field's text.  A stamp of a calendar day's
-// time as it stands gives its own digits, as the time it reads as would,
-// and an empty field is no time; any other text is read as the reading of
-// a line reads it.
+// time as it stands gives its own digits, as the time it reads as would;
+// any other text is read as the reading of a line reads it.
 void AppendHourMinute(std::string& text, std::string_view field) {
-  if (field.empty()) {
-    text.append("0000");
-  } else if (AddsDateTime::PlainStampParts(field)) {
+  if (AddsDateTime::PlainStampParts(field))
     text.append(field.substr(8, 4));
-  } else {
+  else
     AppendHourMinute(text, ModOstrevo::LineTime(field));
-  }
 }
 
 // The report of a list's services, handed to `put` a piece of some 64 KiB
