@@ -242,11 +242,26 @@ bool ReadsAsZero(std::string_view t) {
 
 }  // namespace
 
+namespace {
+
+// The amount text of `text` into `out`, in the room it has.
+void AssignAmount(std::string& out, std::string_view text) {
+  if (ReadsAsZero(text)) {
+    out.assign(1, '0');
+  } else if (IsAmountText(text, AddsCore::Win_LocaleDecimalSeparator()[0])) {
+    out.assign(text);
+  } else {
+    std::string t(text);
+    out = AddsCore::Var_CurrencyToString(AddsCore::Var_StringToCurrency(t));
+  }
+}
+
+}  // namespace
+
 std::string NormalizeAmount(std::string_view text) {
-  if (ReadsAsZero(text)) return "0";
-  if (IsAmountText(text, AddsCore::Win_LocaleDecimalSeparator()[0])) return std::string(text);
-  std::string t(text);
-  return AddsCore::Var_CurrencyToString(AddsCore::Var_StringToCurrency(t));
+  std::string out;
+  AssignAmount(out, text);
+  return out;
 }
 
 namespace {
@@ -431,7 +446,7 @@ void ReadOlderAmounts(FieldReader& in, ServiceRecord& r) {
       (r.*f->text).clear();
   for (std::string* f : {&r.FinalPrecioHAdicionalDemora, &r.FinalKmsAdicionales, &r.FinalPrecioKmAdicional,
                          &r.FinalPrecioPeajes, &r.FinalPrecioMovidaUrbana, &r.FinalPrecioTotal})
-    *f = NormalizeAmount(in.Next());
+    AssignAmount(*f, in.Next());
   // (assign, not = "1": GCC 12 warns falsely of an overlap on the latter)
   r.FinalHsAdicionalDemora.assign(1, '1');
   r.FinalRadioCobertura.assign(1, '0');
@@ -461,7 +476,7 @@ void ReadField(ServiceRecord& r, const ServiceField* f, std::string_view v, bool
       if (f->time)
         r.*f->time = detail::LenientTime(v);
       else if (f->lineReadNormalizes)
-        r.*f->text = NormalizeAmount(v);
+        AssignAmount(r.*f->text, v);
       else
         r.*f->text = v;
   }

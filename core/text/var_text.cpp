@@ -1,6 +1,7 @@
 // Text fields and separated texts: cutting, field access, replacing,
 // counting, reversing and fixed widths.
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "core/base/adds_error.h"
@@ -59,6 +60,22 @@ std::string AddsVar::Var_Translate(std::string sSource, std::string_view sFrom, 
   // just inserted is never searched again.
   size_t first = sSource.find(sFrom);
   if (first == std::string::npos) return sSource;  // nothing to replace: no copy
+  if (sTo.size() <= sFrom.size()) {
+    // Never longer: the text is rewritten in its own room, each piece moved
+    // back over what was replaced before it.
+    char* p = sSource.data();
+    size_t put = first, from = first;
+    for (size_t at = first; at != std::string::npos; at = sSource.find(sFrom, from)) {
+      std::memmove(p + put, p + from, at - from);
+      put += at - from;
+      std::memcpy(p + put, sTo.data(), sTo.size());
+      put += sTo.size();
+      from = at + sFrom.size();
+    }
+    std::memmove(p + put, p + from, sSource.size() - from);
+    sSource.resize(put + sSource.size() - from);
+    return sSource;
+  }
   std::string out;
   out.reserve(sSource.size());
   size_t from = 0;

@@ -132,6 +132,20 @@ int ToNumber(const CellValue& v, double& out) {
 
 bool ReadNumber(std::string_view text, double& out) { return ParseLocaleNumber(text, out); }
 
+bool ReadAmountNumber(std::string_view text, char decimal, double& out) {
+  constexpr long long kExact = 1LL << 53;  // a whole number to here is a double as it stands
+  // A negative zero ("-0", "-0,00") is left to ReadNumber, which keeps its sign.
+  if (decimal == '.' || decimal == ',') {
+    if (const std::optional<Currency> c = AddsDateTime::ReadPlainAmount(text);
+        c && c->Raw() <= kExact && c->Raw() >= -kExact && (c->Raw() != 0 || text[0] != '-') &&
+        text.find(decimal == '.' ? ',' : '.') == std::string_view::npos) {
+      out = c->ToDouble();
+      return true;
+    }
+  }
+  return ReadNumber(text, out);
+}
+
 int ToText(const CellValue& v, std::string& out) {
   switch (v.kind()) {
     case CellValue::Kind::Empty:

@@ -47,6 +47,12 @@ int ToNumber(const CellValue& v, double& out);
 // The reading of a text as ToNumber reads it: false when it is no number
 // (an empty text among them).
 bool ReadNumber(std::string_view text, double& out);
+// ReadNumber of a text that is mostly an amount as the files keep it (see
+// AddsDateTime::ReadPlainAmount): such an amount in the user's decimal form
+// (`decimal`, "." or ",") is the number of its currency, had at once; both
+// are the double nearest to its decimal value.  Any other text is read by
+// ReadNumber.
+bool ReadAmountNumber(std::string_view text, char decimal, double& out);
 
 // A text: itself; a number in the user's decimal form with up to 15
 // significant digits; empty is "".

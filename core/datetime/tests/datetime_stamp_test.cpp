@@ -121,7 +121,9 @@ TEST(DateTimeValue, AStampOfDigitsIsTheDateOfItsParts) {
               ASSERT_EQ(parts.has_value(), inRanges) << text;
               const std::optional<DateTime> plain = AddsCore::ReadPlainStamp(text);
               ASSERT_EQ(plain.has_value(), inRanges) << text;
-              if (plain) EXPECT_EQ(plain->serial, got->serial) << text;
+              if (plain) {
+                EXPECT_EQ(plain->serial, got->serial) << text;
+              }
               if (parts) {
                 const DateTime::Parts split = got->Split();
                 EXPECT_EQ(

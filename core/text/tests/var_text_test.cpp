@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/base/adds_error.h"
 #include "core/base/win1252.h"
@@ -166,6 +169,33 @@ TEST(VarTranslate, ReplacesOccurrences) {
   for (const auto& c : cases)
     EXPECT_EQ(AddsVar::Var_Translate(c.source, c.from, c.to, c.type), c.result)
         << c.source << " " << c.from << "->" << c.to << " type " << c.type;
+}
+
+// Every text of up to seven characters of "a/&" (and a long one), with
+// replacements shorter, as long and longer than what they replace, against
+// a plain copy that appends piece after piece.
+TEST(VarTranslate, EveryOccurrenceAsAPlainCopyReplacesIt) {
+  auto plain = [](const std::string& s, const std::string& from, const std::string& to) {
+    std::string out;
+    size_t at = 0;
+    for (size_t hit; (hit = s.find(from, at)) != std::string::npos; at = hit + from.size())
+      out.append(s, at, hit - at).append(to);
+    return out.append(s, at, std::string::npos);
+  };
+  const std::pair<std::string, std::string> swaps[] = {{"/&&/", "\r\n"}, {"/&&/", ""}, {"&&", "|"},
+                                                       {"a", "b"},       {"a/", "x"},  {"&", "&&"}};
+  std::vector<std::string> texts = {std::string(40, 'a') + "/&&/" + std::string(30, '/') + "&&/&&/"};
+  for (size_t len = 0; len <= 7; ++len) {
+    const size_t count = static_cast<size_t>(std::pow(3, len));
+    for (size_t n = 0; n < count; ++n) {
+      std::string t;
+      for (size_t k = 0, v = n; k < len; ++k, v /= 3) t += "a/&"[v % 3];
+      texts.push_back(t);
+    }
+  }
+  for (const auto& [from, to] : swaps)
+    for (const std::string& t : texts)
+      ASSERT_EQ(AddsVar::Var_Translate(t, from, to), plain(t, from, to)) << t;
 }
 
 TEST(VarTranslate, DefaultTypeReplacesAll) { EXPECT_EQ(AddsVar::Var_Translate("a.b.c", ".", ","), "a,b,c"); }

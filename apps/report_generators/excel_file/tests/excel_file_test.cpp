@@ -245,6 +245,66 @@ TEST(CellValueReading, NumbersAreTheNearestDoubleOfTheirDigits) {
   }
 }
 
+// The quick reading of amounts gives what the user's reading of numbers
+// gives, bit for bit, and refuses what it refuses: amounts of every length
+// and number of decimals with both separators, and texts that are no plain
+// amount (grouping, blanks, exponents, letters, past 2^53 ten-thousandths).
+TEST(CellValueReading, AnAmountsNumberIsTheUsersReadingOfIt) {
+  std::vector<std::string> texts = {"",
+                                    "0",
+                                    "-0",
+                                    "-0,0",
+                                    "1.234,5",
+                                    "1,234.5",
+                                    " 12",
+                                    "12 ",
+                                    "1e3",
+                                    "abc",
+                                    "1.",
+                                    ",5",
+                                    "+3",
+                                    "--1",
+                                    "1,2,3",
+                                    "0000012",
+                                    "1.2.3",
+                                    "12a",
+                                    "-",
+                                    ".",
+                                    "-,",
+                                    "99999999999999.9999",
+                                    "900719925474.0993",
+                                    "900719925474.0992",
+                                    "-900719925474.0993",
+                                    "12345678901234.5678",
+                                    "123456789012345"};
+  for (int digits = 1; digits <= 14; ++digits) {
+    for (int decimals = 0; decimals <= 5; ++decimals) {
+      std::string whole;
+      for (int d = 0; d < digits; ++d) whole += static_cast<char>('1' + (d * 7 + decimals) % 9);
+      std::string fraction;
+      for (int d = 0; d < decimals; ++d) fraction += static_cast<char>('0' + (d * 3 + digits) % 10);
+      for (const char* sign : {"", "-"}) {
+        texts.push_back(sign + whole);
+        if (decimals == 0) continue;
+        texts.push_back(sign + whole + "." + fraction);
+        texts.push_back(sign + whole + "," + fraction);
+      }
+    }
+  }
+  for (const char decimal : {'.', ','}) {
+    // The caller's separator is the user's, as a report reads it once.
+    if (AddsDateTime::Win_LocaleDecimalSeparator() != std::string(1, decimal)) continue;
+    for (const std::string& t : texts) {
+      double want = 0, got = 0;
+      const bool reads = cellvalue::ReadNumber(t, want);
+      ASSERT_EQ(cellvalue::ReadAmountNumber(t, decimal, got), reads) << t;
+      if (reads) {
+        EXPECT_EQ(std::bit_cast<uint64_t>(got), std::bit_cast<uint64_t>(want)) << t << " " << got;
+      }
+    }
+  }
+}
+
 TEST_F(ExcelFileTest, ReportSheetReadsBackCellByCell) {
   ExcelFile x;
   std::string path = Path("informe.xls");

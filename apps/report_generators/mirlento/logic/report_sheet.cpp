@@ -6,6 +6,7 @@
 #include <bitset>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <unordered_map>
 
 #include "apps/report_generators/mirlento/logic/report_fields.h"
@@ -42,34 +43,49 @@ void AddAmount(Currency& sum, Currency amount) {
 // a cell costs no text of its own.
 void AppendTwo(std::string& out, int v) {
   if (v >= 0 && v <= 99) {
-    out += static_cast<char>('0' + v / 10);
-    out += static_cast<char>('0' + v % 10);
+    const char pair[2] = {static_cast<char>('0' + v / 10), static_cast<char>('0' + v % 10)};
+    out.append(pair, 2);
   } else {
     out += tools::TwoDigits(v);
   }
 }
 
-void AppendWhole(std::string& out, long long v) {
-  char b[24];
-  const auto [end, ec] = std::to_chars(b, b + sizeof b, v);
-  out.append(b, end);
+// A whole number's digits, in `room`.
+std::string_view WholeText(long long v, char (&room)[24]) {
+  const auto [end, ec] = std::to_chars(room, room + sizeof room, v);
+  return std::string_view(room, static_cast<size_t>(end - room));
 }
 
-// "HH:mm", in one piece for the hours and minutes of a day.
+void AppendWhole(std::string& out, long long v) {
+  char room[24];
+  out.append(WholeText(v, room));
+}
+
+// "HH:mm" of hours and minutes of two digits each, in `text`; false for
+// others.
+bool ClockText(int hours, int minutes, char (&text)[5]) {
+  if (hours < 0 || hours > 99 || minutes < 0 || minutes > 99) return false;
+  text[0] = static_cast<char>('0' + hours / 10);
+  text[1] = static_cast<char>('0' + hours % 10);
+  text[2] = ':';
+  text[3] = static_cast<char>('0' + minutes / 10);
+  text[4] = static_cast<char>('0' + minutes % 10);
+  return true;
+}
+
 void AppendClock(std::string& out, int hours, int minutes) {
-  if (hours < 0 || hours > 99 || minutes < 0 || minutes > 99) {
-    AppendTwo(out, hours);
-    out += ':';
-    AppendTwo(out, minutes);
+  char text[5];
+  if (ClockText(hours, minutes, text)) {
+    out.append(text, sizeof text);
     return;
   }
-  const char text[5] = {static_cast<char>('0' + hours / 10), static_cast<char>('0' + hours % 10), ':',
-                        static_cast<char>('0' + minutes / 10), static_cast<char>('0' + minutes % 10)};
-  out.append(text, sizeof text);
+  AppendTwo(out, hours);
+  out += ':';
+  AppendTwo(out, minutes);
 }
 
 void AppendDate(std::string& out, DateTime d, std::string_view sep, bool withTime) {
-  const DateTime::Parts p = d.IsValid() ? d.Split() : DateTime::Parts{};
+  const DateTime::Parts p = d.Split();  // all 0 when invalid
   AppendWhole(out, p.year);
   out.append(sep);
   AppendTwo(out, p.month);
@@ -91,8 +107,8 @@ struct Moment {
 
 Moment MomentOf(DateTime d) {
   Moment m;
-  if (!d.IsValid()) return m;
-  const DateTime::Parts p = d.SplitTime();
+  const DateTime::Parts p = d.SplitTime();  // 00:00:00 when invalid
+  if (p.hour == 0 && p.minute == 0 && p.second == 0 && !d.IsValid()) return m;
   m.hour = p.hour;
   m.minute = p.minute;
   m.minutes = static_cast<long long>(std::floor(std::llround(d.serial * 86400.0) / 60.0));
@@ -103,16 +119,35 @@ void AppendTime(std::string& out, const Moment& m) { AppendClock(out, m.hour, m.
 
 // The delay from a to b as "HH:mm", 0 when negative or above 32,767
 // minutes, whole days falling away.
-void AppendDelay(std::string& out, const Moment& a, const Moment& b) {
+int DelayMinutes(const Moment& a, const Moment& b) {
   long long count = b.minutes - a.minutes;
   if (count < 0 || count > 32767) count = 0;
-  count %= 1440;
-  AppendClock(out, static_cast<int>(count / 60), static_cast<int>(count % 60));
+  return static_cast<int>(count % 1440);
+}
+
+void AppendDelay(std::string& out, const Moment& a, const Moment& b) {
+  const int count = DelayMinutes(a, b);
+  AppendClock(out, count / 60, count % 60);
 }
 
 // Replaces every `from` in the text by `to`, as Var_Translate does; the
 // scan goes on after each replaced text.
 void AppendTranslated(std::string& out, std::string_view text, std::string_view from, std::string_view to) {
+  if (to.size() <= from.size() && !from.empty()) {
+    // Never longer than the text: written in room made once.
+    const size_t start = out.size();
+    out.resize(start + text.size());
+    char* p = out.data() + start;
+    for (size_t at = text.find(from); at != std::string_view::npos; at = text.find(from)) {
+      std::memcpy(p, text.data(), at);
+      std::memcpy(p + at, to.data(), to.size());
+      p += at + to.size();
+      text.remove_prefix(at + from.size());
+    }
+    std::memcpy(p, text.data(), text.size());
+    out.resize(static_cast<size_t>(p + text.size() - out.data()));
+    return;
+  }
   for (size_t at = text.find(from); at != std::string_view::npos; at = text.find(from)) {
     out.append(text.substr(0, at)).append(to);
     text.remove_prefix(at + from.size());
@@ -227,16 +262,24 @@ class RowWriter {
   Currency Amount(Id id);
   // False when the member's text is no number.
   bool Quantity(Id id, double& q);
+  // Times, delays and whole numbers, the texts of most cells, are made on
+  // the stack.
+  void Clock(int32_t col, int hours, int minutes) {
+    char text[5];
+    if (ClockText(hours, minutes, text)) return Text(col, std::string_view(text, sizeof text));
+    Built(col, [&](std::string& out) { AppendClock(out, hours, minutes); });
+  }
   void Time(int32_t col, DateTime d) {
     const Moment& m = MomentAt(d);
-    Built(col, [&m](std::string& out) { AppendTime(out, m); });
+    Clock(col, m.hour, m.minute);
   }
   void Delay(int32_t col, DateTime a, DateTime b) {
-    const Moment &from = MomentAt(a), &to = MomentAt(b);
-    Built(col, [&](std::string& out) { AppendDelay(out, from, to); });
+    const int count = DelayMinutes(MomentAt(a), MomentAt(b));
+    Clock(col, count / 60, count % 60);
   }
   void Whole(int32_t col, long long v) {
-    Built(col, [v](std::string& out) { AppendWhole(out, v); });
+    char room[24];
+    Text(col, WholeText(v, room));
   }
   // A text member of the service, from the line or from the record.
   std::string_view TextOf(Id id) const {
@@ -249,7 +292,9 @@ class RowWriter {
   }
 
   CellSink& sink_;
-  const std::string dateSeparator_ = AddsDateTime::Win_LocaleDateSeparator();  // the user's, read once
+  // The user's, read once.
+  const std::string dateSeparator_ = AddsDateTime::Win_LocaleDateSeparator();
+  const char decimal_ = AddsDateTime::Win_LocaleDecimalSeparator()[0];
   std::string text_;
   const ServiceRecord* r_ = nullptr;
   int32_t row_ = 0;
@@ -290,7 +335,7 @@ bool RowWriter::Quantity(Id id, double& q) {
   const size_t i = static_cast<size_t>(id);
   if (!quantityKnown_[i]) {
     double v = 0;
-    isQuantity_[i] = cellvalue::ReadNumber(r_->*mo::Field(id).text, v);
+    isQuantity_[i] = cellvalue::ReadAmountNumber(r_->*mo::Field(id).text, decimal_, v);
     quantity_[i] = v;
     quantityKnown_.set(i);
   }

@@ -65,22 +65,6 @@ Currency ToCurrency(double value) {
   return ToCurrency(text);
 }
 
-// The number of a total in the user's decimal form for the sum, as the
-// user's reading of numbers gives it; false when it is no number.  An
-// amount of plain digits with the user's decimal separator is the number
-// of its currency (both the double nearest to its decimal value), had at
-// once.
-bool TotalNumber(const std::string& total, char decimal, double& value) {
-  constexpr long long kExact = 1LL << 53;  // a whole number to here is a double as it stands
-  if (const std::optional<Currency> c = AddsDateTime::ReadPlainAmount(total);
-      c && c->Raw() <= kExact && c->Raw() >= -kExact &&
-      total.find(decimal == '.' ? ',' : '.') == std::string::npos && (decimal == '.' || decimal == ',')) {
-    value = c->ToDouble();
-    return true;
-  }
-  return cellvalue::ReadNumber(total, value);
-}
-
 // The period's day, or the stamp itself when it gives no date.
 std::string PeriodDay(const std::string& stamp) {
   const std::optional<DateTime> d = AddsDateTime::ReadStamp(stamp);
@@ -166,7 +150,7 @@ void SheetCells::Add(const SheetRow& s) {
   total_.assign(s.total);
   Amount(row_, 12, ToCurrency(total_));  // leaves the text in the user's decimal form
   double value = 0;
-  if (TotalNumber(total_, decimal_, value)) sum_ += value;
+  if (cellvalue::ReadAmountNumber(total_, decimal_, value)) sum_ += value;
   ++row_;
 }
 

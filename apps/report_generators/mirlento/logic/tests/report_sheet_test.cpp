@@ -291,8 +291,7 @@ TEST(ReportSheet, TextFields) {
   EXPECT_EQ(s.Text(3, 1), W("Compañía"));
   EXPECT_EQ(s.Text(3, 2), "AB123");
   EXPECT_EQ(s.Text(3, 3), "Taller&&Norte");
-  EXPECT_EQ(s.Text(3, 4).find("\r\n"), std::string::npos);
-  EXPECT_EQ(s.Text(3, 4).rfind("linea uno ", 0), 0u);
+  EXPECT_EQ(s.Text(3, 4), "linea uno Chofer: Juan Demora: 25 Odometro.Inicial: 1200 ");
   EXPECT_EQ(s.Text(3, 5), "Juan");
   EXPECT_EQ(s.Text(3, 6), "No");
   EXPECT_EQ(s.Text(4, 6), "Si");
