@@ -248,7 +248,7 @@ namespace {
 void AssignAmount(std::string& out, std::string_view text) {
   if (ReadsAsZero(text)) {
     out.assign(1, '0');
-  } else if (IsAmountText(text, AddsCore::Win_LocaleDecimalSeparator()[0])) {
+  } else if (IsAmountText(text, AddsCore::LocaleDecimalChar())) {
     out.assign(text);
   } else {
     std::string t(text);

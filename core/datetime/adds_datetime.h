@@ -122,6 +122,8 @@ class AddsDateTime {
   static void ReloadUserLocale();
 
   static std::string Win_LocaleDecimalSeparator();
+  // Its one character, for readers of many numbers.
+  static char LocaleDecimalChar();
   // Empty when the locale groups no digits.
   static std::string Win_LocaleThousandsSeparator();
   static std::string Win_LocaleDateSeparator();

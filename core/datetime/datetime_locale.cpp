@@ -180,6 +180,8 @@ using namespace datetime_detail;
 
 std::string AddsDateTime::Win_LocaleDecimalSeparator() { return std::string(1, DecimalChar()); }
 
+char AddsDateTime::LocaleDecimalChar() { return DecimalChar(); }
+
 void AddsDateTime::ReloadUserLocale() { ReloadUserFacts(); }
 
 std::string AddsDateTime::Win_LocaleThousandsSeparator() { return UserFacts().thousands; }

@@ -22,9 +22,8 @@ struct Separators {
 // grouping (or with a separator of several bytes) reads no grouping.
 Separators UserSeparators() {
   Separators s;
-  std::string dec = AddsDateTime::Win_LocaleDecimalSeparator();
-  std::string th = AddsDateTime::Win_LocaleThousandsSeparator();
-  if (dec.size() == 1) s.decimal = dec[0];
+  s.decimal = AddsDateTime::LocaleDecimalChar();
+  const std::string th = AddsDateTime::Win_LocaleThousandsSeparator();
   if (th.size() == 1 && th[0] != s.decimal) s.thousands = th[0];
   return s;
 }

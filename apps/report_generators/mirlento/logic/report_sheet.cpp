@@ -294,7 +294,7 @@ class RowWriter {
   CellSink& sink_;
   // The user's, read once.
   const std::string dateSeparator_ = AddsDateTime::Win_LocaleDateSeparator();
-  const char decimal_ = AddsDateTime::Win_LocaleDecimalSeparator()[0];
+  const char decimal_ = AddsDateTime::LocaleDecimalChar();
   std::string text_;
   const ServiceRecord* r_ = nullptr;
   int32_t row_ = 0;

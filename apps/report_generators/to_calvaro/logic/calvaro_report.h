@@ -80,7 +80,7 @@ class SheetCells {
   double sum_ = 0;
   std::string plate_;  // the row's plate, its blanks taken out
   std::string total_;  // the row's total, in the user's decimal form
-  const char decimal_ = AddsDateTime::Win_LocaleDecimalSeparator()[0];
+  const char decimal_ = AddsDateTime::LocaleDecimalChar();
 };
 
 // The sheet's cells in writing order, all at once.
