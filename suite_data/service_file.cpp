@@ -411,10 +411,10 @@ void ClearKeepingRoom(ServiceRecord& r) {
   }
 }
 
-}  // namespace
-
-bool ServiceFromText(const std::string& name, const std::string& folder, std::string_view text,
-                     const osfile::FileStamp& stamp, ServiceRecord& record, bool* isServiceFile) {
+// ServiceFromText, the file's time taken from its stamp unless none is
+// given.
+bool FromText(const std::string& name, const std::string& folder, std::string_view text,
+              const osfile::FileStamp* stamp, ServiceRecord& record, bool* isServiceFile) {
   // Only what ReadServiceFile would read as the file folder + name, and
   // never a service that is to take its number (that writes).
   if (folder.empty() || name.find('.') == std::string::npos || !ServiceNameAllowed(name, true)) return false;
@@ -427,9 +427,21 @@ bool ServiceFromText(const std::string& name, const std::string& folder, std::st
   const bool sections = RecordFromText(text, r);
   if (NeedsNumber(r)) return false;
   r.FileName = WithFinalBackslash(folder) + name;
-  r.FileTime = stamp.known ? LocalTimeOf(stamp.modified) : FileTimeOf(r.FileName);
+  if (stamp) r.FileTime = stamp->known ? LocalTimeOf(stamp->modified) : FileTimeOf(r.FileName);
   if (isServiceFile) *isServiceFile = sections;
   return true;
+}
+
+}  // namespace
+
+bool ServiceFromText(const std::string& name, const std::string& folder, std::string_view text,
+                     const osfile::FileStamp& stamp, ServiceRecord& record, bool* isServiceFile) {
+  return FromText(name, folder, text, &stamp, record, isServiceFile);
+}
+
+bool ServiceFromText(const std::string& name, const std::string& folder, std::string_view text,
+                     ServiceRecord& record, bool* isServiceFile) {
+  return FromText(name, folder, text, nullptr, record, isServiceFile);
 }
 
 ServiceRecord ReadServiceFile(const std::string& name, bool pending) {

@@ -60,9 +60,17 @@ FileBytes ReadRecordBytes(std::string_view suitePath);
 // its path.
 FileBytes ReadFileBytes(const std::string& nativePath);
 
+// Whether a folder's read gives each file's time of last change.
+enum class FileTimes { Taken, NotWanted };
+
 // The native folder's listing and every file in it, each opened relative
 // to the folder (opened once); no entries when the folder cannot be opened.
-FolderBytes ReadFolderBytes(const std::string& nativeFolder);
+// Without the files' times (FileTimes::NotWanted, every stamp unknown) a
+// file the listing saw as a regular one, and that gives fewer bytes than
+// one read asks for, is opened, read once and closed, with no look at its
+// status; every other file (empty, large, failing, or no regular file by
+// the listing) is read as ReadAt reads it, alike in status and error.
+FolderBytes ReadFolderBytes(const std::string& nativeFolder, FileTimes times = FileTimes::Taken);
 
 // How many helper threads a read-ahead of that many steps starts: one a
 // core that the process may run on, past the scan's own, and at most three.
