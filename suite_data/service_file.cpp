@@ -297,7 +297,9 @@ bool RecordFromText(std::string_view text, ServiceRecord& r) {
       if (found[current] & bit) return;  // a later line of a key taken
       found[current] |= bit;
       std::string& value = target(*section.keys[i].field);
-      value.assign(tools::TrimBlanksView(line.substr(eq + 1)));
+      // Cleared and appended: within its room, a copy and no more.
+      value.clear();
+      value.append(tools::TrimBlanksView(line.substr(eq + 1)));
       if (anyTab) std::erase(value, '\t');
       return;
     }
@@ -320,8 +322,8 @@ bool RecordFromText(std::string_view text, ServiceRecord& r) {
     r.*Field(t).time = FileTime(raw(t));
 
   // The notes read "/&&/" as a line break themselves.
-  r.ServiceNotes = ParseNotes(raw(ServiceFieldId::Observaciones));
-  r.Observaciones = FormatNotes(r.ServiceNotes);
+  ParseNotesInto(raw(ServiceFieldId::Observaciones), r.ServiceNotes);
+  FormatNotesInto(r.ServiceNotes, r.Observaciones);
   r.Chofer = r.ServiceNotes.Chofer;
   return anySection;
 }
