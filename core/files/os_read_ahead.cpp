@@ -47,13 +47,15 @@ FileBytes Bytes(ReadStatus status, std::string content, FileStamp stamp) {
 }  // namespace
 
 FileBytes ReadRecordBytes(std::string_view suitePath) {
-  std::string content;
-  FileStamp stamp;
-  bool stuck = false;
-  const ReadStatus st = ReadRecords(suitePath, content, &stamp, &stuck);
-  FileBytes b = Bytes(st, std::move(content), stamp);
-  b.appendStuck = stuck;
+  FileBytes b;
+  ReadRecordBytes(suitePath, b);
   return b;
+}
+
+void ReadRecordBytes(std::string_view suitePath, FileBytes& b) {
+  b.read = true;
+  b.status = ReadRecords(suitePath, b.content, &b.stamp, &b.appendStuck);
+  b.error = b.status == ReadStatus::Ok ? 0 : errno;
 }
 
 FileBytes ReadFileBytes(const std::string& nativePath) {

@@ -55,6 +55,9 @@ constexpr size_t kFolderBytesAhead = 32u << 20;
 // The record file as ReadRecords reads it: after an append that is running,
 // or as it stands when the wait for that append ran out (appendStuck).
 FileBytes ReadRecordBytes(std::string_view suitePath);
+// The same into `bytes`, whatever they held: their content keeps its room,
+// for a scan that reads record file after record file.
+void ReadRecordBytes(std::string_view suitePath, FileBytes& bytes);
 
 // The file of the native path as ReadAll reads it, with no look along
 // its path.

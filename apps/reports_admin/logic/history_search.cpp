@@ -163,8 +163,13 @@ Day ReadDay(const std::string& dayFile, const std::string& dayFolder, const std:
             const SearchFilters& f) {
   Day d;
   // Under "Sin Precio" the day file is not read: its services count as priced.
-  if (f.price != PriceFilter::Unpriced)
-    ScanDayFile(dayFile, osfile::ReadRecordBytes(dayFile), f, d.fromDayFile);
+  if (f.price != PriceFilter::Unpriced) {
+    // One buffer for every day file a thread reads: its bytes go into
+    // memory already touched.
+    thread_local osfile::FileBytes bytes;
+    osfile::ReadRecordBytes(dayFile, bytes);
+    ScanDayFile(dayFile, bytes, f, d.fromDayFile);
+  }
   if (native.empty()) return d;
   osfile::FolderBytes folder = osfile::ReadFolderBytes(native, osfile::FileTimes::NotWanted);
   d.entries = std::move(folder.entries);

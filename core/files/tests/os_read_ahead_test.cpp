@@ -277,3 +277,42 @@ TEST_F(ReadAheadTest, ARecordFileIsReadAfterARunningAppend) {
   EXPECT_TRUE(b.stamp.known);
   EXPECT_EQ(osfile::ReadRecordBytes(Path("nada.dbs")).status, osfile::ReadStatus::Missing);
 }
+
+// A record file read into bytes that held another file's, longer or
+// shorter, failed or stuck, is what a fresh read gives, in every part.
+TEST_F(ReadAheadTest, ARecordFileReadIntoUsedBytesIsWhatAFreshReadGives) {
+  fs::create_directories(Path("carpeta.dbs"));
+  std::ofstream(Path("vacio.dbs"), std::ios::binary) << "";
+  std::ofstream(Path("corto.dbs"), std::ios::binary) << "0\xF4uno\xF4\xF5";
+  std::string big;
+  for (int i = 0; big.size() < 100000; ++i)
+    big += std::to_string(i) + "\xF4linea " + std::to_string(i) + "\xF4\xF5";
+  std::ofstream(Path("largo.dbs"), std::ios::binary) << big;
+  std::ofstream(Path("cerrado.dbs"), std::ios::binary) << "0\xF4x\xF4\xF5";
+  ::chmod(Path("cerrado.dbs").c_str(), 0);
+  osfile::FileBytes used;
+  used.content = std::string(150000, 'x');
+  used.status = osfile::ReadStatus::Unreadable;
+  used.error = EIO;
+  used.stamp = {true, 12345};
+  used.appendStuck = true;
+  // Each file read over the one before and over bytes that held others.
+  osfile::FileBytes chained = used;
+  for (const char* name : {"largo.dbs", "corto.dbs", "vacio.dbs", "nada.dbs", "carpeta.dbs", "cerrado.dbs",
+                           "largo.dbs", "nada.dbs", "corto.dbs"}) {
+    SCOPED_TRACE(name);
+    const osfile::FileBytes fresh = osfile::ReadRecordBytes(Path(name));
+    osfile::FileBytes reused = used;
+    for (osfile::FileBytes* b : {&chained, &reused}) {
+      osfile::ReadRecordBytes(Path(name), *b);
+      EXPECT_EQ(b->read, fresh.read);
+      EXPECT_EQ(b->status, fresh.status);
+      EXPECT_EQ(b->error, fresh.error);
+      EXPECT_TRUE(b->content == fresh.content) << b->content.size() << " bytes, not " << fresh.content.size();
+      EXPECT_EQ(b->stamp.known, fresh.stamp.known);
+      EXPECT_EQ(b->stamp.modified, fresh.stamp.modified);
+      EXPECT_EQ(b->appendStuck, fresh.appendStuck);
+    }
+  }
+  EXPECT_TRUE(osfile::ReadRecordBytes(Path("largo.dbs")).content == big);
+}
