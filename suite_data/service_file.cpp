@@ -297,7 +297,9 @@ bool RecordFromText(std::string_view text, ServiceRecord& r) {
       if (found[current] & bit) return;  // a later line of a key taken
       found[current] |= bit;
       std::string& value = target(*section.keys[i].field);
-      value.assign(tools::TrimBlanksView(line.substr(eq + 1)));
+      // Cleared and appended: within its room, a copy and no more.
+      value.clear();
+      value.append(tools::TrimBlanksView(line.substr(eq + 1)));
       if (anyTab) std::erase(value, '\t');
       return;
     }
@@ -320,8 +322,8 @@ bool RecordFromText(std::string_view text, ServiceRecord& r) {
     r.*Field(t).time = FileTime(raw(t));
 
   // The notes read "/&&/" as a line break themselves.
-  r.ServiceNotes = ParseNotes(raw(ServiceFieldId::Observaciones));
-  r.Observaciones = FormatNotes(r.ServiceNotes);
+  ParseNotesInto(raw(ServiceFieldId::Observaciones), r.ServiceNotes);
+  FormatNotesInto(r.ServiceNotes, r.Observaciones);
   r.Chofer = r.ServiceNotes.Chofer;
   return anySection;
 }
@@ -411,10 +413,10 @@ void ClearKeepingRoom(ServiceRecord& r) {
   }
 }
 
-}  // namespace
-
-bool ServiceFromText(const std::string& name, const std::string& folder, std::string_view text,
-                     const osfile::FileStamp& stamp, ServiceRecord& record, bool* isServiceFile) {
+// ServiceFromText, the file's time taken from its stamp unless none is
+// given.
+bool FromText(const std::string& name, const std::string& folder, std::string_view text,
+              const osfile::FileStamp* stamp, ServiceRecord& record, bool* isServiceFile) {
   // Only what ReadServiceFile would read as the file folder + name, and
   // never a service that is to take its number (that writes).
   if (folder.empty() || name.find('.') == std::string::npos || !ServiceNameAllowed(name, true)) return false;
@@ -427,9 +429,21 @@ bool ServiceFromText(const std::string& name, const std::string& folder, std::st
   const bool sections = RecordFromText(text, r);
   if (NeedsNumber(r)) return false;
   r.FileName = WithFinalBackslash(folder) + name;
-  r.FileTime = stamp.known ? LocalTimeOf(stamp.modified) : FileTimeOf(r.FileName);
+  if (stamp) r.FileTime = stamp->known ? LocalTimeOf(stamp->modified) : FileTimeOf(r.FileName);
   if (isServiceFile) *isServiceFile = sections;
   return true;
+}
+
+}  // namespace
+
+bool ServiceFromText(const std::string& name, const std::string& folder, std::string_view text,
+                     const osfile::FileStamp& stamp, ServiceRecord& record, bool* isServiceFile) {
+  return FromText(name, folder, text, &stamp, record, isServiceFile);
+}
+
+bool ServiceFromText(const std::string& name, const std::string& folder, std::string_view text,
+                     ServiceRecord& record, bool* isServiceFile) {
+  return FromText(name, folder, text, nullptr, record, isServiceFile);
 }
 
 ServiceRecord ReadServiceFile(const std::string& name, bool pending) {

@@ -40,6 +40,10 @@ ServiceRecord ReadServiceFile(const std::string& name, bool pending = true);
 // keeps the room of its texts.
 bool ServiceFromText(const std::string& name, const std::string& folder, std::string_view text,
                      const osfile::FileStamp& stamp, ServiceRecord& record, bool* isServiceFile = nullptr);
+// The same for a scan that wants no file's time: the record's FileTime
+// stays as a new record has it, and the file is not looked at for it.
+bool ServiceFromText(const std::string& name, const std::string& folder, std::string_view text,
+                     ServiceRecord& record, bool* isServiceFile = nullptr);
 
 // Writes the administrative, price, user and comment keys of the record
 // into its file, in one save through a temporary file; every other key of

@@ -57,7 +57,7 @@ void ApplyLine(ServiceNotes& n, std::string_view line, bool knowsLeido) {
   } else if (key == "Leido" && knowsLeido) {
     n.Leido = win1252::Upper(value) == "SI";
   } else if (key == "Chofer") {
-    n.Chofer = std::string(value);
+    n.Chofer.assign(value);
   } else if (key ==
              "\xB7"
              "Chofer") {
@@ -182,13 +182,25 @@ size_t NextBreak(std::string_view notes, size_t from, size_t& len) {
 }  // namespace
 
 ServiceNotes ParseNotes(std::string_view notes, bool knowsLeido) {
+  ServiceNotes n;
+  ParseNotesInto(notes, n, knowsLeido);
+  return n;
+}
+
+void ParseNotesInto(std::string_view notes, ServiceNotes& n, bool knowsLeido) {
+  // New notes, the room of their texts and lists kept.
+  n.Demora = 0;
+  n.Leido = false;
+  n.Chofer.clear();
+  for (std::vector<std::string>* list : {&n.Gastos, &n.Cobros, &n.Servicios, &n.Remotos}) list->clear();
+  n.Texto.clear();
+  n.OdometroInicial = n.OdometroLlegada = n.OdometroFinal = 0;
   // Lines end at a CR LF or a "/&&/", each break found from the left as a
   // translation of the stored form would find it.  A driver mark
   // "·Chofer: ..." may follow a comment on the same line: each one starts
   // a line of its own.  Any other "·" is plain text, so the notes that
   // FormatNotes writes read back as they were.  The lines are read in
   // place.
-  ServiceNotes n;
   size_t mark = NextLooseMark(notes, 0);
   size_t from = 0;
   while (from < notes.size()) {
@@ -206,12 +218,17 @@ ServiceNotes ParseNotes(std::string_view notes, bool knowsLeido) {
     if (end > from) ApplyLine(n, notes.substr(from, end - from), knowsLeido);
     from = next;
   }
-  return n;
 }
 
 std::string FormatNotes(ServiceNotes& n) {
-  if (!n.Texto.empty() && !n.Texto.ends_with(kCrLf)) n.Texto.append(kCrLf);
   std::string t;
+  FormatNotesInto(n, t);
+  return t;
+}
+
+void FormatNotesInto(ServiceNotes& n, std::string& t) {
+  if (!n.Texto.empty() && !n.Texto.ends_with(kCrLf)) n.Texto.append(kCrLf);
+  t.clear();
   t.reserve(n.Texto.size() + 160);
   t += n.Texto;
   t += "Demora: ";
@@ -232,7 +249,6 @@ std::string FormatNotes(ServiceNotes& n) {
   t += "Chofer: ";
   t += n.Chofer;
   t += "\r\n";
-  return t;
 }
 
 }  // namespace ModOstrevo

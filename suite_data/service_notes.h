@@ -16,6 +16,10 @@ namespace ModOstrevo {
 // reading of the Dunesca report program, to which a "Leido" line is free
 // text.
 ServiceNotes ParseNotes(std::string_view notes, bool knowsLeido = true);
+// The same into `into`, whatever it held (`notes` not a part of it): its
+// texts and lists keep their room, for a scan that reads service after
+// service into one record.
+void ParseNotesInto(std::string_view notes, ServiceNotes& into, bool knowsLeido = true);
 
 // Structure to notes text: the free text, then "Demora", the Remoto,
 // Servicio, Cobro and Gasto concepts, "Leido", the three odometers and
@@ -23,6 +27,8 @@ ServiceNotes ParseNotes(std::string_view notes, bool knowsLeido = true);
 // once, with its newest (last) value.  A non-empty Texto without a final
 // CR LF gets one, in the caller's notes too.
 std::string FormatNotes(ServiceNotes& notes);
+// The same into `text`, whatever it held, keeping its room.
+void FormatNotesInto(ServiceNotes& notes, std::string& text);
 
 // The number reading of the notes ("12 km" is 12, "1,5" is 1, "2.5" is 2):
 // the leading decimal number, "." as the point, blanks ignored, rounded half

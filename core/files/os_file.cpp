@@ -187,20 +187,23 @@ namespace {
 // about 2 GiB at a time, so a larger file takes several; one that grew is
 // read on in chunks to its end.  A file that reports no size (under /proc,
 // on some network file systems) gives its bytes a piece at a time, and a
-// short piece is no end there: it is read until a read gives nothing.
+// short piece is no end there: it is read until a read gives nothing.  The
+// text keeps its room, so a reader that passes one text for file after
+// file reads into memory it has touched already; it is left empty when
+// the read fails.
 ReadStatus ReadOpen(int fd, const struct stat& st, std::string& content) {
-  std::string buf;
   size_t have = 0;
   const bool sized = st.st_size > 0;
   const size_t size = static_cast<size_t>(sized ? st.st_size : 0);
   try {
-    buf.resize(size + 1);
+    content.resize(size + 1);
     for (;;) {
-      if (have == buf.size()) buf.resize(have + 65536);
-      const size_t want = buf.size() - have;
-      ssize_t n = ::read(fd, buf.data() + have, want);
+      if (have == content.size()) content.resize(have + 65536);
+      const size_t want = content.size() - have;
+      ssize_t n = ::read(fd, content.data() + have, want);
       if (n < 0) {
         if (errno == EINTR) continue;
+        content.clear();  // errno stays the read's
         return ReadStatus::Unreadable;
       }
       if (n == 0) break;
@@ -208,11 +211,11 @@ ReadStatus ReadOpen(int fd, const struct stat& st, std::string& content) {
       if (sized && have >= size && static_cast<size_t>(n) < want) break;
     }
   } catch (const std::bad_alloc&) {
+    content.clear();
     errno = ENOMEM;  // never a part of the file taken for the whole
     return ReadStatus::Unreadable;
   }
-  buf.resize(have);
-  content = std::move(buf);
+  content.resize(have);
   return ReadStatus::Ok;
 }
 

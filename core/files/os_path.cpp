@@ -331,6 +331,7 @@ std::vector<Entry> ListFolder(const std::string& nativeDir) {
     en.name = FromNative(name);
     if (e->d_type == DT_DIR || e->d_type == DT_REG) {
       en.isDir = e->d_type == DT_DIR;
+      en.isFile = e->d_type == DT_REG;
     } else {
       // A link (followed, as stat follows it) or a file system that does
       // not say: ask.

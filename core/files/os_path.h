@@ -36,6 +36,9 @@ std::string SuiteForm(std::string_view nativePath);
 struct Entry {
   std::string name;  // suite text (Windows-1252)
   bool isDir = false;
+  // A regular file as the listing saw it, no link followed (a link, or a
+  // file system that does not tell the type, leaves it false).
+  bool isFile = false;
 };
 
 // Entries of a native folder without "." and "..", sorted by name without

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <memory>
 
 #include "core/base/posix_io.h"
 #include "core/base/win1252.h"
@@ -46,13 +47,15 @@ FileBytes Bytes(ReadStatus status, std::string content, FileStamp stamp) {
 }  // namespace
 
 FileBytes ReadRecordBytes(std::string_view suitePath) {
-  std::string content;
-  FileStamp stamp;
-  bool stuck = false;
-  const ReadStatus st = ReadRecords(suitePath, content, &stamp, &stuck);
-  FileBytes b = Bytes(st, std::move(content), stamp);
-  b.appendStuck = stuck;
+  FileBytes b;
+  ReadRecordBytes(suitePath, b);
   return b;
+}
+
+void ReadRecordBytes(std::string_view suitePath, FileBytes& b) {
+  b.read = true;
+  b.status = ReadRecords(suitePath, b.content, &b.stamp, &b.appendStuck);
+  b.error = b.status == ReadStatus::Ok ? 0 : errno;
 }
 
 FileBytes ReadFileBytes(const std::string& nativePath) {
@@ -62,7 +65,29 @@ FileBytes ReadFileBytes(const std::string& nativePath) {
   return Bytes(st, std::move(content), stamp);
 }
 
-FolderBytes ReadFolderBytes(const std::string& nativeFolder) {
+namespace {
+
+// The bytes of a small regular file, read at once into a buffer the
+// thread keeps: a read that gives fewer bytes than asked of a regular file
+// has met its end.  False (nothing known) when the open or the read fails,
+// gives nothing or fills the buffer: the file is then read as ReadAt does,
+// which tells an empty file from a FIFO, a failure's error, and a large
+// file's end by its size.
+bool ReadSmallFile(int folderFd, const std::string& nativeName, std::string& content) {
+  constexpr size_t kSmall = 64u << 10;
+  thread_local std::unique_ptr<char[]> buffer(new char[kSmall]);
+  const posix_io::UniqueFd fd(
+      ::openat(folderFd, nativeName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (!fd) return false;
+  const ssize_t n = ::read(fd.get(), buffer.get(), kSmall);
+  if (n <= 0 || static_cast<size_t>(n) >= kSmall) return false;
+  content.assign(buffer.get(), static_cast<size_t>(n));
+  return true;
+}
+
+}  // namespace
+
+FolderBytes ReadFolderBytes(const std::string& nativeFolder, FileTimes times) {
   FolderBytes f;
   f.entries = ospath::ListFolder(nativeFolder);
   const posix_io::UniqueFd folder(
@@ -76,13 +101,22 @@ FolderBytes ReadFolderBytes(const std::string& nativeFolder) {
   for (size_t i = 0; i < f.entries.size() && bytes <= kFolderBytesAhead; ++i) {
     if (f.entries[i].isDir) continue;
     FileBytes& file = f.files[i];
+    const std::string name = win1252::ToUtf8(f.entries[i].name);
+    file.read = true;
+    // The type the listing saw stands for the look at the open file's
+    // status, which only the time needs besides.
+    if (times == FileTimes::NotWanted && f.entries[i].isFile &&
+        ReadSmallFile(folder.get(), name, file.content)) {
+      file.status = ReadStatus::Ok;
+      bytes += file.content.size();
+      continue;
+    }
     FileStamp stamp;
     // The open tells an unreadable file: no look at its access first.
-    const ReadStatus st = ReadAt(folder.get(), win1252::ToUtf8(f.entries[i].name), file.content, &stamp);
-    file.read = true;
+    const ReadStatus st = ReadAt(folder.get(), name, file.content, &stamp);
     file.error = st == ReadStatus::Ok ? 0 : errno;
     file.status = st;
-    file.stamp = stamp;
+    if (times == FileTimes::Taken) file.stamp = stamp;
     bytes += file.content.size();
   }
   return f;

@@ -55,14 +55,25 @@ constexpr size_t kFolderBytesAhead = 32u << 20;
 // The record file as ReadRecords reads it: after an append that is running,
 // or as it stands when the wait for that append ran out (appendStuck).
 FileBytes ReadRecordBytes(std::string_view suitePath);
+// The same into `bytes`, whatever they held: their content keeps its room,
+// for a scan that reads record file after record file.
+void ReadRecordBytes(std::string_view suitePath, FileBytes& bytes);
 
 // The file of the native path as ReadAll reads it, with no look along
 // its path.
 FileBytes ReadFileBytes(const std::string& nativePath);
 
+// Whether a folder's read gives each file's time of last change.
+enum class FileTimes { Taken, NotWanted };
+
 // The native folder's listing and every file in it, each opened relative
 // to the folder (opened once); no entries when the folder cannot be opened.
-FolderBytes ReadFolderBytes(const std::string& nativeFolder);
+// Without the files' times (FileTimes::NotWanted, every stamp unknown) a
+// file the listing saw as a regular one, and that gives fewer bytes than
+// one read asks for, is opened, read once and closed, with no look at its
+// status; every other file (empty, large, failing, or no regular file by
+// the listing) is read as ReadAt reads it, alike in status and error.
+FolderBytes ReadFolderBytes(const std::string& nativeFolder, FileTimes times = FileTimes::Taken);
 
 // How many helper threads a read-ahead of that many steps starts: one a
 // core that the process may run on, past the scan's own, and at most three.

@@ -637,6 +637,16 @@ TEST_F(ServiceFileTest, AFileReadAheadGivesTheRecordTheReaderGives) {
     ServiceRecord again = used;
     ASSERT_TRUE(ModOstrevo::ServiceFromText(c.name, folder, text, stamp, again));
     EXPECT_TRUE(again == read) << ModOstrevo::ServiceToLine(again) << "\n" << ModOstrevo::ServiceToLine(read);
+    // Without the file's time: the same record, its time as a new one's,
+    // whatever the record held before.
+    ServiceRecord untimed = used;
+    bool untimedIsService = !aheadIsService;
+    ASSERT_TRUE(ModOstrevo::ServiceFromText(c.name, folder, text, untimed, &untimedIsService));
+    EXPECT_EQ(untimedIsService, readIsService);
+    EXPECT_TRUE(untimed.FileTime == ServiceRecord().FileTime);
+    untimed.FileTime = read.FileTime;
+    EXPECT_TRUE(untimed == read) << ModOstrevo::ServiceToLine(untimed) << "\n"
+                                 << ModOstrevo::ServiceToLine(read);
   }
   EXPECT_EQ(Read(native + "/numerar.tti"), cases[4].text) << "declining writes nothing";
 }

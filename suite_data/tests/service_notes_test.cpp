@@ -230,3 +230,44 @@ TEST(ParseNotes, DunescaReadingTakesLeidoAsFreeText) {
   EXPECT_EQ(n.Texto, "Leido: SI\r\n");
   EXPECT_EQ(n.Demora, 5);
 }
+
+// Notes read into notes that held others, in every part, are the notes
+// read afresh; their text written over another text is the text written
+// afresh.
+TEST(NotesRoundTrip, ReadingAndWritingIntoUsedNotesGiveWhatFreshOnesGive) {
+  ServiceNotes used;
+  used.Demora = 9;
+  used.Leido = true;
+  used.Chofer = "un chofer de nombre largo";
+  used.Gastos = {"Peaje|3", "Otro gasto largo de antes|12"};
+  used.Cobros = {"Km|4"};
+  used.Servicios = {"Grua|1"};
+  used.Remotos = {"X|2"};
+  used.Texto = "texto de antes, mas largo que el de ahora\r\n";
+  used.OdometroInicial = 1;
+  used.OdometroLlegada = 2;
+  used.OdometroFinal = 3;
+  const std::string texts[] = {
+      "",
+      "/&&/",
+      "Leido: SI\r\nDemora: 5",
+      "Llamo el cliente\r\nDemora: 15.0\r\nLeido: si\r\nKm.Inicial: 100\r\n" + kDot + "Chofer: CH-07" + kDot,
+      "Gasto.Peaje.Norte: 10/&&/Gasto.BA: 1/&&/Gasto.A: 2/&&/Cobro.Km: 3|4/&&/libre/&&//&&/otra",
+      "Remoto.X: 1\r\nServicio.Y: 2\r\nGasto.Z: 3\r\nCobro.W: 4\r\nChofer: CH-3\r\nDemora: 7 min\r\nnota",
+      "x" + kDot + "Chofer: A" + kDot + "\r\ny" + kDot + "Chofer: B" + kDot,
+      "Odometro.Inicial: 4\r\nOdometro.Llegada: 5\r\nOdometro.Final: 6\r\nChofer: Ana",
+  };
+  for (const std::string& text : texts) {
+    for (bool knowsLeido : {true, false}) {
+      SCOPED_TRACE(text + (knowsLeido ? "" : " (no Leido)"));
+      ServiceNotes into = used;
+      ModOstrevo::ParseNotesInto(text, into, knowsLeido);
+      ServiceNotes fresh = ParseNotes(text, knowsLeido);
+      EXPECT_EQ(into, fresh);
+      std::string written = "un texto de antes que no es de notas";
+      ModOstrevo::FormatNotesInto(into, written);
+      EXPECT_EQ(written, FormatNotes(fresh));
+      EXPECT_EQ(into, fresh) << "both write back the same final line end";
+    }
+  }
+}

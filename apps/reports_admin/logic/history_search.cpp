@@ -135,7 +135,8 @@ FileVerdict Judge(const ospath::Entry& e, osfile::FileBytes& bytes, const std::s
     // One record for every file a thread judges: its texts keep their room.
     thread_local ServiceRecord r;
     bool isServiceFile = false;
-    if (!ModOstrevo::ServiceFromText(e.name, dayFolder, bytes.content, bytes.stamp, r, &isServiceFile)) {
+    // The lists show no file's time: the record is made without it.
+    if (!ModOstrevo::ServiceFromText(e.name, dayFolder, bytes.content, r, &isServiceFile)) {
       v.kind = Kind::ReadHere;
     } else if (!isServiceFile) {
       v.kind = Kind::NoService;
@@ -162,10 +163,15 @@ Day ReadDay(const std::string& dayFile, const std::string& dayFolder, const std:
             const SearchFilters& f) {
   Day d;
   // Under "Sin Precio" the day file is not read: its services count as priced.
-  if (f.price != PriceFilter::Unpriced)
-    ScanDayFile(dayFile, osfile::ReadRecordBytes(dayFile), f, d.fromDayFile);
+  if (f.price != PriceFilter::Unpriced) {
+    // One buffer for every day file a thread reads: its bytes go into
+    // memory already touched.
+    thread_local osfile::FileBytes bytes;
+    osfile::ReadRecordBytes(dayFile, bytes);
+    ScanDayFile(dayFile, bytes, f, d.fromDayFile);
+  }
   if (native.empty()) return d;
-  osfile::FolderBytes folder = osfile::ReadFolderBytes(native);
+  osfile::FolderBytes folder = osfile::ReadFolderBytes(native, osfile::FileTimes::NotWanted);
   d.entries = std::move(folder.entries);
   d.files = std::move(folder.files);
   d.verdicts.resize(d.entries.size());

@@ -135,6 +135,11 @@ TEST_F(OsPathTest, ListingsTellFoldersAlsoBehindLinks) {
   std::vector<std::string> names;
   for (auto& e : ospath::ListFolder(dir_.string())) names.push_back(e.name + (e.isDir ? "/" : ""));
   EXPECT_EQ(names, (std::vector<std::string>{"Dir/", "f.txt", "linkdir/", "linkfile"}));
+  // Only what the listing itself saw as a regular file is marked one.
+  std::vector<std::string> files;
+  for (auto& e : ospath::ListFolder(dir_.string()))
+    if (e.isFile) files.push_back(e.name);
+  EXPECT_EQ(files, (std::vector<std::string>{"f.txt"}));
 }
 
 TEST_F(OsPathTest, WholeFileReadsFindWhatTheResolverFinds) {

@@ -150,6 +150,71 @@ TEST_F(ReadAheadTest, UnreadableFilesAreMarkedAndAScanMayStopEarly) {
 
 // A step that fails ahead (out of memory, say) is done again when the scan
 // comes to it; one that fails there too reaches the scan.
+// A folder read without the files' times gives every file the status,
+// error and bytes that ReadAt gives it and that a read with the times
+// gives: small files read at once, and the files that must not be (empty,
+// as large as one read or larger, failing, no regular file by the listing,
+// a FIFO with bytes waiting among them) read as ever.
+TEST_F(ReadAheadTest, AFolderReadWithoutTimesGivesWhatAWholeReadGives) {
+  const std::string dir = Path("dia");
+  fs::create_directories(dir + "/sub");
+  const struct {
+    const char* name;
+    size_t size;
+  } sizes[] = {{"vacio.tti", 0},     {"uno.tti", 1},        {"mil.tti", 1000},     {"justo.tti", 65535},
+               {"lleno.tti", 65536}, {"pasado.tti", 65537}, {"grande.tti", 200000}};
+  for (const auto& f : sizes) {
+    std::string bytes(f.size, 'x');
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>('a' + (i * 7 + f.size) % 26);
+    std::ofstream(dir + "/" + f.name, std::ios::binary) << bytes;
+  }
+  fs::create_symlink(dir + "/mil.tti", dir + "/enlace.tti");
+  fs::create_symlink(dir + "/nada.tti", dir + "/roto.tti");
+  ASSERT_EQ(::mkfifo((dir + "/tubo").c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo((dir + "/tubovacio").c_str(), 0600), 0);
+  fs::create_symlink(dir + "/tubo", dir + "/enlacetubo");
+  // A writer holds the FIFO with bytes waiting: a read would take them.
+  const posix_io::UniqueFd writer(::open((dir + "/tubo").c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
+  ASSERT_TRUE(writer);
+  ASSERT_EQ(::write(writer.get(), "[Cliente]\r\n", 11), 11);
+  std::ofstream(dir + "/cerrado.tti") << "[Cliente]\r\n";
+  ::chmod((dir + "/cerrado.tti").c_str(), 0);
+
+  const osfile::FolderBytes fast = osfile::ReadFolderBytes(dir, osfile::FileTimes::NotWanted);
+  const osfile::FolderBytes timed = osfile::ReadFolderBytes(dir, osfile::FileTimes::Taken);
+  const std::vector<ospath::Entry> listed = ospath::ListFolder(dir);
+  ASSERT_EQ(fast.entries.size(), listed.size());
+  ASSERT_EQ(fast.files.size(), listed.size());
+  ASSERT_EQ(timed.files.size(), listed.size());
+  const posix_io::UniqueFd folder(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  for (size_t k = 0; k < listed.size(); ++k) {
+    SCOPED_TRACE(listed[k].name);
+    EXPECT_EQ(fast.entries[k].name, listed[k].name);
+    const osfile::FileBytes& f = fast.files[k];
+    if (listed[k].isDir) {
+      EXPECT_FALSE(f.read);
+      continue;
+    }
+    std::string bytes;
+    osfile::FileStamp stamp;
+    const osfile::ReadStatus status = osfile::ReadAt(folder.get(), listed[k].name, bytes, &stamp);
+    const int error = status == osfile::ReadStatus::Ok ? 0 : errno;
+    EXPECT_TRUE(f.read);
+    EXPECT_EQ(f.status, status);
+    EXPECT_EQ(f.error, error);
+    EXPECT_TRUE(f.content == bytes) << f.content.size() << " bytes, not " << bytes.size();
+    EXPECT_FALSE(f.stamp.known) << "no time was asked for";
+    EXPECT_EQ(timed.files[k].status, status);
+    EXPECT_EQ(timed.files[k].error, error);
+    EXPECT_TRUE(timed.files[k].content == bytes) << timed.files[k].content.size() << " bytes";
+    EXPECT_EQ(timed.files[k].stamp.known, stamp.known);
+    EXPECT_EQ(timed.files[k].stamp.modified, stamp.modified);
+  }
+  // The FIFO kept its bytes for its reader.
+  char waiting[16];
+  EXPECT_EQ(::read(writer.get(), waiting, sizeof waiting), 11);
+}
+
 TEST_F(ReadAheadTest, AStepThatFailedAheadIsDoneAgainInTurn) {
   std::vector<std::atomic<int>> tries(40);
   osfile::ReadAhead<std::string> ahead(tries.size(), [&](size_t i) {
@@ -211,4 +276,43 @@ TEST_F(ReadAheadTest, ARecordFileIsReadAfterARunningAppend) {
             "dos\xF4\xF5");
   EXPECT_TRUE(b.stamp.known);
   EXPECT_EQ(osfile::ReadRecordBytes(Path("nada.dbs")).status, osfile::ReadStatus::Missing);
+}
+
+// A record file read into bytes that held another file's, longer or
+// shorter, failed or stuck, is what a fresh read gives, in every part.
+TEST_F(ReadAheadTest, ARecordFileReadIntoUsedBytesIsWhatAFreshReadGives) {
+  fs::create_directories(Path("carpeta.dbs"));
+  std::ofstream(Path("vacio.dbs"), std::ios::binary) << "";
+  std::ofstream(Path("corto.dbs"), std::ios::binary) << "0\xF4uno\xF4\xF5";
+  std::string big;
+  for (int i = 0; big.size() < 100000; ++i)
+    big += std::to_string(i) + "\xF4linea " + std::to_string(i) + "\xF4\xF5";
+  std::ofstream(Path("largo.dbs"), std::ios::binary) << big;
+  std::ofstream(Path("cerrado.dbs"), std::ios::binary) << "0\xF4x\xF4\xF5";
+  ::chmod(Path("cerrado.dbs").c_str(), 0);
+  osfile::FileBytes used;
+  used.content = std::string(150000, 'x');
+  used.status = osfile::ReadStatus::Unreadable;
+  used.error = EIO;
+  used.stamp = {true, 12345};
+  used.appendStuck = true;
+  // Each file read over the one before and over bytes that held others.
+  osfile::FileBytes chained = used;
+  for (const char* name : {"largo.dbs", "corto.dbs", "vacio.dbs", "nada.dbs", "carpeta.dbs", "cerrado.dbs",
+                           "largo.dbs", "nada.dbs", "corto.dbs"}) {
+    SCOPED_TRACE(name);
+    const osfile::FileBytes fresh = osfile::ReadRecordBytes(Path(name));
+    osfile::FileBytes reused = used;
+    for (osfile::FileBytes* b : {&chained, &reused}) {
+      osfile::ReadRecordBytes(Path(name), *b);
+      EXPECT_EQ(b->read, fresh.read);
+      EXPECT_EQ(b->status, fresh.status);
+      EXPECT_EQ(b->error, fresh.error);
+      EXPECT_TRUE(b->content == fresh.content) << b->content.size() << " bytes, not " << fresh.content.size();
+      EXPECT_EQ(b->stamp.known, fresh.stamp.known);
+      EXPECT_EQ(b->stamp.modified, fresh.stamp.modified);
+      EXPECT_EQ(b->appendStuck, fresh.appendStuck);
+    }
+  }
+  EXPECT_TRUE(osfile::ReadRecordBytes(Path("largo.dbs")).content == big);
 }
