@@ -469,7 +469,7 @@ void ReadField(ServiceRecord& r, const ServiceField* f, std::string_view v, bool
     case ServiceFieldId::Observaciones:
       r.Observaciones = v;
       r.Observaciones = AddsCore::Var_Translate(std::move(r.Observaciones), "/&&/", "\r\n");
-      r.ServiceNotes = ParseNotes(r.Observaciones, knowsLeido);
+      ParseNotesInto(r.Observaciones, r.ServiceNotes, knowsLeido);  // in the room it has
       r.Chofer = r.ServiceNotes.Chofer;
       break;
     default:
