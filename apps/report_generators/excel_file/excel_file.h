@@ -146,13 +146,29 @@ class ExcelFile {
     const size_t body = 7 + value.size() + text.size();
     if (kBufferSize - used_ < 4 + body) Flush();
     char* p = buffer_.get() + used_;
-    p = Le16(Le16(p, opcode), static_cast<unsigned>(body));
-    p = Le16(p, static_cast<unsigned>(row - 1));
-    p = Le16(p, static_cast<unsigned>(col - 1));
+    if constexpr (std::endian::native == std::endian::little) {
+      // The four 16-bit fields in one store.
+      const uint64_t head = uint64_t{opcode} | uint64_t{static_cast<uint16_t>(body)} << 16 |
+                            uint64_t{static_cast<uint16_t>(row - 1)} << 32 |
+                            uint64_t{static_cast<uint16_t>(col - 1)} << 48;
+      std::memcpy(p, &head, sizeof head);
+      p += sizeof head;
+    } else {
+      p = Le16(Le16(p, opcode), static_cast<unsigned>(body));
+      p = Le16(p, static_cast<unsigned>(row - 1));
+      p = Le16(p, static_cast<unsigned>(col - 1));
+    }
     *p++ = static_cast<char>(a[0]);
     *p++ = static_cast<char>(a[1]);
     *p++ = static_cast<char>(a[2]);
-    std::memcpy(p, value.data(), value.size());
+    // The value is a label's length byte or a number's eight bytes: each
+    // copied at once.
+    if (value.size() == 1)
+      *p = value[0];
+    else if (value.size() == 8)
+      std::memcpy(p, value.data(), 8);
+    else
+      std::memcpy(p, value.data(), value.size());
     if (!text.empty()) std::memcpy(p + value.size(), text.data(), text.size());
     used_ += 4 + body;
     return 0;

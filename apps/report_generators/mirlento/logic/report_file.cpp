@@ -48,12 +48,13 @@ ReportResult GenerateReportFile(ExcelFile& xls, const std::string& workFolder,
                      c.CellFormat, false);
     }
     void PutText(int32_t row, int32_t col, int32_t font, std::string_view text) override {
-      xls.WriteText(font, ReportCell().Alignment, 0, row, col, text);
+      xls.WriteText(font, kAlignment, 0, row, col, text);
     }
     void PutNumber(int32_t row, int32_t col, double value, int32_t format) override {
-      xls.WriteNumber(0, ReportCell().Alignment, 0, row, col, value, format);
+      xls.WriteNumber(0, kAlignment, 0, row, col, value, format);
     }
     ExcelFile& xls;
+    const int32_t kAlignment = ReportCell().Alignment;  // a cell's, taken once
   } sink(xls);
   const bool anyField = BuildSheet(ListaGeneral, selected, sink);
   const int16_t closed = xls.CloseFile();
