@@ -240,10 +240,6 @@ bool ReadsAsZero(std::string_view t) {
                      [](char c) { return c == '0' || c == '.' || c == ',' || c == '-' || c == ' '; });
 }
 
-}  // namespace
-
-namespace {
-
 // The amount text of `text` into `out`, in the room it has.
 void AssignAmount(std::string& out, std::string_view text) {
   if (ReadsAsZero(text)) {

@@ -6,8 +6,8 @@
 #include <bitset>
 #include <charconv>
 #include <cmath>
-#include <cstring>
 #include <unordered_map>
+#include <utility>
 
 #include "apps/report_generators/mirlento/logic/report_fields.h"
 #include "core/base/event_pump.h"
@@ -128,31 +128,6 @@ int DelayMinutes(const Moment& a, const Moment& b) {
 void AppendDelay(std::string& out, const Moment& a, const Moment& b) {
   const int count = DelayMinutes(a, b);
   AppendClock(out, count / 60, count % 60);
-}
-
-// Replaces every `from` in the text by `to`, as Var_Translate does; the
-// scan goes on after each replaced text.
-void AppendTranslated(std::string& out, std::string_view text, std::string_view from, std::string_view to) {
-  if (to.size() <= from.size() && !from.empty()) {
-    // Never longer than the text: written in room made once.
-    const size_t start = out.size();
-    out.resize(start + text.size());
-    char* p = out.data() + start;
-    for (size_t at = text.find(from); at != std::string_view::npos; at = text.find(from)) {
-      std::memcpy(p, text.data(), at);
-      std::memcpy(p + at, to.data(), to.size());
-      p += at + to.size();
-      text.remove_prefix(at + from.size());
-    }
-    std::memcpy(p, text.data(), text.size());
-    out.resize(static_cast<size_t>(p + text.size() - out.data()));
-    return;
-  }
-  for (size_t at = text.find(from); at != std::string_view::npos; at = text.find(from)) {
-    out.append(text.substr(0, at)).append(to);
-    text.remove_prefix(at + from.size());
-  }
-  out.append(text);
 }
 
 // What a field reads of a service line: the member it shows, or the
@@ -288,7 +263,10 @@ class RowWriter {
   }
   void Translated(int32_t col, std::string_view v, std::string_view from, std::string_view to) {
     if (v.find(from) == std::string_view::npos) return Text(col, v);
-    Built(col, [&](std::string& out) { AppendTranslated(out, v, from, to); });
+    // The buffer goes through the translation and back, its room kept.
+    text_.assign(v);
+    text_ = AddsVar::Var_Translate(std::move(text_), from, to);
+    Text(col, text_);
   }
 
   CellSink& sink_;
