@@ -240,16 +240,22 @@ bool ReadsAsZero(std::string_view t) {
                      [](char c) { return c == '0' || c == '.' || c == ',' || c == '-' || c == ' '; });
 }
 
+}  // namespace
+
+std::string_view AmountTextOf(std::string_view text, std::string& room) {
+  if (ReadsAsZero(text)) return "0";
+  if (IsAmountText(text, AddsCore::LocaleDecimalChar())) return text;
+  std::string t(text);
+  room = AddsCore::Var_CurrencyToString(AddsCore::Var_StringToCurrency(t));
+  return room;
+}
+
+namespace {
+
 // The amount text of `text` into `out`, in the room it has.
 void AssignAmount(std::string& out, std::string_view text) {
-  if (ReadsAsZero(text)) {
-    out.assign(1, '0');
-  } else if (IsAmountText(text, AddsCore::LocaleDecimalChar())) {
-    out.assign(text);
-  } else {
-    std::string t(text);
-    out = AddsCore::Var_CurrencyToString(AddsCore::Var_StringToCurrency(t));
-  }
+  std::string room;
+  out.assign(AmountTextOf(text, room));
 }
 
 }  // namespace
@@ -309,10 +315,25 @@ bool HasServiceLineLayout(std::string_view line) {
   return false;
 }
 
-std::string NormalizeServiceNumber(std::string_view number, DateTime time) {
-  if (number.size() == 11 && tools::AllDigits(number, true)) return std::string(number);
+namespace {
+
+bool IsServiceNumber(std::string_view number) {
+  return number.size() == 11 && tools::AllDigits(number, true);
+}
+
+std::string NumberPlaceholder(DateTime time) {
   DateTime day = time.IsValid() ? time : DateTime::Now();
   return Stamp(day).substr(0, 8) + "998";
+}
+
+}  // namespace
+
+std::string NormalizeServiceNumber(std::string_view number, DateTime time) {
+  return IsServiceNumber(number) ? std::string(number) : NumberPlaceholder(time);
+}
+
+std::string NormalizeServiceNumber(std::string_view number, std::string_view startText) {
+  return IsServiceNumber(number) ? std::string(number) : NumberPlaceholder(LineTime(startText));
 }
 
 namespace {
@@ -585,10 +606,14 @@ void ReadPlanned(LinePlaces& places, const ReadPlan& plan, bool barsFromAmpersan
   if (places.older()) ReadOlderAmounts(places.reader(), r);
 }
 
-void TextsOf(const LinePlaces& places, std::span<const ServiceFieldId> ids,
-             std::span<std::string_view> texts) {
-  for (size_t i = 0; i < ids.size() && i < texts.size(); ++i) {
-    const ServiceField* f = &Field(ids[i]);
+const ServiceField* FieldOf(ServiceFieldId id) { return &Field(id); }
+const ServiceField* FieldOf(const ServiceField* f) { return f; }
+
+// The texts of `fields` (their ids or their rows) into `texts`.
+template <class Fields>
+void TextsOf(const LinePlaces& places, const Fields& fields, std::span<std::string_view> texts) {
+  for (size_t i = 0; i < fields.size() && i < texts.size(); ++i) {
+    const ServiceField* f = FieldOf(fields[i]);
     texts[i] = places.Holds(f) ? places.Text(f) : std::string_view();
   }
 }
@@ -606,19 +631,34 @@ void ReadServiceLine(std::string_view s, bool barsFromAmpersands, bool knowsLeid
   ReadPlanned(places, plan, barsFromAmpersands, knowsLeido, r);
 }
 
-void ReadServiceLine(std::string_view s, bool barsFromAmpersands, bool knowsLeido,
-                     const ServiceFieldSet& only, ServiceRecord& r, std::span<const ServiceFieldId> textIds,
-                     std::span<std::string_view> texts) {
-  if (s.empty()) {
-    r = ServiceRecord();
+struct LineReading::Plans {
+  ReadPlan places;  // of the fields read and the texts together
+  ReadPlan read;
+  std::vector<const ServiceField*> textFields;
+};
+
+LineReading::LineReading(const ServiceFieldSet& only, std::span<const ServiceFieldId> textIds) {
+  auto plans = std::make_unique<Plans>();
+  // (each plan copied before the next is found, which may drop it)
+  plans->places = PlanOf(only | FieldSet(textIds));
+  plans->read = PlanOf(only);
+  for (ServiceFieldId id : textIds) plans->textFields.push_back(&Field(id));
+  plans_ = std::move(plans);
+}
+
+LineReading::~LineReading() = default;
+
+bool LineReading::Read(std::string_view line, bool barsFromAmpersands, bool knowsLeido, ServiceRecord& into,
+                       std::span<std::string_view> texts) const {
+  if (line.empty()) {
+    into = ServiceRecord();
     std::fill(texts.begin(), texts.end(), std::string_view());
-    return;
+    return false;
   }
-  // The places of both, found at once.  (The places keep nothing of the
-  // plan they were found by, which the next plan's finding may drop.)
-  LinePlaces places(s, PlanOf(only | FieldSet(textIds)));
-  ReadPlanned(places, PlanOf(only), barsFromAmpersands, knowsLeido, r);
-  TextsOf(places, textIds, texts);
+  LinePlaces places(line, plans_->places);
+  ReadPlanned(places, plans_->read, barsFromAmpersands, knowsLeido, into);
+  TextsOf(places, plans_->textFields, texts);
+  return places.older();
 }
 
 void ReadServiceTexts(std::string_view line, std::span<const ServiceFieldId> ids,

@@ -5,6 +5,7 @@
 // services to a report program.
 #include <bitset>
 #include <initializer_list>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -66,11 +67,28 @@ bool ReadsAsItStands(const ServiceField& f);
 DateTime LineTime(std::string_view text);
 
 // ReadServiceLine of `only` and, from the same finding of the fields,
-// ReadServiceTexts of `textIds`: for a reader that shows some fields as
-// they stand and reads the others.
-void ReadServiceLine(std::string_view line, bool barsFromAmpersands, bool knowsLeido,
-                     const ServiceFieldSet& only, ServiceRecord& into,
-                     std::span<const ServiceFieldId> textIds, std::span<std::string_view> texts);
+// ReadServiceTexts of `textIds`, for a reader of a list that shows some
+// fields as they stand and reads the others: the finding of the fields is
+// worked out once, for every line.
+class LineReading {
+ public:
+  LineReading(const ServiceFieldSet& only, std::span<const ServiceFieldId> textIds);
+  ~LineReading();
+  LineReading(const LineReading&) = delete;
+  LineReading& operator=(const LineReading&) = delete;
+
+  // One line into `into` and `texts` (as many as the text fields).  An
+  // amount's or a quantity's text is the line's as it stands, the reading
+  // not applied.  True for a line of the older layout: its amounts are not
+  // where the current layout has them, and are read into the record (all
+  // of them, whatever `only`); their texts mean nothing then.
+  bool Read(std::string_view line, bool barsFromAmpersands, bool knowsLeido, ServiceRecord& into,
+            std::span<std::string_view> texts) const;
+
+ private:
+  struct Plans;
+  std::unique_ptr<const Plans> plans_;
+};
 
 // Whether a text has the layout of a service line: the fields of the
 // current layout or of the older one (six amounts in place of twelve), with
@@ -81,11 +99,17 @@ bool HasServiceLineLayout(std::string_view line);
 // the placeholder, the day of `time` ("yyyymmdd", today when `time` is no
 // valid date) followed by "998".
 std::string NormalizeServiceNumber(std::string_view number, DateTime time);
+// The same of a line's texts: `startText` is its HoraInicio, read (as
+// LineTime reads it) only for a placeholder.
+std::string NormalizeServiceNumber(std::string_view number, std::string_view startText);
 
 // An amount text read with either decimal separator and written back in the
 // user's form ("12.50" is "12,5" on a PC with a decimal comma; not an
 // amount: "0").
 std::string NormalizeAmount(std::string_view text);
+// NormalizeAmount's text for a reader that keeps none: `text` itself when
+// it is an amount's text already, else one made in `room`.
+std::string_view AmountTextOf(std::string_view text, std::string& room);
 
 struct SummaryList {
   DateTime generated;    // when the list was written

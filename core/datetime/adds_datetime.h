@@ -48,6 +48,9 @@ struct DateTime {
   Parts SplitTime() const;
   // A finite value within the years 100 to 9999.
   bool IsValid() const;
+  // The serial's whole day of a day of the calendar (of the years 100 to
+  // 9999): the days since 30 December 1899, negative before it.
+  static long long DayNumber(int year, int month, int day);
   bool IsZero() const { return serial == 0; }
 
   friend constexpr auto operator<=>(DateTime, DateTime) = default;

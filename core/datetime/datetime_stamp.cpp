@@ -240,6 +240,10 @@ bool DateTime::IsValid() const {
   return DayAndSeconds(serial, day, seconds);
 }
 
+long long DateTime::DayNumber(int year, int month, int day) {
+  return DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) - kEpoch;
+}
+
 DateTime::Parts DateTime::Split() const { return SplitValid(serial).value_or(Parts()); }
 
 DateTime::Parts DateTime::SplitTime() const {

@@ -628,7 +628,7 @@ TEST(LineToService, FieldTextsAreTheTextsTheWholeReadingTakes) {
       std::string other = Fixture("line_current.txt");
       ServiceRecord kept = LineToService(other, true, true);
       std::vector<std::string_view> together(ids.size(), "untouched");
-      ModOstrevo::ReadServiceLine(text, true, true, set, kept, ids, together);
+      ModOstrevo::LineReading(set, ids).Read(text, true, true, kept, together);
       EXPECT_EQ(together, texts) << name;
       for (const ModOstrevo::ServiceField* f : ModOstrevo::LineFields()) {
         if (!set.test(static_cast<size_t>(f->id))) continue;
@@ -637,6 +637,37 @@ TEST(LineToService, FieldTextsAreTheTextsTheWholeReadingTakes) {
         else
           EXPECT_EQ(kept.*f->text, all.*f->text) << name << " " << f->name;
       }
+    }
+  }
+}
+
+// A reading of a list gives an amount's text as the line holds it: in a
+// line of the current layout its amount text is the record's, and a line
+// of the older layout is told, its amounts read into the record.
+TEST(LineToService, AListsReadingGivesAmountTextsAndTellsAnOlderLine) {
+  std::vector<ModOstrevo::ServiceFieldId> ids;
+  for (const ModOstrevo::ServiceField* f : ModOstrevo::LineFields())
+    if (f->kind == ModOstrevo::FieldKind::Amount || f->kind == ModOstrevo::FieldKind::Quantity)
+      ids.push_back(f->id);
+  ASSERT_EQ(ids.size(), 11u);
+  std::vector<std::pair<std::string, std::string>> lines = LinesOfEveryForm();
+  lines.push_back({"empty", ""});
+  const ModOstrevo::LineReading reading(ModOstrevo::ServiceFieldSet(), ids);
+  std::string other = Fixture("line_current.txt");
+  ServiceRecord kept = LineToService(other, true, true);
+  for (const auto& [name, text] : lines) {
+    std::string whole = text;
+    const ServiceRecord all = text.empty() ? ServiceRecord() : LineToService(whole, true, true);
+    std::vector<std::string_view> texts(ids.size(), "untouched");
+    const bool older = reading.Read(text, true, true, kept, texts);
+    EXPECT_EQ(older, name.rfind("line_older", 0) == 0) << name;
+    for (size_t i = 0; i < ids.size(); ++i) {
+      const ModOstrevo::ServiceField& f = ModOstrevo::Field(ids[i]);
+      std::string room;
+      if (older)
+        EXPECT_EQ(kept.*f.text, all.*f.text) << name << " " << f.name;
+      else if (!text.empty())
+        EXPECT_EQ(ModOstrevo::AmountTextOf(texts[i], room), all.*f.text) << name << " " << f.name;
     }
   }
 }

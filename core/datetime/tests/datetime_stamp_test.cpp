@@ -42,6 +42,17 @@ TEST(DateTimeValue, SerialDaysFromTheEndOf1899) {
   EXPECT_THROW(At(10000, 1, 1), AddsError);
   EXPECT_THROW(At(9999, 12, 31, 24), AddsError);
   EXPECT_FALSE(DateTime(std::numeric_limits<double>::quiet_NaN()).IsValid());
+  // A day's number is its midnight's serial, before day 0 too.
+  for (const auto& [y, m, d] : {std::tuple{1899, 12, 30},
+                                {1899, 12, 31},
+                                {1899, 12, 29},
+                                {1900, 3, 1},
+                                {100, 1, 1},
+                                {9999, 12, 31},
+                                {2024, 2, 29},
+                                {1600, 2, 29}})
+    EXPECT_EQ(static_cast<double>(DateTime::DayNumber(y, m, d)), At(y, m, d).serial)
+        << y << "-" << m << "-" << d;
 }
 
 // The time of day alone is the time that the whole split gives, midnight

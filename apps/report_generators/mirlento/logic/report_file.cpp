@@ -39,23 +39,7 @@ ReportResult GenerateReportFile(ExcelFile& xls, const std::string& workFolder,
 
   if (xls.CreateFile(path) != 0) return result;  // NotWritten
   pump::ProcessEvents();
-  // A cell the writer refuses (a value out of its range or not of its
-  // kind) is missing from the sheet; the rest goes on.
-  struct FileSink : CellSink {
-    explicit FileSink(ExcelFile& file) : xls(file) {}
-    void Put(const ReportCell& c) override {
-      xls.WriteValue(c.ValueType, c.CellFontUsed, c.Alignment, c.HiddenLocked, c.lrow, c.lcol, c.Value,
-                     c.CellFormat, false);
-    }
-    void PutText(int32_t row, int32_t col, int32_t font, std::string_view text) override {
-      xls.WriteText(font, kAlignment, 0, row, col, text);
-    }
-    void PutNumber(int32_t row, int32_t col, double value, int32_t format) override {
-      xls.WriteNumber(0, kAlignment, 0, row, col, value, format);
-    }
-    ExcelFile& xls;
-    const int32_t kAlignment = ReportCell().Alignment;  // a cell's, taken once
-  } sink(xls);
+  FileCellSink sink(xls);
   const bool anyField = BuildSheet(ListaGeneral, selected, sink);
   const int16_t closed = xls.CloseFile();
   pump::ProcessEvents();

@@ -2,10 +2,11 @@
 #include "apps/report_generators/mirlento/logic/report_sheet.h"
 
 #include <array>
-#include <bit>
 #include <bitset>
 #include <charconv>
 #include <cmath>
+#include <optional>
+#include <span>
 #include <unordered_map>
 #include <utility>
 
@@ -84,8 +85,7 @@ void AppendClock(std::string& out, int hours, int minutes) {
   AppendTwo(out, minutes);
 }
 
-void AppendDate(std::string& out, DateTime d, std::string_view sep, bool withTime) {
-  const DateTime::Parts p = d.Split();  // all 0 when invalid
+void AppendDate(std::string& out, const DateTime::Parts& p, std::string_view sep, bool withTime) {
   AppendWhole(out, p.year);
   out.append(sep);
   AppendTwo(out, p.month);
@@ -95,6 +95,10 @@ void AppendDate(std::string& out, DateTime d, std::string_view sep, bool withTim
     out += ' ';
     AppendClock(out, p.hour, p.minute);
   }
+}
+
+void AppendDate(std::string& out, DateTime d, std::string_view sep, bool withTime) {
+  AppendDate(out, d.Split(), sep, withTime);  // a new Parts' when invalid
 }
 
 // What the time and delay cells show of a date: its time of day and the
@@ -112,6 +116,19 @@ Moment MomentOf(DateTime d) {
   m.hour = p.hour;
   m.minute = p.minute;
   m.minutes = static_cast<long long>(std::floor(std::llround(d.serial * 86400.0) / 60.0));
+  return m;
+}
+
+// The same of a stamp's own parts, read at once, for the days from the
+// serial's day 0 on: from then the serial counts the day's minutes forward
+// from the day's start, and the seconds fall away.
+std::optional<Moment> StampMoment(const DateTime::Parts& p) {
+  const long long day = DateTime::DayNumber(p.year, p.month, p.day);
+  if (day < 0) return std::nullopt;
+  Moment m;
+  m.hour = p.hour;
+  m.minute = p.minute;
+  m.minutes = day * 1440 + p.hour * 60 + p.minute;
   return m;
 }
 
@@ -193,37 +210,103 @@ struct Column {
   const mo::ServiceField* member;
 };
 
-// The cells of one service row.  What several cells of a row show of one
-// value (a time, an amount, a quantity) is worked out once for the row.
-class RowWriter {
+// What a service row shows of its line.  What several cells of a row show
+// of one value (a time, an amount, a quantity) is worked out once for the
+// row.
+class RowValues {
  public:
-  explicit RowWriter(CellSink& sink) : sink_(sink) {}
-
   // The fields shown as they stand in the line, read as texts.
   void SetTexts(std::span<const mo::ServiceFieldId> ids) {
     for (mo::ServiceFieldId id : ids) asText_.set(static_cast<size_t>(id));
   }
   std::string_view& TextSlot(mo::ServiceFieldId id) { return texts_[static_cast<size_t>(id)]; }
 
-  void Start(const ServiceRecord& r, int32_t row, long long itemNumber) {
+  // `emptyLine`: the row's line was empty, which gives a new record;
+  // `olderLine`: its amounts are the record's.
+  void Start(const ServiceRecord& r, bool emptyLine, bool olderLine, int32_t row, long long itemNumber) {
     r_ = &r;
+    emptyLine_ = emptyLine;
+    recordAmounts_ = emptyLine || olderLine;
     row_ = row;
     itemNumber_ = itemNumber;
-    moments_ = 0;
+    timeKnown_.reset();
     amountKnown_.reset();
     quantityKnown_.reset();
   }
 
-  // The service cells of one field, from column `col` on; returns the
-  // number of columns the field takes in a service row.
-  int32_t Field(const Column& c, int32_t col);
-
   // The row's service in the running sums.
   void AddTo(ReportTotals& t);
 
- private:
+ protected:
   using Id = mo::ServiceFieldId;
 
+  // A time of the row, read once: what its cells show, and its date.
+  struct RowTime {
+    Moment moment;
+    std::optional<DateTime::Parts> stamp;  // a stamp's own parts, when read from them
+    DateTime value;                        // the time read, otherwise
+    DateTime::Parts Day() const { return stamp ? *stamp : value.Split(); }
+  };
+  const RowTime& TimeOf(Id id) {
+    const size_t i = static_cast<size_t>(id);
+    return timeKnown_[i] ? times_[i] : ReadTime(id);
+  }
+  const RowTime& ReadTime(Id id);
+  // The service's number as the line's reading makes it.
+  std::string_view ServiceNumber() {
+    if (emptyLine_) return r_->Numero;
+    number_ = mo::NormalizeServiceNumber(TextOf(Id::Numero), TextOf(Id::HoraInicio));
+    return number_;
+  }
+  // An amount's or a quantity's text as the line's reading makes it.
+  std::string_view AmountText(Id id) {
+    const size_t i = static_cast<size_t>(id);
+    if (!asText_[i] || recordAmounts_) return r_->*mo::Field(id).text;
+    return mo::AmountTextOf(texts_[i], amountRoom_);
+  }
+  Currency Amount(Id id);
+  // False when the member's text is no number.
+  bool Quantity(Id id, double& q);
+  // A text member of the service, from the line or from the record.
+  std::string_view TextOf(Id id) const {
+    const size_t i = static_cast<size_t>(id);
+    return asText_[i] ? texts_[i] : std::string_view(r_->*mo::Field(id).text);
+  }
+
+  // The user's, read once.
+  const std::string dateSeparator_ = AddsDateTime::Win_LocaleDateSeparator();
+  const char decimal_ = AddsDateTime::LocaleDecimalChar();
+  const ServiceRecord* r_ = nullptr;
+  int32_t row_ = 0;
+  long long itemNumber_ = 0;
+
+ private:
+  std::string number_, amountRoom_;
+  bool emptyLine_ = false, recordAmounts_ = false;
+  std::bitset<mo::kServiceFieldCount> timeKnown_;
+  std::array<RowTime, mo::kServiceFieldCount> times_{};
+  std::bitset<mo::kServiceFieldCount> amountKnown_, quantityKnown_, isQuantity_;
+  std::array<Currency, mo::kServiceFieldCount> amount_{};
+  std::array<double, mo::kServiceFieldCount> quantity_{};
+  std::bitset<mo::kServiceFieldCount> asText_;
+  std::array<std::string_view, mo::kServiceFieldCount> texts_{};
+};
+
+// The cells of one service row, into the sink.  (A template of the sink:
+// the report file's sink is called straight, without a virtual call for
+// each cell.)
+template <class Sink>
+class RowWriter : public RowValues {
+ public:
+  explicit RowWriter(Sink& sink) : sink_(sink) {}
+
+  // The service cells of one field, from column `col` on; returns the
+  // number of columns the field takes in a service row.
+  int32_t Field(const Column& c, int32_t col);
+  // The service cells of every field.
+  void Fields(std::span<const Column> columns);
+
+ private:
   void Text(int32_t col, std::string_view v) { sink_.PutText(row_, col, 0, v); }
   // A text put together in the buffer: `fill` appends it.
   template <class Fill>
@@ -233,10 +316,6 @@ class RowWriter {
     Text(col, text_);
   }
   void Number(int32_t col, double value, int32_t format) { sink_.PutNumber(row_, col, value, format); }
-  const Moment& MomentAt(DateTime d);
-  Currency Amount(Id id);
-  // False when the member's text is no number.
-  bool Quantity(Id id, double& q);
   // Times, delays and whole numbers, the texts of most cells, are made on
   // the stack.
   void Clock(int32_t col, int hours, int minutes) {
@@ -244,22 +323,17 @@ class RowWriter {
     if (ClockText(hours, minutes, text)) return Text(col, std::string_view(text, sizeof text));
     Built(col, [&](std::string& out) { AppendClock(out, hours, minutes); });
   }
-  void Time(int32_t col, DateTime d) {
-    const Moment& m = MomentAt(d);
+  void Time(int32_t col, Id id) {
+    const Moment& m = TimeOf(id).moment;
     Clock(col, m.hour, m.minute);
   }
-  void Delay(int32_t col, DateTime a, DateTime b) {
-    const int count = DelayMinutes(MomentAt(a), MomentAt(b));
+  void Delay(int32_t col, Id a, Id b) {
+    const int count = DelayMinutes(TimeOf(a).moment, TimeOf(b).moment);
     Clock(col, count / 60, count % 60);
   }
   void Whole(int32_t col, long long v) {
     char room[24];
     Text(col, WholeText(v, room));
-  }
-  // A text member of the service, from the line or from the record.
-  std::string_view TextOf(Id id) const {
-    const size_t i = static_cast<size_t>(id);
-    return asText_[i] ? texts_[i] : std::string_view(r_->*mo::Field(id).text);
   }
   void Translated(int32_t col, std::string_view v, std::string_view from, std::string_view to) {
     if (v.find(from) == std::string_view::npos) return Text(col, v);
@@ -269,51 +343,47 @@ class RowWriter {
     Text(col, text_);
   }
 
-  CellSink& sink_;
-  // The user's, read once.
-  const std::string dateSeparator_ = AddsDateTime::Win_LocaleDateSeparator();
-  const char decimal_ = AddsDateTime::LocaleDecimalChar();
+  Sink& sink_;
   std::string text_;
-  const ServiceRecord* r_ = nullptr;
-  int32_t row_ = 0;
-  long long itemNumber_ = 0;
-  // The row's dates met so far, by their serial's bits.
-  static constexpr size_t kMoments = 8;
-  std::array<uint64_t, kMoments> momentBits_{};
-  std::array<Moment, kMoments> momentOf_{};
-  size_t moments_ = 0;
-  Moment spare_;
-  std::bitset<mo::kServiceFieldCount> amountKnown_, quantityKnown_, isQuantity_;
-  std::array<Currency, mo::kServiceFieldCount> amount_{};
-  std::array<double, mo::kServiceFieldCount> quantity_{};
-  std::bitset<mo::kServiceFieldCount> asText_;
-  std::array<std::string_view, mo::kServiceFieldCount> texts_{};
 };
 
-const Moment& RowWriter::MomentAt(DateTime d) {
-  const uint64_t bits = std::bit_cast<uint64_t>(d.serial);
-  for (size_t i = 0; i < moments_; ++i)
-    if (momentBits_[i] == bits) return momentOf_[i];
-  Moment& m = moments_ < kMoments ? momentOf_[moments_] : spare_;  // spare_: worked out each time
-  if (moments_ < kMoments) momentBits_[moments_++] = bits;
-  m = MomentOf(d);
-  return m;
+const RowValues::RowTime& RowValues::ReadTime(Id id) {
+  const size_t i = static_cast<size_t>(id);
+  RowTime& t = times_[i];
+  timeKnown_.set(i);
+  t.stamp.reset();
+  if (!asText_[i]) {
+    t.value = r_->*mo::Field(id).time;
+  } else if (const std::optional<DateTime::Parts> p = AddsDateTime::PlainStampParts(texts_[i])) {
+    // The usual stamp: its parts are the date's, without working out its
+    // serial and splitting it again.
+    if (const std::optional<Moment> m = StampMoment(*p)) {
+      t.moment = *m;
+      t.stamp = p;
+      return t;
+    }
+    t.value = mo::LineTime(texts_[i]);
+  } else {
+    t.value = mo::LineTime(texts_[i]);
+  }
+  t.moment = MomentOf(t.value);
+  return t;
 }
 
-Currency RowWriter::Amount(Id id) {
+Currency RowValues::Amount(Id id) {
   const size_t i = static_cast<size_t>(id);
   if (!amountKnown_[i]) {
-    amount_[i] = CurrencyOf(r_->*mo::Field(id).text);
+    amount_[i] = CurrencyOf(AmountText(id));
     amountKnown_.set(i);
   }
   return amount_[i];
 }
 
-bool RowWriter::Quantity(Id id, double& q) {
+bool RowValues::Quantity(Id id, double& q) {
   const size_t i = static_cast<size_t>(id);
   if (!quantityKnown_[i]) {
     double v = 0;
-    isQuantity_[i] = cellvalue::ReadAmountNumber(r_->*mo::Field(id).text, decimal_, v);
+    isQuantity_[i] = cellvalue::ReadAmountNumber(AmountText(id), decimal_, v);
     quantity_[i] = v;
     quantityKnown_.set(i);
   }
@@ -321,7 +391,7 @@ bool RowWriter::Quantity(Id id, double& q) {
   return isQuantity_[i];
 }
 
-void RowWriter::AddTo(ReportTotals& t) {
+void RowValues::AddTo(ReportTotals& t) {
   // price x quantity (rounded to the currency's four decimals); an addend
   // that cannot be computed leaves the sum as it was.
   auto product = [this](Currency& sum, Id price, Id quantity) {
@@ -348,7 +418,10 @@ void RowWriter::AddTo(ReportTotals& t) {
   }
 }
 
-int32_t RowWriter::Field(const Column& c, int32_t col) {
+// (Inlined into the row's loop: a field's cells are few, and a call for
+// each field cost as much as some of them.)
+template <class Sink>
+[[gnu::always_inline]] inline int32_t RowWriter<Sink>::Field(const Column& c, int32_t col) {
   const ServiceRecord& r = *r_;
   if (const mo::ServiceField* f = c.member) {
     switch (f->id) {
@@ -357,6 +430,9 @@ int32_t RowWriter::Field(const Column& c, int32_t col) {
         return 1;
       case mo::ServiceFieldId::Observaciones:
         Translated(col, r.Observaciones, "\r\n", " ");
+        return 1;
+      case mo::ServiceFieldId::Numero:
+        Text(col, ServiceNumber());
         return 1;
       case mo::ServiceFieldId::FinalRadioCobertura:
         Text(col, r.FinalRadioCobertura == "1" ? "No" : "Si");
@@ -369,7 +445,7 @@ int32_t RowWriter::Field(const Column& c, int32_t col) {
         Text(col, TextOf(f->id));
         break;
       case mo::FieldKind::Time:
-        Time(col, r.*f->time);
+        Time(col, f->id);
         break;
       case mo::FieldKind::Amount:
         Number(col, Amount(f->id).ToDouble(), kAmountFormat);
@@ -393,26 +469,28 @@ int32_t RowWriter::Field(const Column& c, int32_t col) {
       sink_.Put(item);
       return 1;
     }
-    case 19:
-      Built(col, [&](std::string& out) { AppendDate(out, r.HoraInicio, dateSeparator_, false); });
-      Time(col + 1, r.HoraInicio);
+    case 19: {
+      const RowTime& start = TimeOf(Id::HoraInicio);
+      Built(col, [&](std::string& out) { AppendDate(out, start.Day(), dateSeparator_, false); });
+      Clock(col + 1, start.moment.hour, start.moment.minute);
       return 2;
+    }
     case 22:
       Text(col, r.ServiceNotes.Chofer);
       return 1;
     case 23:
-      Time(col, r.HoraPasadoMovil);
-      Delay(col + 1, r.HoraInicio, r.HoraPasadoMovil);
-      Delay(col + 2, r.HoraPasadoMovil, r.HoraLlegada);
+      Time(col, Id::HoraPasadoMovil);
+      Delay(col + 1, Id::HoraInicio, Id::HoraPasadoMovil);
+      Delay(col + 2, Id::HoraPasadoMovil, Id::HoraLlegada);
       return 3;
     case 24:
-      Time(col, r.HoraLlegada);
-      Delay(col + 1, r.HoraInicio, r.HoraLlegada);
+      Time(col, Id::HoraLlegada);
+      Delay(col + 1, Id::HoraInicio, Id::HoraLlegada);
       return 2;
     case 25:
-      Time(col, r.HoraFinal);
-      Delay(col + 1, r.HoraLlegada, r.HoraFinal);
-      Delay(col + 2, r.HoraInicio, r.HoraFinal);
+      Time(col, Id::HoraFinal);
+      Delay(col + 1, Id::HoraLlegada, Id::HoraFinal);
+      Delay(col + 2, Id::HoraInicio, Id::HoraFinal);
       return 3;
     case kIva:
       Number(col, Amount(Id::FinalPrecioTotal).ToDouble() * 0.21, kAmountFormat);
@@ -440,6 +518,12 @@ int32_t RowWriter::Field(const Column& c, int32_t col) {
     default:
       return 0;  // 44 to 46: concept columns instead
   }
+}
+
+template <class Sink>
+void RowWriter<Sink>::Fields(std::span<const Column> columns) {
+  int32_t col = 1;
+  for (const Column& f : columns) col += Field(f, col);
 }
 
 // A concept value of 14 characters that reads as a number is a stamp;
@@ -500,8 +584,11 @@ DateTime StampToDate(const std::string& text) {
   return d.IsValid() ? d : DateTime{};
 }
 
-bool BuildSheet(const std::vector<std::string>& ListaGeneral, const std::vector<int>& selected,
-                CellSink& sink, ReportTotals* totalsOut) {
+namespace {
+
+template <class Sink>
+bool SheetOf(const std::vector<std::string>& ListaGeneral, const std::vector<int>& selected, Sink& sink,
+             ReportTotals* totalsOut) {
   const std::string header = ListaGeneral.empty() ? std::string() : ListaGeneral.front();
   const std::string c = AddsVar::Var_GetFieldAt(header, 1, "\t");
   const std::string s = AddsVar::Var_GetFieldAt(header, 2, "\t");
@@ -550,12 +637,15 @@ bool BuildSheet(const std::vector<std::string>& ListaGeneral, const std::vector<
   const std::string dateSeparator = AddsDateTime::Win_LocaleDateSeparator();
   std::string key, upper, date;
 
-  // The fields shown as they stand come as texts of the line; the others
-  // are read into the record.
+  // The fields shown as they stand come as texts of the line, and so do
+  // the times, the amounts and the number, which a row reads itself; the
+  // others are read into the record.
   std::vector<mo::ServiceFieldId> textIds;
   for (const mo::ServiceField* f : mo::LineFields()) {
     const size_t i = static_cast<size_t>(f->id);
-    if (read.test(i) && mo::ReadsAsItStands(*f) && !(sums && TotalsRead().test(i))) {
+    const bool rowReads = f->time || f->kind == mo::FieldKind::Amount || f->kind == mo::FieldKind::Quantity ||
+                          f->id == mo::ServiceFieldId::Numero;
+    if (read.test(i) && (mo::ReadsAsItStands(*f) || rowReads)) {
       textIds.push_back(f->id);
       read.reset(i);
     }
@@ -563,16 +653,16 @@ bool BuildSheet(const std::vector<std::string>& ListaGeneral, const std::vector<
   std::vector<std::string_view> texts(textIds.size());
 
   ReportTotals t;
-  RowWriter w(sink);
+  RowWriter<Sink> w(sink);
   w.SetTexts(textIds);
   int32_t row = kHeaderRow + 1;
   ServiceRecord r;  // its fields' buffers serve every line
+  const mo::LineReading reading(read, textIds);
   for (size_t i = 1; i < ListaGeneral.size(); ++i, ++row) {
-    mo::ReadServiceLine(ListaGeneral[i], false, true, read, r, textIds, texts);
+    const bool older = reading.Read(ListaGeneral[i], false, true, r, texts);
     for (size_t k = 0; k < textIds.size(); ++k) w.TextSlot(textIds[k]) = texts[k];
-    w.Start(r, row, static_cast<long long>(i + 1));
-    int32_t col = 1;
-    for (const Column& f : columns) col += w.Field(f, col);
+    w.Start(r, ListaGeneral[i].empty(), older, row, static_cast<long long>(i + 1));
+    w.Fields(columns);
 
     for (const auto& kind : kinds) {
       if (!isSelected(kind.field)) continue;
@@ -615,6 +705,18 @@ bool BuildSheet(const std::vector<std::string>& ListaGeneral, const std::vector<
   }
   if (totalsOut) *totalsOut = t;
   return true;
+}
+
+}  // namespace
+
+bool BuildSheet(const std::vector<std::string>& ListaGeneral, const std::vector<int>& selected,
+                CellSink& sink, ReportTotals* totals) {
+  return SheetOf(ListaGeneral, selected, sink, totals);
+}
+
+bool BuildSheet(const std::vector<std::string>& ListaGeneral, const std::vector<int>& selected,
+                FileCellSink& sink, ReportTotals* totals) {
+  return SheetOf(ListaGeneral, selected, sink, totals);
 }
 
 }  // namespace mirlento

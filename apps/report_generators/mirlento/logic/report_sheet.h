@@ -10,17 +10,19 @@
 #include <vector>
 
 #include "apps/report_generators/excel_file/cell_value.h"
+#include "apps/report_generators/excel_file/excel_file.h"
 #include "core/datetime/adds_datetime.h"
 
-class ExcelFile;
-
 namespace mirlento {
+
+// A cell's alignment, unless it says otherwise.
+constexpr int32_t kCellAlignment = 3;
 
 // One cell with the arguments of ExcelFile::WriteValue.
 struct ReportCell {
   int32_t ValueType = 2;  // 0 integer, 1 number, 2 text
   int32_t CellFontUsed = 0;
-  int32_t Alignment = 3;
+  int32_t Alignment = kCellAlignment;
   int32_t HiddenLocked = 0;
   int32_t lrow = 0;
   int32_t lcol = 0;
@@ -39,6 +41,27 @@ class CellSink {
   // A number cell (type 1, font 0, alignment 3): Put of it, unless the
   // sink writes the number itself.
   virtual void PutNumber(int32_t row, int32_t col, double value, int32_t format);
+};
+
+// The report file's sink: each cell written through the BIFF2 writer.  A
+// cell the writer refuses (a value out of its range or not of its kind) is
+// missing from the sheet; the rest goes on.
+class FileCellSink final : public CellSink {
+ public:
+  explicit FileCellSink(ExcelFile& file) : xls_(file) {}
+  void Put(const ReportCell& c) override {
+    xls_.WriteValue(c.ValueType, c.CellFontUsed, c.Alignment, c.HiddenLocked, c.lrow, c.lcol, c.Value,
+                    c.CellFormat, false);
+  }
+  void PutText(int32_t row, int32_t col, int32_t font, std::string_view text) override {
+    xls_.WriteText(font, kCellAlignment, 0, row, col, text);
+  }
+  void PutNumber(int32_t row, int32_t col, double value, int32_t format) override {
+    xls_.WriteNumber(0, kCellAlignment, 0, row, col, value, format);
+  }
+
+ private:
+  ExcelFile& xls_;
 };
 
 // "YYYY/MM/DD" or "YYYY/MM/DD HH:mm" with the user's date separator; an
@@ -66,6 +89,10 @@ struct ReportTotals {
 // no field is selected.
 bool BuildSheet(const std::vector<std::string>& ListaGeneral, const std::vector<int>& selected,
                 CellSink& sink, ReportTotals* totals = nullptr);
+// The same into the report file's sink, whose cells are written without a
+// call through CellSink.
+bool BuildSheet(const std::vector<std::string>& ListaGeneral, const std::vector<int>& selected,
+                FileCellSink& sink, ReportTotals* totals = nullptr);
 
 enum class ReportStatus {
   Written,       // the whole file is on disk

@@ -244,8 +244,9 @@ int WriteListReport(std::string_view path, const ModOstrevo::TextLines& listLine
   SheetCells sheet(listLines.empty() ? std::string_view() : listLines.front(), file);
   ServiceRecord service;  // its fields' buffers serve every line
   std::string_view t[std::size(kTexts)];
+  const ModOstrevo::LineReading reading(kRead, kTexts);
   for (size_t i = 1; i < listLines.size(); ++i) {
-    ModOstrevo::ReadServiceLine(listLines[i], false, true, kRead, service, kTexts, t);
+    reading.Read(listLines[i], false, true, service, t);
     sheet.Add(SheetRow{service.HoraInicio, service.Numero, service.FinalPrecioTotal, t[0], t[1], t[2], t[3],
                        t[4], t[5], t[6]});
     pacer.Tick();

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 
+#include "apps/report_generators/excel_file/cell_value.h"
 #include "apps/report_generators/mirlento/logic/report_fields.h"
 #include "core/base/event_pump.h"
 #include "core/base/win1252.h"
@@ -387,6 +388,129 @@ TEST(ReportSheet, EachFieldAloneShowsWhatTheWholeSheetShows) {
       EXPECT_EQ(whole.Text(3, column), "11");  // from the zones packed with Localidad
     }
     column += width;
+  }
+}
+
+// A row reads its times, amounts and number from the line's texts: every
+// such cell is what the line's whole reading into a record gives, for times
+// and amounts of every form, in lines of both layouts and an empty one.
+TEST(ReportSheet, TimesAmountsAndNumberAreWhatTheLinesRecordHolds) {
+  using Id = ModOstrevo::ServiceFieldId;
+  const std::vector<std::string> times = {"20101018103000",   "18991230000000",
+                                          "18991231000100",   "18991229235959",
+                                          "18000101120000",   "19000101000000",
+                                          "99991231235959",   "20240229235959",
+                                          "20101018103059",   "",
+                                          "25/12/2011 10:30", "12/25/2011",
+                                          "111225103000",     "20112412250000",
+                                          "20110229101010",   "99999999999999",
+                                          "01001231235959",   "abc"};
+  // Times near each other, for delays that are no whole minutes.
+  const std::vector<std::string> near = {"20101018100059", "20101018101030", "20101018101559",
+                                         "20101018110000", "20101019100000", "20101018095930",
+                                         "18991230103059", "18991230120000", "18991230000000",
+                                         "18991229100000", "18991229113059", "18991231000030"};
+  const std::vector<std::string> amounts = {
+      "120.5", "120,5", "00.00", "0",   "",     "-0", "-0,00", "1.234,5", "12.3456789", "99999999999999.9999",
+      "-7.25", " 5",    "abc",   "1e3", "0007", "3,"};
+  const std::vector<std::string> numbers = {"20101018001", "123", "", "2010101800X", "201010180011"};
+  const std::vector<Id> timeIds = {Id::HoraInicio, Id::HoraActivacionInicial, Id::HoraPasadoMovil,
+                                   Id::HoraLlegada, Id::HoraFinal};
+  std::vector<Id> amountIds;
+  for (const ModOstrevo::ServiceField* f : ModOstrevo::LineFields())
+    if (f->kind == ModOstrevo::FieldKind::Amount || f->kind == ModOstrevo::FieldKind::Quantity)
+      amountIds.push_back(f->id);
+  // A line of the current layout with these texts where it keeps them, and
+  // the same in the older layout: six amounts after the company, no radius
+  // and no waiting hours, a time in the fourteenth field.
+  auto split = [](const std::string& line) {
+    std::vector<std::string> f;
+    size_t from = 0;
+    for (size_t tab; (tab = line.find('\t', from)) != std::string::npos; from = tab + 1)
+      f.push_back(line.substr(from, tab - from));
+    return f;
+  };
+  auto join = [](const std::vector<std::string>& f) {
+    std::string line;
+    for (const std::string& x : f) line += x + "\t";
+    return line;
+  };
+  auto at = [](Id id) { return static_cast<size_t>(ModOstrevo::Field(id).linePos) - 1; };
+  std::vector<std::string> lines = {kHeader};
+  const size_t n = std::max(times.size(), amounts.size());
+  for (size_t i = 0; i < n; ++i) {
+    std::vector<std::string> f = split(FullLine(static_cast<int>(i)));
+    for (size_t k = 0; k < timeIds.size(); ++k)
+      f[at(timeIds[k])] = i % 2 ? near[(i + k) % near.size()] : times[(i + 3 * k) % times.size()];
+    for (size_t k = 0; k < amountIds.size(); ++k) f[at(amountIds[k])] = amounts[(i + k) % amounts.size()];
+    f[at(Id::Numero)] = numbers[i % numbers.size()];
+    lines.push_back(join(f));
+    std::vector<std::string> older(f.begin(), f.begin() + 6);
+    for (Id id : {Id::FinalPrecioHAdicionalDemora, Id::FinalKmsAdicionales, Id::FinalPrecioKmAdicional,
+                  Id::FinalPrecioPeajes, Id::FinalPrecioMovidaUrbana, Id::FinalPrecioTotal})
+      older.push_back(f[at(id)]);
+    older.insert(older.end(), f.begin() + 18, f.end());
+    lines.push_back(join(older));
+  }
+  lines.push_back("");
+
+  std::vector<ServiceRecord> records;  // by row, from row 3 on
+  for (size_t i = 1; i < lines.size(); ++i) {
+    std::string whole = lines[i];
+    records.push_back(whole.empty() ? ServiceRecord() : ModOstrevo::LineToService(whole, false, true));
+  }
+  // Most of the older lines are read as such (an older line's waiting hours
+  // are 1); those whose time is no time are read as current ones.
+  int olderRead = 0;
+  for (size_t k = 1; k < records.size(); k += 2) olderRead += records[k].FinalHsAdicionalDemora == "1";
+  EXPECT_GE(olderRead, 10);
+
+  auto number = [](double v) { return v == 0 ? std::string("0") : std::to_string(v); };
+  for (int field = 1; field <= kFieldCount; ++field) {
+    const ModOstrevo::ServiceField* member = ModOstrevo::ReportField(field);
+    const bool amount = member && (member->kind == ModOstrevo::FieldKind::Amount ||
+                                   member->kind == ModOstrevo::FieldKind::Quantity);
+    const bool time = member && member->time;
+    if (!amount && !time && field != 6 && field != 19 && (field < 23 || field > 25)) continue;
+    const Sheet s = Build(lines, {field}, false);
+    for (size_t k = 0; k < records.size(); ++k) {
+      const ServiceRecord& r = records[k];
+      const int row = static_cast<int>(k) + 3;
+      std::vector<std::string> expected;
+      if (field == 6) {
+        expected = {r.Numero};
+      } else if (time) {
+        expected = {ReportTime(r.*member->time)};
+      } else if (amount) {
+        const std::string& text = r.*member->text;
+        if (member->kind == ModOstrevo::FieldKind::Amount) {
+          expected = {number(AddsDateTime::ReadAmount(text).value_or(Currency()).ToDouble())};
+        } else {
+          double q = 0;
+          expected = {cellvalue::ReadAmountNumber(text, AddsDateTime::LocaleDecimalChar(), q) ? number(q)
+                                                                                              : "<none>"};
+        }
+      } else if (field == 19) {
+        expected = {ReportDate(r.HoraInicio), ReportTime(r.HoraInicio)};
+      } else if (field == 23) {
+        expected = {ReportTime(r.HoraPasadoMovil), ReportDelay(r.HoraInicio, r.HoraPasadoMovil),
+                    ReportDelay(r.HoraPasadoMovil, r.HoraLlegada)};
+      } else if (field == 24) {
+        expected = {ReportTime(r.HoraLlegada), ReportDelay(r.HoraInicio, r.HoraLlegada)};
+      } else {
+        expected = {ReportTime(r.HoraFinal), ReportDelay(r.HoraLlegada, r.HoraFinal),
+                    ReportDelay(r.HoraInicio, r.HoraFinal)};
+      }
+      for (size_t c = 0; c < expected.size(); ++c) {
+        const ReportCell* cell = s.At(row, static_cast<int>(c) + 1);
+        std::string shown = "<none>";
+        if (cell && cell->Value.kind() == CellValue::Kind::Text) shown = cell->Value.text();
+        if (cell && cell->Value.kind() == CellValue::Kind::Number)
+          shown = number(s.Number(row, static_cast<int>(c) + 1));
+        EXPECT_EQ(shown, expected[c])
+            << "field " << field << " row " << row << " cell " << c << ": " << lines[k + 1];
+      }
+    }
   }
 }
 
