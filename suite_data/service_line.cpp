@@ -210,28 +210,37 @@ void SplitZones(ServiceRecord& r, std::string_view field) {
 
 namespace {
 
-// True when the text is already the amount text it reads as: an optional
-// "-" before a non-zero amount, the whole part without leading zeros, and
-// only when there are decimals the user's separator and one to four of
-// them, the last not "0".  Such a text needs no reading and writing back.
-bool IsAmountText(std::string_view t, char separator) {
+// The value, in ten-thousandths, of a text that is already the amount text
+// it reads as: an optional "-" before a non-zero amount, the whole part
+// without leading zeros, and only when there are decimals the user's
+// separator and one to four of them, the last not "0".  Such a text needs
+// no reading and writing back.  Nothing for any other text.
+std::optional<int64_t> AmountTextValue(std::string_view t, char separator) {
   auto digit = [](char c) { return c >= '0' && c <= '9'; };
   size_t i = 0;
   const bool negative = i < t.size() && t[i] == '-';
   if (negative) ++i;
   const size_t whole = i;
-  while (i < t.size() && digit(t[i])) ++i;
+  uint64_t raw = 0;  // unsigned: a text of too many digits wraps, and is no amount's text
+  for (; i < t.size() && digit(t[i]); ++i) raw = raw * 10 + static_cast<unsigned>(t[i] - '0');
   const size_t wholeLen = i - whole;
   // 14 digits stay far inside the amount's range.
-  if (wholeLen == 0 || wholeLen > 14 || (wholeLen > 1 && t[whole] == '0')) return false;
-  const bool zeroWhole = wholeLen == 1 && t[whole] == '0';
-  if (i == t.size()) return !(negative && zeroWhole);
-  if (t[i] != separator) return false;
-  const size_t fraction = ++i;
-  while (i < t.size() && digit(t[i])) ++i;
-  const size_t fractionLen = i - fraction;
-  return i == t.size() && fractionLen >= 1 && fractionLen <= 4 && t[i - 1] != '0';
+  if (wholeLen == 0 || wholeLen > 14 || (wholeLen > 1 && t[whole] == '0')) return std::nullopt;
+  int decimals = 0;
+  if (i == t.size()) {
+    if (negative && raw == 0) return std::nullopt;
+  } else {
+    if (t[i] != separator) return std::nullopt;
+    for (++i; i < t.size() && digit(t[i]) && decimals < 5; ++i, ++decimals)
+      raw = raw * 10 + static_cast<unsigned>(t[i] - '0');
+    if (i != t.size() || decimals < 1 || decimals > 4 || t[i - 1] == '0') return std::nullopt;
+  }
+  for (; decimals < 4; ++decimals) raw *= 10;
+  const auto value = static_cast<int64_t>(raw);
+  return negative ? -value : value;
 }
+
+bool IsAmountText(std::string_view t, char separator) { return AmountTextValue(t, separator).has_value(); }
 
 // A text with no digit but zeros reads as 0 (or as nothing, which is 0 too):
 // "00.00", the default of a price not yet given, among them.
@@ -248,6 +257,16 @@ std::string_view AmountTextOf(std::string_view text, std::string& room) {
   std::string t(text);
   room = AddsCore::Var_CurrencyToString(AddsCore::Var_StringToCurrency(t));
   return room;
+}
+
+std::optional<Currency> LineAmount(std::string_view text) {
+  if (ReadsAsZero(text)) return Currency();
+  // An amount's text already is read as ReadAmount reads it (either
+  // separator), in the same pass.
+  if (const char separator = AddsCore::LocaleDecimalChar(); separator == '.' || separator == ',')
+    if (const std::optional<int64_t> raw = AmountTextValue(text, separator)) return Currency::FromRaw(*raw);
+  std::string room;
+  return AddsCore::ReadAmount(AmountTextOf(text, room));
 }
 
 namespace {

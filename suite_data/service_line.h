@@ -6,6 +6,7 @@
 #include <bitset>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -110,6 +111,9 @@ std::string NormalizeAmount(std::string_view text);
 // NormalizeAmount's text for a reader that keeps none: `text` itself when
 // it is an amount's text already, else one made in `room`.
 std::string_view AmountTextOf(std::string_view text, std::string& room);
+// The amount a reader of that amount text gets (AddsDateTime::ReadAmount of
+// it), read at once from a text of zeros or of an amount's text already.
+std::optional<Currency> LineAmount(std::string_view text);
 
 struct SummaryList {
   DateTime generated;    // when the list was written

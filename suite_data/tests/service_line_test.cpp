@@ -482,11 +482,20 @@ TEST(NormalizeAmount, GivesWhatReadingAndWritingTheAmountGives) {
     for (const char* frac : {"", "1", "25", "250", "1234", "12340"})
       for (const std::string& s : {std::string("."), std::string(",")})
         texts.push_back(std::string(whole) + (*frac ? s + frac : ""));
+  for (const char* whole : {"", "12345678901234", "123456789012345", "00012"})
+    for (const char* frac : {"", "9999", "99999", "0001"})
+      for (const char* sign : {"", "-"}) texts.push_back(std::string(sign) + whole + sep + frac);
   for (const std::string& t : texts) {
     std::string copy = t;
     EXPECT_EQ(ModOstrevo::NormalizeAmount(t),
               AddsCore::Var_CurrencyToString(AddsCore::Var_StringToCurrency(copy)))
         << "'" << t << "'";
+    // A reader of the amount text gets what its reading at once gives.
+    std::string room;
+    const std::optional<Currency> read = AddsCore::ReadAmount(ModOstrevo::AmountTextOf(t, room));
+    const std::optional<Currency> atOnce = ModOstrevo::LineAmount(t);
+    EXPECT_EQ(atOnce.has_value(), read.has_value()) << "'" << t << "'";
+    if (atOnce && read) EXPECT_EQ(atOnce->Raw(), read->Raw()) << "'" << t << "'";
   }
 }
 

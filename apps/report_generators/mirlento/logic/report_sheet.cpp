@@ -215,11 +215,16 @@ struct Column {
 // row.
 class RowValues {
  public:
-  // The fields shown as they stand in the line, read as texts.
+  // The fields read from the line's texts, which each line's reading puts
+  // into LineTexts(), in this order.
   void SetTexts(std::span<const mo::ServiceFieldId> ids) {
-    for (mo::ServiceFieldId id : ids) asText_.set(static_cast<size_t>(id));
+    for (size_t k = 0; k < ids.size(); ++k) {
+      asText_.set(static_cast<size_t>(ids[k]));
+      slot_[static_cast<size_t>(ids[k])] = static_cast<uint8_t>(k);
+    }
+    lineTexts_.assign(ids.size(), std::string_view());
   }
-  std::string_view& TextSlot(mo::ServiceFieldId id) { return texts_[static_cast<size_t>(id)]; }
+  std::span<std::string_view> LineTexts() { return lineTexts_; }
 
   // `emptyLine`: the row's line was empty, which gives a new record;
   // `olderLine`: its amounts are the record's.
@@ -258,11 +263,13 @@ class RowValues {
     number_ = mo::NormalizeServiceNumber(TextOf(Id::Numero), TextOf(Id::HoraInicio));
     return number_;
   }
+  // Whether an amount or a quantity is read from the line's text, not
+  // from the record.
+  bool AmountFromLine(Id id) const { return asText_[static_cast<size_t>(id)] && !recordAmounts_; }
   // An amount's or a quantity's text as the line's reading makes it.
   std::string_view AmountText(Id id) {
-    const size_t i = static_cast<size_t>(id);
-    if (!asText_[i] || recordAmounts_) return r_->*mo::Field(id).text;
-    return mo::AmountTextOf(texts_[i], amountRoom_);
+    if (!AmountFromLine(id)) return r_->*mo::Field(id).text;
+    return mo::AmountTextOf(TextOf(id), amountRoom_);
   }
   Currency Amount(Id id);
   // False when the member's text is no number.
@@ -270,7 +277,7 @@ class RowValues {
   // A text member of the service, from the line or from the record.
   std::string_view TextOf(Id id) const {
     const size_t i = static_cast<size_t>(id);
-    return asText_[i] ? texts_[i] : std::string_view(r_->*mo::Field(id).text);
+    return asText_[i] ? lineTexts_[slot_[i]] : std::string_view(r_->*mo::Field(id).text);
   }
 
   // The user's, read once.
@@ -289,7 +296,8 @@ class RowValues {
   std::array<Currency, mo::kServiceFieldCount> amount_{};
   std::array<double, mo::kServiceFieldCount> quantity_{};
   std::bitset<mo::kServiceFieldCount> asText_;
-  std::array<std::string_view, mo::kServiceFieldCount> texts_{};
+  std::array<uint8_t, mo::kServiceFieldCount> slot_{};  // where a field's text stands in lineTexts_
+  std::vector<std::string_view> lineTexts_;
 };
 
 // The cells of one service row, into the sink.  (A template of the sink:
@@ -354,7 +362,7 @@ const RowValues::RowTime& RowValues::ReadTime(Id id) {
   t.stamp.reset();
   if (!asText_[i]) {
     t.value = r_->*mo::Field(id).time;
-  } else if (const std::optional<DateTime::Parts> p = AddsDateTime::PlainStampParts(texts_[i])) {
+  } else if (const std::optional<DateTime::Parts> p = AddsDateTime::PlainStampParts(TextOf(id))) {
     // The usual stamp: its parts are the date's, without working out its
     // serial and splitting it again.
     if (const std::optional<Moment> m = StampMoment(*p)) {
@@ -362,9 +370,9 @@ const RowValues::RowTime& RowValues::ReadTime(Id id) {
       t.stamp = p;
       return t;
     }
-    t.value = mo::LineTime(texts_[i]);
+    t.value = mo::LineTime(TextOf(id));
   } else {
-    t.value = mo::LineTime(texts_[i]);
+    t.value = mo::LineTime(TextOf(id));
   }
   t.moment = MomentOf(t.value);
   return t;
@@ -373,7 +381,8 @@ const RowValues::RowTime& RowValues::ReadTime(Id id) {
 Currency RowValues::Amount(Id id) {
   const size_t i = static_cast<size_t>(id);
   if (!amountKnown_[i]) {
-    amount_[i] = CurrencyOf(AmountText(id));
+    amount_[i] =
+        AmountFromLine(id) ? mo::LineAmount(TextOf(id)).value_or(Currency()) : CurrencyOf(AmountText(id));
     amountKnown_.set(i);
   }
   return amount_[i];
@@ -650,7 +659,6 @@ bool SheetOf(const std::vector<std::string>& ListaGeneral, const std::vector<int
       read.reset(i);
     }
   }
-  std::vector<std::string_view> texts(textIds.size());
 
   ReportTotals t;
   RowWriter<Sink> w(sink);
@@ -659,8 +667,7 @@ bool SheetOf(const std::vector<std::string>& ListaGeneral, const std::vector<int
   ServiceRecord r;  // its fields' buffers serve every line
   const mo::LineReading reading(read, textIds);
   for (size_t i = 1; i < ListaGeneral.size(); ++i, ++row) {
-    const bool older = reading.Read(ListaGeneral[i], false, true, r, texts);
-    for (size_t k = 0; k < textIds.size(); ++k) w.TextSlot(textIds[k]) = texts[k];
+    const bool older = reading.Read(ListaGeneral[i], false, true, r, w.LineTexts());
     w.Start(r, ListaGeneral[i].empty(), older, row, static_cast<long long>(i + 1));
     w.Fields(columns);
 
