@@ -259,12 +259,25 @@ std::string_view AmountTextOf(std::string_view text, std::string& room) {
   return room;
 }
 
-std::optional<Currency> LineAmount(std::string_view text) {
-  if (ReadsAsZero(text)) return Currency();
+std::optional<Currency> PlainLineAmount(std::string_view text, std::string_view& amountText) {
+  if (ReadsAsZero(text)) {
+    amountText = "0";
+    return Currency();
+  }
   // An amount's text already is read as ReadAmount reads it (either
   // separator), in the same pass.
-  if (const char separator = AddsCore::LocaleDecimalChar(); separator == '.' || separator == ',')
-    if (const std::optional<int64_t> raw = AmountTextValue(text, separator)) return Currency::FromRaw(*raw);
+  if (const char separator = AddsCore::LocaleDecimalChar(); separator == '.' || separator == ',') {
+    if (const std::optional<int64_t> raw = AmountTextValue(text, separator)) {
+      amountText = text;
+      return Currency::FromRaw(*raw);
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<Currency> LineAmount(std::string_view text) {
+  std::string_view amountText;
+  if (const std::optional<Currency> plain = PlainLineAmount(text, amountText)) return plain;
   std::string room;
   return AddsCore::ReadAmount(AmountTextOf(text, room));
 }

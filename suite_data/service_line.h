@@ -114,6 +114,10 @@ std::string_view AmountTextOf(std::string_view text, std::string& room);
 // The amount a reader of that amount text gets (AddsDateTime::ReadAmount of
 // it), read at once from a text of zeros or of an amount's text already.
 std::optional<Currency> LineAmount(std::string_view text);
+// That reading at once alone: for a text of zeros or of an amount's text
+// in the user's form (with "." or "," as its separator), its amount, and
+// its amount text in `amountText` ("0", or the text); nothing for another.
+std::optional<Currency> PlainLineAmount(std::string_view text, std::string_view& amountText);
 
 struct SummaryList {
   DateTime generated;    // when the list was written

@@ -131,16 +131,21 @@ int ToNumber(const CellValue& v, double& out) {
 
 bool ReadNumber(std::string_view text, double& out) { return ParseLocaleNumber(text, out); }
 
-bool ReadAmountNumber(std::string_view text, char decimal, double& out) {
+bool PlainAmountNumber(std::string_view text, Currency amount, double& out) {
   constexpr long long kExact = 1LL << 53;  // a whole number to here is a double as it stands
   // A negative zero ("-0", "-0,00") is left to ReadNumber, which keeps its sign.
+  if (amount.Raw() <= kExact && amount.Raw() >= -kExact && (amount.Raw() != 0 || text[0] != '-')) {
+    out = amount.ToDouble();
+    return true;
+  }
+  return ReadNumber(text, out);
+}
+
+bool ReadAmountNumber(std::string_view text, char decimal, double& out) {
   if (decimal == '.' || decimal == ',') {
     if (const std::optional<Currency> c = AddsDateTime::ReadPlainAmount(text);
-        c && c->Raw() <= kExact && c->Raw() >= -kExact && (c->Raw() != 0 || text[0] != '-') &&
-        text.find(decimal == '.' ? ',' : '.') == std::string_view::npos) {
-      out = c->ToDouble();
-      return true;
-    }
+        c && text.find(decimal == '.' ? ',' : '.') == std::string_view::npos)
+      return PlainAmountNumber(text, *c, out);
   }
   return ReadNumber(text, out);
 }

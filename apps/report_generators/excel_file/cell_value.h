@@ -8,6 +8,8 @@
 #include <string_view>
 #include <type_traits>
 
+#include "core/datetime/currency.h"
+
 class CellValue {
  public:
   enum class Kind { Empty, Null, Number, Text };
@@ -53,6 +55,10 @@ bool ReadNumber(std::string_view text, double& out);
 // are the double nearest to its decimal value.  Any other text is read by
 // ReadNumber.
 bool ReadAmountNumber(std::string_view text, char decimal, double& out);
+// ReadAmountNumber of a text of the user's decimal form that
+// AddsDateTime::ReadPlainAmount reads as `amount`, for a reader that has
+// read it so already.
+bool PlainAmountNumber(std::string_view text, Currency amount, double& out);
 
 // A text: itself; a number in the user's decimal form with up to 15
 // significant digits; empty is "".

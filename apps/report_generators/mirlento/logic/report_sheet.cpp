@@ -271,9 +271,19 @@ class RowValues {
     if (!AmountFromLine(id)) return r_->*mo::Field(id).text;
     return mo::AmountTextOf(TextOf(id), amountRoom_);
   }
-  Currency Amount(Id id);
+  Currency Amount(Id id) {
+    const size_t i = static_cast<size_t>(id);
+    return amountKnown_[i] ? amount_[i] : ReadAmount(id);
+  }
+  Currency ReadAmount(Id id);
   // False when the member's text is no number.
-  bool Quantity(Id id, double& q);
+  bool Quantity(Id id, double& q) {
+    const size_t i = static_cast<size_t>(id);
+    if (!quantityKnown_[i]) ReadQuantity(id);
+    q = quantity_[i];
+    return isQuantity_[i];
+  }
+  void ReadQuantity(Id id);
   // A text member of the service, from the line or from the record.
   std::string_view TextOf(Id id) const {
     const size_t i = static_cast<size_t>(id);
@@ -378,26 +388,28 @@ const RowValues::RowTime& RowValues::ReadTime(Id id) {
   return t;
 }
 
-Currency RowValues::Amount(Id id) {
+Currency RowValues::ReadAmount(Id id) {
   const size_t i = static_cast<size_t>(id);
-  if (!amountKnown_[i]) {
-    amount_[i] =
-        AmountFromLine(id) ? mo::LineAmount(TextOf(id)).value_or(Currency()) : CurrencyOf(AmountText(id));
-    amountKnown_.set(i);
-  }
+  amount_[i] =
+      AmountFromLine(id) ? mo::LineAmount(TextOf(id)).value_or(Currency()) : CurrencyOf(AmountText(id));
+  amountKnown_.set(i);
   return amount_[i];
 }
 
-bool RowValues::Quantity(Id id, double& q) {
+void RowValues::ReadQuantity(Id id) {
   const size_t i = static_cast<size_t>(id);
-  if (!quantityKnown_[i]) {
-    double v = 0;
+  double v = 0;
+  std::string_view amountText;
+  if (AmountFromLine(id)) {
+    if (const std::optional<Currency> plain = mo::PlainLineAmount(TextOf(id), amountText))
+      isQuantity_[i] = cellvalue::PlainAmountNumber(amountText, *plain, v);
+    else
+      isQuantity_[i] = cellvalue::ReadAmountNumber(AmountText(id), decimal_, v);
+  } else {
     isQuantity_[i] = cellvalue::ReadAmountNumber(AmountText(id), decimal_, v);
-    quantity_[i] = v;
-    quantityKnown_.set(i);
   }
-  q = quantity_[i];
-  return isQuantity_[i];
+  quantity_[i] = v;
+  quantityKnown_.set(i);
 }
 
 void RowValues::AddTo(ReportTotals& t) {
