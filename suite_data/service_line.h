@@ -109,7 +109,7 @@ std::string NormalizeServiceNumber(std::string_view number, std::string_view sta
 // amount: "0").
 std::string NormalizeAmount(std::string_view text);
 // NormalizeAmount's text for a reader that keeps none: `text` itself when
-// it is an amount's text already, else one made in `room`.
+// it is an amount's text already, "0" for zeros, else one made in `room`.
 std::string_view AmountTextOf(std::string_view text, std::string& room);
 // The amount a reader of that amount text gets (AddsDateTime::ReadAmount of
 // it), read at once from a text of zeros or of an amount's text already.

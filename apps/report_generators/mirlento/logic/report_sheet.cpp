@@ -370,19 +370,20 @@ const RowValues::RowTime& RowValues::ReadTime(Id id) {
   RowTime& t = times_[i];
   timeKnown_.set(i);
   t.stamp.reset();
-  if (!asText_[i]) {
-    t.value = r_->*mo::Field(id).time;
-  } else if (const std::optional<DateTime::Parts> p = AddsDateTime::PlainStampParts(TextOf(id))) {
+  if (asText_[i]) {
     // The usual stamp: its parts are the date's, without working out its
     // serial and splitting it again.
-    if (const std::optional<Moment> m = StampMoment(*p)) {
-      t.moment = *m;
-      t.stamp = p;
-      return t;
+    const std::string_view text = TextOf(id);
+    if (const std::optional<DateTime::Parts> p = AddsDateTime::PlainStampParts(text)) {
+      if (const std::optional<Moment> m = StampMoment(*p)) {
+        t.moment = *m;
+        t.stamp = p;
+        return t;
+      }
     }
-    t.value = mo::LineTime(TextOf(id));
+    t.value = mo::LineTime(text);
   } else {
-    t.value = mo::LineTime(TextOf(id));
+    t.value = r_->*mo::Field(id).time;
   }
   t.moment = MomentOf(t.value);
   return t;
@@ -400,14 +401,11 @@ void RowValues::ReadQuantity(Id id) {
   const size_t i = static_cast<size_t>(id);
   double v = 0;
   std::string_view amountText;
-  if (AmountFromLine(id)) {
-    if (const std::optional<Currency> plain = mo::PlainLineAmount(TextOf(id), amountText))
-      isQuantity_[i] = cellvalue::PlainAmountNumber(amountText, *plain, v);
-    else
-      isQuantity_[i] = cellvalue::ReadAmountNumber(AmountText(id), decimal_, v);
-  } else {
-    isQuantity_[i] = cellvalue::ReadAmountNumber(AmountText(id), decimal_, v);
-  }
+  // A plain amount of the line is read once, for its number.
+  const std::optional<Currency> plain =
+      AmountFromLine(id) ? mo::PlainLineAmount(TextOf(id), amountText) : std::nullopt;
+  isQuantity_[i] = plain ? cellvalue::PlainAmountNumber(amountText, *plain, v)
+                         : cellvalue::ReadAmountNumber(AmountText(id), decimal_, v);
   quantity_[i] = v;
   quantityKnown_.set(i);
 }
