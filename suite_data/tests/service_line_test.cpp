@@ -495,7 +495,9 @@ TEST(NormalizeAmount, GivesWhatReadingAndWritingTheAmountGives) {
     const std::optional<Currency> read = AddsCore::ReadAmount(ModOstrevo::AmountTextOf(t, room));
     const std::optional<Currency> atOnce = ModOstrevo::LineAmount(t);
     EXPECT_EQ(atOnce.has_value(), read.has_value()) << "'" << t << "'";
-    if (atOnce && read) EXPECT_EQ(atOnce->Raw(), read->Raw()) << "'" << t << "'";
+    if (atOnce && read) {
+      EXPECT_EQ(atOnce->Raw(), read->Raw()) << "'" << t << "'";
+    }
   }
 }
 
@@ -673,10 +675,11 @@ TEST(LineToService, AListsReadingGivesAmountTextsAndTellsAnOlderLine) {
     for (size_t i = 0; i < ids.size(); ++i) {
       const ModOstrevo::ServiceField& f = ModOstrevo::Field(ids[i]);
       std::string room;
-      if (older)
+      if (older) {
         EXPECT_EQ(kept.*f.text, all.*f.text) << name << " " << f.name;
-      else if (!text.empty())
+      } else if (!text.empty()) {
         EXPECT_EQ(ModOstrevo::AmountTextOf(texts[i], room), all.*f.text) << name << " " << f.name;
+      }
     }
   }
 }
