@@ -240,8 +240,6 @@ std::optional<int64_t> AmountTextValue(std::string_view t, char separator) {
   return negative ? -value : value;
 }
 
-bool IsAmountText(std::string_view t, char separator) { return AmountTextValue(t, separator).has_value(); }
-
 // A text with no digit but zeros reads as 0 (or as nothing, which is 0 too):
 // "00.00", the default of a price not yet given, among them.
 bool ReadsAsZero(std::string_view t) {
@@ -251,28 +249,40 @@ bool ReadsAsZero(std::string_view t) {
 
 }  // namespace
 
+namespace {
+
+// The value of a text that needs no reading and writing back, and in
+// `kept` the amount text that the reading keeps of it ("0" for zeros, else
+// the text itself); nothing for any other text.  `pointOrComma`: a text
+// other than zeros only when the user's separator is one of them.  (The
+// user's separator is not looked up for zeros, the usual amount.)
+std::optional<int64_t> KeptAmount(std::string_view text, std::string_view& kept, bool pointOrComma) {
+  if (ReadsAsZero(text)) {
+    kept = "0";
+    return 0;
+  }
+  const char separator = AddsCore::LocaleDecimalChar();
+  if (pointOrComma && separator != '.' && separator != ',') return std::nullopt;
+  kept = text;
+  return AmountTextValue(text, separator);
+}
+
+}  // namespace
+
 std::string_view AmountTextOf(std::string_view text, std::string& room) {
-  if (ReadsAsZero(text)) return "0";
-  if (IsAmountText(text, AddsCore::LocaleDecimalChar())) return text;
+  std::string_view kept;
+  if (KeptAmount(text, kept, false)) return kept;
   std::string t(text);
   room = AddsCore::Var_CurrencyToString(AddsCore::Var_StringToCurrency(t));
   return room;
 }
 
 std::optional<Currency> PlainLineAmount(std::string_view text, std::string_view& amountText) {
-  if (ReadsAsZero(text)) {
-    amountText = "0";
-    return Currency();
-  }
   // An amount's text already is read as ReadAmount reads it (either
   // separator), in the same pass.
-  if (const char separator = AddsCore::LocaleDecimalChar(); separator == '.' || separator == ',') {
-    if (const std::optional<int64_t> raw = AmountTextValue(text, separator)) {
-      amountText = text;
-      return Currency::FromRaw(*raw);
-    }
-  }
-  return std::nullopt;
+  const std::optional<int64_t> raw = KeptAmount(text, amountText, true);
+  if (!raw) return std::nullopt;
+  return Currency::FromRaw(*raw);
 }
 
 std::optional<Currency> LineAmount(std::string_view text) {

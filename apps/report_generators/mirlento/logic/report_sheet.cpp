@@ -219,7 +219,6 @@ class RowValues {
   // into LineTexts(), in this order.
   void SetTexts(std::span<const mo::ServiceFieldId> ids) {
     for (size_t k = 0; k < ids.size(); ++k) {
-      asText_.set(static_cast<size_t>(ids[k]));
       slot_[static_cast<size_t>(ids[k])] = static_cast<uint8_t>(k);
     }
     lineTexts_.assign(ids.size(), std::string_view());
@@ -265,7 +264,7 @@ class RowValues {
   }
   // Whether an amount or a quantity is read from the line's text, not
   // from the record.
-  bool AmountFromLine(Id id) const { return asText_[static_cast<size_t>(id)] && !recordAmounts_; }
+  bool AmountFromLine(Id id) const { return FromLine(id) && !recordAmounts_; }
   // An amount's or a quantity's text as the line's reading makes it.
   std::string_view AmountText(Id id) {
     if (!AmountFromLine(id)) return r_->*mo::Field(id).text;
@@ -284,10 +283,12 @@ class RowValues {
     return isQuantity_[i];
   }
   void ReadQuantity(Id id);
+  // Whether the field is read from the line's text, not from the record.
+  bool FromLine(Id id) const { return slot_[static_cast<size_t>(id)] != kNoSlot; }
   // A text member of the service, from the line or from the record.
   std::string_view TextOf(Id id) const {
     const size_t i = static_cast<size_t>(id);
-    return asText_[i] ? lineTexts_[slot_[i]] : std::string_view(r_->*mo::Field(id).text);
+    return FromLine(id) ? lineTexts_[slot_[i]] : std::string_view(r_->*mo::Field(id).text);
   }
 
   // The user's, read once.
@@ -305,8 +306,13 @@ class RowValues {
   std::bitset<mo::kServiceFieldCount> amountKnown_, quantityKnown_, isQuantity_;
   std::array<Currency, mo::kServiceFieldCount> amount_{};
   std::array<double, mo::kServiceFieldCount> quantity_{};
-  std::bitset<mo::kServiceFieldCount> asText_;
-  std::array<uint8_t, mo::kServiceFieldCount> slot_{};  // where a field's text stands in lineTexts_
+  // Where a field's text stands in lineTexts_; kNoSlot: read into the record.
+  static constexpr uint8_t kNoSlot = 0xFF;
+  std::array<uint8_t, mo::kServiceFieldCount> slot_ = [] {
+    std::array<uint8_t, mo::kServiceFieldCount> none;
+    none.fill(kNoSlot);
+    return none;
+  }();
   std::vector<std::string_view> lineTexts_;
 };
 
@@ -370,7 +376,7 @@ const RowValues::RowTime& RowValues::ReadTime(Id id) {
   RowTime& t = times_[i];
   timeKnown_.set(i);
   t.stamp.reset();
-  if (asText_[i]) {
+  if (FromLine(id)) {
     // The usual stamp: its parts are the date's, without working out its
     // serial and splitting it again.
     const std::string_view text = TextOf(id);
