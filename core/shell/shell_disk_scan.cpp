@@ -17,14 +17,19 @@
 
 namespace {
 
-// Local time of a file's last write.
+// Local time of a file's last write.  A time that no date of the suite
+// holds (after 9999-12-31, before the year 100) is no time, as one that
+// cannot be read: a year below 100 would be read as a two-digit one (1 as
+// 2001), one past 9999 would stop the whole scan.
 bool WriteTime(const std::string& suitePath, std::tm& tm) {
   std::string native = ospath::Native(suitePath);
   if (native.empty()) return false;
   const posix_io::StatResult st = posix_io::Stat(native);
   if (!st) return false;
   time_t t = st.st.st_mtime;
-  return ::localtime_r(&t, &tm) != nullptr;
+  if (!::localtime_r(&t, &tm)) return false;
+  const long long year = static_cast<long long>(tm.tm_year) + 1900;
+  return year >= 100 && year <= 9999;
 }
 
 DateTime ToDate(const std::tm& tm) {

@@ -147,7 +147,8 @@ class wnConfigurador : public QWidget {
   void BuildLayout();
   void BuildPlainList(int frame, const char* name, const char* title, double left);
   // Whether an answer cannot stand as an item of the list (nothing but
-  // blanks; a service type holding a control character, which is told).
+  // blanks; a service type that cannot name its price table's sections, a
+  // control character in it or a "]" at its end, which is told).
   bool PlainRefused(const PlainList& p, const std::string& answer);
   void PlainAdd(const PlainList& p);
   void PlainModify(const PlainList& p);

@@ -41,12 +41,19 @@ bool wnConfigurador::PlainRefused(const PlainList& p, const std::string& answer)
   // hide every item written after it.
   if (Blank(answer)) return true;
   // A service type names its price table's sections, which Pellamar finds
-  // through a TAB-separated list.
-  if (p.servicios && tessardo::HoldsControl(answer)) {
-    Tell("El nombre del servicio no puede contener caracteres de control.");
-    return true;
+  // through a TAB-separated list of the file's section names.
+  if (!p.servicios) return false;
+  switch (tessardo::CheckServiceName(answer)) {
+    case tessardo::ServiceName::Ok:
+      return false;
+    case tessardo::ServiceName::Control:
+      Tell("El nombre del servicio no puede contener caracteres de control.");
+      return true;
+    case tessardo::ServiceName::ClosingBracket:
+      Tell("El nombre del servicio no puede terminar en \"]\".");
+      return true;
   }
-  return false;
+  return true;
 }
 
 void wnConfigurador::PlainAdd(const PlainList& p) {

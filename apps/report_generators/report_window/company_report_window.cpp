@@ -182,10 +182,11 @@ void CompanyReportWindow::OfferReport(const std::string& fileName) {
   for (QPushButton* b : reportButtons_) b->setEnabled(true);
 }
 
-void CompanyReportWindow::ReportNotWritten(const std::string& fileName) {
+void CompanyReportWindow::ReportNotWritten(const std::string& fileName, const std::string& why) {
   cmdSalir->setProperty("Tag", QString());
   for (QPushButton* b : reportButtons_) b->setEnabled(false);
-  const std::string what = fileName.empty()
+  const std::string what = !why.empty() ? why
+                           : fileName.empty()
                                ? win1252::FromUtf8(
                                      "El encabezado de la lista de servicios no trae las fechas "
                                      "del reporte.")

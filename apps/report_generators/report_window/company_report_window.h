@@ -79,8 +79,9 @@ class CompanyReportWindow : public QWidget {
   void ShowAndPaint();
   // The report is complete on disk: offer it to the buttons.
   void OfferReport(const std::string& fileName);
-  // The report could not be written whole: say so; nothing is offered.
-  void ReportNotWritten(const std::string& fileName);
+  // The report could not be written whole: say so (`why`, when given, in
+  // place of the file's failure); nothing is offered.
+  void ReportNotWritten(const std::string& fileName, const std::string& why = {});
   // Copies the report into the folder (suite path) with the shell's copy.
   void CopyReportTo(const std::string& folder);
   void End();

@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "apps/report_generators/to_calvaro/logic/calvaro_report.h"
+#include "core/base/win1252.h"
 #include "ui_helpers/adds.h"
 #include "ui_helpers/base/long_step.h"
 #include "ui_helpers/base/ui_text.h"
@@ -95,6 +96,12 @@ std::string wnPrincipal::GenerateReport() {
     Hourglass busy;
     name = ReportFileName(lines_.empty() ? std::string_view() : lines_.front());
     if (!name.empty()) written = WriteListReport(WorkFolder() + name, lines_);
+  }
+  if (written == kTotalBeyondRange) {
+    ReportNotWritten(name,
+                     "No se pudo grabar el reporte " + WorkFolder() + name +
+                         W(": su TOTAL (SubTotal más IVA) supera el mayor importe que puede escribirse."));
+    return {};
   }
   if (written != 0) {
     ReportNotWritten(name);

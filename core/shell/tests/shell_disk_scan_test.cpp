@@ -1,5 +1,7 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/time.h>
 
 #include <ctime>
@@ -10,6 +12,7 @@
 #include "core/base/event_pump.h"
 #include "core/files/os_path.h"
 #include "core/shell/adds_shell.h"
+#include "test_support/mount_namespace.h"
 #include "test_support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -99,6 +102,70 @@ TEST_F(DiskScanTest, DatesAreStampsBelowAndLocaleTextAtTheStart) {
   ASSERT_EQ(l.size(), 4u);
   EXPECT_EQ(l[0], "C:\\Datos\\2011-12\\03");
   EXPECT_EQ(l[3].rfind("C:\\Datos\t", 0), 0u);
+}
+
+// A file time that no date of the suite holds (after 9999-12-31, before the
+// year 100) is no time: with dates asked for, the file is left out as one
+// whose date cannot be read, and the scan goes on.  ext4 keeps no such
+// time, so the folder lies on a tmpfs of its own, in a child with a mount
+// namespace of its own.
+TEST_F(DiskScanTest, AFileTimeThatIsNoDateLeavesTheFileOutAndTheScanGoesOn) {
+  fs::create_directories(Path("Fechas"));
+  const std::optional<std::string> answer = testing_support::InChildWithTmpfs(Path("Fechas"), [this] {
+    const struct {
+      const char* file;
+      int year, month, day;
+    } files[] = {
+        {"ok.dbs", 2011, 12, 3},         {"lejos.dbs", 10000, 1, 2},     {"antiguo.dbs", 1, 6, 1},
+        {"Sub/ok.dbs", 2011, 12, 3},     {"Sub/lejos.dbs", 10000, 1, 2}, {"Sub/uno.dbs", 1, 6, 1},
+        {"Sub/noventa.dbs", 99, 6, 1},   {"Sub/cien.dbs", 100, 6, 1},    {"Sub/fin.dbs", 9999, 12, 31},
+        {"Sub/lejano.dbs", 20000, 6, 1},
+    };
+    // Noon local time: the same day in every zone's reading.
+    auto set = [this](const std::string& rel, int y, int mo, int d) {
+      std::tm tm{};
+      tm.tm_year = y - 1900;
+      tm.tm_mon = mo - 1;
+      tm.tm_mday = d;
+      tm.tm_hour = 12;
+      tm.tm_isdst = -1;
+      const std::time_t t = std::mktime(&tm);
+      const timespec times[2] = {{t, 0}, {t, 0}};
+      return ::utimensat(AT_FDCWD, Path(rel).c_str(), times, 0) == 0;
+    };
+    fs::create_directories(Path("Fechas/Sub"));
+    for (const auto& f : files) {
+      std::ofstream(Path("Fechas/") + f.file) << "x";
+      if (!set(std::string("Fechas/") + f.file, f.year, f.month, f.day))
+        return std::string("no such time here");
+    }
+    if (!set("Fechas", 10000, 1, 2)) return std::string("no such time here");
+    std::string out;
+    auto list = [&](const char* what) {
+      out += std::string(what) + ":";
+      for (const std::string& e : shell_.Disk_ScanRecursiveFiles_Lista) out += " " + e;
+      out += "\n";
+    };
+    shell_.Disk_ScanRecursiveFiles("C:\\Fechas", "*.dbs", {}, true);
+    list("con fecha");
+    shell_.Disk_ScanRecursiveFiles("C:\\Fechas", "*.dbs");
+    list("sin fecha");
+    shell_.Disk_ScanRecursiveFiles("C:\\Fechas", "", {}, true);
+    list("carpetas");
+    return out;
+  });
+  if (!answer) GTEST_SKIP() << "no mount namespace can be made here";
+  if (*answer == "no such time here") GTEST_SKIP() << "the tmpfs keeps no such time";
+  // The start folder's own files carry the locale's general text.
+  const std::regex want(
+      R"(con fecha: C:\\Fechas\\Sub\\cien\.dbs\t01000601120000 C:\\Fechas\\Sub\\fin\.dbs\t99991231120000)"
+      R"( C:\\Fechas\\Sub\\ok\.dbs\t20111203120000)"
+      R"( C:\\Fechas\\ok\.dbs\t(03/12/2011 12:00:00|12/03/2011 12:00:00 PM|12/03/2011 12:00:00)\n)"
+      R"(sin fecha: C:\\Fechas\\Sub\\cien\.dbs C:\\Fechas\\Sub\\fin\.dbs C:\\Fechas\\Sub\\lejano\.dbs)"
+      R"( C:\\Fechas\\Sub\\lejos\.dbs C:\\Fechas\\Sub\\noventa\.dbs C:\\Fechas\\Sub\\ok\.dbs)"
+      R"( C:\\Fechas\\Sub\\uno\.dbs C:\\Fechas\\antiguo\.dbs C:\\Fechas\\lejos\.dbs C:\\Fechas\\ok\.dbs\n)"
+      R"(carpetas: C:\\Fechas\\Sub\n)");
+  EXPECT_TRUE(std::regex_match(*answer, want)) << *answer;
 }
 
 TEST_F(DiskScanTest, AMissingStartFolderGivesOnlyItsOwnEntry) {

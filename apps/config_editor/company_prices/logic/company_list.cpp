@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/base/text_tools.h"
+
 namespace tessardo {
 
 std::string CompanyFilePath(const std::string& programFolder) { return programFolder + "Empresas.dbs"; }
@@ -45,6 +47,13 @@ CompanySave WriteCompanies(const std::string& programFolder, const std::vector<s
 bool HoldsControl(std::string_view name) {
   return std::any_of(name.begin(), name.end(),
                      [](char c) { return static_cast<unsigned char>(c) < 32 || c == 127; });
+}
+
+ServiceName CheckServiceName(std::string_view name) {
+  if (HoldsControl(name)) return ServiceName::Control;
+  const std::string_view kept = tools::TrimRightBlanksView(name);
+  if (!kept.empty() && kept.back() == ']') return ServiceName::ClosingBracket;
+  return ServiceName::Ok;
 }
 
 CompanyName CheckCompanyName(std::string_view name) {

@@ -40,6 +40,15 @@ CompanySave WriteCompanies(const std::string& programFolder, const std::vector<s
 // file name or a section name.
 bool HoldsControl(std::string_view name);
 
+enum class ServiceName { Ok, Control, ClosingBracket };
+// Whether a typed name can stand as a service type, which names its price
+// tables' sections: a control character cannot (see HoldsControl), nor a
+// "]" at its end (blanks after it aside).  The INI engine takes a section
+// name that ends in "]" for one already bracketed and stores it without
+// its closing bracket, so Pellamar's list of the file's sections never
+// names that table and its services are priced without it.
+ServiceName CheckServiceName(std::string_view name);
+
 enum class CompanyName { Ok, Separator, Control };
 // Whether a typed name can stand as a company: the record file's separators
 // (244 "ô", 245 "õ") would split its record, and a control character has no

@@ -69,14 +69,25 @@ TEST_F(ListEditorsTest, CancelledEmptiedOrBlankAnswersChangeNothing) {
 }
 
 // A service type names a price table's sections, and Pellamar finds them
-// through a TAB-separated list: a name holding a TAB or a line break
-// (pasted) would be priced 0, so such names are refused, as company names
-// are, both when added and when changed.  Nothing else changes.
-TEST_F(ListEditorsTest, AServiceTypeHoldingAControlCharacterIsRefused) {
+// through a TAB-separated list of the file's section names: a name holding
+// a TAB or a line break (pasted), or ending in "]" (which the INI engine
+// takes for the section's own bracket), would be priced without its table,
+// so such names are refused, as company names are, both when added and
+// when changed.  Nothing else changes.
+TEST_F(ListEditorsTest, AServiceTypeThatCannotNameItsPriceSectionsIsRefused) {
   wnConfigurador& w = Loaded();
   auto* choices = w.Frame[6]->findChild<QComboBox*>("Empresas_ServIniciales");
   ASSERT_NE(choices, nullptr);
-  const std::string refused[] = {"Grua\tPesada", "Grua\r\nPesada", "Grua\nPesada", "Grua\r", "\x01Grua"};
+  const std::string control = "El nombre del servicio no puede contener caracteres de control.";
+  const std::string bracket = "El nombre del servicio no puede terminar en \"]\".";
+  const struct {
+    std::string name;
+    const std::string& message;
+  } refused[] = {
+      {"Grua\tPesada", control},   {"Grua\r\nPesada", control}, {"Grua\nPesada", control},
+      {"Grua\r", control},         {"\x01Grua", control},       {"Grua [Norte]", bracket},
+      {"Grua [Norte]  ", bracket}, {"[Norte]", bracket},        {"Grua]", bracket},
+  };
   struct List {
     void (wnConfigurador::*add)();
     void (wnConfigurador::*modify)();
@@ -92,9 +103,9 @@ TEST_F(ListEditorsTest, AServiceTypeHoldingAControlCharacterIsRefused) {
     QListWidget* list = w.*l.list;
     const auto before = Items(list);
     const int choiceCount = choices->count();
-    for (const std::string& name : refused) {
-      SCOPED_TRACE(testing::PrintToString(name));
-      ui::InputScript input({name, name});
+    for (const auto& r : refused) {
+      SCOPED_TRACE(testing::PrintToString(r.name));
+      ui::InputScript input({r.name, r.name});
       ui::MessageScript boxes;
       (w.*l.add)();
       Select(list, l.item);
@@ -103,22 +114,28 @@ TEST_F(ListEditorsTest, AServiceTypeHoldingAControlCharacterIsRefused) {
       EXPECT_EQ(choices->count(), choiceCount);
       ASSERT_EQ(boxes.shown().size(), 2u);
       for (const auto& box : boxes.shown()) {
-        EXPECT_EQ(box.text, "El nombre del servicio no puede contener caracteres de control.");
+        EXPECT_EQ(box.text, r.message);
         EXPECT_EQ(box.title, "Tessardo");
         EXPECT_EQ(box.icon, ui::MsgIcon::Warning);
       }
     }
   }
-  // Names with blanks, accents and signs stay welcome.
-  ui::InputScript input({W("Grúa c/Cargo · 24 h")});
+  // Names with blanks, accents, signs and brackets inside stay welcome.
+  ui::InputScript input({W("Grúa c/Cargo · 24 h"), std::string("Grua [Norte] 24 h")});
   ui::MessageScript boxes;
   w.ServiciosIniciales_Agregar_Click();
   EXPECT_TRUE(boxes.shown().empty());
   EXPECT_EQ(Current(w.ServiciosIniciales), W("Grúa c/Cargo · 24 h"));
+  w.ServiciosFinales_Agregar_Click();
+  EXPECT_TRUE(boxes.shown().empty());
+  EXPECT_EQ(Current(w.ServiciosFinales), "Grua [Norte] 24 h");
   w.SaveConfig();
-  EXPECT_NE(ReadBytes(Ini()).find("Servicio Inicial 2=" + W("Grúa c/Cargo · 24 h") + "\r\n"),
-            std::string::npos);
-  EXPECT_EQ(ReadBytes(Ini()).find("Pesada"), std::string::npos);
+  const std::string ini = ReadBytes(Ini());
+  EXPECT_NE(ini.find("Servicio Inicial 2=" + W("Grúa c/Cargo · 24 h") + "\r\n"), std::string::npos);
+  EXPECT_NE(ini.find("=Grua [Norte] 24 h\r\n"), std::string::npos);
+  EXPECT_EQ(ini.find("Pesada"), std::string::npos);
+  EXPECT_EQ(ini.find("Norte]\r\n"), std::string::npos) << ini;
+  EXPECT_EQ(ini.find("Grua]"), std::string::npos) << ini;
 }
 
 TEST_F(ListEditorsTest, NothingSelectedAsksNothing) {

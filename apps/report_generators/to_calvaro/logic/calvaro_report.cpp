@@ -154,17 +154,24 @@ void SheetCells::Add(const SheetRow& s) {
   ++row_;
 }
 
-void SheetCells::Finish() {
+bool SheetCells::Finish() {
   int32_t row = row_ + 1;  // one empty row
   Currency subtotal = ToCurrency(sum_);
   Currency vat = ToCurrency(subtotal.ToDouble() / 100 * 21);
-  Currency grand = subtotal + vat;
+  Currency grand;
+  try {
+    grand = subtotal + vat;
+  } catch (const AddsError&) {
+    // A sheet without its TOTAL is no report for the firm.
+    return false;
+  }
   const std::pair<const char*, Currency> totals[] = {{"SubTotal", subtotal}, {"IVA", vat}, {"TOTAL", grand}};
   for (const auto& [caption, value] : totals) {
     Text(row, 5, 0, kLeft, caption);
     Amount(row, 6, value);
     ++row;
   }
+  return true;
 }
 
 std::vector<Cell> ReportCells(std::string_view headerLine, const std::vector<ServiceRecord>& services) {
@@ -174,7 +181,7 @@ std::vector<Cell> ReportCells(std::string_view headerLine, const std::vector<Ser
   } collected;
   SheetCells sheet(headerLine, collected);
   for (const ServiceRecord& s : services) sheet.Add(s);
-  sheet.Finish();
+  sheet.Finish();  // a TOTAL beyond the range leaves the total rows out
   return std::move(collected.cells);
 }
 
@@ -251,7 +258,8 @@ int WriteListReport(std::string_view path, const ModOstrevo::TextLines& listLine
                        t[4], t[5], t[6]});
     pacer.Tick();
   }
-  sheet.Finish();
+  // The file is dropped unclosed: its temporary goes with it.
+  if (!sheet.Finish()) return kTotalBeyondRange;
   return file.Close();
 }
 

@@ -68,7 +68,9 @@ class SheetCells {
   SheetCells(std::string_view headerLine, CellSink& sink);
   void Add(const ServiceRecord& service);
   void Add(const SheetRow& row);
-  void Finish();
+  // The three total rows; false, and none written, when the TOTAL
+  // (SubTotal plus IVA) is beyond what an amount holds.
+  bool Finish();
 
  private:
   void Text(int32_t row, int32_t col, int32_t font, int32_t alignment, std::string_view value);
@@ -83,7 +85,8 @@ class SheetCells {
   const char decimal_ = AddsDateTime::LocaleDecimalChar();
 };
 
-// The sheet's cells in writing order, all at once.
+// The sheet's cells in writing order, all at once (without the total rows
+// when the TOTAL is beyond what an amount holds).
 std::vector<Cell> ReportCells(std::string_view headerLine, const std::vector<ServiceRecord>& services);
 
 // "C_S-E.xls" from the summary list's header line; empty when its first
@@ -95,6 +98,9 @@ std::string ReportFileName(std::string_view headerLine);
 // reached the disk, else the writer's first error code: then the file is
 // not complete and must not be offered as the report.
 int WriteReport(std::string_view path, const std::vector<Cell>& cells);
+// WriteListReport's answer for a list whose TOTAL is beyond what an amount
+// holds: no file is left, under the report's name or a temporary one.
+inline constexpr int kTotalBeyondRange = -1;
 // The same for a summary list's lines (item 0 the header line): each line
 // is read into its service and its row written as it comes, so the list's
 // services and cells are never all held at once.

@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QKeyEvent>
+#include <algorithm>
+#include <filesystem>
 #include <optional>
 
 #include "apps/report_generators/report_window/tests/report_window_test_support.h"
@@ -181,6 +183,40 @@ TEST_F(CalvaroWindow, ASheetThatCouldNotBeWrittenIsNotOffered) {
   EXPECT_EQ(w.ReportFile(), "");
   for (QPushButton* b : {w.cmdDiskette, w.cmdFichero, w.cmdMostrar}) EXPECT_FALSE(b->isEnabled());
   EXPECT_TRUE(std::filesystem::is_empty(Path("floppy")));
+}
+
+// A list whose TOTAL (SubTotal plus IVA) is beyond what an amount holds:
+// the user is told, nothing is offered, and the working folder holds
+// neither a report nor a temporary sheet.
+TEST_F(CalvaroWindow, ATotalBeyondWhatAnAmountHoldsIsToldAndLeavesNoFile) {
+  const struct {
+    const char* total;
+    int services;
+  } cases[] = {{"922337203685477", 1}, {"99999999999999", 8}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.services) + " x " + c.total);
+    Write("Master.lst",
+          SummaryList(std::vector<ServiceRecord>(c.services, Service("AB123456/01", "AB 1", c.total))));
+    ui::MessageScript boxes;
+    wnPrincipal w(Prog(""));
+    bool loaded = false;
+    ASSERT_NO_THROW(loaded = w.Load());
+    EXPECT_TRUE(loaded);
+    EXPECT_FALSE(w.Ended());
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(win1252::ToUtf8(boxes.shown()[0].text),
+              "No se pudo grabar el reporte " + win1252::ToUtf8(w.WorkFolder()) + ReportName() +
+                  ": su TOTAL (SubTotal más IVA) supera el mayor importe que puede escribirse.\r\n"
+                  "No hay reporte para copiar.");
+    EXPECT_EQ(boxes.shown()[0].icon, ui::MsgIcon::Critical);
+    EXPECT_EQ(w.ReportFile(), "");
+    for (QPushButton* b : {w.cmdDiskette, w.cmdFichero, w.cmdMostrar}) EXPECT_FALSE(b->isEnabled());
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(dir_))
+      left.push_back(e.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"Master.lst", "floppy"}));
+  }
 }
 
 TEST_F(CalvaroWindow, DisketteAndMostrar) {

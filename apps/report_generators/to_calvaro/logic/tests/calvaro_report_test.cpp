@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -168,6 +169,50 @@ TEST_F(CalvaroReportTest, AmountsComeThroughTheSummaryListInTheUsersForm) {
   EXPECT_NE(got.find(Amount(7, 6, "1234.75")), std::string::npos) << got;
   EXPECT_NE(got.find(Amount(8, 6, "259.2975")), std::string::npos) << got;
   EXPECT_NE(got.find(Amount(9, 6, "1494.0475")), std::string::npos) << got;
+}
+
+// A TOTAL (SubTotal plus IVA) beyond what an amount holds cannot be
+// written: no file is left, neither the report nor its temporary.  A
+// TOTAL that fits, however near the limit, is written as ever.
+TEST_F(CalvaroReportTest, ATotalBeyondWhatAnAmountHoldsLeavesNoFile) {
+  const struct {
+    const char* total;
+    int services;
+    int answer;
+    const char* subtotal;  // the rows as the reader shows them
+    const char* vat;
+    const char* grand;
+  } cases[] = {
+      {"922337203685477", 1, calvaro::kTotalBeyondRange, "", "", ""},
+      {"99999999999999", 8, calvaro::kTotalBeyondRange, "", "", ""},
+      {"762000000000000", 1, 0, "762000000000000.0", "160020000000000.0", "922020000000000.0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.services) + " x " + c.total);
+    std::vector<std::string> lines;
+    for (int i = 0; i < c.services; ++i) {
+      ServiceRecord r;
+      r.FinalPrecioTotal = c.total;
+      lines.push_back(ModOstrevo::ServiceToLine(r));
+    }
+    const std::string text = ModOstrevo::SummaryListText(
+        DateTime::FromParts(2006, 12, 5, 10, 30), DateTime::FromParts(2006, 11, 1),
+        DateTime::FromParts(2006, 11, 30, 23, 59, 59), "", "", "", lines);
+    const std::filesystem::path folder = dir_ / c.total;
+    std::filesystem::create_directories(folder);
+    const std::string path = (folder / "c.xls").string();
+    EXPECT_EQ(calvaro::WriteListReport(path, ModOstrevo::CutLines(text)), c.answer);
+    if (c.answer != 0) {
+      EXPECT_TRUE(std::filesystem::is_empty(folder));
+      continue;
+    }
+    const int row = 5 + c.services;
+    EXPECT_NE(ReadWithXlrd(path, true)
+                  .find(Text(row, 5, "SubTotal", 0, 1) + Amount(row, 6, c.subtotal) +
+                        Text(row + 1, 5, "IVA", 0, 1) + Amount(row + 1, 6, c.vat) +
+                        Text(row + 2, 5, "TOTAL", 0, 1) + Amount(row + 2, 6, c.grand)),
+              std::string::npos);
+  }
 }
 
 TEST_F(CalvaroReportTest, AFileThatCannotBeWrittenIsReported) {

@@ -1,0 +1,145 @@
+// The real ToCalvaro program on an X server of its own, with and without a
+// window manager: what the user sees of a list it cannot report, how the
+// program ends, and what it leaves in its folder.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "apps/report_generators/report_window/tests/report_window_test_support.h"
+#include "core/base/spawn.h"
+#include "test_support/gui/desktop.h"
+#include "test_support/gui/xvfb_server.h"
+#include "test_support/wait.h"
+#include "ui_helpers/x11/x11_windows.h"
+
+// The test programs' suppressions (test_support/sanitizer_defaults.cpp).
+extern "C" const char* __lsan_default_suppressions();
+
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::seconds;
+
+class CalvaroProgram : public ReportWindowTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  CalvaroProgram() : ReportWindowTest("ToCalvaro", ".xls") {}
+  void SetUp() override {
+    ReportWindowTest::SetUp();
+    START_DESKTOP(desktop_);
+    if (::access("/usr/bin/xdotool", X_OK) != 0) GTEST_SKIP() << "xdotool is not installed";
+    // The program's folder is its working folder.
+    fs::copy_file(TOCALVARO_PROGRAM, Path("ToCalvaro"));
+    fs::permissions(Path("ToCalvaro"), fs::perms::owner_all);
+    fs::create_directories(Path("salida"));
+  }
+  void TearDown() override {
+    if (pid_ > 0 && !ended_) {
+      ::kill(pid_, SIGKILL);
+      spawner::Wait(pid_);
+    }
+    desktop_.reset();
+    ReportWindowTest::TearDown();
+  }
+
+  // Starts the program on the X server, its error output into salida/.
+  void Start() {
+    const int err = ::open(Path("salida/stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(err, 0);
+    spawner::Options o;
+    o.in = o.out = spawner::DevNull();
+    o.err = spawner::FromFd(err);
+    o.workDir = dir_.string();
+    o.searchPath = true;
+    // Qt's own allocations kept to the end, suppressed as in the test
+    // programs themselves.
+    WriteBytes(Path("salida/lsan"), __lsan_default_suppressions());
+    pid_ = spawner::Start(
+        "env",
+        {"env", "QT_QPA_PLATFORM=xcb", "LSAN_OPTIONS=suppressions=" + Path("salida/lsan"), Path("ToCalvaro")},
+        o);
+    ::close(err);
+    ASSERT_GT(pid_, 0);
+  }
+  // True once the program has ended; its wait status in status_.
+  bool Ended() {
+    if (ended_) return true;
+    if (::waitpid(pid_, &status_, WNOHANG) == pid_) ended_ = true;
+    return ended_;
+  }
+  std::vector<x11::Window> Shown() const {
+    std::vector<x11::Window> out;
+    for (x11::Window w : x11::TopLevels())
+      if (x11::OwnerPid(w) == pid_ && x11::Viewable(w)) out.push_back(w);
+    return out;
+  }
+  // A box of the program: a shown window titled with its name that stands
+  // for another.
+  x11::Window Box() const {
+    for (x11::Window w : Shown())
+      if (x11::TransientFor(w) != 0 && x11::Title(w) == "ToCalvaro") return w;
+    return 0;
+  }
+  x11::Window MainWindow() const {
+    for (x11::Window w : Shown())
+      if (x11::TransientFor(w) == 0 && x11::Title(w) == "ToCalvaro") return w;
+    return 0;
+  }
+  static bool Keys(x11::Window w, const std::string& keys) {
+    return testing_support::RunTool(
+               {"timeout", "5", "xdotool", "windowfocus", "--sync", std::to_string(w), "key", keys}) == 0;
+  }
+  std::string Errors() const { return ReadBytes(Path("salida/stderr")); }
+
+  std::unique_ptr<testing_support::Desktop> desktop_;
+  pid_t pid_ = -1;
+  bool ended_ = false;
+  int status_ = 0;
+};
+
+// A list whose TOTAL (SubTotal plus IVA) is beyond what an amount holds:
+// the program tells the user, stays until "&Salir", ends well, and leaves
+// neither a report nor a temporary sheet in its folder.
+TEST_P(CalvaroProgram, ATotalBeyondWhatAnAmountHoldsIsToldAndTheProgramEndsWell) {
+  ServiceRecord s;
+  s.Empresa = "CALVARO";
+  s.FinalPrecioTotal = "922337203685477";
+  Write("Master.lst", SummaryList({s}));
+  Start();
+  // Whatever way the program went, its folder holds what it held before.
+  struct FolderCheck {
+    const fs::path& dir;
+    ~FolderCheck() {
+      std::vector<std::string> left;
+      for (const auto& e : fs::directory_iterator(dir)) left.push_back(e.path().filename().string());
+      std::sort(left.begin(), left.end());
+      EXPECT_EQ(left, (std::vector<std::string>{"Master.lst", "ToCalvaro", "floppy", "salida"}));
+    }
+  } folder{dir_};
+  ASSERT_TRUE(testing_support::WaitUntil([this] { return Box() != 0 || Ended(); }, seconds(120)));
+  ASSERT_FALSE(Ended()) << "ended with status " << status_ << "\n" << Errors();
+  ASSERT_NE(MainWindow(), 0u);
+  ASSERT_TRUE(Keys(Box(), "Return"));
+  ASSERT_TRUE(testing_support::WaitUntil([this] { return Box() == 0 || Ended(); }, seconds(30)));
+  ASSERT_FALSE(Ended()) << "ended with status " << status_ << "\n" << Errors();
+  const x11::Window main = MainWindow();
+  ASSERT_NE(main, 0u);
+  ASSERT_TRUE(Keys(main, "alt+s"));
+  ASSERT_TRUE(testing_support::WaitUntil([this] { return Ended(); }, seconds(60))) << "still running";
+  EXPECT_TRUE(WIFEXITED(status_)) << "ended by signal " << WTERMSIG(status_);
+  EXPECT_EQ(WIFEXITED(status_) ? WEXITSTATUS(status_) : -1, 0) << Errors();
+  EXPECT_EQ(Errors().find("Desbordamiento"), std::string::npos) << Errors();
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktop, CalvaroProgram, ::testing::Values(false, true),
+                         testing_support::DesktopName);
+
+}  // namespace
