@@ -49,21 +49,7 @@ class EmbeddedBoxes : public TempDirTest, public ::testing::WithParamInterface<b
       wm_ = std::make_unique<testing_support::WindowManager>();
       ASSERT_TRUE(wm_->ready()) << "openbox did not start";
     }
-    fs::create_directories(dir_ / "Cias");
-    fs::create_directories(dir_ / "A");
-    ::setenv("OSTREVO_DRIVES", ("A=" + (dir_ / "A").string()).c_str(), 1);
-    ospath::ReloadMaps();
-    WriteBytes(Path("Travesol.ini"), "[General]\r\nAcceso por usuarios=NO\r\n");
-    WriteBytes(Path("registro.cfg"), kMirlentoProfile);
-    for (const auto& [name, built] : std::vector<std::pair<std::string, std::string>>{
-             {"Mirlento", MIRLENTO_PROGRAM}, {"ToCalvaro", TOCALVARO_PROGRAM}}) {
-      fs::copy_file(built, dir_ / "Cias" / name);
-      fs::permissions(dir_ / "Cias" / name, fs::perms::owner_all);
-    }
-    // registro.cfg lies in the current folder, which the programs inherit.
-    Chdir();
-    ModOstrevo::SetProgramFolder(dir_.string());
-
+    PrepareSuiteFolder(dir_, {{"Mirlento", MIRLENTO_PROGRAM}, {"ToCalvaro", TOCALVARO_PROGRAM}});
     main_ = std::make_unique<wnPrincipalList>();
     ASSERT_TRUE(main_->Start());
     main_->cmdBuscar_Click();

@@ -5,31 +5,18 @@
 // "&Iniciar" and "&Cerrar", and keys sent to wherever the keyboard focus
 // is, never to a window named by the test.
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <unistd.h>
 
-#include <QApplication>
-#include <QCoreApplication>
-#include <QEventLoop>
-#include <QListWidget>
-#include <QPointer>
-#include <QPushButton>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "apps/reports_admin/wn_diskette_cia.h"
-#include "apps/reports_admin/wn_principal_list.h"
 #include "core/base/win1252.h"
-#include "road_test/tests/road_steps.h"
-#include "suite_data/suite_config.h"
-#include "test_support/file_bytes.h"
-#include "test_support/gui/desktop.h"
-#include "test_support/temp_dir.h"
+#include "road_test/tests/company_window_steps.h"
+#include "test_support/gui/screen_fit.h"
 #include "ui_helpers/base/message_box.h"
 #include "ui_helpers/x11/x11_windows.h"
 
@@ -38,27 +25,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace road;
 using testing_support::OuterWindow;
-
-x11::Window Id(const QWidget* w) { return static_cast<x11::Window>(w->winId()); }
-
-// The pointer to a place of the screen (--sync waits for a move, which
-// does not come when it is there already).
-bool PointerTo(const QPoint& p) {
-  int x = 0, y = 0;
-  if (x11::Pointer(x, y) && QPoint(x, y) == p) return true;
-  return Xdo({"mousemove", "--sync", std::to_string(p.x()), std::to_string(p.y())});
-}
-
-// A click in the middle of a widget, or of a part of it.
-bool ClickOn(const QWidget* w, std::optional<QRect> part = std::nullopt) {
-  return PointerTo(w->mapToGlobal(part.value_or(w->rect()).center())) && Xdo({"click", "1"});
-}
-
-// Keys typed as the user types them: they reach whatever window holds the
-// keyboard focus.
-bool Key(const std::string& keys) { return Xdo({"key", keys}); }
-
-bool HasTheKeys(x11::Window w) { return w && x11::Inside(x11::InputFocus(), w); }
 
 // A window of another process than ours: here, one of Mirlento's.
 bool IsMirlentos(x11::Window w) { return x11::OwnerPid(w) > 0 && x11::OwnerPid(w) != ::getpid(); }
@@ -71,104 +37,16 @@ x11::Window MirlentoOnTheDesktop() {
   return 0;
 }
 
-class EmbeddedFocus : public TempDirTest, public ::testing::WithParamInterface<bool> {
+class EmbeddedFocus : public CompanyWindowTest, public ::testing::WithParamInterface<bool> {
  protected:
   void SetUp() override {
     TempDirTest::SetUp();
-    START_DESKTOP(desktop_);
-    if (::access("/usr/bin/xdotool", X_OK) != 0) GTEST_SKIP() << "xdotool is not installed";
-    fs::create_directories(dir_ / "Cias");
-    WriteBytes(Path("Travesol.ini"), "[General]\r\nAcceso por usuarios=NO\r\n");
-    WriteBytes(Path("registro.cfg"), kMirlentoProfile);
-    fs::copy_file(MIRLENTO_PROGRAM, dir_ / "Cias" / "Mirlento");
-    fs::permissions(dir_ / "Cias" / "Mirlento", fs::perms::owner_all);
-    // registro.cfg lies in the current folder, which the program inherits.
-    Chdir();
-    ModOstrevo::SetProgramFolder(dir_.string());
-    main_ = std::make_unique<wnPrincipalList>();
-    ASSERT_TRUE(main_->Start());
-    ASSERT_TRUE(testing_support::WaitFor([&] { return testing_support::Settled(main_.get(), GetParam()); }));
+    StartPellamar(GetParam(), {{"Mirlento", MIRLENTO_PROGRAM}});
   }
 
-  void TearDown() override {
-    for (int pid : pids_)
-      if (Alive(pid)) ::kill(pid, SIGKILL);
-    main_.reset();
-    desktop_.reset();
-    TempDirTest::TearDown();
-  }
-
-  // "»Plugins" clicked, then the steps run inside the company window's
-  // wait, until they are done or one is out of time.
-  void RunFromPlugins(Scenario& s) {
-    s.OnFailure([this] {
-      for (int pid : pids_)
-        if (Alive(pid)) ::kill(pid, SIGKILL);
-      if (dialog_) dialog_->cmdSalir_Click();
-    });
-    s.Start();
-    ASSERT_TRUE(ClickOn(main_->findChild<QPushButton*>("cmdDisketteCia")));
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(240);
-    while (!s.Done() && s.Failure().empty() && std::chrono::steady_clock::now() < until)
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    ASSERT_TRUE(s.Done()) << s.Failure() << "\n" << seen_;
-  }
-
-  // The company window, shown, in place and with the keys.
-  void OpenCompanyWindow(Scenario& s) {
-    s.Wait("la ventana de compañías", [this] {
-      dialog_ = main_->findChild<wnDisketteCia*>();
-      return dialog_ && testing_support::Settled(dialog_, GetParam()) && HasTheKeys(Id(dialog_));
-    });
-  }
-
-  void ClickMirlentoInTheList(Scenario& s) {
-    s.Do("clic en Mirlento", [this] {
-      auto* list = dialog_->findChild<QListWidget*>("ListaCompanias");
-      const auto items = list->findItems("Mirlento", Qt::MatchExactly);
-      if (!items.isEmpty()) ClickOn(list->viewport(), list->visualItemRect(items.front()));
-    });
-  }
-
-  // "&Iniciar", then Mirlento shown inside the company window.
-  void StartMirlento(Scenario& s) {
-    s.Wait("Iniciar habilitado",
-           [this] { return dialog_->findChild<QPushButton*>("cmdIniciar")->isEnabled(); });
-    s.Do("clic en Iniciar", [this] { ClickOn(dialog_->findChild<QPushButton*>("cmdIniciar")); });
-    s.Wait("Mirlento dentro de la ventana de compañías", [this] {
-      if (dialog_->PicFormTag() != "Mirlento") return false;
-      mirlento_ = FindBelow(Id(dialog_), "Mirlento");
-      pid_ = mirlento_ ? x11::OwnerPid(mirlento_) : 0;
-      if (pid_ <= 0) return false;
-      pids_.push_back(pid_);
-      return true;
-    });
-  }
-
-  // A box or dialog of Mirlento shown on the screen, titled so (the
-  // toolkit may add the program's name to a title of another text).
-  x11::Window BoxOf(const std::string& title) const {
-    for (x11::Window b : ShownWindowsOf(pid_))
-      if (b != mirlento_ && x11::Title(b).rfind(title, 0) == 0) return b;
-    return 0;
-  }
-
-  // The box and the keys in it, as the user finds them before answering.
-  void BoxWithTheKeys(Scenario& s, const std::string& what, const std::string& title) {
-    s.Wait(what, [this, title] { return (box_ = BoxOf(title)) != 0; });
-    s.Wait(what + " con el teclado", [this] {
-      seen_ = "foco en " + std::to_string(x11::InputFocus()) + ", caja " + std::to_string(box_);
-      return HasTheKeys(box_);
-    });
-  }
-
-  void MirlentoHasTheKeysAgain(Scenario& s) {
-    s.Wait("la caja cerrada", [this] { return !x11::Viewable(box_); });
-    s.Wait("Mirlento con el teclado", [this] {
-      seen_ = "foco en " + std::to_string(x11::InputFocus()) + ", Mirlento " + std::to_string(mirlento_);
-      return HasTheKeys(mirlento_);
-    });
-  }
+  void ClickMirlentoInTheList(Scenario& s) { ClickInTheList(s, "Mirlento"); }
+  void StartMirlento(Scenario& s) { StartInside(s, "Mirlento"); }
+  void MirlentoHasTheKeysAgain(Scenario& s) { ProgramHasTheKeysAgain(s, "Mirlento"); }
 
   // The box lies centred over the company window, as the X server has both
   // (the window manager's frame and title bar give a few pixels).
@@ -180,21 +58,6 @@ class EmbeddedFocus : public TempDirTest, public ::testing::WithParamInterface<b
     const int dy = (b->y + b->height / 2) - (c->y + c->height / 2);
     return std::abs(dx) <= 30 && std::abs(dy) <= 30;
   }
-
-  void CloseCompanyWindow(Scenario& s) {
-    s.Do("clic en Cerrar", [this] { ClickOn(dialog_->findChild<QPushButton*>("cmdSalir")); });
-    s.Wait("la ventana de compañías cerrada, sin Mirlento",
-           [this] { return !main_->findChild<wnDisketteCia*>() && (pid_ == 0 || !Alive(pid_)); });
-  }
-
-  std::unique_ptr<testing_support::Desktop> desktop_;
-  std::unique_ptr<wnPrincipalList> main_;
-  QPointer<wnDisketteCia> dialog_;
-  x11::Window mirlento_ = 0;
-  x11::Window box_ = 0;
-  int pid_ = 0;
-  std::vector<int> pids_;
-  std::string seen_;
 };
 
 // Mirlento's question takes the keys, Enter answers it and writes the
@@ -291,7 +154,7 @@ TEST_P(EmbeddedFocus, TheProgramsQuestionOpensCentredOverTheCompanyWindowAtEvery
     MirlentoHasTheKeysAgain(s);
     s.Do("clic en Salir de Mirlento" + n, [this] {
       // "&Salir" in its column of buttons, in the twips of its form.
-      ClickAt(mirlento_, 3210 + 60 + 795 / 2.0, 990 + 285 / 2.0, 4140, 1380);
+      ClickAt(program_, 3210 + 60 + 795 / 2.0, 990 + 285 / 2.0, 4140, 1380);
     });
     s.Wait("Mirlento terminado" + n, [this] { return !Alive(pid_); });
   }

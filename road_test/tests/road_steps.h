@@ -7,13 +7,18 @@
 #include <QTimer>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/base/win1252.h"
+#include "core/files/os_path.h"
+#include "suite_data/suite_config.h"
+#include "test_support/file_bytes.h"
 #include "test_support/gui/xvfb_server.h"
 #include "ui_helpers/x11/x11_windows.h"
 
@@ -26,6 +31,27 @@ inline constexpr char kMirlentoProfile[] =
     "Perfil 1=Ruta\r\n"
     "Perfil Ruta - 1=TRUE\r\n"
     "Perfil Ruta - 2=TRUE\r\n";
+
+// The suite folder `dir` for the company programs, made the current folder
+// (which the programs inherit, with registro.cfg in it): the programs
+// (name, built file) in its Cias folder, no user access, Mirlento's one
+// profile, and its folder "A" as the diskette "A:".
+inline void PrepareSuiteFolder(const std::filesystem::path& dir,
+                               const std::vector<std::pair<std::string, std::string>>& programs) {
+  namespace fs = std::filesystem;
+  fs::create_directories(dir / "Cias");
+  fs::create_directories(dir / "A");
+  ::setenv("OSTREVO_DRIVES", ("A=" + (dir / "A").string()).c_str(), 1);
+  ospath::ReloadMaps();
+  WriteBytes((dir / "Travesol.ini").string(), "[General]\r\nAcceso por usuarios=NO\r\n");
+  WriteBytes((dir / "registro.cfg").string(), kMirlentoProfile);
+  for (const auto& [name, built] : programs) {
+    fs::copy_file(built, dir / "Cias" / name);
+    fs::permissions(dir / "Cias" / name, fs::perms::owner_all);
+  }
+  fs::current_path(dir);
+  ModOstrevo::SetProgramFolder(dir.string());
+}
 
 // A window's place and size, for a failure's message.
 inline std::string Where(const std::optional<x11::Rect>& r) {

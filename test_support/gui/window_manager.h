@@ -35,6 +35,15 @@ class WindowManager {
   }
   ~WindowManager() {
     EndProcess(pid_);
+    // An ended openbox leaves on the root its list of windows, which may
+    // name windows since gone, and the name of its check window: the next
+    // test, on a bare server, would take them for a window manager's.
+    if (pid_ > 0)
+      if (const pid_t xprop =
+              SpawnQuietly({"xprop", "-root", "-remove", "_NET_CLIENT_LIST_STACKING", "-remove",
+                            "_NET_CLIENT_LIST", "-remove", "_NET_SUPPORTING_WM_CHECK"});
+          xprop > 0)
+        spawner::Wait(xprop);
     std::error_code ec;
     if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
   }

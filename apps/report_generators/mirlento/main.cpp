@@ -6,6 +6,7 @@
 #include "apps/report_generators/mirlento/wn_principal.h"
 #include "suite_data/suite_config.h"
 #include "ui_helpers/adds.h"
+#include "ui_helpers/base/focus_mark.h"
 #include "ui_helpers/base/qt_translations.h"
 #include "ui_helpers/base/ui_text.h"
 #include "ui_helpers/forms/form.h"
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
   Adds::InstallShared();
   ui::UseFormFont();
   ui::UseSpanishQtTexts();
+  ui::UseFocusMarkAlways();
   std::string commandLine;
   for (int i = 1; i < argc; ++i) commandLine += (i > 1 ? " " : "") + ui::S(QString::fromLocal8Bit(argv[i]));
   wnPrincipal window(ModOstrevo::ProgramFolder());

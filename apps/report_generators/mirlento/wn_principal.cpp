@@ -242,6 +242,10 @@ void wnPrincipal::Start(const std::string& commandLine) {
   cmdFichero->setEnabled(true);
   setVisible(true);
   setEnabled(true);
+  // The window was disabled while its question had the keys: none of its
+  // controls holds the focus it gets back.  It goes to the first one, as
+  // at any start.
+  if (!focusWidget()) ComboPerfil->setFocus();
   update();
 }
 

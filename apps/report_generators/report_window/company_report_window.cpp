@@ -180,6 +180,10 @@ void CompanyReportWindow::ShowAndPaint() {
 void CompanyReportWindow::OfferReport(const std::string& fileName) {
   cmdSalir->setProperty("Tag", ui::Q(fileName));
   for (QPushButton* b : reportButtons_) b->setEnabled(true);
+  // The keys start on the first button.  While the report was written
+  // "&Salir" was the one button that could take them, and a Space meant
+  // for the window would have ended the program.
+  if (QWidget* f = focusWidget(); !f || f == cmdSalir) cmdDiskette->setFocus();
 }
 
 void CompanyReportWindow::ReportNotWritten(const std::string& fileName, const std::string& why) {

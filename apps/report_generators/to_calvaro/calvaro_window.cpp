@@ -56,6 +56,10 @@ wnPrincipal::wnPrincipal(Program program, QWidget* parent)
   cmdMostrar->setObjectName(QStringLiteral("cmdMostrar"));
   ui::PlaceTwips(cmdMostrar, 60, ButtonTop(2), 795, 315);
   AddReportButton(cmdMostrar);
+  // The column is read from top to bottom: "&Mostrar" comes between
+  // "&Fichero" and "&Salir", made before it.
+  QWidget::setTabOrder(cmdFichero, cmdMostrar);
+  QWidget::setTabOrder(cmdMostrar, cmdSalir);
   connect(cmdMostrar, &QPushButton::clicked, this, [this] { cmdMostrar_Click(); });
 
   ListaGeneral = new LineListBox(this);

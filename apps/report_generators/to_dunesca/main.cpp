@@ -4,6 +4,7 @@
 #include "apps/report_generators/to_dunesca/dunesca_window.h"
 #include "core/ini/adds_ini.h"
 #include "ui_helpers/adds.h"
+#include "ui_helpers/base/focus_mark.h"
 #include "ui_helpers/base/qt_translations.h"
 #include "ui_helpers/base/ui_text.h"
 #include "ui_helpers/forms/form.h"
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
   Adds::InstallShared();
   ui::UseFormFont();
   ui::UseSpanishQtTexts();
+  ui::UseFocusMarkAlways();
   dunesca::wnPrincipal window(CompanyReportWindow::ThisProgram());
   QCoreApplication::setApplicationName(ui::Q(window.program().name));
   if (!window.Load()) return 0;
