@@ -256,8 +256,12 @@ void wnPrincipalList::OpenList(QComboBox* c) {
   // a list that the toolkit holds open takes all input, shown or not.
   if (!c->isVisible() || !c->isEnabled() || QApplication::activePopupWidget()) return;
   Adds::ComboBox_MuestraLista(c, true);
+}
+
+void wnPrincipalList::HighlightHeldItem(QComboBox* c) {
   // Only the item that the box holds is highlighted; else none, so that an
-  // Enter takes nothing the user did not choose.
+  // Enter takes nothing the user did not choose.  The list on its own would
+  // highlight the last item chosen, whatever the box shows now.
   Highlight(c, c->findText(c->currentText(), Qt::MatchFixedString));
 }
 
@@ -302,6 +306,13 @@ void wnPrincipalList::EnterChainFrom(QComboBox* c) {
 }
 
 bool wnPrincipalList::eventFilter(QObject* o, QEvent* e) {
+  if (e->type() == QEvent::Show) {
+    // Every way into a list (the keyboard's, F4, Alt+Down, the arrow)
+    // opens it on what the box holds.
+    for (QComboBox* c : {seekEmpresa_, seekMovil_})
+      if (o == c->view()->window()) HighlightHeldItem(c);
+    return false;
+  }
   if (e->type() == QEvent::FocusIn) {
     if ((o == seekEmpresa_ || o == seekMovil_) && FromKeyboard(static_cast<QFocusEvent*>(e)->reason()))
       OpenList(static_cast<QComboBox*>(o));

@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -190,6 +191,57 @@ TEST_P(SearchRowTest, TabIntoABoxOpensItsListAndTabGoesOnFromIt) {
   EXPECT_EQ(ui::S(movil_->currentText()), "");
   EXPECT_EQ(searches_, 0);
   ExpectTheWindowHearsInput("after the Tab chain");
+}
+
+// F4, Alt+Down and a click on the arrow open a list as the keyboard's way
+// into the box does: only the item that the box shows is highlighted (none
+// for a box the user emptied or for a text that is no item, whatever was
+// chosen before), and Enter leaves the box as it was.
+TEST_P(SearchRowTest, EveryWayOfOpeningAListHighlightsOnlyWhatTheBoxShows) {
+  Activate();
+  const struct {
+    const char* name;
+    std::function<void(QComboBox*)> open;
+  } ways[] = {
+      {"F4", [](QComboBox*) { Key("F4"); }},
+      {"alt+Down", [](QComboBox*) { Key("alt+Down"); }},
+      {"arrow", [](QComboBox* c) { ClickAt(ArrowOf(c)); }},
+  };
+  const struct {
+    QComboBox* box;
+    const char* chosen;  // the item chosen before
+    Input typed;         // over the whole text of the box
+    const char* shows;   // what the box then shows, highlighted when an item
+    bool item;
+  } boxes[] = {
+      {empresa_, "Torvesa", {Input::Key, "BackSpace"}, "", false},
+      {empresa_, "Torvesa", {Input::Text, "Dunesca Seguros"}, "Dunesca Seguros", true},
+      {empresa_, "Torvesa", {Input::Text, "Zeta"}, "Zeta", false},
+      {movil_, "Grua 02", {Input::Key, "BackSpace"}, "", false},
+      {movil_, "Grua 02", {Input::Text, "Grua 01"}, "Grua 01", true},
+  };
+  for (const auto& way : ways) {
+    for (const auto& b : boxes) {
+      SCOPED_TRACE(std::string(way.name) + ", " + b.chosen + " then \"" + b.shows + "\"");
+      b.box->setCurrentIndex(b.box->findText(b.chosen));
+      ASSERT_EQ(ui::S(b.box->currentText()), b.chosen);
+      ClickAt(CentreOf(b.box->lineEdit()));
+      ASSERT_TRUE(WaitFor([&] { return b.box->hasFocus() && !OpenList(); }, 5000)) << FocusName();
+      Key("ctrl+a");
+      Send(b.typed);
+      ASSERT_TRUE(WaitFor([&] { return ui::S(b.box->currentText()) == b.shows; }, 5000))
+          << ui::S(b.box->currentText());
+
+      way.open(b.box);
+      ASSERT_TRUE(WaitFor([&] { return ListShown(b.box); }, 5000)) << "list not shown";
+      const std::string highlighted = b.item ? b.shows : "";
+      EXPECT_TRUE(WaitFor([&] { return Highlighted(b.box) == highlighted; }, 2000)) << Highlighted(b.box);
+      Key("Return");
+      ASSERT_TRUE(WaitFor([&] { return !OpenList() && !QApplication::overrideCursor(); }, 5000));
+      EXPECT_EQ(ui::S(b.box->currentText()), b.shows);
+    }
+  }
+  ExpectTheWindowHearsInput("after the lists opened by F4, Alt+Down and the arrow");
 }
 
 // While a search reads the history, the list's room and "B&uscar" stay
