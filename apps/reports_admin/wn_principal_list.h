@@ -91,6 +91,8 @@ class wnPrincipalList : public QWidget {
   void OpenList(QComboBox* c);
   // The item of an opening list that is highlighted: the one the box holds.
   static void HighlightHeldItem(QComboBox* c);
+  // The focus that the Enter chain moves on to a box of the search row.
+  static void FocusFromEnter(QWidget* w);
   bool ListKey(QComboBox* c, QKeyEvent* k);
   // An item that a list makes current by itself is not shown as chosen.
   static void KeepUnchosenUnhighlighted(QComboBox* c);

@@ -265,6 +265,12 @@ void wnPrincipalList::HighlightHeldItem(QComboBox* c) {
   Highlight(c, c->findText(c->currentText(), Qt::MatchFixedString));
 }
 
+void wnPrincipalList::FocusFromEnter(QWidget* w) {
+  // As Tab brings it: the box's text is selected, so that what is typed
+  // next replaces it instead of going after it.
+  w->setFocus(Qt::TabFocusReason);
+}
+
 bool wnPrincipalList::ListKey(QComboBox* c, QKeyEvent* k) {
   const int key = k->key();
   const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
@@ -299,7 +305,7 @@ bool wnPrincipalList::ListKey(QComboBox* c, QKeyEvent* k) {
 
 void wnPrincipalList::EnterChainFrom(QComboBox* c) {
   if (c == seekEmpresa_) {
-    seekPatente_->setFocus();
+    FocusFromEnter(seekPatente_);
   } else if (c == seekMovil_) {
     cmdBuscar_Click();
   }
@@ -324,14 +330,14 @@ bool wnPrincipalList::eventFilter(QObject* o, QEvent* e) {
   }
   if (!IsEnter(e)) return false;
   if (o == seekFechaIni_) {
-    seekFechaFin_->setFocus();
+    FocusFromEnter(seekFechaFin_);
   } else if (o == seekFechaFin_) {
-    seekEmpresa_->setFocus();
+    FocusFromEnter(seekEmpresa_);
     OpenList(seekEmpresa_);
   } else if (o == seekEmpresa_ || o == seekEmpresa_->lineEdit()) {
     EnterChainFrom(seekEmpresa_);
   } else if (o == seekPatente_) {
-    seekMovil_->setFocus();
+    FocusFromEnter(seekMovil_);
     OpenList(seekMovil_);
   } else if (o == seekMovil_ || o == seekMovil_->lineEdit()) {
     EnterChainFrom(seekMovil_);

@@ -358,6 +358,51 @@ TEST_P(EnterChainTest, EnterTakesWhatTheUserChoseAndGoesOnToTheSearch) {
   ExpectTheWindowHearsInput("after the Enter chain");
 }
 
+// A box that the Enter chain reaches has its text selected, as Tab leaves
+// it: a prefix typed then replaces what the box held, highlights the item
+// it begins, and the search runs on that.
+TEST_P(EnterChainTest, WhatIsTypedAfterEnterReplacesWhatTheBoxHeld) {
+  Activate();
+  auto* fin = window_->findChild<QDateEdit*>("SeekFechaFin");
+  empresa_->setCurrentIndex(empresa_->findText("Torvesa"));
+  movil_->setCurrentIndex(movil_->findText("Grua 01"));
+  patente_->setText("ABC");
+  fin->setFocus();
+  ASSERT_TRUE(WaitFor([&] { return fin->hasFocus(); }));
+
+  Key("Return");
+  ASSERT_TRUE(WaitFor([&] { return ListShown(empresa_); }, 5000)) << FocusName();
+  EXPECT_TRUE(WaitFor([&] { return Highlighted(empresa_) == "Torvesa"; }, 2000)) << Highlighted(empresa_);
+  EXPECT_EQ(ui::S(empresa_->lineEdit()->selectedText()), "Torvesa");
+  Send({Input::Text, "Dun"});
+  EXPECT_TRUE(WaitFor([&] { return Highlighted(empresa_) == "Dunesca Seguros"; }, 5000))
+      << Highlighted(empresa_);
+  Key("Return");
+  ASSERT_TRUE(WaitFor([&] { return patente_->hasFocus() && !OpenList(); }, 5000)) << FocusName();
+  EXPECT_EQ(ui::S(empresa_->currentText()), "Dunesca Seguros");
+
+  EXPECT_EQ(ui::S(patente_->selectedText()), "ABC");
+  Send({Input::Text, "XYZ"});
+  EXPECT_TRUE(WaitFor([&] { return ui::S(patente_->text()) == "XYZ"; }, 5000)) << ui::S(patente_->text());
+
+  Key("Return");
+  ASSERT_TRUE(WaitFor([&] { return ListShown(movil_); }, 5000)) << FocusName();
+  EXPECT_TRUE(WaitFor([&] { return Highlighted(movil_) == "Grua 01"; }, 2000)) << Highlighted(movil_);
+  EXPECT_EQ(ui::S(movil_->lineEdit()->selectedText()), "Grua 01");
+  Send({Input::Text, "Grua 02"});
+  EXPECT_TRUE(WaitFor([&] { return Highlighted(movil_) == "Grua 02"; }, 5000)) << Highlighted(movil_);
+  Key("Return");
+  ASSERT_TRUE(WaitFor([&] { return searches_ == 1 && !OpenList() && !QApplication::overrideCursor(); }, 5000))
+      << "searches " << searches_;
+  EXPECT_EQ(ui::S(movil_->currentText()), "Grua 02");
+  ASSERT_TRUE(window_->LastSearch().has_value());
+  EXPECT_EQ(window_->LastSearch()->company, "Dunesca Seguros");
+  EXPECT_EQ(window_->LastSearch()->plate, "XYZ");
+  EXPECT_EQ(window_->LastSearch()->mobile, "Grua 02");
+  EXPECT_EQ(window_->ListServicio.size(), 1u);
+  ExpectTheWindowHearsInput("after the Enter chain over held texts");
+}
+
 INSTANTIATE_TEST_SUITE_P(Desktop, SearchRowTest, ::testing::Values(false, true),
                          testing_support::DesktopName);
 INSTANTIATE_TEST_SUITE_P(Desktop, EnterChainTest, ::testing::Values(false, true),
