@@ -18,6 +18,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -242,6 +244,68 @@ TEST_P(SearchRowTest, EveryWayOfOpeningAListHighlightsOnlyWhatTheBoxShows) {
     }
   }
   ExpectTheWindowHearsInput("after the lists opened by F4, Alt+Down and the arrow");
+}
+
+// A turn of the wheel over a box of the search row while the focus is
+// elsewhere changes neither the box nor the focus; once the box has the
+// focus, the wheel goes through its items or days.
+TEST_P(SearchRowTest, TheWheelChangesASearchBoxOnlyWhileItHasTheFocus) {
+  Activate();
+  auto* from = window_->findChild<QDateEdit*>("SeekFechaIni");
+  auto* to = window_->findChild<QDateEdit*>("SeekFechaFin");
+  const struct {
+    QWidget* box;
+    QWidget* text;  // where the pointer turns the wheel and clicks
+    std::function<std::string()> shows;
+  } boxes[] = {
+      {empresa_, empresa_->lineEdit(), [&] { return ui::S(empresa_->currentText()); }},
+      {movil_, movil_->lineEdit(), [&] { return ui::S(movil_->currentText()); }},
+      {from, from, [&] { return ui::S(from->text()); }},
+      {to, to, [&] { return ui::S(to->text()); }},
+  };
+  for (const auto& b : boxes) {
+    SCOPED_TRACE(ui::S(b.box->objectName()));
+    ClickAt(CentreOf(patente_));
+    ASSERT_TRUE(WaitFor([&] { return patente_->hasFocus(); }, 5000)) << FocusName();
+    const std::string before = b.shows();
+    const QPoint at = CentreOf(b.text);
+    for (const char* button : {"5", "5", "4"})
+      ASSERT_EQ(
+          RunTool({"xdotool", "mousemove", std::to_string(at.x()), std::to_string(at.y()), "click", button}),
+          0);
+    Serve(300);
+    EXPECT_EQ(b.shows(), before);
+    EXPECT_EQ(FocusName(), "SeekPatente");
+    EXPECT_EQ(OpenList(), nullptr);
+
+    // With the focus, the same turn of the wheel changes the box.
+    ClickAt(at);
+    ASSERT_TRUE(WaitFor([&] { return b.box->hasFocus(); }, 5000)) << FocusName();
+    ASSERT_EQ(RunTool({"xdotool", "click", "5"}), 0);
+    EXPECT_TRUE(WaitFor([&] { return b.shows() != before; }, 5000)) << b.shows();
+  }
+  ExpectTheWindowHearsInput("after the wheel over the search row");
+}
+
+// Where the window is too short for its content, the wheel over a search
+// box without the focus scrolls the window.
+TEST_P(SearchRowTest, TheWheelOverASearchBoxWithoutTheFocusScrollsTheWindow) {
+  Activate();
+  auto* scroll = window_->findChild<QScrollArea*>("Contenido");
+  window_->resize(window_->width(), 300);
+  ASSERT_TRUE(WaitFor([&] { return scroll->verticalScrollBar()->maximum() > 0; }, 5000));
+  for (QComboBox* c : {empresa_, movil_}) {
+    SCOPED_TRACE(ui::S(c->objectName()));
+    scroll->verticalScrollBar()->setValue(0);
+    ClickAt(CentreOf(patente_));
+    ASSERT_TRUE(WaitFor([&] { return patente_->hasFocus(); }, 5000)) << FocusName();
+    const QPoint at = CentreOf(c->lineEdit());
+    ASSERT_EQ(RunTool({"xdotool", "mousemove", std::to_string(at.x()), std::to_string(at.y()), "click", "5"}),
+              0);
+    EXPECT_TRUE(WaitFor([&] { return scroll->verticalScrollBar()->value() > 0; }, 5000));
+    EXPECT_EQ(ui::S(c->currentText()), "");
+    EXPECT_EQ(FocusName(), "SeekPatente");
+  }
 }
 
 // While a search reads the history, the list's room and "B&uscar" stay
