@@ -309,6 +309,26 @@ void ServicePanel::cmdAsignar_Click() {
         list->setFocus();
         return;
       }
+    // The radius is chosen before anything is asked, and before the amounts
+    // are mended: choosing it afterwards would reset them.
+    const QList<QRadioButton*> options = main_->findChildren<QRadioButton*>("OpcionMovidaUrbana");
+    int radioOption = -1;
+    for (QRadioButton* o : options)
+      if (o->isChecked()) radioOption = o->property("Index").toInt();
+    if (radioOption < 0) {
+      pellamar::AssignResult none;
+      none.status = pellamar::AssignStatus::NoRadiusOption;
+      ui::MessageBox(main_, pellamar::AssignMessage(none), ui::MsgButtons::Ok, ui::MsgIcon::Warning,
+                     "Asignar Precios");
+      for (QRadioButton* o : options) {
+        if (o->property("Index").toInt() != 0) continue;
+        // Marked as the keys' focus, as Tab marks it: the arrows and the
+        // space choose there.
+        o->window()->setAttribute(Qt::WA_KeyboardFocusChange);
+        o->setFocus();
+      }
+      return;
+    }
     // A box the user sees must hold an amount before anything is asked:
     // it would be stored as 0 while the box goes on showing what was typed.
     std::vector<const char*> boxes = PriceBoxes();
@@ -338,8 +358,7 @@ void ServicePanel::cmdAsignar_Click() {
                amount("HsAdicionalDemora"),    amount("PrecioHAdicionalDemora"),  amount("HsRescate"),
                amount("PrecioHRescate")};
     a.PrecioTotal = Text("PrecioTotal");
-    for (QRadioButton* o : main_->findChildren<QRadioButton*>("OpcionMovidaUrbana"))
-      if (o->isChecked()) a.radioOption = o->property("Index").toInt();
+    a.radioOption = radioOption;
     a.user = main_->Acceso().CurrentFullName();
     // Reading the service and probing the copies serve the window's events:
     // line k must still be this service's when it leaves the lists.

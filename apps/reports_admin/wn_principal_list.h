@@ -89,6 +89,12 @@ class wnPrincipalList : public QWidget {
   // The drop-down list of a search box: opened by the keyboard's way into
   // the box and by the Enter chain; keys typed while it is open.
   void OpenList(QComboBox* c);
+  // The item of an opening list that is highlighted: the one the box holds.
+  static void HighlightHeldItem(QComboBox* c);
+  // The focus that the Enter chain moves on to a box of the search row.
+  static void FocusFromEnter(QWidget* w);
+  // The dates and lists of the search row, which the wheel would change.
+  std::vector<QWidget*> SearchBoxes() const;
   bool ListKey(QComboBox* c, QKeyEvent* k);
   // An item that a list makes current by itself is not shown as chosen.
   static void KeepUnchosenUnhighlighted(QComboBox* c);

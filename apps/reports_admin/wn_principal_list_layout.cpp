@@ -157,12 +157,16 @@ void wnPrincipalList::BuildLayout() {
   for (QWidget* w : {static_cast<QWidget*>(seekEmpresa_), static_cast<QWidget*>(seekPatente_),
                      static_cast<QWidget*>(seekMovil_)})
     w->installEventFilter(this);
-  // The lists' keys reach the window before the lists' own handling.
+  // The lists' keys reach the window before the lists' own handling, and
+  // their opening, however it comes.
   for (QComboBox* c : {seekEmpresa_, seekMovil_}) {
     c->lineEdit()->installEventFilter(this);
     c->view()->installEventFilter(this);
+    c->view()->window()->installEventFilter(this);
     KeepUnchosenUnhighlighted(c);
   }
+  // The wheel gives them no focus: it changes only the box that has it.
+  for (QWidget* w : SearchBoxes()) w->setFocusPolicy(Qt::StrongFocus);
   const char* options[] = {"Con Precio", "Sin Precio", "Todos"};
   for (int i = 0; i < 3; ++i) {
     optPrecio_[i] = Named<QRadioButton>(frame1, "Opt_PrecioAsignado");

@@ -256,9 +256,19 @@ void wnPrincipalList::OpenList(QComboBox* c) {
   // a list that the toolkit holds open takes all input, shown or not.
   if (!c->isVisible() || !c->isEnabled() || QApplication::activePopupWidget()) return;
   Adds::ComboBox_MuestraLista(c, true);
+}
+
+void wnPrincipalList::HighlightHeldItem(QComboBox* c) {
   // Only the item that the box holds is highlighted; else none, so that an
-  // Enter takes nothing the user did not choose.
+  // Enter takes nothing the user did not choose.  The list on its own would
+  // highlight the last item chosen, whatever the box shows now.
   Highlight(c, c->findText(c->currentText(), Qt::MatchFixedString));
+}
+
+void wnPrincipalList::FocusFromEnter(QWidget* w) {
+  // As Tab brings it: the box's text is selected, so that what is typed
+  // next replaces it instead of going after it.
+  w->setFocus(Qt::TabFocusReason);
 }
 
 bool wnPrincipalList::ListKey(QComboBox* c, QKeyEvent* k) {
@@ -295,13 +305,34 @@ bool wnPrincipalList::ListKey(QComboBox* c, QKeyEvent* k) {
 
 void wnPrincipalList::EnterChainFrom(QComboBox* c) {
   if (c == seekEmpresa_) {
-    seekPatente_->setFocus();
+    FocusFromEnter(seekPatente_);
   } else if (c == seekMovil_) {
     cmdBuscar_Click();
   }
 }
 
+std::vector<QWidget*> wnPrincipalList::SearchBoxes() const {
+  return {seekFechaIni_, seekFechaFin_, seekEmpresa_, seekMovil_};
+}
+
 bool wnPrincipalList::eventFilter(QObject* o, QEvent* e) {
+  if (e->type() == QEvent::Show) {
+    // Every way into a list (the keyboard's, F4, Alt+Down, the arrow)
+    // opens it on what the box holds.
+    for (QComboBox* c : {seekEmpresa_, seekMovil_})
+      if (o == c->view()->window()) HighlightHeldItem(c);
+    return false;
+  }
+  if (e->type() == QEvent::Wheel) {
+    // The wheel over a search box that has not the focus is the window's:
+    // scrolling past the row changes no filter.
+    for (QWidget* box : SearchBoxes())
+      if (o == box && !box->hasFocus()) {
+        e->ignore();
+        return true;
+      }
+    return false;
+  }
   if (e->type() == QEvent::FocusIn) {
     if ((o == seekEmpresa_ || o == seekMovil_) && FromKeyboard(static_cast<QFocusEvent*>(e)->reason()))
       OpenList(static_cast<QComboBox*>(o));
@@ -313,14 +344,14 @@ bool wnPrincipalList::eventFilter(QObject* o, QEvent* e) {
   }
   if (!IsEnter(e)) return false;
   if (o == seekFechaIni_) {
-    seekFechaFin_->setFocus();
+    FocusFromEnter(seekFechaFin_);
   } else if (o == seekFechaFin_) {
-    seekEmpresa_->setFocus();
+    FocusFromEnter(seekEmpresa_);
     OpenList(seekEmpresa_);
   } else if (o == seekEmpresa_ || o == seekEmpresa_->lineEdit()) {
     EnterChainFrom(seekEmpresa_);
   } else if (o == seekPatente_) {
-    seekMovil_->setFocus();
+    FocusFromEnter(seekMovil_);
     OpenList(seekMovil_);
   } else if (o == seekMovil_ || o == seekMovil_->lineEdit()) {
     EnterChainFrom(seekMovil_);

@@ -234,9 +234,13 @@ TEST_F(ServicePanelTest, NeitherRadiusOptionIsRefused) {
     o->setChecked(false);
   }
   const std::string before = File("A.tti");
-  ui::MessageScript yes({ui::MsgResult::Yes, ui::MsgResult::Ok});
+  // Refused before the question; "En Area" takes the focus.
+  ui::MessageScript ok({ui::MsgResult::Ok});
   panel_->cmdAsignar_Click();
-  ASSERT_EQ(yes.shown().size(), 2u);
+  ASSERT_EQ(ok.shown().size(), 1u);
+  EXPECT_EQ(ok.shown()[0].text, W("Indique si la movida fue En Area o Fuera de Area."));
+  EXPECT_EQ(ok.shown()[0].buttons, ui::MsgButtons::Ok);
+  EXPECT_EQ(window_->focusWidget(), window_->findChildren<QRadioButton*>("OpcionMovidaUrbana")[0]);
   EXPECT_EQ(File("A.tti"), before);
   EXPECT_EQ(list_->count(), 2);
 }

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
@@ -38,6 +39,7 @@
 #include "test_support/suite/config_snapshot.h"
 #include "test_support/temp_dir.h"
 #include "ui_helpers/base/ui_text.h"
+#include "x_input.h"
 
 namespace {
 
@@ -198,6 +200,14 @@ class ByHandTest : public TempDirTest, public ::testing::WithParamInterface<bool
       if (pellamar::DisplayLineFile(S(list_->item(i)->text())).file.empty() != file) list_->setCurrentRow(i);
     ASSERT_GE(list_->currentRow(), 0);
   }
+  // A click on "&Asignar", every box it brings answered with Enter: those
+  // boxes.
+  std::vector<BoxesAnsweredByEnter::Box> AssignAnsweredByEnter() {
+    BoxesAnsweredByEnter boxes;
+    Click(Button("cmdAsignar"));
+    EXPECT_TRUE(WaitFor([&] { return boxes.Answered(1); }, 20000));
+    return boxes.boxes();
+  }
   QLineEdit* Box(const char* name) { return main_->findChild<QLineEdit*>(name); }
   QPushButton* Button(const char* name) { return main_->findChild<QPushButton*>(name); }
   std::string Bytes(const std::string& rel) {
@@ -260,12 +270,53 @@ TEST_P(ByHandTest, APriceBoxThatHoldsNoAmountIsNamedBeforeTheQuestionAndTakesThe
   Click(inside);
   Click(Box("PrecioPeajes"));
   Type(" 1,5 ");
-  BoxesAnsweredByEnter boxes;
-  Click(Button("cmdAsignar"));
-  ASSERT_TRUE(WaitFor([&] { return boxes.Answered(1); }, 20000));
-  ASSERT_EQ(boxes.boxes().size(), 1u);
-  EXPECT_EQ(boxes.boxes()[0].text, W("¿Desea asignar la presente información al Servicio seleccionado?"));
+  const auto boxes = AssignAnsweredByEnter();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, W("¿Desea asignar la presente información al Servicio seleccionado?"));
   EXPECT_EQ(Bytes(service), before);
+}
+
+// A service with neither "En Area" nor "Fuera de Area" chosen: "&Asignar"
+// says so before any question, and the options take the focus, shown on
+// the screen, so that the keyboard chooses one there; the question comes
+// only then.
+TEST_P(ByHandTest, AMissingRadiusChoiceIsNamedBeforeTheQuestionAndTakesTheFocus) {
+  Select(true);
+  const std::string service = "Eventos/Historico/2024-01/31/A.tti";
+  const std::string before = Bytes(service);
+  const QList<QRadioButton*> options = main_->findChildren<QRadioButton*>("OpcionMovidaUrbana");
+  ASSERT_EQ(options.size(), 2);
+  QRadioButton* inside = options[0];
+  for (QRadioButton* o : options) ASSERT_FALSE(o->isChecked());
+  Click(Box("PrecioPeajes"));
+  ASSERT_TRUE(WaitFor([&] { return main_->isActiveWindow() && Box("PrecioPeajes")->hasFocus(); }));
+  const QRect optionAt(inside->mapToGlobal(QPoint(0, 0)), inside->size());
+  const QImage unfocused = x_input::OnScreen(optionAt);
+  const auto refusal = AssignAnsweredByEnter();
+  ASSERT_EQ(refusal.size(), 1u);
+  EXPECT_EQ(refusal[0].text, W("Indique si la movida fue En Area o Fuera de Area."));
+  EXPECT_EQ(refusal[0].title, "Asignar Precios");
+  EXPECT_EQ(Bytes(service), before);
+  EXPECT_EQ(list_->count(), 2);
+  EXPECT_EQ(main_->focusWidget(), inside);
+  KeyboardBackIn(main_.get(), GetParam());
+  EXPECT_TRUE(WaitFor([&] { return x_input::OnScreen(optionAt) != unfocused; }, 5000))
+      << "the option shows no focus";
+
+  // Space chooses the focused option, with its prices; now the question
+  // comes, and Enter (its default, No) writes nothing.
+  {
+    BoxesAnsweredByEnter none;  // a box that comes instead is answered and told
+    Keys({"space"});
+    ASSERT_TRUE(WaitFor([&] { return inside->isChecked(); }, 5000));
+    EXPECT_EQ(none.boxes().size(), 0u);
+  }
+  EXPECT_EQ(S(Box("PrecioMovidaUrbana")->text()), "10" + AddsCore::Win_LocaleDecimalSeparator() + "00");
+  const auto question = AssignAnsweredByEnter();
+  ASSERT_EQ(question.size(), 1u);
+  EXPECT_EQ(question[0].text, W("¿Desea asignar la presente información al Servicio seleccionado?"));
+  EXPECT_EQ(Bytes(service), before);
+  EXPECT_EQ(list_->count(), 2);
 }
 
 TEST_P(ByHandTest, ADayFileServiceSaysWhyItIsNotChangedAndKeepsWhatWasTyped) {

@@ -18,8 +18,11 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -192,6 +195,119 @@ TEST_P(SearchRowTest, TabIntoABoxOpensItsListAndTabGoesOnFromIt) {
   ExpectTheWindowHearsInput("after the Tab chain");
 }
 
+// F4, Alt+Down and a click on the arrow open a list as the keyboard's way
+// into the box does: only the item that the box shows is highlighted (none
+// for a box the user emptied or for a text that is no item, whatever was
+// chosen before), and Enter leaves the box as it was.
+TEST_P(SearchRowTest, EveryWayOfOpeningAListHighlightsOnlyWhatTheBoxShows) {
+  Activate();
+  const struct {
+    const char* name;
+    std::function<void(QComboBox*)> open;
+  } ways[] = {
+      {"F4", [](QComboBox*) { Key("F4"); }},
+      {"alt+Down", [](QComboBox*) { Key("alt+Down"); }},
+      {"arrow", [](QComboBox* c) { ClickAt(ArrowOf(c)); }},
+  };
+  const struct {
+    QComboBox* box;
+    const char* chosen;  // the item chosen before
+    Input typed;         // over the whole text of the box
+    const char* shows;   // what the box then shows, highlighted when an item
+    bool item;
+  } boxes[] = {
+      {empresa_, "Torvesa", {Input::Key, "BackSpace"}, "", false},
+      {empresa_, "Torvesa", {Input::Text, "Dunesca Seguros"}, "Dunesca Seguros", true},
+      {empresa_, "Torvesa", {Input::Text, "Zeta"}, "Zeta", false},
+      {movil_, "Grua 02", {Input::Key, "BackSpace"}, "", false},
+      {movil_, "Grua 02", {Input::Text, "Grua 01"}, "Grua 01", true},
+  };
+  for (const auto& way : ways) {
+    for (const auto& b : boxes) {
+      SCOPED_TRACE(std::string(way.name) + ", " + b.chosen + " then \"" + b.shows + "\"");
+      b.box->setCurrentIndex(b.box->findText(b.chosen));
+      ASSERT_EQ(ui::S(b.box->currentText()), b.chosen);
+      ClickAt(CentreOf(b.box->lineEdit()));
+      ASSERT_TRUE(WaitFor([&] { return b.box->hasFocus() && !OpenList(); }, 5000)) << FocusName();
+      Key("ctrl+a");
+      Send(b.typed);
+      ASSERT_TRUE(WaitFor([&] { return ui::S(b.box->currentText()) == b.shows; }, 5000))
+          << ui::S(b.box->currentText());
+
+      way.open(b.box);
+      ASSERT_TRUE(WaitFor([&] { return ListShown(b.box); }, 5000)) << "list not shown";
+      const std::string highlighted = b.item ? b.shows : "";
+      EXPECT_TRUE(WaitFor([&] { return Highlighted(b.box) == highlighted; }, 2000)) << Highlighted(b.box);
+      Key("Return");
+      ASSERT_TRUE(WaitFor([&] { return !OpenList() && !QApplication::overrideCursor(); }, 5000));
+      EXPECT_EQ(ui::S(b.box->currentText()), b.shows);
+    }
+  }
+  ExpectTheWindowHearsInput("after the lists opened by F4, Alt+Down and the arrow");
+}
+
+// A turn of the wheel over a box of the search row while the focus is
+// elsewhere changes neither the box nor the focus; once the box has the
+// focus, the wheel goes through its items or days.
+TEST_P(SearchRowTest, TheWheelChangesASearchBoxOnlyWhileItHasTheFocus) {
+  Activate();
+  auto* from = window_->findChild<QDateEdit*>("SeekFechaIni");
+  auto* to = window_->findChild<QDateEdit*>("SeekFechaFin");
+  const struct {
+    QWidget* box;
+    QWidget* text;  // where the pointer turns the wheel and clicks
+    std::function<std::string()> shows;
+  } boxes[] = {
+      {empresa_, empresa_->lineEdit(), [&] { return ui::S(empresa_->currentText()); }},
+      {movil_, movil_->lineEdit(), [&] { return ui::S(movil_->currentText()); }},
+      {from, from, [&] { return ui::S(from->text()); }},
+      {to, to, [&] { return ui::S(to->text()); }},
+  };
+  for (const auto& b : boxes) {
+    SCOPED_TRACE(ui::S(b.box->objectName()));
+    ClickAt(CentreOf(patente_));
+    ASSERT_TRUE(WaitFor([&] { return patente_->hasFocus(); }, 5000)) << FocusName();
+    const std::string before = b.shows();
+    const QPoint at = CentreOf(b.text);
+    for (const char* button : {"5", "5", "4"})
+      ASSERT_EQ(
+          RunTool({"xdotool", "mousemove", std::to_string(at.x()), std::to_string(at.y()), "click", button}),
+          0);
+    Serve(300);
+    EXPECT_EQ(b.shows(), before);
+    EXPECT_EQ(FocusName(), "SeekPatente");
+    EXPECT_EQ(OpenList(), nullptr);
+
+    // With the focus, the same turn of the wheel changes the box.
+    ClickAt(at);
+    ASSERT_TRUE(WaitFor([&] { return b.box->hasFocus(); }, 5000)) << FocusName();
+    ASSERT_EQ(RunTool({"xdotool", "click", "5"}), 0);
+    EXPECT_TRUE(WaitFor([&] { return b.shows() != before; }, 5000)) << b.shows();
+  }
+  ExpectTheWindowHearsInput("after the wheel over the search row");
+}
+
+// Where the window is too short for its content, the wheel over a search
+// box without the focus scrolls the window.
+TEST_P(SearchRowTest, TheWheelOverASearchBoxWithoutTheFocusScrollsTheWindow) {
+  Activate();
+  auto* scroll = window_->findChild<QScrollArea*>("Contenido");
+  window_->resize(window_->width(), 300);
+  ASSERT_TRUE(WaitFor([&] { return scroll->verticalScrollBar()->maximum() > 0; }, 5000));
+  for (QComboBox* c : {empresa_, movil_}) {
+    SCOPED_TRACE(ui::S(c->objectName()));
+    scroll->verticalScrollBar()->setValue(0);
+    ClickAt(CentreOf(patente_));
+    ASSERT_TRUE(WaitFor([&] { return patente_->hasFocus(); }, 5000)) << FocusName();
+    const QPoint at = CentreOf(c->lineEdit());
+    ASSERT_EQ(RunTool({"xdotool", "mousemove", std::to_string(at.x()), std::to_string(at.y()), "click", "5"}),
+              0);
+    EXPECT_TRUE(WaitFor([&] { return scroll->verticalScrollBar()->value() > 0; }, 5000));
+    EXPECT_EQ(ui::S(c->currentText()), "");
+    EXPECT_EQ(FocusName(), "SeekPatente");
+  }
+}
+
 // While a search reads the history, the list's room and "B&uscar" stay
 // where they are, on the screen too, and the list's caption says that the
 // window is searching instead of the last search's count.
@@ -304,6 +420,51 @@ TEST_P(EnterChainTest, EnterTakesWhatTheUserChoseAndGoesOnToTheSearch) {
     ASSERT_TRUE(WaitFor(NoneHeldUnshown)) << "a list is held open unshown";
   }
   ExpectTheWindowHearsInput("after the Enter chain");
+}
+
+// A box that the Enter chain reaches has its text selected, as Tab leaves
+// it: a prefix typed then replaces what the box held, highlights the item
+// it begins, and the search runs on that.
+TEST_P(EnterChainTest, WhatIsTypedAfterEnterReplacesWhatTheBoxHeld) {
+  Activate();
+  auto* fin = window_->findChild<QDateEdit*>("SeekFechaFin");
+  empresa_->setCurrentIndex(empresa_->findText("Torvesa"));
+  movil_->setCurrentIndex(movil_->findText("Grua 01"));
+  patente_->setText("ABC");
+  fin->setFocus();
+  ASSERT_TRUE(WaitFor([&] { return fin->hasFocus(); }));
+
+  Key("Return");
+  ASSERT_TRUE(WaitFor([&] { return ListShown(empresa_); }, 5000)) << FocusName();
+  EXPECT_TRUE(WaitFor([&] { return Highlighted(empresa_) == "Torvesa"; }, 2000)) << Highlighted(empresa_);
+  EXPECT_EQ(ui::S(empresa_->lineEdit()->selectedText()), "Torvesa");
+  Send({Input::Text, "Dun"});
+  EXPECT_TRUE(WaitFor([&] { return Highlighted(empresa_) == "Dunesca Seguros"; }, 5000))
+      << Highlighted(empresa_);
+  Key("Return");
+  ASSERT_TRUE(WaitFor([&] { return patente_->hasFocus() && !OpenList(); }, 5000)) << FocusName();
+  EXPECT_EQ(ui::S(empresa_->currentText()), "Dunesca Seguros");
+
+  EXPECT_EQ(ui::S(patente_->selectedText()), "ABC");
+  Send({Input::Text, "XYZ"});
+  EXPECT_TRUE(WaitFor([&] { return ui::S(patente_->text()) == "XYZ"; }, 5000)) << ui::S(patente_->text());
+
+  Key("Return");
+  ASSERT_TRUE(WaitFor([&] { return ListShown(movil_); }, 5000)) << FocusName();
+  EXPECT_TRUE(WaitFor([&] { return Highlighted(movil_) == "Grua 01"; }, 2000)) << Highlighted(movil_);
+  EXPECT_EQ(ui::S(movil_->lineEdit()->selectedText()), "Grua 01");
+  Send({Input::Text, "Grua 02"});
+  EXPECT_TRUE(WaitFor([&] { return Highlighted(movil_) == "Grua 02"; }, 5000)) << Highlighted(movil_);
+  Key("Return");
+  ASSERT_TRUE(WaitFor([&] { return searches_ == 1 && !OpenList() && !QApplication::overrideCursor(); }, 5000))
+      << "searches " << searches_;
+  EXPECT_EQ(ui::S(movil_->currentText()), "Grua 02");
+  ASSERT_TRUE(window_->LastSearch().has_value());
+  EXPECT_EQ(window_->LastSearch()->company, "Dunesca Seguros");
+  EXPECT_EQ(window_->LastSearch()->plate, "XYZ");
+  EXPECT_EQ(window_->LastSearch()->mobile, "Grua 02");
+  EXPECT_EQ(window_->ListServicio.size(), 1u);
+  ExpectTheWindowHearsInput("after the Enter chain over held texts");
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktop, SearchRowTest, ::testing::Values(false, true),
