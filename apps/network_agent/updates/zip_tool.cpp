@@ -11,10 +11,12 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <unordered_map>
 
 #include "apps/network_agent/updates/agent_files.h"
 #include "apps/network_agent/updates/logic/update_protocol.h"
 #include "apps/network_agent/updates/logic/zip_directory.h"
+#include "core/base/event_pump.h"
 #include "core/base/posix_io.h"
 #include "core/base/win1252.h"
 #include "core/files/os_path.h"
@@ -58,6 +60,9 @@ int Run(const std::string& program, const std::vector<std::string>& args, const 
   int status = 0;
   bool done = false, readOpen = out != nullptr;
   while (!done) {
+    // The window keeps its events while the tool runs: the action that
+    // runs it keeps the user from starting another meanwhile.
+    pump::ProcessEvents();
     if (readOpen) {
       pollfd p{readEnd.get(), POLLIN, 0};
       if (::poll(&p, 1, 20) > 0) {
@@ -166,7 +171,8 @@ bool ZipTool::Add(const std::string& archive, const std::string& folder,
 
 bool ZipTool::Extract(const std::string& archive, const std::string& folder,
                       const std::vector<std::string>& masks, std::string& message,
-                      std::vector<std::string>& refused, int limitSeconds, std::uint64_t limitBytes) {
+                      std::vector<std::string>& refused, int limitSeconds, std::uint64_t limitBytes,
+                      std::size_t limitFiles) {
   refused.clear();
   const std::string unzip = SystemTool("unzip");
   const std::string dir = FolderNative(folder);
@@ -191,12 +197,18 @@ bool ZipTool::Extract(const std::string& archive, const std::string& folder,
   const std::optional<std::vector<ZipEntry>> directory = ReadZipDirectory(source);
   if (!directory) return unreadable();
   if (directory->empty()) return refuse("El archivo " + win1252::ToUtf8(shown) + " está vacío.");
+  if (directory->size() > limitFiles)
+    return refuse("El archivo " + win1252::ToUtf8(shown) + " contiene más de " + std::to_string(limitFiles) +
+                  " ficheros, más que cualquier configuración.");
 
   // Every name first (as unzip prints them, native, in the directory's
   // order): one that would land outside the folder refuses all.
   std::string names;
   if (Run(unzip, {"-Z1", abs}, dir, limitSeconds, &names) != 0) return unreadable();
-  std::vector<std::string> wanted, candidates;
+  std::vector<std::string> wanted;
+  // By their upper case (the folder's names match without regard to
+  // case): the first spelling.
+  std::unordered_map<std::string, std::string> candidates;
   size_t pos = 0, index = 0;
   while (pos < names.size()) {
     size_t nl = names.find('\n', pos);
@@ -224,11 +236,9 @@ bool ZipTool::Extract(const std::string& archive, const std::string& folder,
     // Two entries that land on one file (a link among them; the folder's
     // names match without regard to case): which one is the configuration
     // is unknown.
-    for (const std::string& other : candidates)
-      if (win1252::EqualsNoCase(other, name))
-        return refuse("El archivo " + win1252::ToUtf8(shown) + " contiene más de una vez el fichero " +
-                      win1252::ToUtf8(other) + ": no se sabe cuál restaurar.");
-    candidates.push_back(name);
+    if (const auto [first, isNew] = candidates.try_emplace(win1252::Upper(name), name); !isNew)
+      return refuse("El archivo " + win1252::ToUtf8(shown) + " contiene más de una vez el fichero " +
+                    win1252::ToUtf8(first->second) + ": no se sabe cuál restaurar.");
     if (entry.encrypted)
       return refuse("El fichero " + win1252::ToUtf8(name) + " del archivo " + win1252::ToUtf8(shown) +
                     " está protegido con contraseña y no puede restaurarse.");
@@ -290,7 +300,11 @@ bool ZipTool::Extract(const std::string& archive, const std::string& folder,
   std::vector<Placed> placed;
   bool ok = true;
   std::string notPlaced;
+  // The folder is listed once for all the names, as many as they are.
+  ospath::FolderNames targets(dir);
+  pump::Pacer pacer;
   for (size_t i = 0; ok && i < wanted.size(); ++i) {
+    pacer.Tick();
     const std::string& name = wanted[i];
     const fs::path unpacked = fs::path(unpackDir) / win1252::ToUtf8(name);
     // A link or anything else that is no ordinary file stays out.
@@ -298,7 +312,7 @@ bool ZipTool::Extract(const std::string& archive, const std::string& folder,
       if (std::find(refused.begin(), refused.end(), name) == refused.end()) refused.push_back(name);
       continue;
     }
-    const std::string target = ospath::Native(ospath::SuiteForm(dir) + "\\" + name);
+    const std::string target = targets.Native(name);
     notPlaced = name;
     if (target.empty() || ::chmod(unpacked.c_str(), 0644) != 0) {
       ok = false;
@@ -324,6 +338,7 @@ bool ZipTool::Extract(const std::string& archive, const std::string& folder,
       ok = false;
       break;
     }
+    if (p.kept.empty()) targets.Added(fs::path(target).filename().string());
     placed.push_back(std::move(p));
   }
   if (!ok) {

@@ -8,6 +8,7 @@
 
 #include <QTimer>
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -122,6 +123,14 @@ void MakeZeroZip(const std::string& path, const std::vector<ZeroMember>& members
     args.push_back(std::to_string(m.declared));
   }
   Python(code, args);
+}
+
+// An archive of `count` small settings files "f00000.ini" and on.
+void MakeManyZip(const std::string& path, int count) {
+  Python(
+      "import sys,zipfile\nz=zipfile.ZipFile(sys.argv[1],'w')\n"
+      "for i in range(int(sys.argv[2])): z.writestr('f%05d.ini'%i,'[S]\\r\\nk=%d\\r\\n'%i)\nz.close()\n",
+      {path, std::to_string(count)});
 }
 
 class AgentActionsTest : public UpdateTest {
@@ -673,6 +682,9 @@ TEST_F(AgentActionsTest, AnArchiveThatRestoresNothingSaysWhyAndThatNothingWasRes
        [](const std::string& p) { MakeSealedZip(p, "Travesol.ini", "suyo"); },
        "El fichero Travesol.ini del archivo temp.zip está protegido con contraseña y no puede restaurarse."},
       {"an empty archive", [](const std::string& p) { MakeZip(p, {}); }, "El archivo temp.zip está vacío."},
+      {"more files than any configuration holds",
+       [](const std::string& p) { MakeManyZip(p, static_cast<int>(updates::kRestoreLimitFiles) + 1); },
+       "El archivo temp.zip contiene más de 10000 ficheros, más que cualquier configuración."},
       {"an archive cut short",
        [&](const std::string& p) { WriteBytes(p, whole.substr(0, whole.size() - 30)); },
        "No pudo leerse el archivo temp.zip: no es un archivo zip válido o está incompleto."},
@@ -692,7 +704,8 @@ TEST_F(AgentActionsTest, AnArchiveThatRestoresNothingSaysWhyAndThatNothingWasRes
     EXPECT_EQ(boxes.shown()[0].text, W((c.message + " No se ha restaurado nada.").c_str()));
     EXPECT_EQ(Label(), kRestoreFailed);
     EXPECT_EQ(ReadBytes(SuiteNative("Travesol.ini")), "mio");
-    for (const char* absent : {"notas.txt", "enlace.ini", "sub", "TRAVESOL.INI", "Empresas.dbs"})
+    for (const char* absent :
+         {"notas.txt", "enlace.ini", "sub", "TRAVESOL.INI", "Empresas.dbs", "f00000.ini"})
       EXPECT_FALSE(fs::exists(fs::symlink_status(SuiteNative(absent)))) << absent;
     for (const auto& e : fs::directory_iterator(suite_))
       EXPECT_EQ(e.path().filename().string().find(".restaurar"), std::string::npos);
@@ -794,6 +807,40 @@ TEST_F(ZipToolExtractTest, AFileThatCannotTakeItsPlacePutsBackTheOnesAlreadyPlac
   size_t entries = 0;
   for (const auto& e : fs::directory_iterator(suite)) entries += !e.path().empty();
   EXPECT_EQ(entries, 2u);
+}
+
+TEST_F(ZipToolExtractTest, ManySmallFilesAreRestoredWithoutFreezingTheWindow) {
+  const int count = static_cast<int>(updates::kRestoreLimitFiles);  // as many as a restore takes
+  const std::string suite = Path("suite");
+  fs::create_directories(suite);
+  // Names already there in another spelling are the ones replaced.
+  WriteBytes(suite + "/F00007.INI", "antes");
+  WriteBytes(suite + "/f09999.INI", "antes");
+  MakeManyZip(Path("muchos.zip"), count);
+  // The window's events go on while the files are unpacked and placed.
+  int ticks = 0;
+  QTimer timer;
+  timer.setInterval(0);
+  QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+  timer.start();
+  std::string message;
+  std::vector<std::string> refused;
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(updates::ZipTool::Extract(ospath::SuiteForm(Path("muchos.zip")), ospath::SuiteForm(suite),
+                                        {"*.ini", "*.dbs"}, message, refused))
+      << message;
+  // A hang guard only: the names were resolved by listing the folder for
+  // each one, minutes for a few thousand files.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+  timer.stop();
+  EXPECT_GT(ticks, 0);
+  EXPECT_TRUE(refused.empty());
+  EXPECT_EQ(ReadBytes(suite + "/F00007.INI"), "[S]\r\nk=7\r\n");
+  EXPECT_EQ(ReadBytes(suite + "/f09999.INI"), "[S]\r\nk=9999\r\n");
+  EXPECT_EQ(ReadBytes(suite + "/f04321.ini"), "[S]\r\nk=4321\r\n");
+  size_t files = 0;
+  for (const auto& e : fs::directory_iterator(suite)) files += e.is_regular_file();
+  EXPECT_EQ(files, static_cast<size_t>(count));
 }
 
 TEST_F(AgentActionsTest, RestoredSettingsKeepThisInstallationsFingerprints) {
