@@ -133,6 +133,26 @@ void MakeManyZip(const std::string& path, int count) {
       {path, std::to_string(count)});
 }
 
+// An archive written as a DOS or Windows tool writes it: each name's bytes
+// as given, without the UTF-8 flag, the entries stored as made on MS-DOS.
+void MakeDosZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& members) {
+  std::vector<std::string> args = {path};
+  for (const auto& [name, content] : members) {
+    args.push_back(name);
+    args.push_back(content);
+  }
+  Python(
+      "import os,struct,sys,zlib\na=[os.fsencode(x) for x in sys.argv[2:]]\nlocal=b''\ncentral=b''\n"
+      "for i in range(0,len(a),2):\n"
+      "  n,d=a[i],a[i+1]\n  c=zlib.crc32(d)\n  at=len(local)\n"
+      "  local+=struct.pack('<IHHHHHIIIHH',0x04034b50,20,0,0,0,0,c,len(d),len(d),len(n),0)+n+d\n"
+      "  central+=struct.pack('<IHHHHHHIIIHHHHHII',0x02014b50,20,20,0,0,0,0,c,len(d),len(d),len(n),"
+      "0,0,0,0,0,at)+n\n"
+      "end=struct.pack('<IHHHHIIH',0x06054b50,0,0,len(a)//2,len(a)//2,len(central),len(local),0)\n"
+      "open(sys.argv[1],'wb').write(local+central+end)\n",
+      args);
+}
+
 class AgentActionsTest : public UpdateTest {
  protected:
   void SetUp() override {
@@ -841,6 +861,69 @@ TEST_F(ZipToolExtractTest, ManySmallFilesAreRestoredWithoutFreezingTheWindow) {
   size_t files = 0;
   for (const auto& e : fs::directory_iterator(suite)) files += e.is_regular_file();
   EXPECT_EQ(files, static_cast<size_t>(count));
+}
+
+TEST_F(ZipToolExtractTest, ANameStoredByADosToolIsReadInItsCodePageWhateverTheLocale) {
+  // "Configuración.ini" and "Año.dbs" in code page 437 (ó is A2, ñ is A4).
+  MakeDosZip(Path("dos.zip"),
+             {{"Configuraci\xA2n.ini", "[S]\r\nk=1\r\n"}, {"A\xA4o.dbs", "000"}, {"Travesol.ini", "suyo"}});
+  const char* const saved = std::getenv("LANG");
+  const std::string before = saved ? saved : "";
+  for (const char* lang : {"", "C.UTF-8", "es_ES.UTF-8"}) {
+    SCOPED_TRACE(std::string("LANG=") + lang);
+    if (*lang)
+      ::setenv("LANG", lang, 1);
+    else
+      ::unsetenv("LANG");
+    const std::string suite = Path(std::string("suite") + lang);
+    fs::create_directories(suite);
+    // The one already there, in capitals, is the one replaced.
+    WriteBytes(suite + "/" + win1252::ToUtf8(W("CONFIGURACIÓN.INI")), "antes");
+    std::string message;
+    std::vector<std::string> refused;
+    EXPECT_TRUE(updates::ZipTool::Extract(ospath::SuiteForm(Path("dos.zip")), ospath::SuiteForm(suite),
+                                          {"*.ini", "*.dbs"}, message, refused))
+        << message;
+    EXPECT_TRUE(refused.empty());
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(suite)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Año.dbs", "CONFIGURACIÓN.INI", "Travesol.ini"}));
+    EXPECT_EQ(ReadBytes(suite + "/" + win1252::ToUtf8(W("CONFIGURACIÓN.INI"))), "[S]\r\nk=1\r\n");
+    EXPECT_EQ(ReadBytes(suite + "/Año.dbs"), "000");
+  }
+  if (saved)
+    ::setenv("LANG", before.c_str(), 1);
+  else
+    ::unsetenv("LANG");
+
+  // Refused, its name read the same way.
+  struct Case {
+    std::string why;
+    std::vector<std::pair<std::string, std::string>> members;
+    std::string message;
+  } cases[] = {
+      {"a name outside the folder",
+       {{"..\\Configuraci\xA2n.ini", "x"}},
+       "El archivo refusado.zip contiene el nombre \"..\\Configuración.ini\", que quedaría fuera de la "
+       "carpeta "
+       "del sistema."},
+      // unzip writes the corner (C0) as a "+".
+      {"two names that unzip writes as one",
+       {{"A\xC0.ini", "x"}, {"A+.ini", "y"}},
+       "El archivo refusado.zip contiene más de una vez el fichero A?.ini: no se sabe cuál restaurar."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    fs::remove(Path("refusado.zip"));
+    MakeDosZip(Path("refusado.zip"), c.members);
+    std::string message;
+    std::vector<std::string> refused;
+    EXPECT_FALSE(updates::ZipTool::Extract(ospath::SuiteForm(Path("refusado.zip")),
+                                           ospath::SuiteForm(Path("suite")), {"*.ini"}, message, refused));
+    EXPECT_EQ(message, W(c.message + " No se ha restaurado nada."));
+    EXPECT_FALSE(fs::exists(Path("suite/A+.ini")));
+  }
 }
 
 TEST_F(AgentActionsTest, RestoredSettingsKeepThisInstallationsFingerprints) {
