@@ -58,11 +58,7 @@ void BM_RestoreAgainstPlainWrite(benchmark::State& state) {
     plain += t1 - t0;
     restore += t2 - t1;
   }
-  auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
-  const double n = static_cast<double>(state.iterations());
-  state.counters["plain_ms"] = ms(plain) / n;
-  state.counters["restore_ms"] = ms(restore) / n;
-  state.counters["restore_over_plain"] = ms(plain) > 0 ? ms(restore) / ms(plain) : 0;
+  bench::ReportAgainst(state, "plain", plain, "restore", restore);
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * count);
 }
 BENCHMARK(BM_RestoreAgainstPlainWrite)->Arg(1000)->Arg(4000)->Arg(10000)->Unit(benchmark::kMillisecond);
