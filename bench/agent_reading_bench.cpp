@@ -82,11 +82,7 @@ void AgainstRaw(benchmark::State& state, const std::string& file, size_t bytes, 
     raw += t1 - t0;
     parsed += t2 - t1;
   }
-  auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
-  const double n = static_cast<double>(state.iterations());
-  state.counters["raw_ms"] = ms(raw) / n;
-  state.counters["read_ms"] = ms(parsed) / n;
-  state.counters["read_over_raw"] = ms(raw) > 0 ? ms(parsed) / ms(raw) : 0;
+  bench::ReportAgainst(state, "raw", raw, "read", parsed);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
 }
 

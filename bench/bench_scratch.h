@@ -2,8 +2,10 @@
 // when the program ends.
 #pragma once
 
+#include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -34,6 +36,20 @@ inline double PeakMiB() {
   while (std::getline(status, line))
     if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
   return 0;
+}
+
+// The average time of each side over the iterations and their ratio, as
+// the counters "<base>_ms", "<measured>_ms" and "<measured>_over_<base>".
+inline void ReportAgainst(benchmark::State& state, const std::string& base,
+                          std::chrono::steady_clock::duration baseTime, const std::string& measured,
+                          std::chrono::steady_clock::duration measuredTime) {
+  auto ms = [](std::chrono::steady_clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+  };
+  const double n = static_cast<double>(state.iterations());
+  state.counters[base + "_ms"] = ms(baseTime) / n;
+  state.counters[measured + "_ms"] = ms(measuredTime) / n;
+  state.counters[measured + "_over_" + base] = ms(baseTime) > 0 ? ms(measuredTime) / ms(baseTime) : 0;
 }
 
 }  // namespace bench

@@ -22,6 +22,34 @@ size_t FindNoCase(std::string_view hay, std::string_view needle, size_t from) {
 
 constexpr size_t kNoLengthLimit = 99999;
 
+// A chunked body: each chunk's size in hexadecimal (extensions after ";"
+// passed over), its bytes and CR LF; a chunk of size 0, trailer lines and
+// an empty line end it.
+bool DecodeChunked(std::string_view in, std::string& out) {
+  size_t pos = 0;
+  for (;;) {
+    const size_t eol = in.find("\r\n", pos);
+    if (eol == std::string_view::npos) return false;
+    const std::string_view head = in.substr(pos, eol - pos);
+    const std::string_view line = tools::TrimBlanksView(head.substr(0, head.find(';')));
+    long long size = 0;
+    if (!nettext::ReadHex(line, size)) return false;
+    pos = eol + 2;
+    if (size == 0) {
+      for (;;) {
+        const size_t end = in.find("\r\n", pos);
+        if (end == std::string_view::npos) return false;
+        if (end == pos) return true;
+        pos = end + 2;
+      }
+    }
+    const auto n = static_cast<size_t>(size);
+    if (in.size() - pos < n + 2 || in.substr(pos + n, 2) != "\r\n") return false;
+    out.append(in.substr(pos, n));
+    pos += n + 2;
+  }
+}
+
 }  // namespace
 
 std::string RequestTarget(const std::string& page) {
@@ -103,6 +131,39 @@ std::string_view Body(std::string_view reply) {
   if (StatusCode(reply) < 0) return reply;
   size_t end = reply.find("\r\n\r\n");
   return end == std::string_view::npos ? std::string_view() : reply.substr(end + 4);
+}
+
+std::string HeaderValue(std::string_view reply, std::string_view name) {
+  const size_t end = reply.find("\r\n\r\n");
+  size_t pos = reply.find("\r\n");
+  while (pos != std::string_view::npos && pos < end) {
+    const size_t start = pos + 2;
+    const size_t next = reply.find("\r\n", start);
+    const std::string_view line = reply.substr(start, next - start);
+    const size_t colon = line.find(':');
+    if (colon != std::string_view::npos &&
+        win1252::EqualsNoCase(tools::TrimBlanks(line.substr(0, colon)), name))
+      return tools::TrimBlanks(line.substr(colon + 1));
+    pos = next;
+  }
+  return "";
+}
+
+bool Content(std::string_view reply, std::string& content) {
+  content.clear();
+  const std::string_view body = Body(reply);
+  if (const std::string coding = HeaderValue(reply, "Transfer-Encoding"); !coding.empty()) {
+    return win1252::EqualsNoCase(coding, "chunked") && DecodeChunked(body, content);
+  }
+  long long announced = 0;
+  if (const std::string length = HeaderValue(reply, "Content-Length");
+      !length.empty() && nettext::WholeNumber(length, announced) && announced >= 0) {
+    if (static_cast<long long>(body.size()) < announced) return false;
+    content = body.substr(0, static_cast<size_t>(announced));
+    return true;
+  }
+  content = body;
+  return true;
 }
 
 }  // namespace httptext

@@ -41,4 +41,15 @@ int StatusCode(std::string_view reply);
 // text that is no HTTP answer is all body.
 std::string_view Body(std::string_view reply);
 
+// The value of the header line `name` of an answer (the name compared
+// without regard to case, blanks trimmed); "" when absent.
+std::string HeaderValue(std::string_view reply, std::string_view name);
+
+// What a whole answer delivers as its content, as its framing gives it: a
+// chunked body decoded, otherwise the body up to the length it announces
+// (what comes after it is not the content).  False when the content did
+// not come whole: chunks malformed or cut before the last one, fewer bytes
+// than announced, or a transfer coding other than chunked.
+bool Content(std::string_view reply, std::string& content);
+
 }  // namespace httptext

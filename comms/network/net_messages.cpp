@@ -8,26 +8,6 @@
 #include "core/datetime/adds_datetime.h"
 #include "core/files/os_file.h"
 
-namespace {
-
-// The value of the header line `name` of an HTTP answer, "" when absent.
-std::string HeaderValue(const std::string& reply, const std::string& name) {
-  size_t end = reply.find("\r\n\r\n");
-  size_t pos = reply.find("\r\n");
-  while (pos != std::string::npos && pos < end) {
-    size_t start = pos + 2;
-    size_t next = reply.find("\r\n", start);
-    std::string line = reply.substr(start, next - start);
-    size_t colon = line.find(':');
-    if (colon != std::string::npos && win1252::EqualsNoCase(tools::TrimBlanks(line.substr(0, colon)), name))
-      return tools::TrimBlanks(line.substr(colon + 1));
-    pos = next;
-  }
-  return "";
-}
-
-}  // namespace
-
 bool AddsNet::NET_DownloadFile(const std::string& URL, const std::string& LocalFilename) {
   std::string url = URL;
   for (int hop = 0; hop < 5; ++hop) {  // a few redirections are followed
@@ -45,20 +25,18 @@ bool AddsNet::NET_DownloadFile(const std::string& URL, const std::string& LocalF
     if (!reply || reply->rfind("Error: (", 0) == 0) return false;
     const int status = httptext::StatusCode(*reply);
     if (status == 301 || status == 302 || status == 303 || status == 307 || status == 308) {
-      std::string location = HeaderValue(*reply, "Location");
+      std::string location = httptext::HeaderValue(*reply, "Location");
       if (location.empty()) return false;
       url = location[0] == '/' ? "http://" + hostPort + location : location;
       continue;
     }
     if (status != 200) return false;
-    std::string_view body = httptext::Body(*reply);
-    long long announced = 0;
-    // An answer cut short by its peer or the time-out is no download.
-    std::string length = HeaderValue(*reply, "Content-Length");
-    if (!length.empty() && nettext::WholeNumber(length, announced) &&
-        static_cast<long long>(body.size()) < announced)
-      return false;
-    return osfile::WriteAtomic(LocalFilename, body);
+    // An answer cut short by its peer or the time-out is no download, and
+    // only its content is the file, never the chunks' framing or bytes
+    // past the announced length.
+    std::string content;
+    if (!httptext::Content(*reply, content)) return false;
+    return osfile::WriteAtomic(LocalFilename, content);
   }
   return false;
 }

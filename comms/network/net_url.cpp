@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "comms/network/adds_net.h"
+#include "comms/network/net_text.h"
 #include "core/base/adds_error.h"
 #include "core/text/adds_var.h"
 
@@ -12,26 +13,6 @@ constexpr char kHex[] = "0123456789ABCDEF";
 
 bool Kept(unsigned char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
-// The whole text read as hexadecimal; false when it is empty or holds
-// another character.
-bool ReadHex(std::string_view digits, long long& value) {
-  if (digits.empty() || digits.size() > 8) return false;
-  value = 0;
-  for (char c : digits) {
-    int d = HexValue(c);
-    if (d < 0) return false;
-    value = value * 16 + d;
-  }
-  return true;
 }
 
 }  // namespace
@@ -70,7 +51,7 @@ std::string AddsNet::URL_Decode(const std::string& sInput) {
 
 std::string AddsNet::Var_HexToChar(const std::string& digits) {
   long long v = 0;
-  if (!ReadHex(digits, v)) return "";
+  if (!nettext::ReadHex(digits, v)) return "";
   if (digits.size() <= 4 && v >= 0x8000) return "";  // a double-byte code: none in this code page
   if (v < 0 || v > 255) return "";
   return std::string(1, static_cast<char>(v));
@@ -92,7 +73,7 @@ std::string AddsNet::URL_DecodeMultiByte(const std::string& sInput) {
     }
     std::string two = sInput.substr(i + 1, 2);
     long long v = 0;
-    if (!ReadHex(two, v))
+    if (!nettext::ReadHex(two, v))
       throw AddsError(AddsError::Kind::TypeMismatch, "URL_DecodeMultiByte: escape no hexadecimal: %" + two);
     std::string ch;
     if (v < 127) {

@@ -347,6 +347,32 @@ std::vector<Entry> ListFolder(const std::string& nativeDir) {
   return out;
 }
 
+FolderNames::FolderNames(std::string nativeDir) : dir_(TrimSlash(std::move(nativeDir))) {}
+
+void FolderNames::List() {
+  listed_ = true;
+  posix_io::DirHandle d((dir_.empty() ? std::string(".") : dir_).c_str());
+  if (!d) return;
+  while (dirent* e = d.Next()) {
+    const std::string name = e->d_name;
+    if (name != "." && name != "..") Added(name);
+  }
+}
+
+void FolderNames::Added(std::string_view nativeName) {
+  exact_.emplace(nativeName);
+  folded_.try_emplace(win1252::Upper(FromNative(nativeName)), nativeName);  // the first one stays
+}
+
+std::string FolderNames::Native(std::string_view name) {
+  if (!listed_) List();
+  const std::string base = dir_.empty() ? "" : dir_ == "/" ? "/" : dir_ + "/";
+  std::string native = win1252::ToUtf8(name);
+  if (!exact_.count(native))
+    if (const auto it = folded_.find(win1252::Upper(name)); it != folded_.end()) native = it->second;
+  return base + native;
+}
+
 bool MaskMatch(std::string_view mask, std::string_view name) {
   // "*.*" and "*" match everything, as the platform's listing does.
   if (mask == "*.*" || mask == "*") return true;

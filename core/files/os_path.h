@@ -3,6 +3,8 @@
 // "\\PC1\Ostrevo\...", relative names) and the operating system's paths.
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace ospath {
@@ -44,6 +46,29 @@ struct Entry {
 // Entries of a native folder without "." and "..", sorted by name without
 // regard to case.  An unreadable or missing folder gives an empty list.
 std::vector<Entry> ListFolder(const std::string& nativeDir);
+
+// Many names of one native folder resolved as Native resolves the last
+// component of a path: the entry as written when there is one, else the
+// first entry that matches without regard to case, else the name as
+// written.  The folder is listed once, at the first name, and that listing
+// is kept: a step over many files of one folder costs about as many steps
+// as files.  What the caller adds to the folder meanwhile it tells with
+// Added.
+class FolderNames {
+ public:
+  explicit FolderNames(std::string nativeDir);
+  // Native path of `name` (a suite text of one component) in the folder.
+  std::string Native(std::string_view name);
+  // The folder now holds an entry of that native name.
+  void Added(std::string_view nativeName);
+
+ private:
+  void List();
+  std::string dir_;
+  bool listed_ = false;
+  std::unordered_set<std::string> exact_;                // native names
+  std::unordered_map<std::string, std::string> folded_;  // upper-case suite text -> first native name
+};
 
 // "*" and "?" wildcard match without regard to case, as the platform's
 // listings match masks ("*.*" matches names without a dot too).

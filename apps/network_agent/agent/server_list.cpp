@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "apps/network_agent/agent/wn_principal.h"
+#include "apps/network_agent/updates/agent_context.h"
 #include "apps/network_agent/updates/logic/update_protocol.h"
 #include "core/files/os_file.h"
 #include "core/files/os_path.h"
@@ -29,15 +30,15 @@ void wnPrincipal::UpdateSources() {
     // It may wait a minute for a server that does not answer: the window
     // says for whom it waits, and then what came instead.
     if (!actions_.UpdateIfIsPossible) return;
-    LabelAvance->setText(
-        ui::Q("Esperando al servidor de actualizaciones " + RemoteServerReg + " (sources.cfg)..."));
+    agentui::SetCaption(LabelAvance,
+                        "Esperando al servidor de actualizaciones " + RemoteServerReg + " (sources.cfg)...");
     const bool downloaded = actions_.UpdateIfIsPossible(empresa, pcName, "config", "sources.cfg", true);
     if (!downloaded && actions_.LastFailure) {
       const std::string failure = actions_.LastFailure();
-      LabelAvance->setText(
-          ui::Q(failure == updates::NoAnswerText()
-                    ? "Sin respuesta del servidor de actualizaciones " + RemoteServerReg + "."
-                    : "Servidor de actualizaciones " + RemoteServerReg + ": " + failure));
+      agentui::SetCaption(LabelAvance,
+                          failure == updates::NoAnswerText()
+                              ? "Sin respuesta del servidor de actualizaciones " + RemoteServerReg + "."
+                              : "Servidor de actualizaciones " + RemoteServerReg + ": " + failure);
     }
   });
   RunStep([&] {

@@ -113,6 +113,10 @@ void wnPrincipal::BuildControls() {
   LabelAvance->setObjectName("LabelAvance");
   Place(LabelAvance, 8, 92, 213, 44);
   LabelAvance->setWordWrap(true);
+  // A result too long for its lines is whole in the label's tooltip
+  // (agentui::SetCaption); the window is often not the active one, shown
+  // from the tray or with no window manager to activate it.
+  setAttribute(Qt::WA_AlwaysShowToolTips);
 
   FrameEstado = new QGroupBox("Estado:", this);
   FrameEstado->setObjectName("FrameEstado");

@@ -45,7 +45,8 @@ struct AgentContext {
 namespace agentui {
 
 // A label's caption and its Tag (the dynamic property "Tag"), as suite
-// texts.
+// texts.  A word-wrapped label whose lines cannot hold the caption shows
+// it cut after a word, ending in "...", with the whole as its tooltip.
 std::string Caption(const QLabel* label);
 void SetCaption(QLabel* label, const std::string& text);
 std::string Tag(const QLabel* label);

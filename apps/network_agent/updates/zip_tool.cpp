@@ -11,14 +11,16 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <unordered_map>
 
 #include "apps/network_agent/updates/agent_files.h"
 #include "apps/network_agent/updates/logic/update_protocol.h"
 #include "apps/network_agent/updates/logic/zip_directory.h"
+#include "core/base/event_pump.h"
 #include "core/base/posix_io.h"
+#include "core/base/spawn.h"
 #include "core/base/win1252.h"
 #include "core/files/os_path.h"
-#include "ui_helpers/process/process.h"
 
 namespace updates {
 namespace {
@@ -37,27 +39,31 @@ std::string SystemTool(const std::string& name) {
 // Run's answer for a run that `keepGoing` ended.
 constexpr int kStopped = -2;
 
-// Runs the tool and waits for it at most limitSeconds, keeping what it
-// prints when `out` is given; `keepGoing`, when given, is asked on every
+// Runs the tool with its arguments as they are (native: names as the
+// archive's tool reads and prints them) and waits for it at most
+// limitSeconds, keeping what it prints when `out` is given; `keepGoing`, when given, is asked on every
 // turn of the wait and ends the run (kStopped) when it answers false.  Its
 // exit code, or -1 when it could not start or was ended at the limit.
 int Run(const std::string& program, const std::vector<std::string>& args, const std::string& workDir,
         int limitSeconds, std::string* out, const std::function<bool()>& keepGoing = {}) {
   posix_io::UniqueFd readEnd, writeEnd;
   if (out && !posix_io::MakePipe(readEnd, writeEnd)) return -1;
-  ui::SpawnOptions opt;
+  spawner::Options opt;
   opt.workDir = workDir;
-  opt.stderrToNull = true;
-  if (out) opt.stdoutFd = writeEnd.get();
+  opt.err = spawner::DevNull();
+  if (out) opt.out = spawner::FromFd(writeEnd.get());
   std::vector<std::string> argv = {program};
   argv.insert(argv.end(), args.begin(), args.end());
-  const pid_t pid = ui::Spawn(program, argv, opt);
+  const pid_t pid = spawner::Start(program, argv, opt);
   writeEnd.reset();  // the child's end
   if (pid <= 0) return -1;
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(limitSeconds);
   int status = 0;
   bool done = false, readOpen = out != nullptr;
   while (!done) {
+    // The window keeps its events while the tool runs: the action that
+    // runs it keeps the user from starting another meanwhile.
+    pump::ProcessEvents();
     if (readOpen) {
       pollfd p{readEnd.get(), POLLIN, 0};
       if (::poll(&p, 1, 20) > 0) {
@@ -148,13 +154,13 @@ bool ZipTool::Add(const std::string& archive, const std::string& folder,
   const std::string dir = FolderNative(folder);
   const std::string target = ospath::Native(archive);
   if (zip.empty() || dir.empty() || target.empty()) return false;
-  std::vector<std::string> args = {"-q", "-X", "-D", win1252::FromUtf8(fs::absolute(target).string())};
+  std::vector<std::string> args = {"-q", "-X", "-D", fs::absolute(target).string()};
   size_t files = 0;
   for (const auto& e : ospath::ListFolder(dir)) {
     if (e.isDir) continue;
     for (const auto& m : masks) {
       if (ospath::MaskMatch(m, e.name)) {
-        args.push_back("./" + e.name);
+        args.push_back("./" + win1252::ToUtf8(e.name));
         ++files;
         break;
       }
@@ -166,7 +172,8 @@ bool ZipTool::Add(const std::string& archive, const std::string& folder,
 
 bool ZipTool::Extract(const std::string& archive, const std::string& folder,
                       const std::vector<std::string>& masks, std::string& message,
-                      std::vector<std::string>& refused, int limitSeconds, std::uint64_t limitBytes) {
+                      std::vector<std::string>& refused, int limitSeconds, std::uint64_t limitBytes,
+                      std::size_t limitFiles) {
   refused.clear();
   const std::string unzip = SystemTool("unzip");
   const std::string dir = FolderNative(folder);
@@ -184,19 +191,31 @@ bool ZipTool::Extract(const std::string& archive, const std::string& folder,
     return false;
   };
   if (unzip.empty() || dir.empty() || source.empty() || !fs::is_regular_file(source, ec)) return unreadable();
-  const std::string abs = win1252::FromUtf8(fs::absolute(source).string());
+  const std::string abs = fs::absolute(source).string();
 
   // The archive's own directory tells what unzip does not say plainly: an
   // empty archive, and entries sealed with a password or that are links.
   const std::optional<std::vector<ZipEntry>> directory = ReadZipDirectory(source);
   if (!directory) return unreadable();
   if (directory->empty()) return refuse("El archivo " + win1252::ToUtf8(shown) + " está vacío.");
+  if (directory->size() > limitFiles)
+    return refuse("El archivo " + win1252::ToUtf8(shown) + " contiene más de " + std::to_string(limitFiles) +
+                  " ficheros, más que cualquier configuración.");
 
   // Every name first (as unzip prints them, native, in the directory's
-  // order): one that would land outside the folder refuses all.
+  // order): one that would land outside the folder refuses all.  unzip
+  // unpacks each file under the name it prints; the suite's name of it is
+  // that one, or for a name a DOS or Windows tool stored, the archive's
+  // bytes read in that system's code page (unzip turns them into Latin-1).
   std::string names;
   if (Run(unzip, {"-Z1", abs}, dir, limitSeconds, &names) != 0) return unreadable();
-  std::vector<std::string> wanted, candidates;
+  struct Wanted {
+    std::string name, native;
+  };
+  std::vector<Wanted> wanted;
+  // By their upper case (the folder's names match without regard to
+  // case), and by the name unzip writes: the first spelling.
+  std::unordered_map<std::string, std::string> candidates, unpackedAs;
   size_t pos = 0, index = 0;
   while (pos < names.size()) {
     size_t nl = names.find('\n', pos);
@@ -206,11 +225,11 @@ bool ZipTool::Extract(const std::string& archive, const std::string& folder,
     if (native.empty()) continue;
     if (index >= directory->size()) return unreadable();
     const ZipEntry& entry = (*directory)[index++];
-    const std::string name = win1252::FromUtf8(native);
+    const std::string name = entry.dosName ? DosNameText(entry.name) : win1252::FromUtf8(native);
     if (!IsSafeRelativeName(name)) {
-      message =
-          win1252::FromUtf8("El archivo " + win1252::ToUtf8(shown) + " contiene el nombre \"" + native +
-                            "\", que quedaría fuera de la carpeta del sistema. No se ha restaurado nada.");
+      message = win1252::FromUtf8(
+          "El archivo " + win1252::ToUtf8(shown) + " contiene el nombre \"" + win1252::ToUtf8(name) +
+          "\", que quedaría fuera de la carpeta del sistema. No se ha restaurado nada.");
       refused.clear();
       return false;
     }
@@ -222,13 +241,14 @@ bool ZipTool::Extract(const std::string& archive, const std::string& folder,
       continue;
     }
     // Two entries that land on one file (a link among them; the folder's
-    // names match without regard to case): which one is the configuration
-    // is unknown.
-    for (const std::string& other : candidates)
-      if (win1252::EqualsNoCase(other, name))
-        return refuse("El archivo " + win1252::ToUtf8(shown) + " contiene más de una vez el fichero " +
-                      win1252::ToUtf8(other) + ": no se sabe cuál restaurar.");
-    candidates.push_back(name);
+    // names match without regard to case; unzip writes two names of a DOS
+    // tool the same): which one is the configuration is unknown.
+    const auto [first, isNew] = candidates.try_emplace(win1252::Upper(name), name);
+    const auto [firstUnpacked, isNewUnpacked] = unpackedAs.try_emplace(native, name);
+    if (!isNew || !isNewUnpacked)
+      return refuse("El archivo " + win1252::ToUtf8(shown) + " contiene más de una vez el fichero " +
+                    win1252::ToUtf8(isNew ? firstUnpacked->second : first->second) +
+                    ": no se sabe cuál restaurar.");
     if (entry.encrypted)
       return refuse("El fichero " + win1252::ToUtf8(name) + " del archivo " + win1252::ToUtf8(shown) +
                     " está protegido con contraseña y no puede restaurarse.");
@@ -237,7 +257,7 @@ bool ZipTool::Extract(const std::string& archive, const std::string& folder,
       refused.push_back(name);
       continue;
     }
-    wanted.push_back(name);
+    wanted.push_back({name, native});
   }
   if (index != directory->size()) return unreadable();
   if (wanted.empty()) return refuse(NothingToRestore(shown, masks));
@@ -252,8 +272,8 @@ bool ZipTool::Extract(const std::string& archive, const std::string& folder,
     return unreadable();
   }
   std::vector<std::string> args = {"-o", "-qq", abs};
-  for (const auto& n : wanted) args.push_back(LiteralPattern(n));
-  args.insert(args.end(), {"-d", win1252::FromUtf8(unpackDir)});
+  for (const auto& w : wanted) args.push_back(LiteralPattern(w.native));
+  args.insert(args.end(), {"-d", unpackDir});
   // The sizes an archive declares may lie: what lands on disk is measured
   // while unzip writes it.  The run ends once one file passes the limit, or
   // the others together do, so that a file over it is the one named
@@ -265,8 +285,12 @@ bool ZipTool::Extract(const std::string& archive, const std::string& folder,
   if (const Unpacked u = Measure(unpackDir); code == kStopped || u.total > limitBytes) {
     fs::remove_all(aside, ec);
     const std::string mb = std::to_string(limitBytes >> 20) + " MB";
+    // Named as the suite names it.
+    const auto largest = std::find_if(wanted.begin(), wanted.end(),
+                                      [&](const Wanted& w) { return w.native == u.largestName; });
+    const std::string largestName = largest != wanted.end() ? win1252::ToUtf8(largest->name) : u.largestName;
     if (u.largest > limitBytes)
-      message = win1252::FromUtf8("El fichero " + u.largestName + " del archivo " + win1252::ToUtf8(shown) +
+      message = win1252::FromUtf8("El fichero " + largestName + " del archivo " + win1252::ToUtf8(shown) +
                                   " ocupa más de " + mb +
                                   " descomprimido, más que cualquier fichero de configuración. No se ha "
                                   "restaurado nada.");
@@ -290,15 +314,19 @@ bool ZipTool::Extract(const std::string& archive, const std::string& folder,
   std::vector<Placed> placed;
   bool ok = true;
   std::string notPlaced;
+  // The folder is listed once for all the names, as many as they are.
+  ospath::FolderNames targets(dir);
+  pump::Pacer pacer;
   for (size_t i = 0; ok && i < wanted.size(); ++i) {
-    const std::string& name = wanted[i];
-    const fs::path unpacked = fs::path(unpackDir) / win1252::ToUtf8(name);
+    pacer.Tick();
+    const std::string& name = wanted[i].name;
+    const fs::path unpacked = fs::path(unpackDir) / wanted[i].native;
     // A link or anything else that is no ordinary file stays out.
     if (!fs::is_regular_file(fs::symlink_status(unpacked, ec))) {
       if (std::find(refused.begin(), refused.end(), name) == refused.end()) refused.push_back(name);
       continue;
     }
-    const std::string target = ospath::Native(ospath::SuiteForm(dir) + "\\" + name);
+    const std::string target = targets.Native(name);
     notPlaced = name;
     if (target.empty() || ::chmod(unpacked.c_str(), 0644) != 0) {
       ok = false;
@@ -324,6 +352,7 @@ bool ZipTool::Extract(const std::string& archive, const std::string& folder,
       ok = false;
       break;
     }
+    if (p.kept.empty()) targets.Added(fs::path(target).filename().string());
     placed.push_back(std::move(p));
   }
   if (!ok) {

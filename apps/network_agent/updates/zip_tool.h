@@ -5,6 +5,7 @@
 // the same files.  Paths are suite texts.  Each run waits at most
 // limitSeconds, blocking the caller as the tool's run did; a run past it is
 // ended.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -14,6 +15,8 @@ namespace updates {
 // What a restore may unpack in all: far more than any configuration of the
 // suite holds, far less than a disk.
 inline constexpr std::uint64_t kRestoreLimitBytes = 64ull << 20;
+// How many entries a restore's archive may hold, in the same spirit.
+inline constexpr std::size_t kRestoreLimitFiles = 10000;
 
 class ZipTool {
  public:
@@ -29,15 +32,17 @@ class ZipTool {
   // Every other entry (a sub-folder, a file inside one, a link, another
   // kind of file) is left out and named in `refused`.  An
   // archive holding a name that would land outside the folder (absolute, a
-  // drive, "..") is refused before anything is written, and so is one whose
-  // files unpack (as they really do, whatever sizes it declares) to more
-  // than limitBytes, one file or all together.  Either every file takes
+  // drive, "..") or more than limitFiles entries is refused before anything
+  // is written, and so is one whose files unpack (as they really do,
+  // whatever sizes it declares) to more than limitBytes, one file or all
+  // together.  Either every file takes
   // its place or none does.  False with a Spanish `message` when the
   // archive is refused or cannot be read.
   static bool Extract(const std::string& archive, const std::string& folder,
                       const std::vector<std::string>& masks, std::string& message,
                       std::vector<std::string>& refused, int limitSeconds = 120,
-                      std::uint64_t limitBytes = kRestoreLimitBytes);
+                      std::uint64_t limitBytes = kRestoreLimitBytes,
+                      std::size_t limitFiles = kRestoreLimitFiles);
 };
 
 }  // namespace updates

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "comms/network/adds_net.h"
 #include "comms/network/net_sources.h"
@@ -180,6 +181,47 @@ TEST_F(DownloadTest, FetchesTheFileWholeFollowingARedirection) {
   EXPECT_FALSE(
       AddsNet::NET_DownloadFile("http://127.0.0.1:" + std::to_string(DeadPort()) + "/x", Path("nada.bin")));
   EXPECT_FALSE(std::filesystem::exists(Path("nada.bin")));
+}
+
+TEST_F(DownloadTest, TheFileIsTheBodyAsItsFramingGivesIt) {
+  std::string sixty;
+  for (int i = 0; i < 60; ++i) sixty += static_cast<char>('A' + i % 26);
+  const std::string chunkedHead = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+  const std::string chunks = "1a\r\nabcdefghijklmnopqrstuvwxyz\r\n10;parte=2\r\n0123456789ABCDEF\r\n";
+  struct Case {
+    std::string why, answer, mode;
+    std::optional<std::string> file;  // none: no download
+  } cases[] = {
+      {"more bytes than announced", "HTTP/1.0 200 OK\r\nContent-Length: 30\r\n\r\n" + sixty, "close",
+       sixty.substr(0, 30)},
+      {"more bytes than announced, the connection kept",
+       "HTTP/1.0 200 OK\r\nContent-Length: 30\r\n\r\n" + sixty, "keep", sixty.substr(0, 30)},
+      {"chunks", chunkedHead + chunks + "0\r\n\r\n", "close", "abcdefghijklmnopqrstuvwxyz0123456789ABCDEF"},
+      {"chunks with trailer lines",
+       "HTTP/1.1 200 OK\r\nTransfer-Encoding: Chunked\r\n\r\n" + chunks + "0\r\nX-Suma: 1\r\n\r\n", "close",
+       "abcdefghijklmnopqrstuvwxyz0123456789ABCDEF"},
+      {"chunks cut before the last one", chunkedHead + chunks, "close", std::nullopt},
+      {"a chunk cut short", chunkedHead + "1a\r\nabc", "close", std::nullopt},
+      {"a chunk size that is no number", chunkedHead + "zz\r\nabc\r\n0\r\n\r\n", "close", std::nullopt},
+      {"chunks still coming at the time-out", chunkedHead + chunks, "keep", std::nullopt},
+      {"another coding", "HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip, chunked\r\n\r\n" + chunks + "0\r\n\r\n",
+       "close", std::nullopt},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    const std::string answer = Path("answer" + std::to_string(++n));
+    const std::string file = Path("file" + std::to_string(n) + ".bin");
+    WriteBytes(answer, c.answer);
+    Peer peer({"tcp", Path("record"), answer, c.mode});
+    ASSERT_GT(peer.port(), 0);
+    EXPECT_EQ(AddsNet::NET_DownloadFile("http://127.0.0.1:" + std::to_string(peer.port()) + "/f.bin", file),
+              c.file.has_value());
+    if (c.file)
+      EXPECT_EQ(ReadBytes(file), *c.file);
+    else
+      EXPECT_FALSE(std::filesystem::exists(file));
+  }
 }
 
 TEST_F(DownloadTest, AFileStillComingAtTheTimeOutIsNoDownload) {

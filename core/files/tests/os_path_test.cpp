@@ -70,6 +70,25 @@ TEST_F(OsPathTest, ListsSortedWithoutRegardToCase) {
   EXPECT_TRUE(ospath::ListFolder(Path("missing")).empty());
 }
 
+TEST_F(OsPathTest, FolderNamesResolveEachNameAsNativeDoes) {
+  for (const char* n : {"Travesol.ini", "EMPRESAS.DBS", "otro.ini", "OTRO.INI"}) std::ofstream(Path(n)) << "";
+  fs::create_directory(Path(win1252::ToUtf8(W("Año"))));
+  ospath::FolderNames names(dir_.string() + "/");
+  for (const std::string& name :
+       std::vector<std::string>{"Travesol.ini", "travesol.INI", "Empresas.dbs", "otro.ini", "OTRO.INI",
+                                "Otro.Ini", "Nuevo.ini", W("AÑO"), W("año.ini")}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(names.Native(name), ospath::Native(ospath::SuiteForm(dir_.string()) + "\\" + name));
+  }
+  // The listing is the one taken at the first name, with what the caller
+  // says it added.
+  std::ofstream(Path("Nuevo.ini")) << "";
+  EXPECT_EQ(names.Native("NUEVO.INI"), Path("NUEVO.INI"));
+  names.Added("Nuevo.ini");
+  EXPECT_EQ(names.Native("NUEVO.INI"), Path("Nuevo.ini"));
+  EXPECT_EQ(names.Native("Nuevo.ini"), Path("Nuevo.ini"));
+}
+
 TEST(OsPathMask, MatchesLikeThePlatform) {
   struct Case {
     const char* mask;

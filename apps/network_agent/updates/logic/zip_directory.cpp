@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <fstream>
 
+#include "core/base/win1252.h"
+
 namespace updates {
 namespace {
 
@@ -15,6 +17,25 @@ constexpr size_t kZip64EndSize = 56;
 constexpr size_t kZip64LocatorSize = 20;
 constexpr size_t kEntrySize = 46;
 constexpr size_t kMaxComment = 0xFFFF;
+
+// Code page 437 from 80 on, as code points.
+constexpr char16_t kDosHigh[128] = {
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE,
+    0x00EC, 0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9, 0x00FF, 0x00D6,
+    0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192, 0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA,
+    0x00BA, 0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB, 0x2591, 0x2592, 0x2593, 0x2502,
+    0x2524, 0x2561, 0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510, 0x2514,
+    0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F, 0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550,
+    0x256C, 0x2567, 0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518, 0x250C,
+    0x2588, 0x2584, 0x258C, 0x2590, 0x2580, 0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,
+    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320,
+    0x2321, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
+};
+
+// The systems of the "made by" field whose tools write names in the
+// machine's DOS code page: MS-DOS and FAT (0), HPFS (6), NTFS (11), VFAT
+// (14).
+bool DosSystem(unsigned host) { return host == 0 || host == 6 || host == 11 || host == 14; }
 
 std::uint64_t Le(const std::string& b, size_t at, int bytes) {
   std::uint64_t v = 0;
@@ -31,6 +52,17 @@ bool ReadAt(std::ifstream& in, std::uint64_t at, std::uint64_t size, std::string
 }
 
 }  // namespace
+
+std::string DosNameText(std::string_view bytes) {
+  std::string text;
+  text.reserve(bytes.size());
+  for (const char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    const int ansi = b < 0x80 ? b : win1252::FromCodePoint(kDosHigh[b - 0x80]);
+    text += ansi < 0 ? '?' : static_cast<char>(ansi);
+  }
+  return text;
+}
 
 std::optional<std::vector<ZipEntry>> ReadZipDirectory(const std::string& nativePath,
                                                       std::uint64_t maxDirectoryBytes) {
@@ -94,6 +126,7 @@ std::optional<std::vector<ZipEntry>> ReadZipDirectory(const std::string& nativeP
     ZipEntry e;
     e.name = dir.substr(q + kEntrySize, nameSize);
     e.encrypted = (flags & 1) != 0;
+    e.dosName = (flags & 0x800) == 0 && DosSystem(host);  // 0x800: the name is UTF-8
     // Unix (3) and macOS (19) keep the file's type in the high half of the
     // external attributes.
     e.link = (host == 3 || host == 19) && (mode & 0170000) == 0120000;

@@ -5,15 +5,23 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace updates {
 
 struct ZipEntry {
   std::string name;  // the bytes the archive stores
+  // Stored without the UTF-8 flag by a DOS or Windows system: the name's
+  // bytes are in code page 437 (DosNameText).
+  bool dosName = false;
   bool encrypted = false;
   bool link = false;  // a symbolic link, as a Unix system stores one
 };
+
+// A name in code page 437 as the suite's text; a character that
+// Windows-1252 cannot hold becomes "?".
+std::string DosNameText(std::string_view bytes);
 
 // The entries of the archive at nativePath, in order; an empty list for an
 // archive without any.  No value when the file is no zip archive of one

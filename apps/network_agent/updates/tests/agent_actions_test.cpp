@@ -8,6 +8,7 @@
 
 #include <QTimer>
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -122,6 +123,34 @@ void MakeZeroZip(const std::string& path, const std::vector<ZeroMember>& members
     args.push_back(std::to_string(m.declared));
   }
   Python(code, args);
+}
+
+// An archive of `count` small settings files "f00000.ini" and on.
+void MakeManyZip(const std::string& path, int count) {
+  Python(
+      "import sys,zipfile\nz=zipfile.ZipFile(sys.argv[1],'w')\n"
+      "for i in range(int(sys.argv[2])): z.writestr('f%05d.ini'%i,'[S]\\r\\nk=%d\\r\\n'%i)\nz.close()\n",
+      {path, std::to_string(count)});
+}
+
+// An archive written as a DOS or Windows tool writes it: each name's bytes
+// as given, without the UTF-8 flag, the entries stored as made on MS-DOS.
+void MakeDosZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& members) {
+  std::vector<std::string> args = {path};
+  for (const auto& [name, content] : members) {
+    args.push_back(name);
+    args.push_back(content);
+  }
+  Python(
+      "import os,struct,sys,zlib\na=[os.fsencode(x) for x in sys.argv[2:]]\nlocal=b''\ncentral=b''\n"
+      "for i in range(0,len(a),2):\n"
+      "  n,d=a[i],a[i+1]\n  c=zlib.crc32(d)\n  at=len(local)\n"
+      "  local+=struct.pack('<IHHHHHIIIHH',0x04034b50,20,0,0,0,0,c,len(d),len(d),len(n),0)+n+d\n"
+      "  central+=struct.pack('<IHHHHHHIIIHHHHHII',0x02014b50,20,20,0,0,0,0,c,len(d),len(d),len(n),"
+      "0,0,0,0,0,at)+n\n"
+      "end=struct.pack('<IHHHHIIH',0x06054b50,0,0,len(a)//2,len(a)//2,len(central),len(local),0)\n"
+      "open(sys.argv[1],'wb').write(local+central+end)\n",
+      args);
 }
 
 class AgentActionsTest : public UpdateTest {
@@ -673,6 +702,9 @@ TEST_F(AgentActionsTest, AnArchiveThatRestoresNothingSaysWhyAndThatNothingWasRes
        [](const std::string& p) { MakeSealedZip(p, "Travesol.ini", "suyo"); },
        "El fichero Travesol.ini del archivo temp.zip está protegido con contraseña y no puede restaurarse."},
       {"an empty archive", [](const std::string& p) { MakeZip(p, {}); }, "El archivo temp.zip está vacío."},
+      {"more files than any configuration holds",
+       [](const std::string& p) { MakeManyZip(p, static_cast<int>(updates::kRestoreLimitFiles) + 1); },
+       "El archivo temp.zip contiene más de 10000 ficheros, más que cualquier configuración."},
       {"an archive cut short",
        [&](const std::string& p) { WriteBytes(p, whole.substr(0, whole.size() - 30)); },
        "No pudo leerse el archivo temp.zip: no es un archivo zip válido o está incompleto."},
@@ -692,7 +724,8 @@ TEST_F(AgentActionsTest, AnArchiveThatRestoresNothingSaysWhyAndThatNothingWasRes
     EXPECT_EQ(boxes.shown()[0].text, W((c.message + " No se ha restaurado nada.").c_str()));
     EXPECT_EQ(Label(), kRestoreFailed);
     EXPECT_EQ(ReadBytes(SuiteNative("Travesol.ini")), "mio");
-    for (const char* absent : {"notas.txt", "enlace.ini", "sub", "TRAVESOL.INI", "Empresas.dbs"})
+    for (const char* absent :
+         {"notas.txt", "enlace.ini", "sub", "TRAVESOL.INI", "Empresas.dbs", "f00000.ini"})
       EXPECT_FALSE(fs::exists(fs::symlink_status(SuiteNative(absent)))) << absent;
     for (const auto& e : fs::directory_iterator(suite_))
       EXPECT_EQ(e.path().filename().string().find(".restaurar"), std::string::npos);
@@ -794,6 +827,103 @@ TEST_F(ZipToolExtractTest, AFileThatCannotTakeItsPlacePutsBackTheOnesAlreadyPlac
   size_t entries = 0;
   for (const auto& e : fs::directory_iterator(suite)) entries += !e.path().empty();
   EXPECT_EQ(entries, 2u);
+}
+
+TEST_F(ZipToolExtractTest, ManySmallFilesAreRestoredWithoutFreezingTheWindow) {
+  const int count = static_cast<int>(updates::kRestoreLimitFiles);  // as many as a restore takes
+  const std::string suite = Path("suite");
+  fs::create_directories(suite);
+  // Names already there in another spelling are the ones replaced.
+  WriteBytes(suite + "/F00007.INI", "antes");
+  WriteBytes(suite + "/f09999.INI", "antes");
+  MakeManyZip(Path("muchos.zip"), count);
+  // The window's events go on while the files are unpacked and placed.
+  int ticks = 0;
+  QTimer timer;
+  timer.setInterval(0);
+  QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+  timer.start();
+  std::string message;
+  std::vector<std::string> refused;
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(updates::ZipTool::Extract(ospath::SuiteForm(Path("muchos.zip")), ospath::SuiteForm(suite),
+                                        {"*.ini", "*.dbs"}, message, refused))
+      << message;
+  // A hang guard only: the names were resolved by listing the folder for
+  // each one, minutes for a few thousand files.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+  timer.stop();
+  EXPECT_GT(ticks, 0);
+  EXPECT_TRUE(refused.empty());
+  EXPECT_EQ(ReadBytes(suite + "/F00007.INI"), "[S]\r\nk=7\r\n");
+  EXPECT_EQ(ReadBytes(suite + "/f09999.INI"), "[S]\r\nk=9999\r\n");
+  EXPECT_EQ(ReadBytes(suite + "/f04321.ini"), "[S]\r\nk=4321\r\n");
+  size_t files = 0;
+  for (const auto& e : fs::directory_iterator(suite)) files += e.is_regular_file();
+  EXPECT_EQ(files, static_cast<size_t>(count));
+}
+
+TEST_F(ZipToolExtractTest, ANameStoredByADosToolIsReadInItsCodePageWhateverTheLocale) {
+  // "Configuración.ini" and "Año.dbs" in code page 437 (ó is A2, ñ is A4).
+  MakeDosZip(Path("dos.zip"),
+             {{"Configuraci\xA2n.ini", "[S]\r\nk=1\r\n"}, {"A\xA4o.dbs", "000"}, {"Travesol.ini", "suyo"}});
+  const char* const saved = std::getenv("LANG");
+  const std::string before = saved ? saved : "";
+  for (const char* lang : {"", "C.UTF-8", "es_ES.UTF-8"}) {
+    SCOPED_TRACE(std::string("LANG=") + lang);
+    if (*lang)
+      ::setenv("LANG", lang, 1);
+    else
+      ::unsetenv("LANG");
+    const std::string suite = Path(std::string("suite") + lang);
+    fs::create_directories(suite);
+    // The one already there, in capitals, is the one replaced.
+    WriteBytes(suite + "/" + win1252::ToUtf8(W("CONFIGURACIÓN.INI")), "antes");
+    std::string message;
+    std::vector<std::string> refused;
+    EXPECT_TRUE(updates::ZipTool::Extract(ospath::SuiteForm(Path("dos.zip")), ospath::SuiteForm(suite),
+                                          {"*.ini", "*.dbs"}, message, refused))
+        << message;
+    EXPECT_TRUE(refused.empty());
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(suite)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Año.dbs", "CONFIGURACIÓN.INI", "Travesol.ini"}));
+    EXPECT_EQ(ReadBytes(suite + "/" + win1252::ToUtf8(W("CONFIGURACIÓN.INI"))), "[S]\r\nk=1\r\n");
+    EXPECT_EQ(ReadBytes(suite + "/Año.dbs"), "000");
+  }
+  if (saved)
+    ::setenv("LANG", before.c_str(), 1);
+  else
+    ::unsetenv("LANG");
+
+  // Refused, its name read the same way.
+  struct Case {
+    std::string why;
+    std::vector<std::pair<std::string, std::string>> members;
+    std::string message;
+  } cases[] = {
+      {"a name outside the folder",
+       {{"..\\Configuraci\xA2n.ini", "x"}},
+       "El archivo refusado.zip contiene el nombre \"..\\Configuración.ini\", que quedaría fuera de la "
+       "carpeta "
+       "del sistema."},
+      // unzip writes the corner (C0) as a "+".
+      {"two names that unzip writes as one",
+       {{"A\xC0.ini", "x"}, {"A+.ini", "y"}},
+       "El archivo refusado.zip contiene más de una vez el fichero A?.ini: no se sabe cuál restaurar."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    fs::remove(Path("refusado.zip"));
+    MakeDosZip(Path("refusado.zip"), c.members);
+    std::string message;
+    std::vector<std::string> refused;
+    EXPECT_FALSE(updates::ZipTool::Extract(ospath::SuiteForm(Path("refusado.zip")),
+                                           ospath::SuiteForm(Path("suite")), {"*.ini"}, message, refused));
+    EXPECT_EQ(message, W(c.message + " No se ha restaurado nada."));
+    EXPECT_FALSE(fs::exists(Path("suite/A+.ini")));
+  }
 }
 
 TEST_F(AgentActionsTest, RestoredSettingsKeepThisInstallationsFingerprints) {

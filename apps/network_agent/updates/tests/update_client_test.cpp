@@ -7,6 +7,8 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <QLabel>
+
 #include "apps/network_agent/updates/agent_files.h"
 #include "apps/network_agent/updates/logic/update_protocol.h"
 #include "apps/network_agent/updates/tests/update_test_support.h"
@@ -370,6 +372,48 @@ TEST_F(UpdateClientTest, ProgressShowsInTheStatusLineAndItsClearingClearsTheActi
   agentui::SetCaption(&status_, "");
   client_.LabelStatus_Change();
   EXPECT_EQ(agentui::Caption(&avance_), "");
+}
+
+TEST(AgentLabels, ACaptionTooLongForItsLinesIsCutAfterAWordWithTheWholeInItsTooltip) {
+  QLabel label;
+  label.setWordWrap(true);
+  label.resize(213, 3 * label.fontMetrics().lineSpacing());
+  const std::string word(300, 'x');
+  struct Case {
+    std::string why, text;
+    bool whole;
+  } cases[] = {
+      {"a short text", "Backup correcto!.", true},
+      {"a long one",
+       W("Actualización fallida: servidor de actualizaciones 127.0.0.1:65535: Error: (110) La "
+         "respuesta no terminó en el tiempo de espera (llegaron 33 bytes)") +
+           " " + std::string(200, 'y'),
+       false},
+      {"one word longer than the lines", word, false},
+      {"nothing", "", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    agentui::SetCaption(&label, c.text);
+    const QString shown = label.text();
+    EXPECT_LE(label.heightForWidth(label.contentsRect().width()), label.contentsRect().height());
+    if (c.whole) {
+      EXPECT_EQ(ui::S(shown), c.text);
+      EXPECT_TRUE(label.toolTip().isEmpty());
+      continue;
+    }
+    EXPECT_EQ(label.toolTip(), ui::Q(c.text));
+    ASSERT_TRUE(shown.endsWith("...")) << shown.toStdString();
+    const QString start = shown.chopped(3);
+    EXPECT_TRUE(ui::Q(c.text).startsWith(start)) << shown.toStdString();
+    // Cut after a word where there is one, and as late as the lines allow.
+    if (c.text != word) {
+      EXPECT_EQ(ui::Q(c.text).at(start.size()), ' ') << shown.toStdString();
+    } else {
+      EXPECT_LE(label.fontMetrics().horizontalAdvance(shown), label.contentsRect().width());
+    }
+    EXPECT_GT(start.size(), c.text == word ? 10 : 40);  // a word does not wrap: one line
+  }
 }
 
 class DownloadedProgramTest : public UpdateClientTest {
