@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "apps/reports_admin/logic/display_line.h"
+#include "apps/reports_admin/logic/tests/history_fixture.h"
 #include "core/adds_core.h"
 #include "core/base/posix_io.h"
 #include "core/base/win1252.h"
@@ -33,86 +34,8 @@ using namespace pellamar;
 
 namespace {
 
-struct Svc {
-  std::string numero, empresa, patente, cod, movil, chofer, destino, total;
-  bool priced = true;
-};
-
-std::string Two(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
-
-class HistorySearchTest : public TempDirTest {
+class HistorySearchTest : public HistoryFixture {
  protected:
-  ConfigSnapshot config_;
-  void SetUp() override {
-    TempDirTest::SetUp();
-    history_ = Path("Historico") + "/";
-    ModOstrevo::BaseFolder = Path("") + "/";
-    ModOstrevo::HistoryFolder = history_;
-  }
-  std::string MonthDir(int y, int m) const { return history_ + std::to_string(y) + "-" + Two(m) + "/"; }
-  // A day file as the search names it.
-  std::string DayFileName(int y, int m, int d) const { return MonthFolder(history_, y, m) + Two(d) + ".dbs"; }
-
-  // A day-file line as the dispatch programs write it: an unpriced one
-  // carries the total "0" and no radius option; a price assignment sets it.
-  static std::string LineOf(const Svc& s) {
-    ServiceRecord r;
-    r.Numero = s.numero;
-    r.Empresa = s.empresa;
-    r.Patente = s.patente;
-    r.CodAutorizacion = s.cod;
-    r.Movil = s.movil;
-    r.Destino = s.destino;
-    r.Observaciones = s.chofer.empty() ? "" : "Chofer: " + s.chofer + "\r\n";
-    r.FinalPrecioTotal = s.total;
-    if (s.priced) r.FinalRadioCobertura = "1";
-    return ModOstrevo::ServiceToLine(r);
-  }
-
-  void DayFile(int y, int m, int d, const std::vector<Svc>& services) {
-    FileDBTable t;
-    for (size_t i = 0; i < services.size(); ++i) {
-      t.Set(i, 0, std::to_string(i));
-      t.Set(i, 1, LineOf(services[i]));
-    }
-    std::filesystem::create_directories(MonthDir(y, m));
-    ASSERT_TRUE(AddsFileDB::FileDB_Grabar(MonthDir(y, m) + Two(d) + ".dbs", t));
-  }
-
-  void ServiceFile(int y, int m, int d, const std::string& name, const Svc& s) {
-    const std::string dir = MonthDir(y, m) + Two(d);
-    std::filesystem::create_directories(dir);
-    std::string t = "[Cliente]\r\nNombre=" + s.empresa + "\r\nCodigo de Autorizacion=" + s.cod +
-                    "\r\n[Vehiculo]\r\nPatente=" + s.patente + "\r\n[Servicio]\r\nNumero=" + s.numero +
-                    "\r\nDestino=" + s.destino + "\r\n[Evento]\r\nMovil Asignado=" + s.movil +
-                    "\r\n[Finalizado]\r\nTipo de Servicio=Remolque\r\n";
-    if (s.priced) t += "Precio Total=" + s.total + "\r\n";
-    if (!s.chofer.empty()) t += "Comentario=Chofer: " + s.chofer + "/&&/\r\n";
-    std::ofstream(dir + "/" + name, std::ios::binary) << t;
-  }
-
-  SearchResult Scan(CivilDate a, CivilDate b, PriceFilter price = PriceFilter::All,
-                    std::optional<std::string> company = {}, std::optional<std::string> plate = {},
-                    std::optional<std::string> mobile = {}) {
-    SearchFilters f;
-    f.first = a;
-    f.last = b;
-    f.price = price;
-    f.company = company;
-    f.plate = plate;
-    f.mobile = mobile;
-    return ScanHistory(history_, f);
-  }
-
-  static std::vector<std::string> Numbers(const SearchResult& r) {
-    std::vector<std::string> out;
-    for (const auto& l : r.lines) {
-      std::string copy = l;
-      out.push_back(ModOstrevo::LineToService(copy).Numero);
-    }
-    return out;
-  }
-
   // Two months around a month end: January's last days, February, 1 March.
   void Generate() {
     DayFile(2023, 1, 30,
@@ -131,8 +54,6 @@ class HistorySearchTest : public TempDirTest {
                 {"20230301001", "Calvaro Asistencia", "PQR333", "", "Movil 4", "", "", "95", true});
     ServiceFile(2023, 3, 2, "D.tti", {"20230302001", "Otra", "STU444", "", "Movil 1", "", "", "", false});
   }
-
-  std::string history_;
 };
 
 TEST(SearchDays, NestedLoopsAcrossMonthsAndYears) {
@@ -555,23 +476,6 @@ TEST_F(HistorySearchTest, ADayFileReadAheadWaitsForARunningAppend) {
     ASSERT_NE(first + 1, numbers.end());
     EXPECT_EQ(first[1], numero) << "right after the day's first service";
   }
-}
-
-}  // namespace
-
-namespace {
-
-// The search's lists and problems in one text, to come back from a child
-// process: the numbers found, then each problem as "file=description".
-std::string Told(const SearchResult& r) {
-  std::string out;
-  for (const std::string& l : r.lines) {
-    std::string copy = l;
-    out += ModOstrevo::LineToService(copy).Numero + ",";
-  }
-  out += "|";
-  for (const SearchProblem& p : r.problems) out += p.file + "=" + p.description + ";";
-  return out;
 }
 
 }  // namespace
