@@ -172,6 +172,9 @@ class StoppedHolder {
 
   // The child holds what it took.
   bool started() const { return started_; }
+  // The child's process id, for a test that stops it (SIGSTOP) as a
+  // stopped program would be.
+  pid_t pid() const { return pid_; }
   // Ends the child now (what it held goes with it).
   void End() {
     if (!watchdog_.joinable()) return;

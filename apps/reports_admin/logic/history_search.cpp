@@ -19,6 +19,11 @@
 namespace pellamar {
 namespace {
 
+// What the search says of a service that it listed with its placeholder,
+// to be numbered by a later search.
+constexpr const char* kUnnumbered =
+    "No se pudo numerar el servicio: otro programa tiene bloqueado Contadores.ini";
+
 bool Matches(const std::string& text, const std::string& pattern) {
   return LikeMatch(win1252::Upper(text), win1252::Upper(pattern));
 }
@@ -182,10 +187,25 @@ Day ReadDay(const std::string& dayFile, const std::string& dayFolder, const std:
   return d;
 }
 
+// A file of the day folder read by ReadServiceFile, on the search's
+// thread, and tested.
+void ReadInTurn(const std::string& name, const std::string& dayFolder, const SearchFilters& f,
+                ModOstrevo::ServiceScan& scan, SearchResult& out) {
+  const std::string file = dayFolder + name;
+  std::string folder = dayFolder;
+  ServiceRecord r = ModOstrevo::ReadServiceFile(name, false, folder, scan);
+  if (!scan.isServiceFile) {
+    out.problems.push_back({file, "No es un archivo de servicio"});
+    return;
+  }
+  if (ServicePasses(r, f, false, !r.FinalPrecioTotal.empty())) Keep(r, name, folder, out);
+  if (scan.unnumbered) out.problems.push_back({file, kUnnumbered});
+}
+
 // The day's services and problems added to the lists in order; what was
 // left to the search is read here.
 void TakeDay(Day& d, const std::string& dayFolder, const std::string& native, const SearchFilters& f,
-             SearchResult& out) {
+             ModOstrevo::ServiceScan& scan, SearchResult& out) {
   using Kind = FileVerdict::Kind;
   for (std::string& s : d.fromDayFile.display) out.display.push_back(std::move(s));
   for (std::string& s : d.fromDayFile.lines) out.lines.push_back(std::move(s));
@@ -218,14 +238,7 @@ void TakeDay(Day& d, const std::string& dayFolder, const std::string& native, co
         }
         continue;
     }
-    std::string folder = dayFolder;
-    bool isServiceFile = false;
-    ServiceRecord r = ModOstrevo::ReadServiceFile(e.name, false, folder, &isServiceFile);
-    if (!isServiceFile) {
-      out.problems.push_back({dayFolder + e.name, "No es un archivo de servicio"});
-      continue;
-    }
-    if (ServicePasses(r, f, false, !r.FinalPrecioTotal.empty())) Keep(r, e.name, folder, out);
+    ReadInTurn(e.name, dayFolder, f, scan, out);
   }
 }
 
@@ -304,12 +317,14 @@ SearchResult ScanHistory(const std::string& historyFolder, const SearchFilters& 
     folders.push_back(MonthFolder(history, d.year, d.month) + tools::TwoDigits(d.day));
     natives.push_back(ospath::Native(folders.back() + "\\"));
   }
+  // Kept from file to file: the search waits for the counter's lock once.
+  ModOstrevo::ServiceScan scan;
   osfile::ReadAhead<Day> ahead(folders.size(), [&folders, &natives, &filters](size_t i) {
     return ReadDay(folders[i] + ".dbs", folders[i] + "\\", natives[i], filters);
   });
   for (size_t i = 0; i < folders.size(); ++i) {
     Day d = ahead.Next();
-    TakeDay(d, folders[i] + "\\", natives[i], filters, out);
+    TakeDay(d, folders[i] + "\\", natives[i], filters, scan, out);
     RoomForTheRest(out, i + 1, folders.size());
   }
   return out;

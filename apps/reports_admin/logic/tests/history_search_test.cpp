@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -19,13 +20,16 @@
 #include "apps/reports_admin/logic/display_line.h"
 #include "apps/reports_admin/logic/tests/history_fixture.h"
 #include "core/adds_core.h"
+#include "core/base/event_pump.h"
 #include "core/base/posix_io.h"
 #include "core/base/win1252.h"
 #include "core/files/adds_filedb.h"
 #include "core/text/adds_var.h"
 #include "suite_data/service_line.h"
+#include "suite_data/service_number.h"
 #include "suite_data/suite_config.h"
 #include "test_support/child_run.h"
+#include "test_support/file_bytes.h"
 #include "test_support/mount_namespace.h"
 #include "test_support/suite/config_snapshot.h"
 #include "test_support/temp_dir.h"
@@ -545,4 +549,62 @@ TEST_F(HistorySearchTest, ADayFileThatAStoppedWriterHoldsIsReadAsItStandsAndName
               (std::vector<std::string>{"20230602001", "20230602003"}));
     DayFile(2023, 6, 2, {{"20230602001", "Calvaro Asistencia", "P", "", "Movil 1", "", "", "9", true}});
   }
+}
+
+// A program that holds the counter's lock and is stopped costs a search
+// one wait for it, not one for each service that is to take its number:
+// those are listed with their placeholder and named, and the window is
+// served its events all through the wait.  Once the holder is gone, the
+// next search numbers them.
+TEST_F(HistorySearchTest, AStoppedHolderOfTheCounterCostsTheSearchOneWait) {
+  constexpr int kFiles = 8;
+  for (int d = 1; d <= kFiles; ++d)
+    ServiceFile(2023, 7, d, "S.tti",
+                {"", "Calvaro Asistencia", "P" + std::to_string(d), "", "Movil 1", "", "", "9", true});
+  const std::string counters = Path("Contadores.ini");
+  std::ofstream(counters, std::ios::binary)
+      << "[Servicio]\r\nUltimo Prefijo=20230701\r\nUltimo Numero=004\r\n";
+  const std::string before = ReadBytes(counters);
+  testing_support::StoppedHolder holder([](const auto& held) {
+    std::string base = ModOstrevo::BaseFolder;
+    ModOstrevo::ServiceCounter counter(base);
+    held();
+  });
+  ASSERT_TRUE(holder.started());
+  ASSERT_EQ(::kill(holder.pid(), SIGSTOP), 0);
+
+  std::vector<pump::Millis> pumped;
+  pump::SetEventPump([&pumped] { pumped.push_back(pump::Now()); });
+  const pump::Millis start = pump::Now();
+  const SearchResult r = Scan({2023, 7, 1}, {2023, 7, 31});
+  const pump::Millis end = pump::Now();
+  pump::SetEventPump({});
+  holder.End();
+
+  const std::vector<std::string> numbers = Numbers(r);
+  ASSERT_EQ(numbers.size(), static_cast<size_t>(kFiles));
+  ASSERT_EQ(r.problems.size(), static_cast<size_t>(kFiles));
+  for (int d = 1; d <= kFiles; ++d) {
+    SCOPED_TRACE(d);
+    EXPECT_TRUE(numbers[d - 1].ends_with("998")) << numbers[d - 1];
+    EXPECT_EQ(r.problems[d - 1].file, MonthFolder(history_, 2023, 7) + Two(d) + "\\S.tti");
+    EXPECT_EQ(r.problems[d - 1].description,
+              "No se pudo numerar el servicio: otro programa tiene bloqueado Contadores.ini");
+    EXPECT_NE(ReadBytes(MonthDir(2023, 7) + Two(d) + "/S.tti").find("Numero=\r\n"), std::string::npos);
+  }
+  EXPECT_EQ(ReadBytes(counters), before);
+  // One wait, whole: as long as a lock is waited for, and nowhere near
+  // one a file (a hang guard, with room for a slow machine).
+  EXPECT_GE(end - start, osfile::kLockWaitMs);
+  EXPECT_LT(end - start, 3 * osfile::kLockWaitMs);
+  // The window's events were served all through the wait, not once it ran out.
+  pumped.insert(pumped.begin(), start);
+  pumped.push_back(end);
+  pump::Millis longest = 0;
+  for (size_t i = 1; i < pumped.size(); ++i) longest = std::max(longest, pumped[i] - pumped[i - 1]);
+  EXPECT_LT(longest, osfile::kLockWaitMs / 2);
+
+  const SearchResult again = Scan({2023, 7, 1}, {2023, 7, 31});
+  EXPECT_TRUE(again.problems.empty());
+  for (const std::string& n : Numbers(again)) EXPECT_FALSE(n.ends_with("998")) << n;
 }
