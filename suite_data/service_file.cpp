@@ -358,7 +358,8 @@ ServiceRecord ReadServiceFile(const std::string& name, bool pending, std::string
       path.empty() ? osfile::ReadStatus::Missing : osfile::ReadAll(path, text, &stamp);
   if (status == osfile::ReadStatus::Unreadable) text.clear();
   const bool sections = RecordFromText(text, r);
-  scan.isServiceFile = !path.empty() && status != osfile::ReadStatus::Unreadable && IsFile(path) && sections;
+  scan.unreadable = !path.empty() && status == osfile::ReadStatus::Unreadable;
+  scan.isServiceFile = !path.empty() && !scan.unreadable && IsFile(path) && sections;
   scan.unnumbered = false;
 
   bool rewritten = false;

@@ -37,9 +37,12 @@ struct ServiceScan {
   // take no number and wait for none: one wait a scan, not one a file.
   bool counterBusy = false;
   // Of the last read: whether the file exists and holds any section of a
-  // service file; whether its service is to take its number and kept the
-  // placeholder, the counter being busy.
+  // service file; whether it exists and could not be read (no permission,
+  // more than the memory holds), and read as the record of defaults;
+  // whether its service is to take its number and kept the placeholder,
+  // the counter being busy.
   bool isServiceFile = false;
+  bool unreadable = false;
   bool unnumbered = false;
 };
 ServiceRecord ReadServiceFile(const std::string& name, bool pending, std::string& folder, ServiceScan& scan);
