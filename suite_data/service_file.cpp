@@ -346,8 +346,7 @@ bool NeedsNumber(const ServiceRecord& r) {
 
 }  // namespace
 
-ServiceRecord ReadServiceFile(const std::string& name, bool pending, std::string& folder,
-                              bool* isServiceFile) {
+ServiceRecord ReadServiceFile(const std::string& name, bool pending, std::string& folder, ServiceScan& scan) {
   ServiceRecord r;
   bool allowed = ServiceNameAllowed(name, !folder.empty());
   std::string path = allowed ? ResolveForReading(name, pending, folder) : std::string();
@@ -359,17 +358,23 @@ ServiceRecord ReadServiceFile(const std::string& name, bool pending, std::string
       path.empty() ? osfile::ReadStatus::Missing : osfile::ReadAll(path, text, &stamp);
   if (status == osfile::ReadStatus::Unreadable) text.clear();
   const bool sections = RecordFromText(text, r);
-  if (isServiceFile)
-    *isServiceFile = !path.empty() && status != osfile::ReadStatus::Unreadable && IsFile(path) && sections;
+  scan.unreadable = !path.empty() && status == osfile::ReadStatus::Unreadable;
+  scan.isServiceFile = !path.empty() && !scan.unreadable && IsFile(path) && sections;
+  scan.unnumbered = false;
 
   bool rewritten = false;
-  if (NeedsNumber(r) && NumberWouldBeStored(path)) {
+  const bool toNumber = NeedsNumber(r) && NumberWouldBeStored(path);
+  if (toNumber && scan.counterBusy) {
+    // The scan waited for the counter in vain once: not again.
+    scan.unnumbered = true;
+  } else if (toNumber) {
+    bool busy = false;
     try {
       // The file is read again under the counter's lock, and numbered
       // under it: another program that read it with the placeholder too
       // numbered it meanwhile, and this read takes that number instead of
       // burning one of its own that the file would not hold.
-      ServiceCounter counter(BaseFolder);
+      ServiceCounter counter(BaseFolder, &busy);
       const std::optional<std::string> now = NumberNow(path, r.HoraInicio);
       if (now && !now->ends_with("998")) {
         rewritten = true;
@@ -382,6 +387,7 @@ ServiceRecord ReadServiceFile(const std::string& name, bool pending, std::string
     } catch (const AddsError&) {
       // No number to be had now: the placeholder stays, and the next read
       // tries again.
+      scan.counterBusy = scan.unnumbered = busy;
     }
   }
 
@@ -395,6 +401,14 @@ ServiceRecord ReadServiceFile(const std::string& name, bool pending, std::string
   else
     r.FileTime = FileTimeOf(path);
   pump::ProcessEvents();
+  return r;
+}
+
+ServiceRecord ReadServiceFile(const std::string& name, bool pending, std::string& folder,
+                              bool* isServiceFile) {
+  ServiceScan scan;
+  ServiceRecord r = ReadServiceFile(name, pending, folder, scan);
+  if (isServiceFile) *isServiceFile = scan.isServiceFile;
   return r;
 }
 

@@ -29,6 +29,24 @@ ServiceRecord ReadServiceFile(const std::string& name, bool pending, std::string
                               bool* isServiceFile = nullptr);
 ServiceRecord ReadServiceFile(const std::string& name, bool pending = true);
 
+// What a scan that reads service file after service file (the history
+// search) keeps from one ReadServiceFile to the next, and learns of each.
+struct ServiceScan {
+  // Kept: a wait of this scan for the counter's lock ran out (another
+  // program held it all the while, stopped, say).  The scan's later reads
+  // take no number and wait for none: one wait a scan, not one a file.
+  bool counterBusy = false;
+  // Of the last read: whether the file exists and holds any section of a
+  // service file; whether it exists and could not be read (no permission,
+  // more than the memory holds), and read as the record of defaults;
+  // whether its service is to take its number and kept the placeholder,
+  // the counter being busy.
+  bool isServiceFile = false;
+  bool unreadable = false;
+  bool unnumbered = false;
+};
+ServiceRecord ReadServiceFile(const std::string& name, bool pending, std::string& folder, ServiceScan& scan);
+
 // ReadServiceFile of `name` in `folder` (pending false) for a file already
 // read, its bytes and time given: the same record, for a scan that reads
 // its files ahead.  Safe on any thread: it writes nothing and yields to no

@@ -1,5 +1,6 @@
 #include "suite_data/service_number.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 
@@ -38,10 +39,28 @@ std::string CountersFile(std::string& baseFolder) {
   return baseFolder + "Contadores.ini";
 }
 
+// The lock of the counters' file, waited for up to kLockWaitMs by trying
+// it again and again while the window handles its events: a holder that
+// lives on stuck (a stopped program) must not freeze the window for all
+// the wait.  Not locked when the wait ran out or the lock cannot be had.
+void WaitForLock(const std::string& path, std::optional<osfile::FileLock>& lock) {
+  const pump::Millis until = pump::Now() + osfile::kLockWaitMs;
+  pump::Millis pause = 1;
+  for (;;) {
+    lock.emplace(path, 0);
+    if (lock->locked() || !lock->busy() || pump::Now() >= until) return;
+    pump::ProcessEvents();
+    pump::Sleep(pause);
+    pause = std::min<pump::Millis>(pause * 2, 10);
+  }
+}
+
 }  // namespace
 
-ServiceCounter::ServiceCounter(std::string& baseFolder) : path_(CountersFile(baseFolder)), lock_(path_) {
-  if (!lock_.locked()) throw AddsError(AddsError::Kind::FileError, "No se pudo bloquear " + path_ + ".");
+ServiceCounter::ServiceCounter(std::string& baseFolder, bool* busy) : path_(CountersFile(baseFolder)) {
+  WaitForLock(path_, lock_);
+  if (busy) *busy = !lock_->locked() && lock_->busy();
+  if (!lock_->locked()) throw AddsError(AddsError::Kind::FileError, "No se pudo bloquear " + path_ + ".");
 }
 
 std::string ServiceCounter::Next() {

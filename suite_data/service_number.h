@@ -2,6 +2,7 @@
 // Service numbers: "yyyymmdd" and a three-digit counter of that day kept in
 // Contadores.ini in the base folder.  "yyyymmdd998" is the placeholder of a
 // service without a valid number yet, so the counter never hands out 998.
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,14 +26,17 @@ std::string NextServiceNumber(std::string& baseFolder);
 class ServiceCounter {
  public:
   // Resolves the base folder as NextServiceNumber does and waits for the
-  // lock; throws AddsError when it cannot be taken.
-  explicit ServiceCounter(std::string& baseFolder);
+  // lock up to kLockWaitMs, the window handling its events meanwhile;
+  // throws AddsError when it cannot be taken.  `busy`, when given, tells
+  // whether that was because another program held the lock for all the
+  // wait (one stopped, say).
+  explicit ServiceCounter(std::string& baseFolder, bool* busy = nullptr);
   // NextServiceNumber under the lock held.
   std::string Next();
 
  private:
   std::string path_;  // Contadores.ini
-  osfile::FileLock lock_;
+  std::optional<osfile::FileLock> lock_;
 };
 
 }  // namespace ModOstrevo

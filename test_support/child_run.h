@@ -39,6 +39,16 @@ struct ChildRun {
   size_t moreMemoryMiB = 1024;
 };
 
+// The memory the machine can still give, in MiB (MemAvailable), for a
+// test that lets a child take much of it.
+inline long AvailableMiB() {
+  std::ifstream info("/proc/meminfo");
+  std::string line;
+  while (std::getline(info, line))
+    if (line.rfind("MemAvailable:", 0) == 0) return std::stol(line.substr(13)) / 1024;
+  return 0;
+}
+
 namespace detail {
 
 // The size of this process's address space in bytes (its own /proc entry).
@@ -172,6 +182,9 @@ class StoppedHolder {
 
   // The child holds what it took.
   bool started() const { return started_; }
+  // The child's process id, for a test that stops it (SIGSTOP) as a
+  // stopped program would be.
+  pid_t pid() const { return pid_; }
   // Ends the child now (what it held goes with it).
   void End() {
     if (!watchdog_.joinable()) return;

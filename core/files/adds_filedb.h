@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -101,6 +102,13 @@ class AddsFileDB {
   // for FileDB_Leer.
   static FileDBTable FileDB_Parse(std::string_view content, const std::function<void(size_t)>& onRecord = {},
                                   bool* tornTail = nullptr);
+  // The records of the bytes as FileDB_Parse reads them, in order, each as
+  // the views of its fields into `content`: nothing is copied, so a reader
+  // that looks at a few fields of each record needs no room for the others
+  // (a day file as large as the memory left for it still reads).
+  static void FileDB_ForEachRecord(std::string_view content,
+                                   const std::function<void(std::span<const std::string_view>)>& visit,
+                                   bool* tornTail = nullptr);
   static std::string FileDB_Format(const FileDBTable& table);
   static std::string FileDB_Record(std::string_view a, std::string_view b);
 

@@ -29,27 +29,41 @@ size_t FileDBTable::AddRow() {
   return rows_.size() - 1;
 }
 
-FileDBTable AddsFileDB::FileDB_Parse(std::string_view content, const std::function<void(size_t)>& onRecord,
-                                     bool* tornTail) {
+void AddsFileDB::FileDB_ForEachRecord(std::string_view content,
+                                      const std::function<void(std::span<const std::string_view>)>& visit,
+                                      bool* tornTail) {
   if (tornTail) *tornTail = !content.empty() && content.back() != kRecordEnd;
-  FileDBTable table;
+  std::vector<std::string_view> fields;
   size_t pos = 0;
   for (;;) {
     size_t end = content.find(kRecordEnd, pos);
     if (end == std::string_view::npos) break;  // an unterminated tail is dropped
-    size_t row = table.AddRow();
     std::string_view record = content.substr(pos, end - pos);
+    fields.clear();
     size_t fpos = 0;
-    size_t field = 0;
     for (;;) {
       size_t fend = record.find(kFieldEnd, fpos);
       if (fend == std::string_view::npos) break;  // text after the last field is dropped
-      table.Set(row, field++, std::string(record.substr(fpos, fend - fpos)));
+      fields.push_back(record.substr(fpos, fend - fpos));
       fpos = fend + 1;
     }
     pos = end + 1;
-    if (onRecord) onRecord(row);
+    visit(fields);
   }
+}
+
+FileDBTable AddsFileDB::FileDB_Parse(std::string_view content, const std::function<void(size_t)>& onRecord,
+                                     bool* tornTail) {
+  FileDBTable table;
+  FileDB_ForEachRecord(
+      content,
+      [&](std::span<const std::string_view> fields) {
+        size_t row = table.AddRow();
+        for (size_t field = 0; field < fields.size(); ++field)
+          table.Set(row, field, std::string(fields[field]));
+        if (onRecord) onRecord(row);
+      },
+      tornTail);
   return table;
 }
 

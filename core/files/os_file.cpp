@@ -505,7 +505,7 @@ bool Replaceable(std::string_view suitePath) {
          ::faccessat(AT_FDCWD, dir.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 
-FileLock::FileLock(std::string_view suitePath) {
+FileLock::FileLock(std::string_view suitePath, int waitMs) {
   std::string native = ospath::Native(suitePath);
   // Beside the file the saves replace, so that a link to it and the file
   // itself (or two links) share one lock.
@@ -516,7 +516,7 @@ FileLock::FileLock(std::string_view suitePath) {
   native += ".lck";
   fd_.reset(::open(native.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
   if (!fd_) return;
-  const Lock lock = LockWithin(fd_.get(), LOCK_EX, kLockWaitMs);
+  const Lock lock = LockWithin(fd_.get(), LOCK_EX, waitMs);
   if (lock == Lock::Taken) return;
   busy_ = lock == Lock::Busy;
   fd_.reset();

@@ -130,10 +130,11 @@ bool Replaceable(std::string_view suitePath);
 // reaches after its symbolic links (as WriteAtomic finds it), because the
 // atomic rename of the file itself would leave a lock on the old inode;
 // so every program that reaches the file, through any link or folder,
-// waits for the others.  The wait lasts up to kLockWaitMs.
+// waits for the others.  The wait lasts up to `waitMs` (0: the lock is
+// tried once), kLockWaitMs unless told.
 class FileLock {
  public:
-  explicit FileLock(std::string_view suitePath);
+  explicit FileLock(std::string_view suitePath, int waitMs = kLockWaitMs);
   ~FileLock();
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;

@@ -1,7 +1,11 @@
 #include "apps/reports_admin/logic/history_search.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <new>
+#include <span>
+#include <string_view>
 
 #include "apps/reports_admin/logic/display_line.h"
 #include "apps/reports_admin/logic/like_match.h"
@@ -18,6 +22,14 @@
 
 namespace pellamar {
 namespace {
+
+// What the search says of a file it passed over.
+constexpr const char* kUnreadable = "No se pudo leer el archivo";
+constexpr const char* kNoServiceFile = "No es un archivo de servicio";
+// ... and of a service that it listed with its placeholder, to be numbered
+// by a later search.
+constexpr const char* kUnnumbered =
+    "No se pudo numerar el servicio: otro programa tiene bloqueado Contadores.ini";
 
 bool Matches(const std::string& text, const std::string& pattern) {
   return LikeMatch(win1252::Upper(text), win1252::Upper(pattern));
@@ -49,13 +61,45 @@ void Keep(ServiceRecord& r, const std::string& file, const std::string& folder, 
 void ScanDayFile(const std::string& path, const osfile::FileBytes& bytes, const SearchFilters& f,
                  SearchResult& out) {
   if (bytes.status == osfile::ReadStatus::Unreadable) {
-    out.problems.push_back({path, "No se pudo leer el archivo"});
+    out.problems.push_back({path, kUnreadable});
     return;
   }
   if (bytes.status != osfile::ReadStatus::Ok || bytes.content.empty())
     return;  // missing, or a file of no bytes: no service that day
+  // Every record is read.  A record is a service when its second field has
+  // the layout of a service line; any other (an empty record, a text that
+  // is no service line, one torn by an append that never finished) is
+  // passed over and the file named, so a busy or damaged day is never cut
+  // short in silence.  An append that followed a torn record without its
+  // record mark glued its own fields onto it: the last of them is the whole
+  // line of that record, which is a service of its own.
+  size_t skipped = 0;
+  // One record for every line a thread reads, every field of each line read
+  // into it: its texts keep their room.  Nothing else writes the fields no
+  // line gives (the file's name and time), which stay as a new record has
+  // them.
+  thread_local ServiceRecord r;
+  static const ModOstrevo::ServiceFieldSet kEveryField = ModOstrevo::ServiceFieldSet().set();
+  auto take = [&](std::string_view text) {
+    if (!ModOstrevo::HasServiceLineLayout(text)) {
+      ++skipped;
+      return;
+    }
+    ModOstrevo::ReadServiceLine(text, true, true, kEveryField, r);
+    // Only a service with a service file can be priced: a day-file one
+    // counts as priced.
+    if (ServicePasses(r, f, true, true)) Keep(r, "", "", out);
+  };
   bool torn = false;
-  const FileDBTable table = AddsFileDB::FileDB_Parse(bytes.content, {}, &torn);
+  // The records are read where the bytes hold them: a copy of the file
+  // would take as much memory again.
+  AddsFileDB::FileDB_ForEachRecord(
+      bytes.content,
+      [&take](std::span<const std::string_view> fields) {
+        take(fields.size() > 1 ? fields[1] : std::string_view());
+        if (fields.size() > 2) take(fields.back());
+      },
+      &torn);
   // A program held the file to append and never finished (stopped): what
   // it holds whole is listed, and the file named, since the service it was
   // writing is missing.  Its torn tail is that service, not a damaged one.
@@ -64,34 +108,7 @@ void ScanDayFile(const std::string& path, const osfile::FileBytes& bytes, const 
         {path, W("Otro programa no terminó de escribir en el archivo: se leyó sin esperarlo")});
     torn = false;
   }
-  // Every record is read.  A record is a service when its second field has
-  // the layout of a service line; any other (an empty record, a text that
-  // is no service line, one torn by an append that never finished) is
-  // passed over and the file named, so a busy or damaged day is never cut
-  // short in silence.  An append that followed a torn record without its
-  // record mark glued its own fields onto it: the last of them is the whole
-  // line of that record, which is a service of its own.
-  size_t skipped = torn ? 1 : 0;
-  // One record for every line a thread reads, every field of each line read
-  // into it: its texts keep their room.  Nothing else writes the fields no
-  // line gives (the file's name and time), which stay as a new record has
-  // them.
-  thread_local ServiceRecord r;
-  static const ModOstrevo::ServiceFieldSet kEveryField = ModOstrevo::ServiceFieldSet().set();
-  for (size_t i = 0; i < table.Rows(); ++i) {
-    std::vector<const std::string*> texts{&table.Text(i, 1)};
-    if (table.Fields(i) > 2) texts.push_back(&table.Text(i, table.Fields(i) - 1));
-    for (const std::string* text : texts) {
-      if (!ModOstrevo::HasServiceLineLayout(*text)) {
-        ++skipped;
-        continue;
-      }
-      ModOstrevo::ReadServiceLine(*text, true, true, kEveryField, r);
-      // Only a service with a service file can be priced: a day-file one
-      // counts as priced.
-      if (ServicePasses(r, f, true, true)) Keep(r, "", "", out);
-    }
-  }
+  if (torn) ++skipped;
   if (skipped > 0)
     out.problems.push_back({path, W("Registros dañados pasados por alto (") + std::to_string(skipped) + ")"});
 }
@@ -132,19 +149,27 @@ FileVerdict Judge(const ospath::Entry& e, osfile::FileBytes& bytes, const std::s
     const bool refused = bytes.status == osfile::ReadStatus::Missing || RefusedAsAnAccessCheck(bytes.error);
     v.kind = refused ? Kind::Unreadable : Kind::ReadHere;
   } else {
-    // One record for every file a thread judges: its texts keep their room.
-    thread_local ServiceRecord r;
-    bool isServiceFile = false;
-    // The lists show no file's time: the record is made without it.
-    if (!ModOstrevo::ServiceFromText(e.name, dayFolder, bytes.content, r, &isServiceFile)) {
+    try {
+      // One record for every file a thread judges: its texts keep their room.
+      thread_local ServiceRecord r;
+      bool isServiceFile = false;
+      // The lists show no file's time: the record is made without it.
+      if (!ModOstrevo::ServiceFromText(e.name, dayFolder, bytes.content, r, &isServiceFile)) {
+        v.kind = Kind::ReadHere;
+      } else if (!isServiceFile) {
+        v.kind = Kind::NoService;
+      } else if (ServicePasses(r, f, false, !r.FinalPrecioTotal.empty())) {
+        v.kind = Kind::Found;
+        v.kept = KeptLines(r, e.name, dayFolder);
+      } else {
+        v.kind = Kind::Passed;
+      }
+    } catch (const std::bad_alloc&) {
+      // Its values take more memory than there is beside what is read
+      // ahead: the search reads it in turn, where what it cannot hold
+      // names the file.
+      v = FileVerdict{};
       v.kind = Kind::ReadHere;
-    } else if (!isServiceFile) {
-      v.kind = Kind::NoService;
-    } else if (ServicePasses(r, f, false, !r.FinalPrecioTotal.empty())) {
-      v.kind = Kind::Found;
-      v.kept = KeptLines(r, e.name, dayFolder);
-    } else {
-      v.kind = Kind::Passed;
     }
   }
   return v;
@@ -167,8 +192,17 @@ Day ReadDay(const std::string& dayFile, const std::string& dayFolder, const std:
     // One buffer for every day file a thread reads: its bytes go into
     // memory already touched.
     thread_local osfile::FileBytes bytes;
-    osfile::ReadRecordBytes(dayFile, bytes);
-    ScanDayFile(dayFile, bytes, f, d.fromDayFile);
+    try {
+      osfile::ReadRecordBytes(dayFile, bytes);
+      ScanDayFile(dayFile, bytes, f, d.fromDayFile);
+    } catch (const std::bad_alloc&) {
+      // Its services take more memory than there is: the file is named
+      // as one that could not be read, none of it listed, and its room
+      // given back for the days after it.
+      bytes = osfile::FileBytes{};
+      d.fromDayFile = SearchResult{};
+      d.fromDayFile.problems.push_back({dayFile, kUnreadable});
+    }
   }
   if (native.empty()) return d;
   osfile::FolderBytes folder = osfile::ReadFolderBytes(native, osfile::FileTimes::NotWanted);
@@ -182,10 +216,36 @@ Day ReadDay(const std::string& dayFile, const std::string& dayFolder, const std:
   return d;
 }
 
+// A file of the day folder read by ReadServiceFile, on the search's
+// thread, and tested; a file it could not read, or whose service takes
+// more memory than there is, is named.
+void ReadInTurn(const std::string& name, const std::string& dayFolder, const SearchFilters& f,
+                ModOstrevo::ServiceScan& scan, SearchResult& out) {
+  const std::string file = dayFolder + name;
+  try {
+    std::string folder = dayFolder;
+    ServiceRecord r = ModOstrevo::ReadServiceFile(name, false, folder, scan);
+    if (scan.unreadable) {
+      out.problems.push_back({file, kUnreadable});
+      return;
+    }
+    if (!scan.isServiceFile) {
+      out.problems.push_back({file, kNoServiceFile});
+      return;
+    }
+    if (ServicePasses(r, f, false, !r.FinalPrecioTotal.empty())) Keep(r, name, folder, out);
+  } catch (const std::bad_alloc&) {
+    out.display.resize(std::min(out.display.size(), out.lines.size()));  // a line kept half: both lists alike
+    out.problems.push_back({file, kUnreadable});
+    return;
+  }
+  if (scan.unnumbered) out.problems.push_back({file, kUnnumbered});
+}
+
 // The day's services and problems added to the lists in order; what was
 // left to the search is read here.
 void TakeDay(Day& d, const std::string& dayFolder, const std::string& native, const SearchFilters& f,
-             SearchResult& out) {
+             ModOstrevo::ServiceScan& scan, SearchResult& out) {
   using Kind = FileVerdict::Kind;
   for (std::string& s : d.fromDayFile.display) out.display.push_back(std::move(s));
   for (std::string& s : d.fromDayFile.lines) out.lines.push_back(std::move(s));
@@ -202,7 +262,7 @@ void TakeDay(Day& d, const std::string& dayFolder, const std::string& native, co
       case Kind::Skipped:
         continue;
       case Kind::Unreadable:
-        out.problems.push_back({dayFolder + e.name, "No se pudo leer el archivo"});
+        out.problems.push_back({dayFolder + e.name, kUnreadable});
         continue;
       case Kind::ReadHere:
         break;
@@ -211,21 +271,15 @@ void TakeDay(Day& d, const std::string& dayFolder, const std::string& native, co
         // is kept here.
         pump::ProcessEvents();
         if (v.kind == Kind::NoService) {
-          out.problems.push_back({dayFolder + e.name, "No es un archivo de servicio"});
+          out.problems.push_back({dayFolder + e.name, kNoServiceFile});
         } else if (v.kind == Kind::Found) {
           out.display.push_back(std::move(v.kept.display));
           out.lines.push_back(std::move(v.kept.line));
         }
         continue;
     }
-    std::string folder = dayFolder;
-    bool isServiceFile = false;
-    ServiceRecord r = ModOstrevo::ReadServiceFile(e.name, false, folder, &isServiceFile);
-    if (!isServiceFile) {
-      out.problems.push_back({dayFolder + e.name, "No es un archivo de servicio"});
-      continue;
-    }
-    if (ServicePasses(r, f, false, !r.FinalPrecioTotal.empty())) Keep(r, e.name, folder, out);
+    d.files[i] = {};  // read again by the reader
+    ReadInTurn(e.name, dayFolder, f, scan, out);
   }
 }
 
@@ -304,12 +358,14 @@ SearchResult ScanHistory(const std::string& historyFolder, const SearchFilters& 
     folders.push_back(MonthFolder(history, d.year, d.month) + tools::TwoDigits(d.day));
     natives.push_back(ospath::Native(folders.back() + "\\"));
   }
+  // Kept from file to file: the search waits for the counter's lock once.
+  ModOstrevo::ServiceScan scan;
   osfile::ReadAhead<Day> ahead(folders.size(), [&folders, &natives, &filters](size_t i) {
     return ReadDay(folders[i] + ".dbs", folders[i] + "\\", natives[i], filters);
   });
   for (size_t i = 0; i < folders.size(); ++i) {
     Day d = ahead.Next();
-    TakeDay(d, folders[i] + "\\", natives[i], filters, out);
+    TakeDay(d, folders[i] + "\\", natives[i], filters, scan, out);
     RoomForTheRest(out, i + 1, folders.size());
   }
   return out;

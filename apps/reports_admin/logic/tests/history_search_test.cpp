@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -17,14 +18,18 @@
 #include <thread>
 
 #include "apps/reports_admin/logic/display_line.h"
+#include "apps/reports_admin/logic/tests/history_fixture.h"
 #include "core/adds_core.h"
+#include "core/base/event_pump.h"
 #include "core/base/posix_io.h"
 #include "core/base/win1252.h"
 #include "core/files/adds_filedb.h"
 #include "core/text/adds_var.h"
 #include "suite_data/service_line.h"
+#include "suite_data/service_number.h"
 #include "suite_data/suite_config.h"
 #include "test_support/child_run.h"
+#include "test_support/file_bytes.h"
 #include "test_support/mount_namespace.h"
 #include "test_support/suite/config_snapshot.h"
 #include "test_support/temp_dir.h"
@@ -33,86 +38,8 @@ using namespace pellamar;
 
 namespace {
 
-struct Svc {
-  std::string numero, empresa, patente, cod, movil, chofer, destino, total;
-  bool priced = true;
-};
-
-std::string Two(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
-
-class HistorySearchTest : public TempDirTest {
+class HistorySearchTest : public HistoryFixture {
  protected:
-  ConfigSnapshot config_;
-  void SetUp() override {
-    TempDirTest::SetUp();
-    history_ = Path("Historico") + "/";
-    ModOstrevo::BaseFolder = Path("") + "/";
-    ModOstrevo::HistoryFolder = history_;
-  }
-  std::string MonthDir(int y, int m) const { return history_ + std::to_string(y) + "-" + Two(m) + "/"; }
-  // A day file as the search names it.
-  std::string DayFileName(int y, int m, int d) const { return MonthFolder(history_, y, m) + Two(d) + ".dbs"; }
-
-  // A day-file line as the dispatch programs write it: an unpriced one
-  // carries the total "0" and no radius option; a price assignment sets it.
-  static std::string LineOf(const Svc& s) {
-    ServiceRecord r;
-    r.Numero = s.numero;
-    r.Empresa = s.empresa;
-    r.Patente = s.patente;
-    r.CodAutorizacion = s.cod;
-    r.Movil = s.movil;
-    r.Destino = s.destino;
-    r.Observaciones = s.chofer.empty() ? "" : "Chofer: " + s.chofer + "\r\n";
-    r.FinalPrecioTotal = s.total;
-    if (s.priced) r.FinalRadioCobertura = "1";
-    return ModOstrevo::ServiceToLine(r);
-  }
-
-  void DayFile(int y, int m, int d, const std::vector<Svc>& services) {
-    FileDBTable t;
-    for (size_t i = 0; i < services.size(); ++i) {
-      t.Set(i, 0, std::to_string(i));
-      t.Set(i, 1, LineOf(services[i]));
-    }
-    std::filesystem::create_directories(MonthDir(y, m));
-    ASSERT_TRUE(AddsFileDB::FileDB_Grabar(MonthDir(y, m) + Two(d) + ".dbs", t));
-  }
-
-  void ServiceFile(int y, int m, int d, const std::string& name, const Svc& s) {
-    const std::string dir = MonthDir(y, m) + Two(d);
-    std::filesystem::create_directories(dir);
-    std::string t = "[Cliente]\r\nNombre=" + s.empresa + "\r\nCodigo de Autorizacion=" + s.cod +
-                    "\r\n[Vehiculo]\r\nPatente=" + s.patente + "\r\n[Servicio]\r\nNumero=" + s.numero +
-                    "\r\nDestino=" + s.destino + "\r\n[Evento]\r\nMovil Asignado=" + s.movil +
-                    "\r\n[Finalizado]\r\nTipo de Servicio=Remolque\r\n";
-    if (s.priced) t += "Precio Total=" + s.total + "\r\n";
-    if (!s.chofer.empty()) t += "Comentario=Chofer: " + s.chofer + "/&&/\r\n";
-    std::ofstream(dir + "/" + name, std::ios::binary) << t;
-  }
-
-  SearchResult Scan(CivilDate a, CivilDate b, PriceFilter price = PriceFilter::All,
-                    std::optional<std::string> company = {}, std::optional<std::string> plate = {},
-                    std::optional<std::string> mobile = {}) {
-    SearchFilters f;
-    f.first = a;
-    f.last = b;
-    f.price = price;
-    f.company = company;
-    f.plate = plate;
-    f.mobile = mobile;
-    return ScanHistory(history_, f);
-  }
-
-  static std::vector<std::string> Numbers(const SearchResult& r) {
-    std::vector<std::string> out;
-    for (const auto& l : r.lines) {
-      std::string copy = l;
-      out.push_back(ModOstrevo::LineToService(copy).Numero);
-    }
-    return out;
-  }
-
   // Two months around a month end: January's last days, February, 1 March.
   void Generate() {
     DayFile(2023, 1, 30,
@@ -131,8 +58,6 @@ class HistorySearchTest : public TempDirTest {
                 {"20230301001", "Calvaro Asistencia", "PQR333", "", "Movil 4", "", "", "95", true});
     ServiceFile(2023, 3, 2, "D.tti", {"20230302001", "Otra", "STU444", "", "Movil 1", "", "", "", false});
   }
-
-  std::string history_;
 };
 
 TEST(SearchDays, NestedLoopsAcrossMonthsAndYears) {
@@ -559,23 +484,6 @@ TEST_F(HistorySearchTest, ADayFileReadAheadWaitsForARunningAppend) {
 
 }  // namespace
 
-namespace {
-
-// The search's lists and problems in one text, to come back from a child
-// process: the numbers found, then each problem as "file=description".
-std::string Told(const SearchResult& r) {
-  std::string out;
-  for (const std::string& l : r.lines) {
-    std::string copy = l;
-    out += ModOstrevo::LineToService(copy).Numero + ",";
-  }
-  out += "|";
-  for (const SearchProblem& p : r.problems) out += p.file + "=" + p.description + ";";
-  return out;
-}
-
-}  // namespace
-
 // A FIFO or a device where the search expects a file (a day file, a file
 // of a day folder, a link to a device there) is named as a file that
 // cannot be read and passed over at once; the search goes on to its end.
@@ -641,4 +549,62 @@ TEST_F(HistorySearchTest, ADayFileThatAStoppedWriterHoldsIsReadAsItStandsAndName
               (std::vector<std::string>{"20230602001", "20230602003"}));
     DayFile(2023, 6, 2, {{"20230602001", "Calvaro Asistencia", "P", "", "Movil 1", "", "", "9", true}});
   }
+}
+
+// A program that holds the counter's lock and is stopped costs a search
+// one wait for it, not one for each service that is to take its number:
+// those are listed with their placeholder and named, and the window is
+// served its events all through the wait.  Once the holder is gone, the
+// next search numbers them.
+TEST_F(HistorySearchTest, AStoppedHolderOfTheCounterCostsTheSearchOneWait) {
+  constexpr int kFiles = 8;
+  for (int d = 1; d <= kFiles; ++d)
+    ServiceFile(2023, 7, d, "S.tti",
+                {"", "Calvaro Asistencia", "P" + std::to_string(d), "", "Movil 1", "", "", "9", true});
+  const std::string counters = Path("Contadores.ini");
+  std::ofstream(counters, std::ios::binary)
+      << "[Servicio]\r\nUltimo Prefijo=20230701\r\nUltimo Numero=004\r\n";
+  const std::string before = ReadBytes(counters);
+  testing_support::StoppedHolder holder([](const auto& held) {
+    std::string base = ModOstrevo::BaseFolder;
+    ModOstrevo::ServiceCounter counter(base);
+    held();
+  });
+  ASSERT_TRUE(holder.started());
+  ASSERT_EQ(::kill(holder.pid(), SIGSTOP), 0);
+
+  std::vector<pump::Millis> pumped;
+  pump::SetEventPump([&pumped] { pumped.push_back(pump::Now()); });
+  const pump::Millis start = pump::Now();
+  const SearchResult r = Scan({2023, 7, 1}, {2023, 7, 31});
+  const pump::Millis end = pump::Now();
+  pump::SetEventPump({});
+  holder.End();
+
+  const std::vector<std::string> numbers = Numbers(r);
+  ASSERT_EQ(numbers.size(), static_cast<size_t>(kFiles));
+  ASSERT_EQ(r.problems.size(), static_cast<size_t>(kFiles));
+  for (int d = 1; d <= kFiles; ++d) {
+    SCOPED_TRACE(d);
+    EXPECT_TRUE(numbers[d - 1].ends_with("998")) << numbers[d - 1];
+    EXPECT_EQ(r.problems[d - 1].file, MonthFolder(history_, 2023, 7) + Two(d) + "\\S.tti");
+    EXPECT_EQ(r.problems[d - 1].description,
+              "No se pudo numerar el servicio: otro programa tiene bloqueado Contadores.ini");
+    EXPECT_NE(ReadBytes(MonthDir(2023, 7) + Two(d) + "/S.tti").find("Numero=\r\n"), std::string::npos);
+  }
+  EXPECT_EQ(ReadBytes(counters), before);
+  // One wait, whole: as long as a lock is waited for, and nowhere near
+  // one a file (a hang guard, with room for a slow machine).
+  EXPECT_GE(end - start, osfile::kLockWaitMs);
+  EXPECT_LT(end - start, 3 * osfile::kLockWaitMs);
+  // The window's events were served all through the wait, not once it ran out.
+  pumped.insert(pumped.begin(), start);
+  pumped.push_back(end);
+  pump::Millis longest = 0;
+  for (size_t i = 1; i < pumped.size(); ++i) longest = std::max(longest, pumped[i] - pumped[i - 1]);
+  EXPECT_LT(longest, osfile::kLockWaitMs / 2);
+
+  const SearchResult again = Scan({2023, 7, 1}, {2023, 7, 31});
+  EXPECT_TRUE(again.problems.empty());
+  for (const std::string& n : Numbers(again)) EXPECT_FALSE(n.ends_with("998")) << n;
 }
