@@ -497,12 +497,22 @@ bool Replaceable(std::string_view suitePath) {
   std::string native = ospath::Native(suitePath);
   if (!native.empty()) native = ReplacedFile(std::move(native));
   if (native.empty()) return false;
-  if (const posix_io::StatResult st = posix_io::Stat(native); !st || !S_ISREG(st.st.st_mode)) return false;
+  const posix_io::StatResult file = posix_io::Stat(native);
+  if (!file || !S_ISREG(file.st.st_mode)) return false;
   auto slash = native.rfind('/');
   std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : native.substr(0, slash);
   // The effective ids decide, as they do for the write itself.
-  return ::faccessat(AT_FDCWD, native.c_str(), W_OK, AT_EACCESS) == 0 &&
-         ::faccessat(AT_FDCWD, dir.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+  if (::faccessat(AT_FDCWD, native.c_str(), W_OK, AT_EACCESS) != 0 ||
+      ::faccessat(AT_FDCWD, dir.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+    return false;
+  // In a sticky folder (a shared day folder of mode 1777) the rename over
+  // the file is the file's owner's, the folder's owner's or root's to make,
+  // whatever the file's mode.
+  const posix_io::StatResult folder = posix_io::Stat(dir);
+  if (!folder) return false;
+  if (!(folder.st.st_mode & S_ISVTX)) return true;
+  const uid_t me = ::geteuid();
+  return me == 0 || me == file.st.st_uid || me == folder.st.st_uid;
 }
 
 FileLock::FileLock(std::string_view suitePath) {

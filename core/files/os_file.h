@@ -121,8 +121,10 @@ bool IsDir(std::string_view suitePath);
 // True when the suite path names an existing regular file that this
 // process may write and replace: the file itself is writable and its
 // folder (behind a link, the folder of the file it names) takes the
-// temporary file of WriteAtomic.  False on a read-only file or mount, and
-// on a FIFO or a device.
+// temporary file of WriteAtomic and lets it be renamed over the file.
+// False on a read-only file or mount, on a FIFO or a device, and in a
+// sticky folder on a file whose owner is neither this process nor the
+// folder's owner (unless it is root), whatever the file's mode.
 bool Replaceable(std::string_view suitePath);
 
 // Exclusive advisory lock for a file, held for the object's lifetime.  It

@@ -1,0 +1,92 @@
+// Several operators share one suite folder: the checks of the file layer
+// as another user meets them (a sticky folder).
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "core/base/posix_io.h"
+#include "core/files/os_file.h"
+#include "test_support/child_run.h"
+#include "test_support/file_bytes.h"
+#include "test_support/temp_dir.h"
+
+namespace fs = std::filesystem;
+using testing_support::ChildRun;
+using testing_support::kOtherGroup;
+using testing_support::kOtherUser;
+using testing_support::RunInChild;
+
+namespace {
+
+class SharedFolderTest : public TempDirTest {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can make another user's files";
+    fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+  }
+  void Folder(const std::string& rel, mode_t mode, uid_t uid = 0, gid_t gid = 0) {
+    fs::create_directories(Path(rel));
+    ASSERT_EQ(::chown(Path(rel).c_str(), uid, gid), 0);
+    ASSERT_EQ(::chmod(Path(rel).c_str(), mode), 0);
+  }
+  void File(const std::string& rel, mode_t mode, uid_t uid = 0, gid_t gid = 0,
+            const std::string& bytes = "x") {
+    WriteBytes(Path(rel), bytes);
+    ASSERT_EQ(::chown(Path(rel).c_str(), uid, gid), 0);
+    ASSERT_EQ(::chmod(Path(rel).c_str(), mode), 0);
+  }
+  static std::string AsOtherUser(const std::function<std::string()>& step) {
+    ChildRun how;
+    how.asOtherUser = true;
+    return RunInChild(step, how).value_or("never ended");
+  }
+};
+
+// In a sticky folder a file may be replaced by its owner, the folder's
+// owner or root only, whatever its mode: the check made before a save
+// answers as the save then fares.
+TEST_F(SharedFolderTest, ReplaceableKnowsTheRuleOfStickyFolders) {
+  Folder("pegajosa", 01777);
+  File("pegajosa/de_root.tti", 0666);
+  File("pegajosa/propio.tti", 0644, kOtherUser, kOtherGroup);
+  Folder("pegajosa_propia", 01777, kOtherUser, kOtherGroup);
+  File("pegajosa_propia/de_root.tti", 0666);
+  Folder("abierta", 0777);
+  File("abierta/de_root.tti", 0666);
+  const struct {
+    const char* file;
+    bool asOther;
+    const char* want;
+  } cases[] = {
+      {"pegajosa/de_root.tti", true, "Replaceable=no WriteAtomic=no"},
+      {"pegajosa/propio.tti", true, "Replaceable=yes WriteAtomic=yes"},
+      {"pegajosa_propia/de_root.tti", true, "Replaceable=yes WriteAtomic=yes"},
+      {"abierta/de_root.tti", true, "Replaceable=yes WriteAtomic=yes"},
+      {"pegajosa/propio.tti", false, "Replaceable=yes WriteAtomic=yes"},  // root
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + (c.asOther ? " as another user" : " as root"));
+    const std::string path = Path(c.file);
+    auto step = [&] {
+      const bool replaceable = osfile::Replaceable(path);
+      const bool saved = osfile::WriteAtomic(path, "nuevo");
+      return std::string("Replaceable=") + (replaceable ? "yes" : "no") +
+             " WriteAtomic=" + (saved ? "yes" : "no");
+    };
+    EXPECT_EQ(c.asOther ? AsOtherUser(step) : step(), c.want);
+  }
+  EXPECT_EQ(ReadBytes(Path("pegajosa/de_root.tti")), "x");
+}
+
+}  // namespace
