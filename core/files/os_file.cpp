@@ -139,12 +139,12 @@ void RemoveLeftoverTemps(const std::string& native) {
   }
 }
 
-// Creates and locks a new temporary file for the save; none (errno set)
-// when none could be made.
-posix_io::UniqueFd CreateTemp(const std::string& native, std::string& tmp) {
+// Creates and locks a new temporary file for the save, with at most the
+// permission bits `mode`; none (errno set) when none could be made.
+posix_io::UniqueFd CreateTemp(const std::string& native, std::string& tmp, mode_t mode) {
   for (int attempt = 0; attempt < 8; ++attempt) {
     tmp = TempName(native);
-    posix_io::UniqueFd fd(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    posix_io::UniqueFd fd(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
     if (!fd) {
       if (errno == EEXIST) continue;
       return {};
@@ -167,14 +167,14 @@ posix_io::UniqueFd CreateTemp(const std::string& native, std::string& tmp) {
   return {};
 }
 
-// Gives the new file the owner, group and permission bits of the one it
-// replaces, before any byte goes into it.  Only root (or the owner) may
-// give a file its owner; anyone else keeps the group where it belongs to
-// it, and the new file is then the saver's.  The bits go last, since a
-// change of owner clears the set-id bits.
-void KeepOwnerAndMode(int fd, const struct stat& old) {
+// Gives the new file the owner and group of the one it replaces, and the
+// permission bits `mode`, before any byte goes into it.  Only root (or the
+// owner) may give a file its owner; anyone else keeps the group where it
+// belongs to it, and the new file is then the saver's.  The bits go last,
+// since a change of owner clears the set-id bits.
+void KeepOwnerAndMode(int fd, const struct stat& old, mode_t mode) {
   if (::fchown(fd, old.st_uid, old.st_gid) != 0) (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
-  ::fchmod(fd, old.st_mode & 07777);
+  ::fchmod(fd, mode);
 }
 
 }  // namespace
@@ -329,14 +329,14 @@ ReadStatus ReadRecords(std::string_view suitePath, std::string& content, FileSta
   return ReadWhole(suitePath, content, stamp, true, appendStuck);
 }
 
-bool WriteAtomic(std::string_view suitePath, std::string_view content) {
+bool WriteAtomic(std::string_view suitePath, std::string_view content, mode_t newFileMode) {
   AtomicFile file;
-  return file.Open(suitePath) && file.Write(content) && file.Commit();
+  return file.Open(suitePath, newFileMode) && file.Write(content) && file.Commit();
 }
 
 AtomicFile::~AtomicFile() { Abort(); }
 
-bool AtomicFile::Open(std::string_view suitePath) {
+bool AtomicFile::Open(std::string_view suitePath, mode_t newFileMode) {
   Abort();
   std::string native = ospath::Native(suitePath);
   if (native.empty()) {
@@ -359,9 +359,12 @@ bool AtomicFile::Open(std::string_view suitePath) {
   }
   RemoveLeftoverTemps(native);
   std::string tmp;
-  fd_ = CreateTemp(native, tmp);
+  // Until it has the file's owner, group and mode, the temporary is for
+  // its maker's eyes only: a descriptor that another user opened meanwhile
+  // would read every byte written later.
+  fd_ = CreateTemp(native, tmp, st ? st.st.st_mode & 0600 : newFileMode & 0666);
   if (!fd_) return false;
-  if (st) KeepOwnerAndMode(fd_.get(), st.st);
+  if (st) KeepOwnerAndMode(fd_.get(), st.st, st.st.st_mode & 07777);
   native_ = std::move(native);
   temp_ = std::move(tmp);
   ok_ = true;

@@ -2,6 +2,8 @@
 // Whole-file reads and writes on suite paths.  These tell "missing" from
 // "could not read" and report whether a write reached the disk, so that a
 // caller that writes back never saves over a file it failed to load.
+#include <sys/types.h>
+
 #include <ctime>
 #include <string>
 #include <string_view>
@@ -63,12 +65,15 @@ ReadStatus ReadAt(int folderFd, const std::string& nativeName, std::string& cont
 // replaced by a plain file).
 // The temporary files that earlier saves of the same file left behind
 // (killed before their rename) are removed first; one that a save still
-// running holds is not.
+// running holds is not.  A temporary never has more rights than the file
+// it becomes: its maker's alone until it has the file's owner and mode.  A
+// new file gets `newFileMode` (less the umask), so a private one (0600) is
+// never readable by others on its way.
 // A path that is a symbolic link (or a chain of them, relative ones read
 // from their own folders) replaces the file at its end, the temporary
 // beside that file, and the links stay.  A link that leads nowhere creates
 // the file it names (in a folder that exists); a loop fails with ELOOP.
-bool WriteAtomic(std::string_view suitePath, std::string_view content);
+bool WriteAtomic(std::string_view suitePath, std::string_view content, mode_t newFileMode = 0666);
 
 // A file replaced as WriteAtomic replaces it, its bytes given in pieces:
 // they go to a temporary file in the same folder as they come, and Commit
@@ -82,8 +87,8 @@ class AtomicFile {
   AtomicFile& operator=(const AtomicFile&) = delete;
 
   // False (errno set) when the name maps nowhere, is a folder, or the
-  // temporary file cannot be made.
-  bool Open(std::string_view suitePath);
+  // temporary file cannot be made.  `newFileMode` as for WriteAtomic.
+  bool Open(std::string_view suitePath, mode_t newFileMode = 0666);
   // False once a write has failed (errno: that write's); the file is then
   // never committed.
   bool Write(std::string_view data);

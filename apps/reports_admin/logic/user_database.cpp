@@ -2,7 +2,6 @@
 #include "apps/reports_admin/logic/user_database.h"
 
 #include <crypt.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstring>
@@ -11,7 +10,6 @@
 #include "core/base/text_tools.h"
 #include "core/base/win1252.h"
 #include "core/files/os_file.h"
-#include "core/files/os_path.h"
 
 namespace userdb {
 namespace {
@@ -165,15 +163,11 @@ bool UserDatabase::Modify(Change change) {
     Reload();  // a refused change may have been half applied in memory
     return false;
   }
-  const bool existed = osfile::Exists(path_);
-  if (!osfile::WriteAtomic(path_, Format())) {
+  // Hashes are no secret in the clear, but nobody else needs to read them:
+  // a new file is its owner's alone from the start.
+  if (!osfile::WriteAtomic(path_, Format(), 0600)) {
     Reload();
     return false;
-  }
-  // Hashes are no secret in the clear, but nobody else needs to read them.
-  if (!existed) {
-    const std::string native = ospath::Native(path_);
-    if (!native.empty()) ::chmod(native.c_str(), 0600);
   }
   return true;
 }

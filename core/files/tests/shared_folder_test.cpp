@@ -1,5 +1,6 @@
-// Several operators share one suite folder: the checks of the file layer
-// as another user meets them (a sticky folder).
+// Several operators share one suite folder: the saves and checks of the
+// file layer as another user meets them (a sticky folder, the temporary of
+// a private file).
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -87,6 +88,57 @@ TEST_F(SharedFolderTest, ReplaceableKnowsTheRuleOfStickyFolders) {
     EXPECT_EQ(c.asOther ? AsOtherUser(step) : step(), c.want);
   }
   EXPECT_EQ(ReadBytes(Path("pegajosa/de_root.tti")), "x");
+}
+
+// A save's temporary file never has more rights than the file it becomes:
+// another user who opens whatever appears in the folder, as fast as it
+// can, opens none of the temporaries of a private file (mode 0600), nor
+// a private file being made.
+TEST_F(SharedFolderTest, NoOtherUserOpensTheTemporaryOfAPrivateFile) {
+  constexpr int kSaves = 200;
+  Folder("datos", 0755);
+  Folder("avisos", 0777);
+  const std::string dir = Path("datos"), file = dir + "/usuarios.dat", made = dir + "/nuevo.dat";
+  const std::string ready = Path("avisos/listo"), done = Path("avisos/fin");
+  File("datos/usuarios.dat", 0600, 0, 0, "viejo");
+  std::optional<std::string> opened;
+  std::thread watcher([&] {
+    ChildRun how;
+    how.asOtherUser = true;
+    opened = RunInChild(
+        [&] {
+          WriteBytes(ready, "");
+          size_t n = 0;
+          while (::access(done.c_str(), F_OK) != 0) {
+            posix_io::DirHandle d(dir.c_str());
+            while (struct dirent* e = d ? d.Next() : nullptr) {
+              const std::string name = e->d_name;
+              if (name == "." || name == "..") continue;
+              posix_io::UniqueFd fd(::open((dir + "/" + name).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+              if (fd) ++n;
+            }
+          }
+          return std::to_string(n) + " opened";
+        },
+        how);
+  });
+  for (int i = 0; i < 5000 && ::access(ready.c_str(), F_OK) != 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  for (int i = 0; i < kSaves; ++i) {
+    EXPECT_TRUE(osfile::WriteAtomic(file, "clave " + std::to_string(i)));
+    if (i % 4 == 0) {
+      ::unlink(made.c_str());
+      EXPECT_TRUE(osfile::WriteAtomic(made, "clave", 0600));
+    }
+  }
+  WriteBytes(done, "");
+  watcher.join();
+  EXPECT_EQ(opened.value_or("never ended"), "0 opened");
+  struct stat st {};
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  ASSERT_EQ(::stat(made.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
 }
 
 }  // namespace
