@@ -167,11 +167,11 @@ posix_io::UniqueFd CreateTemp(const std::string& native, std::string& tmp, mode_
   return {};
 }
 
-// Gives the new file the owner and group of the one it replaces, and the
-// permission bits `mode`, before any byte goes into it.  Only root (or the
-// owner) may give a file its owner; anyone else keeps the group where it
-// belongs to it, and the new file is then the saver's.  The bits go last,
-// since a change of owner clears the set-id bits.
+// Gives the new file the owner and group of the one it replaces (or
+// guards), and the permission bits `mode`, before any byte goes into it.
+// Only root (or the owner) may give a file its owner; anyone else keeps
+// the group where it belongs to it, and the new file is then the saver's.
+// The bits go last, since a change of owner clears the set-id bits.
 void KeepOwnerAndMode(int fd, const struct stat& old, mode_t mode) {
   if (::fchown(fd, old.st_uid, old.st_gid) != 0) (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
   ::fchmod(fd, mode);
@@ -518,6 +518,36 @@ bool Replaceable(std::string_view suitePath) {
   return me == 0 || me == file.st.st_uid || me == folder.st.st_uid;
 }
 
+namespace {
+
+// The companion file that holds the lock of `guarded`, made when missing.
+// flock takes a file open in any way, so one that this user may not write
+// (another operator made it with the usual umask) is opened for reading,
+// or else for writing.  A new one takes the owner, group and read and write
+// bits of the file it guards, so that every user who may write that file
+// may open it too.
+posix_io::UniqueFd OpenLockFile(const std::string& guarded) {
+  const std::string lck = guarded + ".lck";
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    for (const int access : {O_RDWR, O_RDONLY, O_WRONLY}) {
+      posix_io::UniqueFd fd(::open(lck.c_str(), access | O_CLOEXEC));
+      if (fd) return fd;
+      if (errno != EACCES) break;
+    }
+    if (errno != ENOENT) return {};
+    posix_io::UniqueFd fd(::open(lck.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (fd) {
+      if (const posix_io::StatResult st = posix_io::Stat(guarded))
+        KeepOwnerAndMode(fd.get(), st.st, st.st.st_mode & 0666);
+      return fd;
+    }
+    if (errno != EEXIST) return {};  // else another program made it meanwhile
+  }
+  return {};
+}
+
+}  // namespace
+
 FileLock::FileLock(std::string_view suitePath) {
   std::string native = ospath::Native(suitePath);
   // Beside the file the saves replace, so that a link to it and the file
@@ -526,8 +556,7 @@ FileLock::FileLock(std::string_view suitePath) {
   if (native.empty()) return;
   // The lock lives on a companion file so that the atomic rename of the
   // data file does not drop it.
-  native += ".lck";
-  fd_.reset(::open(native.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
+  fd_ = OpenLockFile(native);
   if (!fd_) return;
   const Lock lock = LockWithin(fd_.get(), LOCK_EX, kLockWaitMs);
   if (lock == Lock::Taken) return;

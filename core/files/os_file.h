@@ -137,17 +137,22 @@ bool Replaceable(std::string_view suitePath);
 // reaches after its symbolic links (as WriteAtomic finds it), because the
 // atomic rename of the file itself would leave a lock on the old inode;
 // so every program that reaches the file, through any link or folder,
-// waits for the others.  The wait lasts up to kLockWaitMs.
+// waits for the others.  The wait lasts up to kLockWaitMs.  The companion
+// file serves every user who may write the file: one this user may not
+// write is opened for reading, and a new one gets the file's owner, group
+// and read and write bits.
 class FileLock {
  public:
   explicit FileLock(std::string_view suitePath);
   ~FileLock();
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;
+  // Only a locked holder may write the file: a caller that finds it not
+  // locked fails its write, whatever the reason.
   bool locked() const { return fd_.valid(); }
-  // Another program held the lock for all the wait: the caller must not go
-  // on as if it were locked.  (Not locked and not busy: the companion file
-  // could not be made, or its file system has no locks.)
+  // Another program held the lock for all the wait.  (Not locked and not
+  // busy: the companion file could not be opened or made, or its file
+  // system has no locks.)
   bool busy() const { return busy_; }
 
  private:

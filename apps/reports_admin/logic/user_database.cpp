@@ -157,7 +157,9 @@ template <class Change>
 bool UserDatabase::Modify(Change change) {
   if (path_.empty()) return false;
   osfile::FileLock lock(path_);
-  if (lock.busy()) return false;  // another program holds it (stopped): nothing changed
+  // Another program holds it (stopped), or its lock file cannot be opened:
+  // nothing changed.
+  if (!lock.locked()) return false;
   if (!Reload()) return false;
   if (!change()) {
     Reload();  // a refused change may have been half applied in memory

@@ -1,6 +1,6 @@
-// Several operators share one suite folder: the saves and checks of the
-// file layer as another user meets them (a sticky folder, the temporary of
-// a private file).
+// Several operators share one suite folder: the locks, saves and checks of
+// the file layer as another user meets them (a lock file someone else made,
+// a sticky folder, the temporary of a private file).
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -53,6 +53,41 @@ class SharedFolderTest : public TempDirTest {
     return RunInChild(step, how).value_or("never ended");
   }
 };
+
+// A user who may write a file takes its lock, though another user made the
+// lock file: root or the first operator with the usual umask (0644), or
+// root with a strict one for that user's own file.  The lock it takes
+// excludes.
+TEST_F(SharedFolderTest, ALockFileServesEveryUserWhoMayWriteTheFileItGuards) {
+  Folder("abierta", 0777);
+  File("abierta/Contadores.ini", 0666);
+  File("abierta/Contadores.ini.lck", 0644, 0, 0, "");
+  Folder("grupo", 02775, 0, kOtherGroup);
+  File("grupo/Contadores.ini", 0664, 0, kOtherGroup);
+  File("grupo/Contadores.ini.lck", 0644, 0, kOtherGroup, "");
+  Folder("suya", 0777);
+  File("suya/registro.cfg", 0600, kOtherUser, kOtherGroup);
+  const mode_t umask = ::umask(077);
+  {
+    osfile::FileLock first(Path("suya/registro.cfg"));
+    EXPECT_TRUE(first.locked());
+  }
+  ::umask(umask);
+  for (const char* file : {"abierta/Contadores.ini", "grupo/Contadores.ini", "suya/registro.cfg"}) {
+    SCOPED_TRACE(file);
+    const std::string path = Path(file);
+    EXPECT_EQ(AsOtherUser([&] {
+                osfile::FileLock lock(path);
+                if (!lock.locked()) return std::string(lock.busy() ? "busy" : "not locked");
+                // Another open of the lock file cannot take it meanwhile.
+                posix_io::UniqueFd other(::open((path + ".lck").c_str(), O_RDONLY | O_CLOEXEC));
+                const bool excluded =
+                    other && ::flock(other.get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+                return std::string(excluded ? "locked" : "not exclusive");
+              }),
+              "locked");
+  }
+}
 
 // In a sticky folder a file may be replaced by its owner, the folder's
 // owner or root only, whatever its mode: the check made before a save
