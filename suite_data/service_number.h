@@ -31,8 +31,8 @@ class ServiceCounter {
   std::string Next();
 
  private:
-  std::string path_;  // Contadores.ini
-  osfile::FileLock lock_;
+  std::string path_;       // Contadores.ini, as the messages name it
+  osfile::FileLock lock_;  // its file() is read and written
 };
 
 }  // namespace ModOstrevo

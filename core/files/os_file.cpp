@@ -559,7 +559,10 @@ FileLock::FileLock(std::string_view suitePath) {
   fd_ = OpenLockFile(native);
   if (!fd_) return;
   const Lock lock = LockWithin(fd_.get(), LOCK_EX, kLockWaitMs);
-  if (lock == Lock::Taken) return;
+  if (lock == Lock::Taken) {
+    file_ = ospath::FromNative(native);
+    return;
+  }
   busy_ = lock == Lock::Busy;
   fd_.reset();
 }

@@ -154,10 +154,16 @@ class FileLock {
   // busy: the companion file could not be opened or made, or its file
   // system has no locks.)
   bool busy() const { return busy_; }
+  // The file the lock guards, as the path reached it when the lock was
+  // taken (a suite path; empty unless locked).  The holder reads and writes
+  // this file, not the path it was given: a link pointed elsewhere
+  // meanwhile leads to a file that this lock does not guard.
+  const std::string& file() const { return file_; }
 
  private:
   posix_io::UniqueFd fd_;
   bool busy_ = false;
+  std::string file_;
 };
 
 }  // namespace osfile

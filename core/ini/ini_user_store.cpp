@@ -60,5 +60,5 @@ bool FileUserSettingsStore::SaveSetting(const std::string& appName, const std::s
   const bool quote = !value.empty() && (value.front() == ' ' || value.back() == ' ' ||
                                         ((value.front() == '"' || value.front() == '\'') &&
                                          value.size() > 1 && value.back() == value.front()));
-  return iniprofile::WriteString(section, key, quote ? "\"" + value + "\"" : value, file);
+  return iniprofile::WriteString(section, key, quote ? "\"" + value + "\"" : value, lock.file());
 }

@@ -243,6 +243,27 @@ TEST_F(ServiceNumberTest, EveryUserWhoMayWriteTheCountersTakesNumbers) {
   }
 }
 
+// A program holds the counter's lock reached through a link, and the link
+// is pointed at another base's file meanwhile: the holder takes its number
+// from the very file it locked, and the other file is left to whoever
+// locks it.
+TEST_F(ServiceNumberTest, TheHolderOfTheLockTakesFromTheFileItLocked) {
+  namespace fs = std::filesystem;
+  for (const char* d : {"A", "s1", "s2"}) fs::create_directories(dir_ / d);
+  Write(Path("s1/Contadores.ini"), "[Servicio]\r\nUltimo Prefijo=" + Today() + "\r\nUltimo Numero=005\r\n");
+  Write(Path("s2/Contadores.ini"), "[Servicio]\r\nUltimo Prefijo=" + Today() + "\r\nUltimo Numero=020\r\n");
+  fs::create_symlink("../s1/Contadores.ini", dir_ / "A" / "Contadores.ini");
+  std::string base = root_ + "A\\";
+  ModOstrevo::ServiceCounter counter(base);
+  fs::remove(dir_ / "A" / "Contadores.ini");
+  fs::create_symlink("../s2/Contadores.ini", dir_ / "A" / "Contadores.ini");
+  EXPECT_EQ(counter.Next(), Today() + "006");
+  EXPECT_EQ(counter.Next(), Today() + "007");
+  EXPECT_NE(Read(Path("s1/Contadores.ini")).find("Ultimo Numero=007\r\n"), std::string::npos);
+  EXPECT_NE(Read(Path("s2/Contadores.ini")).find("Ultimo Numero=020\r\n"), std::string::npos);
+  EXPECT_TRUE(fs::is_symlink(dir_ / "A" / "Contadores.ini"));
+}
+
 // A program that holds the counter's lock and never lets it go (stopped)
 // holds a taker up for a bounded time only: the taking then fails, and
 // nothing is taken or saved.

@@ -87,13 +87,15 @@ bool UserDatabase::Open(const std::string& path) {
   return Reload();
 }
 
-bool UserDatabase::Reload() {
+bool UserDatabase::Reload() { return Load(path_); }
+
+bool UserDatabase::Load(const std::string& file) {
   rights_.clear();
   grants_.clear();
   users_.clear();
   unknown_.clear();
   std::string text;
-  switch (osfile::ReadAll(path_, text)) {
+  switch (osfile::ReadAll(file, text)) {
     case osfile::ReadStatus::Missing:
       open_ = !path_.empty();
       return open_;
@@ -160,14 +162,15 @@ bool UserDatabase::Modify(Change change) {
   // Another program holds it (stopped), or its lock file cannot be opened:
   // nothing changed.
   if (!lock.locked()) return false;
-  if (!Reload()) return false;
+  // The file locked is read and written, not the path again.
+  if (!Load(lock.file())) return false;
   if (!change()) {
     Reload();  // a refused change may have been half applied in memory
     return false;
   }
   // Hashes are no secret in the clear, but nobody else needs to read them:
   // a new file is its owner's alone from the start.
-  if (!osfile::WriteAtomic(path_, Format(), 0600)) {
+  if (!osfile::WriteAtomic(lock.file(), Format(), 0600)) {
     Reload();
     return false;
   }

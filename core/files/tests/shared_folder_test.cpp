@@ -1,6 +1,7 @@
 // Several operators share one suite folder: the locks, saves and checks of
 // the file layer as another user meets them (a lock file someone else made,
-// a sticky folder, the temporary of a private file).
+// a sticky folder, the temporary of a private file), and the file that a
+// lock reached through a link guards.
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -174,6 +175,29 @@ TEST_F(SharedFolderTest, NoOtherUserOpensTheTemporaryOfAPrivateFile) {
   EXPECT_EQ(st.st_mode & 07777, 0600u);
   ASSERT_EQ(::stat(made.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0600u);
+}
+
+class LockedFileTest : public TempDirTest {};
+
+// The lock of a file reached through a link guards the file that the link
+// named when the lock was taken; pointed elsewhere meanwhile, the holder
+// still reads and writes that file, and the other is left alone.
+TEST_F(LockedFileTest, TheHolderOfALockKeepsTheFileTheLinkNamedWhenItWasTaken) {
+  for (const char* d : {"A", "s1", "s2"}) fs::create_directories(Path(d));
+  WriteBytes(Path("s1/Contadores.ini"), "uno");
+  WriteBytes(Path("s2/Contadores.ini"), "dos");
+  fs::create_symlink("../s1/Contadores.ini", Path("A/Contadores.ini"));
+  osfile::FileLock lock(Path("A/Contadores.ini"));
+  ASSERT_TRUE(lock.locked());
+  fs::remove(Path("A/Contadores.ini"));
+  fs::create_symlink("../s2/Contadores.ini", Path("A/Contadores.ini"));
+  std::string content;
+  EXPECT_EQ(osfile::ReadAll(lock.file(), content), osfile::ReadStatus::Ok);
+  EXPECT_EQ(content, "uno");
+  EXPECT_TRUE(osfile::WriteAtomic(lock.file(), "uno nuevo"));
+  EXPECT_EQ(ReadBytes(Path("s1/Contadores.ini")), "uno nuevo");
+  EXPECT_EQ(ReadBytes(Path("s2/Contadores.ini")), "dos");
+  EXPECT_TRUE(fs::is_symlink(Path("A/Contadores.ini")));
 }
 
 }  // namespace
