@@ -128,7 +128,7 @@ namespace {
 // either saves, then set `each` keys each.  The keys of either that `file`
 // lacks afterwards.
 std::vector<std::string> KeysLostByTwoPrograms(const char* const (&folders)[2], const std::string& file,
-                                               int kEach = 40, bool asOtherUser = false) {
+                                               int each = 40, bool asOtherUser = false) {
   pid_t kids[2];
   for (int p = 0; p < 2; ++p) {
     kids[p] = ::fork();
@@ -140,7 +140,7 @@ std::vector<std::string> KeysLostByTwoPrograms(const char* const (&folders)[2], 
       AddsIni adds;
       adds.Var_VariableGet("x");  // both load early, before the other's saves
       ::usleep(20000);
-      for (int i = 0; i < kEach; ++i) adds.Var_VariableSet("Clave " + std::to_string(i), std::to_string(p));
+      for (int i = 0; i < each; ++i) adds.Var_VariableSet("Clave " + std::to_string(i), std::to_string(p));
       ::_exit(0);
     }
   }
@@ -152,7 +152,7 @@ std::vector<std::string> KeysLostByTwoPrograms(const char* const (&folders)[2], 
   }
   clsINI disk;
   disk.ReadIniFile(file);
-  for (int i = 0; i < kEach; ++i) {
+  for (int i = 0; i < each; ++i) {
     std::string k = "Clave " + std::to_string(i), k2 = k;
     if (disk.ReadFrom("Pellamar - Global", k, "") != "0") lost.push_back("Pellamar " + k);
     if (disk.ReadFrom("Mirlento - Global", k2, "") != "1") lost.push_back("Mirlento " + k);
