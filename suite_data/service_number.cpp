@@ -64,8 +64,10 @@ ServiceCounter::ServiceCounter(std::string& baseFolder, bool* busy) : path_(Coun
 }
 
 std::string ServiceCounter::Next() {
+  // The file locked, not the path again: a link pointed elsewhere since
+  // leads to a file that another taker may hold.
   clsINI counters;
-  counters.ReadIniFile(path_);
+  counters.ReadIniFile(lock_->file());
   if (counters.LoadFailed()) throw AddsError(AddsError::Kind::FileError, "No se pudo leer " + path_ + ".");
 
   const std::string section = CountersPerDestination ? "Servicio " + PendingFolder : "Servicio";

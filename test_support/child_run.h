@@ -61,6 +61,13 @@ inline rlim_t AddressSpace() {
 
 }  // namespace detail
 
+// Makes this process kOtherUser and kOtherGroup, with no other groups, for
+// good; false when it may not (not root).  For a child process only.
+inline bool BecomeOtherUser() {
+  return ::setgroups(0, nullptr) == 0 && ::setresgid(kOtherGroup, kOtherGroup, kOtherGroup) == 0 &&
+         ::setresuid(kOtherUser, kOtherUser, kOtherUser) == 0;
+}
+
 // Runs `step` in a child process: the text it returned, or nothing when
 // the child had not ended by the limit (it is then killed), ended by a
 // signal, or could not take the other user's ids.  The text goes through
@@ -85,10 +92,7 @@ inline std::optional<std::string> RunInChild(const std::function<std::string()>&
       };
       ::setrlimit(RLIMIT_AS, &lim);
     }
-    if (how.asOtherUser &&
-        (::setgroups(0, nullptr) != 0 || ::setresgid(kOtherGroup, kOtherGroup, kOtherGroup) != 0 ||
-         ::setresuid(kOtherUser, kOtherUser, kOtherUser) != 0))
-      ::_exit(3);
+    if (how.asOtherUser && !BecomeOtherUser()) ::_exit(3);
     const std::string out = step();
     size_t done = 0;
     while (done < out.size()) {

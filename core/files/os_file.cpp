@@ -139,12 +139,12 @@ void RemoveLeftoverTemps(const std::string& native) {
   }
 }
 
-// Creates and locks a new temporary file for the save; none (errno set)
-// when none could be made.
-posix_io::UniqueFd CreateTemp(const std::string& native, std::string& tmp) {
+// Creates and locks a new temporary file for the save, with at most the
+// permission bits `mode`; none (errno set) when none could be made.
+posix_io::UniqueFd CreateTemp(const std::string& native, std::string& tmp, mode_t mode) {
   for (int attempt = 0; attempt < 8; ++attempt) {
     tmp = TempName(native);
-    posix_io::UniqueFd fd(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    posix_io::UniqueFd fd(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
     if (!fd) {
       if (errno == EEXIST) continue;
       return {};
@@ -167,14 +167,14 @@ posix_io::UniqueFd CreateTemp(const std::string& native, std::string& tmp) {
   return {};
 }
 
-// Gives the new file the owner, group and permission bits of the one it
-// replaces, before any byte goes into it.  Only root (or the owner) may
-// give a file its owner; anyone else keeps the group where it belongs to
-// it, and the new file is then the saver's.  The bits go last, since a
-// change of owner clears the set-id bits.
-void KeepOwnerAndMode(int fd, const struct stat& old) {
+// Gives the new file the owner and group of the one it replaces (or
+// guards), and the permission bits `mode`, before any byte goes into it.
+// Only root (or the owner) may give a file its owner; anyone else keeps
+// the group where it belongs to it, and the new file is then the saver's.
+// The bits go last, since a change of owner clears the set-id bits.
+void KeepOwnerAndMode(int fd, const struct stat& old, mode_t mode) {
   if (::fchown(fd, old.st_uid, old.st_gid) != 0) (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
-  ::fchmod(fd, old.st_mode & 07777);
+  ::fchmod(fd, mode);
 }
 
 }  // namespace
@@ -329,14 +329,14 @@ ReadStatus ReadRecords(std::string_view suitePath, std::string& content, FileSta
   return ReadWhole(suitePath, content, stamp, true, appendStuck);
 }
 
-bool WriteAtomic(std::string_view suitePath, std::string_view content) {
+bool WriteAtomic(std::string_view suitePath, std::string_view content, mode_t newFileMode) {
   AtomicFile file;
-  return file.Open(suitePath) && file.Write(content) && file.Commit();
+  return file.Open(suitePath, newFileMode) && file.Write(content) && file.Commit();
 }
 
 AtomicFile::~AtomicFile() { Abort(); }
 
-bool AtomicFile::Open(std::string_view suitePath) {
+bool AtomicFile::Open(std::string_view suitePath, mode_t newFileMode) {
   Abort();
   std::string native = ospath::Native(suitePath);
   if (native.empty()) {
@@ -359,9 +359,12 @@ bool AtomicFile::Open(std::string_view suitePath) {
   }
   RemoveLeftoverTemps(native);
   std::string tmp;
-  fd_ = CreateTemp(native, tmp);
+  // Until it has the file's owner, group and mode, the temporary is for
+  // its maker's eyes only: a descriptor that another user opened meanwhile
+  // would read every byte written later.
+  fd_ = CreateTemp(native, tmp, st ? st.st.st_mode & 0600 : newFileMode & 0666);
   if (!fd_) return false;
-  if (st) KeepOwnerAndMode(fd_.get(), st.st);
+  if (st) KeepOwnerAndMode(fd_.get(), st.st, st.st.st_mode & 07777);
   native_ = std::move(native);
   temp_ = std::move(tmp);
   ok_ = true;
@@ -497,13 +500,53 @@ bool Replaceable(std::string_view suitePath) {
   std::string native = ospath::Native(suitePath);
   if (!native.empty()) native = ReplacedFile(std::move(native));
   if (native.empty()) return false;
-  if (const posix_io::StatResult st = posix_io::Stat(native); !st || !S_ISREG(st.st.st_mode)) return false;
+  const posix_io::StatResult file = posix_io::Stat(native);
+  if (!file || !S_ISREG(file.st.st_mode)) return false;
   auto slash = native.rfind('/');
   std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : native.substr(0, slash);
   // The effective ids decide, as they do for the write itself.
-  return ::faccessat(AT_FDCWD, native.c_str(), W_OK, AT_EACCESS) == 0 &&
-         ::faccessat(AT_FDCWD, dir.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+  if (::faccessat(AT_FDCWD, native.c_str(), W_OK, AT_EACCESS) != 0 ||
+      ::faccessat(AT_FDCWD, dir.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+    return false;
+  // In a sticky folder (a shared day folder of mode 1777) the rename over
+  // the file is the file's owner's, the folder's owner's or root's to make,
+  // whatever the file's mode.
+  const posix_io::StatResult folder = posix_io::Stat(dir);
+  if (!folder) return false;
+  if (!(folder.st.st_mode & S_ISVTX)) return true;
+  const uid_t me = ::geteuid();
+  return me == 0 || me == file.st.st_uid || me == folder.st.st_uid;
 }
+
+namespace {
+
+// The companion file that holds the lock of `guarded`, made when missing.
+// flock takes a file open in any way, so one that this user may not write
+// (another operator made it with the usual umask) is opened for reading,
+// or else for writing.  A new one takes the owner, group and read and write
+// bits of the file it guards, so that every user who may write that file
+// may open it too.
+posix_io::UniqueFd OpenLockFile(const std::string& guarded) {
+  const std::string lck = guarded + ".lck";
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    for (const int access : {O_RDWR, O_RDONLY, O_WRONLY}) {
+      posix_io::UniqueFd fd(::open(lck.c_str(), access | O_CLOEXEC));
+      if (fd) return fd;
+      if (errno != EACCES) break;
+    }
+    if (errno != ENOENT) return {};
+    posix_io::UniqueFd fd(::open(lck.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (fd) {
+      if (const posix_io::StatResult st = posix_io::Stat(guarded))
+        KeepOwnerAndMode(fd.get(), st.st, st.st.st_mode & 0666);
+      return fd;
+    }
+    if (errno != EEXIST) return {};  // else another program made it meanwhile
+  }
+  return {};
+}
+
+}  // namespace
 
 FileLock::FileLock(std::string_view suitePath, int waitMs) {
   std::string native = ospath::Native(suitePath);
@@ -513,11 +556,13 @@ FileLock::FileLock(std::string_view suitePath, int waitMs) {
   if (native.empty()) return;
   // The lock lives on a companion file so that the atomic rename of the
   // data file does not drop it.
-  native += ".lck";
-  fd_.reset(::open(native.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
+  fd_ = OpenLockFile(native);
   if (!fd_) return;
   const Lock lock = LockWithin(fd_.get(), LOCK_EX, waitMs);
-  if (lock == Lock::Taken) return;
+  if (lock == Lock::Taken) {
+    file_ = ospath::FromNative(native);
+    return;
+  }
   busy_ = lock == Lock::Busy;
   fd_.reset();
 }

@@ -2,6 +2,8 @@
 // Whole-file reads and writes on suite paths.  These tell "missing" from
 // "could not read" and report whether a write reached the disk, so that a
 // caller that writes back never saves over a file it failed to load.
+#include <sys/types.h>
+
 #include <ctime>
 #include <string>
 #include <string_view>
@@ -63,12 +65,15 @@ ReadStatus ReadAt(int folderFd, const std::string& nativeName, std::string& cont
 // replaced by a plain file).
 // The temporary files that earlier saves of the same file left behind
 // (killed before their rename) are removed first; one that a save still
-// running holds is not.
+// running holds is not.  A temporary never has more rights than the file
+// it becomes: its maker's alone until it has the file's owner and mode.  A
+// new file gets `newFileMode` (less the umask), so a private one (0600) is
+// never readable by others on its way.
 // A path that is a symbolic link (or a chain of them, relative ones read
 // from their own folders) replaces the file at its end, the temporary
 // beside that file, and the links stay.  A link that leads nowhere creates
 // the file it names (in a folder that exists); a loop fails with ELOOP.
-bool WriteAtomic(std::string_view suitePath, std::string_view content);
+bool WriteAtomic(std::string_view suitePath, std::string_view content, mode_t newFileMode = 0666);
 
 // A file replaced as WriteAtomic replaces it, its bytes given in pieces:
 // they go to a temporary file in the same folder as they come, and Commit
@@ -82,8 +87,8 @@ class AtomicFile {
   AtomicFile& operator=(const AtomicFile&) = delete;
 
   // False (errno set) when the name maps nowhere, is a folder, or the
-  // temporary file cannot be made.
-  bool Open(std::string_view suitePath);
+  // temporary file cannot be made.  `newFileMode` as for WriteAtomic.
+  bool Open(std::string_view suitePath, mode_t newFileMode = 0666);
   // False once a write has failed (errno: that write's); the file is then
   // never committed.
   bool Write(std::string_view data);
@@ -121,8 +126,10 @@ bool IsDir(std::string_view suitePath);
 // True when the suite path names an existing regular file that this
 // process may write and replace: the file itself is writable and its
 // folder (behind a link, the folder of the file it names) takes the
-// temporary file of WriteAtomic.  False on a read-only file or mount, and
-// on a FIFO or a device.
+// temporary file of WriteAtomic and lets it be renamed over the file.
+// False on a read-only file or mount, on a FIFO or a device, and in a
+// sticky folder on a file whose owner is neither this process nor the
+// folder's owner (unless it is root), whatever the file's mode.
 bool Replaceable(std::string_view suitePath);
 
 // Exclusive advisory lock for a file, held for the object's lifetime.  It
@@ -131,22 +138,33 @@ bool Replaceable(std::string_view suitePath);
 // atomic rename of the file itself would leave a lock on the old inode;
 // so every program that reaches the file, through any link or folder,
 // waits for the others.  The wait lasts up to `waitMs` (0: the lock is
-// tried once), kLockWaitMs unless told.
+// tried once), kLockWaitMs unless told.  The companion file serves every
+// user who may write the file: one this user may not write is opened for
+// reading, and a new one gets the file's owner, group and read and write
+// bits.
 class FileLock {
  public:
   explicit FileLock(std::string_view suitePath, int waitMs = kLockWaitMs);
   ~FileLock();
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;
+  // Only a locked holder may write the file: a caller that finds it not
+  // locked fails its write, whatever the reason.
   bool locked() const { return fd_.valid(); }
-  // Another program held the lock for all the wait: the caller must not go
-  // on as if it were locked.  (Not locked and not busy: the companion file
-  // could not be made, or its file system has no locks.)
+  // Another program held the lock for all the wait.  (Not locked and not
+  // busy: the companion file could not be opened or made, or its file
+  // system has no locks.)
   bool busy() const { return busy_; }
+  // The file the lock guards, as the path reached it when the lock was
+  // taken (a suite path; empty unless locked).  The holder reads and writes
+  // this file, not the path it was given: a link pointed elsewhere
+  // meanwhile leads to a file that this lock does not guard.
+  const std::string& file() const { return file_; }
 
  private:
   posix_io::UniqueFd fd_;
   bool busy_ = false;
+  std::string file_;
 };
 
 }  // namespace osfile

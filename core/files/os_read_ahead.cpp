@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sched.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -70,15 +71,19 @@ namespace {
 // The bytes of a small regular file, read at once into a buffer the
 // thread keeps: a read that gives fewer bytes than asked of a regular file
 // has met its end.  False (nothing known) when the open or the read fails,
-// gives nothing or fills the buffer: the file is then read as ReadAt does,
-// which tells an empty file from a FIFO, a failure's error, and a large
-// file's end by its size.
+// gives nothing or fills the buffer, or what was opened is no regular file
+// (another program put a FIFO or a link to one in its place since the
+// listing: its bytes are not ours to take): the file is then read as
+// ReadAt does, which tells an empty file from a FIFO, a failure's error,
+// and a large file's end by its size.
 bool ReadSmallFile(int folderFd, const std::string& nativeName, std::string& content) {
   constexpr size_t kSmall = 64u << 10;
   thread_local std::unique_ptr<char[]> buffer(new char[kSmall]);
   const posix_io::UniqueFd fd(
       ::openat(folderFd, nativeName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (!fd) return false;
+  const posix_io::StatResult st = posix_io::Fstat(fd.get());
+  if (!st || !S_ISREG(st.st.st_mode)) return false;
   const ssize_t n = ::read(fd.get(), buffer.get(), kSmall);
   if (n <= 0 || static_cast<size_t>(n) >= kSmall) return false;
   content.assign(buffer.get(), static_cast<size_t>(n));
@@ -103,8 +108,8 @@ FolderBytes ReadFolderBytes(const std::string& nativeFolder, FileTimes times) {
     FileBytes& file = f.files[i];
     const std::string name = win1252::ToUtf8(f.entries[i].name);
     file.read = true;
-    // The type the listing saw stands for the look at the open file's
-    // status, which only the time needs besides.
+    // A file the listing saw as a regular one is read at once; the time
+    // alone would need more of the open file's status than its type.
     if (times == FileTimes::NotWanted && f.entries[i].isFile &&
         ReadSmallFile(folder.get(), name, file.content)) {
       file.status = ReadStatus::Ok;

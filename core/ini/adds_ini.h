@@ -73,10 +73,13 @@ class AddsIni {
                               std::string_view GroupFamily = {});
   // Stores the setting and saves registro.cfg.  The save re-reads the file
   // under a lock and merges, so settings other programs stored since this
-  // instance loaded it are kept.  Returns true, or false for a name holding
-  // "=", which is refused (it could never be read back) and stores nothing.
-  // In the per-user store form (the editor, ToDunesca) false as well when
-  // the store kept nothing (a settings folder that cannot be written).
+  // instance loaded it are kept.  Returns true once the file holds it;
+  // false for a name holding "=", which is refused (it could never be read
+  // back) and stores nothing, and false when the save could not be made
+  // (its lock not taken, the file not read or not written): the setting is
+  // then kept in memory, and the next set saves it too.  In the per-user
+  // store form (the editor, ToDunesca) false when the store kept nothing
+  // (a settings folder that cannot be written, a lock not taken).
   bool Var_VariableSet(std::string& NameVariable, const std::string& NewContent, std::string& GlobalFamily,
                        std::string& GroupFamily);
   bool Var_VariableSet(std::string_view NameVariable, std::string_view NewContent,

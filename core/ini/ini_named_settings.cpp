@@ -93,8 +93,7 @@ bool AddsIni::Var_VariableSet(std::string& NameVariable, const std::string& NewC
     }
   }
   if (!replaced) pending_.push_back({section, NameVariable, value});
-  SaveSettingsMerged();
-  return true;
+  return SaveSettingsMerged();
 }
 
 bool AddsIni::Var_VariableSet(std::string_view NameVariable, std::string_view NewContent,
@@ -110,11 +109,13 @@ bool AddsIni::Var_VariableSet(std::string_view NameVariable, std::string_view Ne
 bool AddsIni::SaveSettingsMerged() {
   clsINI& mine = *Var_Variable_INI;
   osfile::FileLock lock(kRegistro);
-  // Another program that holds the file for all the wait (stopped): the
-  // settings stay in memory, and the next set tries again.
-  if (lock.busy()) return false;
+  // No save without the lock (another program holds it for all the wait,
+  // stopped, or its lock file cannot be opened): the settings stay in
+  // memory, and the next set tries again.
+  if (!lock.locked()) return false;
+  // The file locked, not the path again, which a link may lead elsewhere now.
   clsINI disk(kind_ == ProgramKind::ToCalvaro ? clsINI::Form::Older : clsINI::Form::Current);
-  disk.ReadIniFile(kRegistro);
+  disk.ReadIniFile(lock.file());
   if (disk.LoadFailed()) return false;  // never save over a file we could not read
 
   for (int s = 1; s <= mine.SectionCount(); ++s) {
@@ -135,6 +136,7 @@ bool AddsIni::SaveSettingsMerged() {
   disk.WriteIniFile();
   bool saved = !disk.Changed();
   if (saved) pending_.clear();
+  disk.SetFileName(kRegistro);  // the settings stay those of the current folder's file
   *Var_Variable_INI = std::move(disk);
   return saved;
 }

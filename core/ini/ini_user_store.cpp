@@ -52,11 +52,13 @@ bool FileUserSettingsStore::SaveSetting(const std::string& appName, const std::s
   std::error_code ec;
   std::filesystem::create_directories(ospath::Native(file.substr(0, file.rfind('/'))), ec);
   osfile::FileLock lock(file);
-  if (lock.busy()) return false;  // another program holds it (stopped): nothing stored
+  // Another program holds it (stopped), or the lock file cannot be opened:
+  // nothing stored.
+  if (!lock.locked()) return false;
   // A store keeps a value exactly: quoted when the dialect would trim it or
   // take its own quotes off.
   const bool quote = !value.empty() && (value.front() == ' ' || value.back() == ' ' ||
                                         ((value.front() == '"' || value.front() == '\'') &&
                                          value.size() > 1 && value.back() == value.front()));
-  return iniprofile::WriteString(section, key, quote ? "\"" + value + "\"" : value, file);
+  return iniprofile::WriteString(section, key, quote ? "\"" + value + "\"" : value, lock.file());
 }

@@ -274,6 +274,51 @@ TEST_F(ServiceFileTest, NoNumberIsTakenForAFileThatWouldNotStoreIt) {
   }
 }
 
+// A placeholder service file of another user, of mode 0666, in a sticky
+// day folder (1777): a user who may write the file but not replace it
+// there takes no number for it, however often it is read; a file of that
+// user's own in the same folder takes one.
+TEST_F(ServiceFileTest, NoNumberIsTakenForAnotherUsersFileInAStickyFolder) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can make another user's files";
+  namespace fs = std::filesystem;
+  const std::string text = "[Cliente]\r\nNombre=X\r\n[Vehiculo]\r\nPatente=P\r\n[Servicio]\r\nNumero=\r\n";
+  const std::string counter = "[Servicio]\r\nUltimo Prefijo=" + Today() + "\r\nUltimo Numero=040\r\n";
+  fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+  const std::string day = Path("Eventos/Historico/2011-12/25");
+  fs::create_directories(day);
+  fs::permissions(day, fs::perms::all | fs::perms::sticky_bit);
+  fs::create_directories(Path("Base"));
+  fs::permissions(Path("Base"), fs::perms::all);
+  ModOstrevo::BaseFolder = root_ + "Base\\";
+  Write(Path("Base/Contadores.ini"), counter);
+  ASSERT_EQ(::chmod(Path("Base/Contadores.ini").c_str(), 0666), 0);
+  Write(day + "/ajeno.tti", text);
+  ASSERT_EQ(::chmod((day + "/ajeno.tti").c_str(), 0666), 0);
+  Write(day + "/propio.tti", text);
+  ASSERT_EQ(::chown((day + "/propio.tti").c_str(), testing_support::kOtherUser, testing_support::kOtherGroup),
+            0);
+  testing_support::ChildRun how;
+  how.asOtherUser = true;
+  const std::string read = testing_support::RunInChild(
+                               [&] {
+                                 std::string out;
+                                 for (int i = 0; i < 10; ++i) {
+                                   std::string folder = root_ + "Eventos\\Historico\\2011-12\\25\\";
+                                   out += ReadServiceFile("ajeno.tti", false, folder).Numero + " ";
+                                 }
+                                 std::string folder = root_ + "Eventos\\Historico\\2011-12\\25\\";
+                                 return out + "| " + ReadServiceFile("propio.tti", false, folder).Numero;
+                               },
+                               how)
+                               .value_or("never ended");
+  std::string placeholders;
+  for (int i = 0; i < 10; ++i) placeholders += "18991230998 ";
+  EXPECT_EQ(read, placeholders + "| " + Today() + "041");
+  EXPECT_NE(Read(Path("Base/Contadores.ini")).find("Ultimo Numero=041\r\n"), std::string::npos);
+  EXPECT_EQ(Read(day + "/ajeno.tti"), text);
+  EXPECT_EQ(Value(day + "/propio.tti", "Servicio", "Numero"), Today() + "041");
+}
+
 TEST_F(ServiceFileTest, WriterPaths) {
   ServiceRecord r;
   r.Empresa = "E";

@@ -1,6 +1,7 @@
 #include "suite_data/service_number.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -190,6 +191,77 @@ TEST_F(ServiceNumberTest, TakersThroughLinksToOneCountersFileNeverShareANumber) 
   EXPECT_NE(Read(Path("comun/Contadores.ini")).find("Ultimo Numero=300\r\n"), std::string::npos);
   for (const char* base : {"A", "B"})
     EXPECT_TRUE(std::filesystem::is_symlink(dir_ / base / "Contadores.ini")) << base;
+}
+
+// A user who may write Contadores.ini takes numbers, though the lock file
+// beside it is another user's of mode 0644 (the first operator's, made with
+// the usual umask): in a folder everyone may write, and in a folder of the
+// user's group whose files keep that group.
+TEST_F(ServiceNumberTest, EveryUserWhoMayWriteTheCountersTakesNumbers) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can make another user's files";
+  namespace fs = std::filesystem;
+  using testing_support::kOtherGroup;
+  fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+  const struct {
+    const char* folder;
+    mode_t folderMode, fileMode;
+    gid_t group;
+  } cases[] = {{"todos", 0777, 0666, 0}, {"grupo", 02775, 0664, kOtherGroup}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder);
+    const std::string folder = Path(c.folder);
+    fs::create_directories(folder);
+    ASSERT_EQ(::chown(folder.c_str(), 0, c.group), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), c.folderMode), 0);
+    Write(folder + "/Contadores.ini",
+          "[Servicio]\r\nUltimo Prefijo=" + Today() + "\r\nUltimo Numero=040\r\n");
+    ASSERT_EQ(::chmod((folder + "/Contadores.ini").c_str(), c.fileMode), 0);
+    Write(folder + "/Contadores.ini.lck", "");
+    ASSERT_EQ(::chmod((folder + "/Contadores.ini.lck").c_str(), 0644), 0);
+    testing_support::ChildRun how;
+    how.asOtherUser = true;
+    const std::string base = root_ + c.folder + "\\";
+    std::string want;
+    for (int i = 41; i <= 45; ++i) want += Today() + "0" + std::to_string(i) + " ";
+    EXPECT_EQ(testing_support::RunInChild(
+                  [&] {
+                    std::string out;
+                    for (int i = 0; i < 5; ++i) {
+                      std::string b = base;
+                      try {
+                        out += NextServiceNumber(b) + " ";
+                      } catch (const AddsError& e) {
+                        out += std::string(e.what()) + " ";
+                      }
+                    }
+                    return out;
+                  },
+                  how)
+                  .value_or("never ended"),
+              want);
+    EXPECT_NE(Read(folder + "/Contadores.ini").find("Ultimo Numero=045\r\n"), std::string::npos);
+  }
+}
+
+// A program holds the counter's lock reached through a link, and the link
+// is pointed at another base's file meanwhile: the holder takes its number
+// from the very file it locked, and the other file is left to whoever
+// locks it.
+TEST_F(ServiceNumberTest, TheHolderOfTheLockTakesFromTheFileItLocked) {
+  namespace fs = std::filesystem;
+  for (const char* d : {"A", "s1", "s2"}) fs::create_directories(dir_ / d);
+  Write(Path("s1/Contadores.ini"), "[Servicio]\r\nUltimo Prefijo=" + Today() + "\r\nUltimo Numero=005\r\n");
+  Write(Path("s2/Contadores.ini"), "[Servicio]\r\nUltimo Prefijo=" + Today() + "\r\nUltimo Numero=020\r\n");
+  fs::create_symlink("../s1/Contadores.ini", dir_ / "A" / "Contadores.ini");
+  std::string base = root_ + "A\\";
+  ModOstrevo::ServiceCounter counter(base);
+  fs::remove(dir_ / "A" / "Contadores.ini");
+  fs::create_symlink("../s2/Contadores.ini", dir_ / "A" / "Contadores.ini");
+  EXPECT_EQ(counter.Next(), Today() + "006");
+  EXPECT_EQ(counter.Next(), Today() + "007");
+  EXPECT_NE(Read(Path("s1/Contadores.ini")).find("Ultimo Numero=007\r\n"), std::string::npos);
+  EXPECT_NE(Read(Path("s2/Contadores.ini")).find("Ultimo Numero=020\r\n"), std::string::npos);
+  EXPECT_TRUE(fs::is_symlink(dir_ / "A" / "Contadores.ini"));
 }
 
 // A program that holds the counter's lock and never lets it go (stopped)

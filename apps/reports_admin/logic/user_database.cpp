@@ -2,7 +2,6 @@
 #include "apps/reports_admin/logic/user_database.h"
 
 #include <crypt.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstring>
@@ -11,7 +10,6 @@
 #include "core/base/text_tools.h"
 #include "core/base/win1252.h"
 #include "core/files/os_file.h"
-#include "core/files/os_path.h"
 
 namespace userdb {
 namespace {
@@ -89,13 +87,15 @@ bool UserDatabase::Open(const std::string& path) {
   return Reload();
 }
 
-bool UserDatabase::Reload() {
+bool UserDatabase::Reload() { return Load(path_); }
+
+bool UserDatabase::Load(const std::string& file) {
   rights_.clear();
   grants_.clear();
   users_.clear();
   unknown_.clear();
   std::string text;
-  switch (osfile::ReadAll(path_, text)) {
+  switch (osfile::ReadAll(file, text)) {
     case osfile::ReadStatus::Missing:
       open_ = !path_.empty();
       return open_;
@@ -159,21 +159,20 @@ template <class Change>
 bool UserDatabase::Modify(Change change) {
   if (path_.empty()) return false;
   osfile::FileLock lock(path_);
-  if (lock.busy()) return false;  // another program holds it (stopped): nothing changed
-  if (!Reload()) return false;
+  // Another program holds it (stopped), or its lock file cannot be opened:
+  // nothing changed.
+  if (!lock.locked()) return false;
+  // The file locked is read and written, not the path again.
+  if (!Load(lock.file())) return false;
   if (!change()) {
     Reload();  // a refused change may have been half applied in memory
     return false;
   }
-  const bool existed = osfile::Exists(path_);
-  if (!osfile::WriteAtomic(path_, Format())) {
+  // Hashes are no secret in the clear, but nobody else needs to read them:
+  // a new file is its owner's alone from the start.
+  if (!osfile::WriteAtomic(lock.file(), Format(), 0600)) {
     Reload();
     return false;
-  }
-  // Hashes are no secret in the clear, but nobody else needs to read them.
-  if (!existed) {
-    const std::string native = ospath::Native(path_);
-    if (!native.empty()) ::chmod(native.c_str(), 0600);
   }
   return true;
 }

@@ -96,6 +96,8 @@ class UserDatabase {
     std::string group;
     std::string key;
   };
+  // Reload from the file given (the one a lock guards, say).
+  bool Load(const std::string& file);
   bool Parse(const std::string& text);
   std::string Format() const;
   // Reload under the lock, apply, write back; the change answers false to

@@ -215,6 +215,53 @@ TEST_F(ReadAheadTest, AFolderReadWithoutTimesGivesWhatAWholeReadGives) {
   EXPECT_EQ(::read(writer.get(), waiting, sizeof waiting), 11);
 }
 
+// A file that the listing saw as a plain one and that another program
+// swaps for a FIFO holding bytes (or for a link to one) before it is read:
+// what was opened is looked at, so the pipe's bytes are never taken, nor
+// read as the file's.
+TEST_F(ReadAheadTest, AFileSwappedForAFifoAfterTheListingIsNeverReadAsAFile) {
+  const std::string day = Path("dia"), aside = Path("aparte");
+  fs::create_directories(day);
+  fs::create_directories(aside);
+  std::ofstream(aside + "/plano", std::ios::binary) << "[Cliente]\r\nNombre=DEL ARCHIVO\r\n";
+  ASSERT_EQ(::mkfifo((aside + "/tubo").c_str(), 0600), 0);
+  fs::create_symlink(aside + "/tubo", aside + "/enlace");
+  const posix_io::UniqueFd writer(::open((aside + "/tubo").c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
+  ASSERT_TRUE(writer);
+  const std::string piped = "[Cliente]\r\nNombre=DEL TUBO\r\n";
+  ASSERT_TRUE(posix_io::WriteAll(writer.get(), piped));
+  std::ofstream(day + "/x.tti", std::ios::binary) << "[Cliente]\r\nNombre=DEL ARCHIVO\r\n";
+  // x.tti becomes the plain file, the FIFO, the plain file and the link, in
+  // turn: each a hard link made aside and renamed over it.
+  std::atomic<bool> stop{false};
+  std::thread swapper([&] {
+    const char* const kinds[] = {"plano", "tubo", "plano", "enlace"};
+    const std::string next = aside + "/siguiente", target = day + "/x.tti";
+    for (size_t i = 0; !stop; ++i) {
+      if (::link((aside + "/" + kinds[i % 4]).c_str(), next.c_str()) == 0)
+        ::rename(next.c_str(), target.c_str());
+    }
+  });
+  size_t asFile = 0, unreadable = 0, tookPipe = 0;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  for (int i = 0; i < 10000 && tookPipe == 0 && std::chrono::steady_clock::now() < end; ++i) {
+    const osfile::FolderBytes f = osfile::ReadFolderBytes(day, osfile::FileTimes::NotWanted);
+    for (const osfile::FileBytes& b : f.files) {
+      if (b.content.find("DEL TUBO") != std::string::npos) ++tookPipe;
+      if (b.status == osfile::ReadStatus::Ok && b.content.find("DEL ARCHIVO") != std::string::npos) ++asFile;
+      if (b.status == osfile::ReadStatus::Unreadable && b.error == EINVAL) ++unreadable;
+    }
+  }
+  stop = true;
+  swapper.join();
+  EXPECT_EQ(tookPipe, 0u) << "after " << asFile << " reads of the file and " << unreadable << " of the FIFO";
+  EXPECT_GT(asFile, 0u);
+  EXPECT_GT(unreadable, 0u) << "the FIFO was named unreadable";
+  char waiting[64];
+  EXPECT_EQ(::read(writer.get(), waiting, sizeof waiting), static_cast<ssize_t>(piped.size()))
+      << "the FIFO kept its bytes";
+}
+
 TEST_F(ReadAheadTest, AStepThatFailedAheadIsDoneAgainInTurn) {
   std::vector<std::atomic<int>> tries(40);
   osfile::ReadAhead<std::string> ahead(tries.size(), [&](size_t i) {

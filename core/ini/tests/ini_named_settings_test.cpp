@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "core/files/os_file.h"
@@ -123,21 +124,23 @@ TEST_F(NamedSettingsTest, UnreadableRegistroIsNeverReplaced) {
 namespace {
 
 // Pellamar and Mirlento, each in a process of its own started in its
-// folder, both load registro.cfg before either saves, then set 40 keys
-// each.  The keys of either that `file` lacks afterwards.
-std::vector<std::string> KeysLostByTwoPrograms(const char* const (&folders)[2], const std::string& file) {
-  constexpr int kEach = 40;
+// folder (as another user, when asked), both load registro.cfg before
+// either saves, then set `each` keys each.  The keys of either that `file`
+// lacks afterwards.
+std::vector<std::string> KeysLostByTwoPrograms(const char* const (&folders)[2], const std::string& file,
+                                               int each = 40, bool asOtherUser = false) {
   pid_t kids[2];
   for (int p = 0; p < 2; ++p) {
     kids[p] = ::fork();
     if (kids[p] < 0) return {"no process"};
     if (kids[p] == 0) {
+      if (asOtherUser && !testing_support::BecomeOtherUser()) ::_exit(1);
       if (::chdir(folders[p]) != 0) ::_exit(1);
       AddsIni::SetExecutableName(p == 0 ? "Pellamar" : "Mirlento");
       AddsIni adds;
       adds.Var_VariableGet("x");  // both load early, before the other's saves
       ::usleep(20000);
-      for (int i = 0; i < kEach; ++i) adds.Var_VariableSet("Clave " + std::to_string(i), std::to_string(p));
+      for (int i = 0; i < each; ++i) adds.Var_VariableSet("Clave " + std::to_string(i), std::to_string(p));
       ::_exit(0);
     }
   }
@@ -149,7 +152,7 @@ std::vector<std::string> KeysLostByTwoPrograms(const char* const (&folders)[2], 
   }
   clsINI disk;
   disk.ReadIniFile(file);
-  for (int i = 0; i < kEach; ++i) {
+  for (int i = 0; i < each; ++i) {
     std::string k = "Clave " + std::to_string(i), k2 = k;
     if (disk.ReadFrom("Pellamar - Global", k, "") != "0") lost.push_back("Pellamar " + k);
     if (disk.ReadFrom("Mirlento - Global", k2, "") != "1") lost.push_back("Mirlento " + k);
@@ -181,6 +184,63 @@ TEST_F(NamedSettingsTest, ProgramsSavingThroughLinksToOneFileKeepBoth) {
   const std::vector<std::string> lost = KeysLostByTwoPrograms({"x", "y"}, "comun/registro.cfg");
   EXPECT_TRUE(lost.empty()) << lost.size() << " of 80 lost: " << Joined(lost);
   for (const char* folder : {"x", "y"}) EXPECT_TRUE(fs::is_symlink(fs::path(folder) / "registro.cfg"));
+}
+
+// Two programs of another user set keys into a registro.cfg they may write
+// (0666 in a folder everyone may write) beside root's lock file of mode
+// 0644: they take the lock all the same, and neither loses a key.
+TEST_F(NamedSettingsTest, TwoProgramsOfAnotherUserBesideRootsLockFileKeepEveryKey) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can make another user's files";
+  fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+  fs::create_directories("comun");
+  fs::permissions("comun", fs::perms::all);
+  WriteBytes("comun/registro.cfg", "");
+  fs::permissions("comun/registro.cfg", static_cast<fs::perms>(0666));
+  WriteBytes("comun/registro.cfg.lck", "");
+  fs::permissions("comun/registro.cfg.lck", static_cast<fs::perms>(0644));
+  const std::vector<std::string> lost =
+      KeysLostByTwoPrograms({"comun", "comun"}, "comun/registro.cfg", 300, true);
+  EXPECT_TRUE(lost.empty()) << lost.size() << " of 600 lost: " << Joined(lost);
+}
+
+// A set whose lock cannot be taken (a lock file this user may not open)
+// writes nothing and answers false; the setting is kept in memory, and
+// once the lock can be had the next set stores both.  The per-user store
+// refuses alike.
+TEST_F(NamedSettingsTest, ASetWhoseLockCannotBeTakenStoresNothingAndSaysSo) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can make another user's files";
+  fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+  const std::string before = "[Mirlento - Global]\r\nTipo Nombre=1\r\n";
+  for (const char* file : {"comun/registro.cfg", "config/ZentarroGlobal.ini"}) {
+    fs::create_directories(fs::path(file).parent_path());
+    fs::permissions(fs::path(file).parent_path(), fs::perms::all);
+    WriteBytes(file, before);
+    fs::permissions(file, static_cast<fs::perms>(0666));
+    WriteBytes(std::string(file) + ".lck", "");
+    fs::permissions(std::string(file) + ".lck", static_cast<fs::perms>(0600));
+  }
+  const std::string config = Path("config");
+  testing_support::ChildRun how;
+  how.asOtherUser = true;
+  const std::optional<std::string> steps = testing_support::RunInChild(
+      [&] {
+        std::string out;
+        auto said = [&](const char* what, bool ok) { out += std::string(what) + (ok ? "=yes " : "=no "); };
+        if (::chdir("comun") != 0) return std::string("no folder");
+        AddsIni a;
+        said("set", a.Var_VariableSet("DefUser", "ana"));
+        said("unchanged", ReadBytes("registro.cfg") == before);
+        said("kept", a.Var_VariableGet("DefUser") == "ana");
+        ::unlink("registro.cfg.lck");  // the folder lets anyone remove it: a lock of this user's next
+        said("next", a.Var_VariableSet("Otro", "1"));
+        FileUserSettingsStore store(config);
+        said("store", store.SaveSetting("ZentarroGlobal", "Tessardo", "k", "v"));
+        return out;
+      },
+      how);
+  EXPECT_EQ(steps.value_or("never ended"), "set=no unchanged=yes kept=yes next=yes store=no ");
+  EXPECT_EQ(ReadBytes("comun/registro.cfg"), before + "\r\n[Pellamar - Global]\r\nDefUser=ana\r\nOtro=1\r\n");
+  EXPECT_EQ(ReadBytes("config/ZentarroGlobal.ini"), before);
 }
 
 // A program that holds registro.cfg's lock and never lets it go (stopped)

@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 
 #include "core/base/win1252.h"
 #include "core/files/os_file.h"
+#include "test_support/child_run.h"
 #include "test_support/temp_dir.h"
 
 using userdb::UserDatabase;
@@ -151,6 +153,34 @@ TEST_F(UserDatabaseTest, AFileItCannotReadOrDoesNotKnowIsNeverOverwritten) {
   UserDatabase db;
   EXPECT_FALSE(db.Open(File()));
   EXPECT_FALSE(db.DefineRight("reportes", "x"));
+}
+
+// A change whose lock cannot be taken (a lock file this user may not open)
+// is refused, and the file stays as it was.
+TEST_F(UserDatabaseTest, AChangeWhoseLockCannotBeTakenIsRefused) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can make another user's files";
+  std::filesystem::permissions(dir_, std::filesystem::perms::all);
+  {
+    UserDatabase db;
+    ASSERT_TRUE(db.Open(File()));
+    ASSERT_TRUE(db.DefineRight("reportes", "Reportes"));
+  }
+  const std::string before = Read();
+  ASSERT_EQ(::chmod(File().c_str(), 0666), 0);
+  { std::ofstream(File() + ".lck"); }
+  ASSERT_EQ(::chmod((File() + ".lck").c_str(), 0600), 0);
+  testing_support::ChildRun how;
+  how.asOtherUser = true;
+  EXPECT_EQ(testing_support::RunInChild(
+                [&] {
+                  UserDatabase db;
+                  if (!db.Open(File())) return std::string("not opened");
+                  return std::string(db.DefineRight("precios", "Precios") ? "changed" : "refused");
+                },
+                how)
+                .value_or("never ended"),
+            "refused");
+  EXPECT_EQ(Read(), before);
 }
 
 TEST_F(UserDatabaseTest, RecordsOfANewerFormatAreKept) {
