@@ -21,6 +21,7 @@
 #include "core/files/adds_filedb.h"
 #include "core/files/os_path.h"
 #include "core/files/os_read_ahead.h"
+#include "test_support/child_run.h"
 #include "test_support/file_bytes.h"
 #include "test_support/temp_dir.h"
 
@@ -205,15 +206,6 @@ TEST_F(LargeFileTest, AFileGivenInShortReadsReadsToItsEnd) {
   }
 }
 
-// The memory the machine can still give, in MiB (MemAvailable).
-long AvailableMiB() {
-  std::ifstream info("/proc/meminfo");
-  std::string line;
-  while (std::getline(info, line))
-    if (line.rfind("MemAvailable:", 0) == 0) return std::stol(line.substr(13)) / 1024;
-  return 0;
-}
-
 // The same with the kernel's own cut: a sparse file of just over 2 GiB (no
 // disk is filled).  The read holds it in memory once, 2 GiB, and touching
 // that much memory takes from a few seconds to most of a minute on a busy
@@ -221,7 +213,8 @@ long AvailableMiB() {
 TEST_F(LargeFileTest, AFileOverTwoGibibytesReadsToItsEnd) {
   const char* asked = std::getenv("OSTREVO_TEST_LARGE_FILES");
   if (!asked || std::string(asked) != "1") GTEST_SKIP() << "OSTREVO_TEST_LARGE_FILES=1 runs it";
-  if (AvailableMiB() < 4096) GTEST_SKIP() << "less than 4 GiB of memory available for a 2 GiB read";
+  if (testing_support::AvailableMiB() < 4096)
+    GTEST_SKIP() << "less than 4 GiB of memory available for a 2 GiB read";
   const off_t size = (off_t{2} << 30) + 8192;
   const std::string f = Path("grande.bin");
   {

@@ -197,7 +197,9 @@ TEST_P(PellamarScreens, TheMainWindowShowsEveryControlWithinReach) {
   for (const char* box : kPriceBoxes) ASSERT_TRUE(w.findChild<QWidget*>(box)->isVisible()) << box;
   RecordProperty("outer", Text(OuterRect(&w)));
   EXPECT_EQ(ScreenMisfits(&w), "") << Text(OuterRect(&w));
-  if (ScreenName() == "1366x768") EXPECT_EQ(ScrolledOutOfView(&w), "");
+  if (ScreenName() == "1366x768") {
+    EXPECT_EQ(ScrolledOutOfView(&w), "");
+  }
 
   // Tab goes from control to control, never stopping on the scrolled area
   // that holds them.
@@ -220,7 +222,9 @@ TEST_P(PellamarScreens, TheMainWindowShowsEveryControlWithinReach) {
   ASSERT_TRUE(w.findChild<QPushButton*>("cmdGrabar")->isVisible());
   QApplication::processEvents();
   EXPECT_EQ(ScreenMisfits(&w), "");
-  if (ScreenName() == "1366x768") EXPECT_EQ(ScrolledOutOfView(&w), "");
+  if (ScreenName() == "1366x768") {
+    EXPECT_EQ(ScrolledOutOfView(&w), "");
+  }
   modificar->click();
 }
 
