@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sched.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -71,20 +70,21 @@ namespace {
 // The bytes of a small regular file, read at once into a buffer the
 // thread keeps: a read that gives fewer bytes than asked of a regular file
 // has met its end.  False (nothing known) when the open or the read fails,
-// gives nothing or fills the buffer, or what was opened is no regular file
-// (another program put a FIFO or a link to one in its place since the
-// listing: its bytes are not ours to take): the file is then read as
-// ReadAt does, which tells an empty file from a FIFO, a failure's error,
-// and a large file's end by its size.
+// gives nothing or fills the buffer: the file is then read as ReadAt does,
+// which tells an empty file from a FIFO, a failure's error, and a large
+// file's end by its size.  The read is a pread at the start, which a FIFO,
+// a pipe or a terminal refuses (ESPIPE) without giving up a byte: another
+// program that put one (or a link to one) in the file's place since the
+// listing keeps its bytes, and the file goes to ReadAt, which names it.
+// That costs no look at the open file's status, which the search would
+// pay on every one of its files.
 bool ReadSmallFile(int folderFd, const std::string& nativeName, std::string& content) {
   constexpr size_t kSmall = 64u << 10;
   thread_local std::unique_ptr<char[]> buffer(new char[kSmall]);
   const posix_io::UniqueFd fd(
       ::openat(folderFd, nativeName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (!fd) return false;
-  const posix_io::StatResult st = posix_io::Fstat(fd.get());
-  if (!st || !S_ISREG(st.st.st_mode)) return false;
-  const ssize_t n = ::read(fd.get(), buffer.get(), kSmall);
+  const ssize_t n = ::pread(fd.get(), buffer.get(), kSmall, 0);
   if (n <= 0 || static_cast<size_t>(n) >= kSmall) return false;
   content.assign(buffer.get(), static_cast<size_t>(n));
   return true;
