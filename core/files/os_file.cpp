@@ -546,6 +546,20 @@ posix_io::UniqueFd OpenLockFile(const std::string& guarded) {
   return {};
 }
 
+// The file in its folder as the folder is now, with no link on the way
+// to it: a holder that reads and writes this path keeps to the file it
+// locked even where a link to its folder is pointed elsewhere meanwhile.
+// As it was given when the folder cannot be resolved (the lock file cannot
+// be made there either).
+std::string InRealFolder(std::string native) {
+  const auto [folder, name] = SplitPath(native);
+  char real[PATH_MAX];
+  if (!::realpath(folder.empty() ? "." : folder.c_str(), real)) return native;
+  std::string resolved(real);
+  if (resolved.back() != '/') resolved += '/';
+  return resolved + name;
+}
+
 }  // namespace
 
 FileLock::FileLock(std::string_view suitePath, int waitMs) {
@@ -554,6 +568,7 @@ FileLock::FileLock(std::string_view suitePath, int waitMs) {
   // itself (or two links) share one lock.
   if (!native.empty()) native = ReplacedFile(std::move(native));
   if (native.empty()) return;
+  native = InRealFolder(std::move(native));
   // The lock lives on a companion file so that the atomic rename of the
   // data file does not drop it.
   fd_ = OpenLockFile(native);

@@ -156,9 +156,10 @@ class FileLock {
   // system has no locks.)
   bool busy() const { return busy_; }
   // The file the lock guards, as the path reached it when the lock was
-  // taken (a suite path; empty unless locked).  The holder reads and writes
-  // this file, not the path it was given: a link pointed elsewhere
-  // meanwhile leads to a file that this lock does not guard.
+  // taken, with no link left on the way (a suite path; empty unless
+  // locked).  The holder reads and writes this file, not the path it was
+  // given: a link to the file or to a folder on its way that is pointed
+  // elsewhere meanwhile leads to a file that this lock does not guard.
   const std::string& file() const { return file_; }
 
  private:

@@ -183,21 +183,48 @@ class LockedFileTest : public TempDirTest {};
 // named when the lock was taken; pointed elsewhere meanwhile, the holder
 // still reads and writes that file, and the other is left alone.
 TEST_F(LockedFileTest, TheHolderOfALockKeepsTheFileTheLinkNamedWhenItWasTaken) {
-  for (const char* d : {"A", "s1", "s2"}) fs::create_directories(Path(d));
-  WriteBytes(Path("s1/Contadores.ini"), "uno");
-  WriteBytes(Path("s2/Contadores.ini"), "dos");
-  fs::create_symlink("../s1/Contadores.ini", Path("A/Contadores.ini"));
-  osfile::FileLock lock(Path("A/Contadores.ini"));
-  ASSERT_TRUE(lock.locked());
-  fs::remove(Path("A/Contadores.ini"));
-  fs::create_symlink("../s2/Contadores.ini", Path("A/Contadores.ini"));
-  std::string content;
-  EXPECT_EQ(osfile::ReadAll(lock.file(), content), osfile::ReadStatus::Ok);
-  EXPECT_EQ(content, "uno");
-  EXPECT_TRUE(osfile::WriteAtomic(lock.file(), "uno nuevo"));
-  EXPECT_EQ(ReadBytes(Path("s1/Contadores.ini")), "uno nuevo");
-  EXPECT_EQ(ReadBytes(Path("s2/Contadores.ini")), "dos");
-  EXPECT_TRUE(fs::is_symlink(Path("A/Contadores.ini")));
+  // The link on the file itself, or on the folder on the way to it, is
+  // pointed at another counter while the lock is held.
+  const struct {
+    const char* how;
+    const char* link;
+    const char* to1;
+    const char* to2;
+    const char* path;
+  } cases[] = {
+      {"link to the file", "A/Contadores.ini", "../s1/Contadores.ini", "../s2/Contadores.ini",
+       "A/Contadores.ini"},
+      {"link to its folder", "A", "s1", "s2", "A/Contadores.ini"},
+      {"link to a folder above", "B", "A", "C", "B/s/Contadores.ini"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    const std::string base = Path(std::to_string(++n)) + "/";
+    const auto In = [&](const std::string& rel) { return base + rel; };
+    for (const char* d : {"A", "s1", "s2", "A/s", "C/s"}) fs::create_directories(In(d));
+    const bool above = std::string(c.link) == "B";
+    const std::string one = above ? "A/s/Contadores.ini" : "s1/Contadores.ini";
+    const std::string two = above ? "C/s/Contadores.ini" : "s2/Contadores.ini";
+    WriteBytes(In(one), "uno");
+    WriteBytes(In(two), "dos");
+    if (std::string(c.link) == "A") fs::remove_all(In("A"));
+    fs::create_symlink(c.to1, In(c.link));
+    osfile::FileLock lock(In(c.path));
+    ASSERT_TRUE(lock.locked());
+    fs::remove(In(c.link));
+    fs::create_symlink(c.to2, In(c.link));
+    std::string content;
+    EXPECT_EQ(osfile::ReadAll(lock.file(), content), osfile::ReadStatus::Ok);
+    EXPECT_EQ(content, "uno");
+    EXPECT_TRUE(osfile::WriteAtomic(lock.file(), "uno nuevo"));
+    EXPECT_EQ(ReadBytes(In(one)), "uno nuevo");
+    EXPECT_EQ(ReadBytes(In(two)), "dos");
+    EXPECT_TRUE(fs::is_symlink(In(c.link)));
+    // The file locked is still the one that excludes: a taker that reaches
+    // it by its own folder waits.
+    EXPECT_TRUE(osfile::FileLock(In(one), 0).busy());
+  }
 }
 
 }  // namespace
