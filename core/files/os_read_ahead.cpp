@@ -76,13 +76,15 @@ namespace {
 // a pipe or a terminal refuses (ESPIPE) without giving up a byte: another
 // program that put one (or a link to one) in the file's place since the
 // listing keeps its bytes, and the file goes to ReadAt, which names it.
-// That costs no look at the open file's status, which the search would
-// pay on every one of its files.
+// A link is not followed here (ELOOP): a link to a device that does read
+// at an offset goes to ReadAt too, which follows it and looks at what it
+// reached.  That costs no look at the open file's status, which the search
+// would pay on every one of its files.
 bool ReadSmallFile(int folderFd, const std::string& nativeName, std::string& content) {
   constexpr size_t kSmall = 64u << 10;
   thread_local std::unique_ptr<char[]> buffer(new char[kSmall]);
   const posix_io::UniqueFd fd(
-      ::openat(folderFd, nativeName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+      ::openat(folderFd, nativeName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW));
   if (!fd) return false;
   const ssize_t n = ::pread(fd.get(), buffer.get(), kSmall, 0);
   if (n <= 0 || static_cast<size_t>(n) >= kSmall) return false;

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <new>
 #include <string>
 #include <thread>
@@ -216,9 +217,10 @@ TEST_F(ReadAheadTest, AFolderReadWithoutTimesGivesWhatAWholeReadGives) {
 }
 
 // A file that the listing saw as a plain one and that another program
-// swaps for a FIFO holding bytes (or for a link to one) before it is read:
-// what was opened is looked at, so the pipe's bytes are never taken, nor
-// read as the file's.
+// swaps for a FIFO holding bytes (or for a link to one, or to a device that
+// reads at an offset) before it is read: what was opened is looked at, so
+// the pipe's bytes are never taken, and no bytes but the file's are read as
+// the file's.
 TEST_F(ReadAheadTest, AFileSwappedForAFifoAfterTheListingIsNeverReadAsAFile) {
   const std::string day = Path("dia"), aside = Path("aparte");
   fs::create_directories(day);
@@ -226,40 +228,71 @@ TEST_F(ReadAheadTest, AFileSwappedForAFifoAfterTheListingIsNeverReadAsAFile) {
   std::ofstream(aside + "/plano", std::ios::binary) << "[Cliente]\r\nNombre=DEL ARCHIVO\r\n";
   ASSERT_EQ(::mkfifo((aside + "/tubo").c_str(), 0600), 0);
   fs::create_symlink(aside + "/tubo", aside + "/enlace");
+  const bool device = ::access("/dev/kmsg", R_OK) == 0;
+  fs::create_symlink(device ? "/dev/kmsg" : aside + "/tubo", aside + "/dispositivo");
   const posix_io::UniqueFd writer(::open((aside + "/tubo").c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
   ASSERT_TRUE(writer);
   const std::string piped = "[Cliente]\r\nNombre=DEL TUBO\r\n";
   ASSERT_TRUE(posix_io::WriteAll(writer.get(), piped));
   std::ofstream(day + "/x.tti", std::ios::binary) << "[Cliente]\r\nNombre=DEL ARCHIVO\r\n";
-  // x.tti becomes the plain file, the FIFO, the plain file and the link, in
-  // turn: each a hard link made aside and renamed over it.
+  // x.tti becomes the plain file, the FIFO, the plain file, the link, the
+  // plain file and the link to the kernel's messages, in turn: each a hard
+  // link made aside and renamed over it.
   std::atomic<bool> stop{false};
   std::thread swapper([&] {
-    const char* const kinds[] = {"plano", "tubo", "plano", "enlace"};
+    const char* const kinds[] = {"plano", "tubo", "plano", "enlace", "plano", "dispositivo"};
     const std::string next = aside + "/siguiente", target = day + "/x.tti";
     for (size_t i = 0; !stop; ++i) {
-      if (::link((aside + "/" + kinds[i % 4]).c_str(), next.c_str()) == 0)
+      if (::link((aside + "/" + kinds[i % std::size(kinds)]).c_str(), next.c_str()) == 0)
         ::rename(next.c_str(), target.c_str());
     }
   });
-  size_t asFile = 0, unreadable = 0, tookPipe = 0;
+  size_t asFile = 0, unreadable = 0, tookPipe = 0, tookOther = 0;
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  for (int i = 0; i < 10000 && tookPipe == 0 && std::chrono::steady_clock::now() < end; ++i) {
+  for (int i = 0; i < 10000 && tookPipe + tookOther == 0 && std::chrono::steady_clock::now() < end; ++i) {
     const osfile::FolderBytes f = osfile::ReadFolderBytes(day, osfile::FileTimes::NotWanted);
     for (const osfile::FileBytes& b : f.files) {
       if (b.content.find("DEL TUBO") != std::string::npos) ++tookPipe;
       if (b.status == osfile::ReadStatus::Ok && b.content.find("DEL ARCHIVO") != std::string::npos) ++asFile;
+      if (b.status == osfile::ReadStatus::Ok && b.content.find("DEL ARCHIVO") == std::string::npos)
+        ++tookOther;
       if (b.status == osfile::ReadStatus::Unreadable && b.error == EINVAL) ++unreadable;
     }
   }
   stop = true;
   swapper.join();
   EXPECT_EQ(tookPipe, 0u) << "after " << asFile << " reads of the file and " << unreadable << " of the FIFO";
+  EXPECT_EQ(tookOther, 0u) << "bytes of the device read as the file's";
   EXPECT_GT(asFile, 0u);
   EXPECT_GT(unreadable, 0u) << "the FIFO was named unreadable";
   char waiting[64];
   EXPECT_EQ(::read(writer.get(), waiting, sizeof waiting), static_cast<ssize_t>(piped.size()))
       << "the FIFO kept its bytes";
+}
+
+// A service file that is a link: to a plain file it reads as that file;
+// to a device that reads at an offset (the kernel's messages) it is named
+// unreadable and none of the device's bytes are taken as the file's.
+TEST_F(ReadAheadTest, ALinkIsReadAsWhatItReachesAndALinkToADeviceIsNamed) {
+  const std::string day = Path("dia");
+  fs::create_directories(day);
+  std::ofstream(Path("plano"), std::ios::binary) << "[Cliente]\r\nNombre=DEL ARCHIVO\r\n";
+  fs::create_symlink(Path("plano"), day + "/a.tti");
+  const bool device = ::access("/dev/kmsg", R_OK) == 0;
+  if (device) fs::create_symlink("/dev/kmsg", day + "/b.tti");
+  const osfile::FolderBytes f = osfile::ReadFolderBytes(day, osfile::FileTimes::NotWanted);
+  ASSERT_EQ(f.files.size(), f.entries.size());
+  for (size_t i = 0; i < f.files.size(); ++i) {
+    SCOPED_TRACE(f.entries[i].name);
+    if (f.entries[i].name == "a.tti") {
+      EXPECT_EQ(f.files[i].status, osfile::ReadStatus::Ok);
+      EXPECT_EQ(f.files[i].content, "[Cliente]\r\nNombre=DEL ARCHIVO\r\n");
+    } else {
+      EXPECT_EQ(f.files[i].status, osfile::ReadStatus::Unreadable);
+      EXPECT_EQ(f.files[i].content, "");
+    }
+  }
+  if (!device) GTEST_SKIP() << "the kernel's messages cannot be read here";
 }
 
 TEST_F(ReadAheadTest, AStepThatFailedAheadIsDoneAgainInTurn) {
