@@ -361,6 +361,7 @@ ServiceRecord ReadServiceFile(const std::string& name, bool pending, std::string
   scan.unreadable = !path.empty() && status == osfile::ReadStatus::Unreadable;
   scan.isServiceFile = !path.empty() && !scan.unreadable && IsFile(path) && sections;
   scan.unnumbered = false;
+  scan.numberError.clear();
 
   bool rewritten = false;
   const bool toNumber = NeedsNumber(r) && NumberWouldBeStored(path);
@@ -384,10 +385,12 @@ ServiceRecord ReadServiceFile(const std::string& name, bool pending, std::string
         rewritten = true;
         if (ServiceNumberInFile(path, number)) r.Numero = number;
       }
-    } catch (const AddsError&) {
+    } catch (const AddsError& e) {
       // No number to be had now: the placeholder stays, and the next read
-      // tries again.
-      scan.counterBusy = scan.unnumbered = busy;
+      // tries again (unless the counter was busy all through the wait).
+      scan.counterBusy = busy;
+      scan.unnumbered = NeedsNumber(r);
+      if (!busy) scan.numberError = e.what();
     }
   }
 

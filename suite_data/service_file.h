@@ -39,11 +39,14 @@ struct ServiceScan {
   // Of the last read: whether the file exists and holds any section of a
   // service file; whether it exists and could not be read (no permission,
   // more than the memory holds), and read as the record of defaults;
-  // whether its service is to take its number and kept the placeholder,
-  // the counter being busy.
+  // whether its service is to take its number and kept the placeholder.
   bool isServiceFile = false;
   bool unreadable = false;
   bool unnumbered = false;
+  // Why the last read's service kept the placeholder when no program held
+  // the counter (its lock file could not be opened, the counter could not
+  // be read or written): the error's message; empty otherwise.
+  std::string numberError;
 };
 ServiceRecord ReadServiceFile(const std::string& name, bool pending, std::string& folder, ServiceScan& scan);
 

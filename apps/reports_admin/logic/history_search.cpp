@@ -27,9 +27,10 @@ namespace {
 constexpr const char* kUnreadable = "No se pudo leer el archivo";
 constexpr const char* kNoServiceFile = "No es un archivo de servicio";
 // ... and of a service that it listed with its placeholder, to be numbered
-// by a later search.
-constexpr const char* kUnnumbered =
-    "No se pudo numerar el servicio: otro programa tiene bloqueado Contadores.ini";
+// by a later search: another program held the counter, or the error that
+// kept the number from it.
+constexpr const char* kUnnumbered = "No se pudo numerar el servicio: ";
+constexpr const char* kCounterHeld = "otro programa tiene bloqueado Contadores.ini";
 
 bool Matches(const std::string& text, const std::string& pattern) {
   return LikeMatch(win1252::Upper(text), win1252::Upper(pattern));
@@ -239,7 +240,9 @@ void ReadInTurn(const std::string& name, const std::string& dayFolder, const Sea
     out.problems.push_back({file, kUnreadable});
     return;
   }
-  if (scan.unnumbered) out.problems.push_back({file, kUnnumbered});
+  if (scan.unnumbered)
+    out.problems.push_back(
+        {file, kUnnumbered + (scan.numberError.empty() ? std::string(kCounterHeld) : scan.numberError)});
 }
 
 // The day's services and problems added to the lists in order; what was

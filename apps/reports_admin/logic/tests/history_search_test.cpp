@@ -608,3 +608,36 @@ TEST_F(HistorySearchTest, AStoppedHolderOfTheCounterCostsTheSearchOneWait) {
   EXPECT_TRUE(again.problems.empty());
   for (const std::string& n : Numbers(again)) EXPECT_FALSE(n.ends_with("998")) << n;
 }
+
+// A counter whose lock cannot be had for no other holder (its lock file is
+// a folder here): every service that was to take its number keeps the
+// placeholder and is named with the error, at once, and nothing is taken
+// from the counter.
+TEST_F(HistorySearchTest, AServiceTheCounterCouldNotNumberIsNamedWithTheError) {
+  for (int d = 1; d <= 3; ++d)
+    ServiceFile(2023, 7, d, "S.tti",
+                {"", "Calvaro Asistencia", "P" + std::to_string(d), "", "Movil 1", "", "", "9", true});
+  const std::string counters = Path("Contadores.ini");
+  std::ofstream(counters, std::ios::binary)
+      << "[Servicio]\r\nUltimo Prefijo=20230701\r\nUltimo Numero=004\r\n";
+  const std::string before = ReadBytes(counters);
+  std::filesystem::create_directory(counters + ".lck");
+
+  const pump::Millis start = pump::Now();
+  const SearchResult r = Scan({2023, 7, 1}, {2023, 7, 31});
+  EXPECT_LT(pump::Now() - start, osfile::kLockWaitMs) << "no wait for a lock that nobody holds";
+  ASSERT_EQ(r.problems.size(), 3u);
+  for (const SearchProblem& p : r.problems) {
+    SCOPED_TRACE(p.file);
+    EXPECT_TRUE(p.description.starts_with("No se pudo numerar el servicio: No se pudo bloquear "))
+        << p.description;
+    EXPECT_TRUE(p.description.ends_with("Contadores.ini.")) << p.description;
+  }
+  for (const std::string& n : Numbers(r)) EXPECT_TRUE(n.ends_with("998")) << n;
+  EXPECT_EQ(ReadBytes(counters), before);
+
+  std::filesystem::remove(counters + ".lck");
+  const SearchResult again = Scan({2023, 7, 1}, {2023, 7, 31});
+  EXPECT_TRUE(again.problems.empty());
+  for (const std::string& n : Numbers(again)) EXPECT_FALSE(n.ends_with("998")) << n;
+}
