@@ -58,6 +58,18 @@ class HistorySearchTest : public HistoryFixture {
                 {"20230301001", "Calvaro Asistencia", "PQR333", "", "Movil 4", "", "", "95", true});
     ServiceFile(2023, 3, 2, "D.tti", {"20230302001", "Otra", "STU444", "", "Movil 1", "", "", "", false});
   }
+
+  // July's first `files` days, each with a service that is to take its
+  // number, and the counter they take it from (its path).
+  std::string ServicesToNumber(int files) {
+    for (int d = 1; d <= files; ++d)
+      ServiceFile(2023, 7, d, "S.tti",
+                  {"", "Calvaro Asistencia", "P" + std::to_string(d), "", "Movil 1", "", "", "9", true});
+    const std::string counters = Path("Contadores.ini");
+    std::ofstream(counters, std::ios::binary)
+        << "[Servicio]\r\nUltimo Prefijo=20230701\r\nUltimo Numero=004\r\n";
+    return counters;
+  }
 };
 
 TEST(SearchDays, NestedLoopsAcrossMonthsAndYears) {
@@ -558,12 +570,7 @@ TEST_F(HistorySearchTest, ADayFileThatAStoppedWriterHoldsIsReadAsItStandsAndName
 // next search numbers them.
 TEST_F(HistorySearchTest, AStoppedHolderOfTheCounterCostsTheSearchOneWait) {
   constexpr int kFiles = 8;
-  for (int d = 1; d <= kFiles; ++d)
-    ServiceFile(2023, 7, d, "S.tti",
-                {"", "Calvaro Asistencia", "P" + std::to_string(d), "", "Movil 1", "", "", "9", true});
-  const std::string counters = Path("Contadores.ini");
-  std::ofstream(counters, std::ios::binary)
-      << "[Servicio]\r\nUltimo Prefijo=20230701\r\nUltimo Numero=004\r\n";
+  const std::string counters = ServicesToNumber(kFiles);
   const std::string before = ReadBytes(counters);
   testing_support::StoppedHolder holder([](const auto& held) {
     std::string base = ModOstrevo::BaseFolder;
@@ -614,12 +621,7 @@ TEST_F(HistorySearchTest, AStoppedHolderOfTheCounterCostsTheSearchOneWait) {
 // placeholder and is named with the error, at once, and nothing is taken
 // from the counter.
 TEST_F(HistorySearchTest, AServiceTheCounterCouldNotNumberIsNamedWithTheError) {
-  for (int d = 1; d <= 3; ++d)
-    ServiceFile(2023, 7, d, "S.tti",
-                {"", "Calvaro Asistencia", "P" + std::to_string(d), "", "Movil 1", "", "", "9", true});
-  const std::string counters = Path("Contadores.ini");
-  std::ofstream(counters, std::ios::binary)
-      << "[Servicio]\r\nUltimo Prefijo=20230701\r\nUltimo Numero=004\r\n";
+  const std::string counters = ServicesToNumber(3);
   const std::string before = ReadBytes(counters);
   std::filesystem::create_directory(counters + ".lck");
 
