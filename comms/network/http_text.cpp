@@ -156,8 +156,10 @@ bool Content(std::string_view reply, std::string& content) {
     return win1252::EqualsNoCase(coding, "chunked") && DecodeChunked(body, content);
   }
   long long announced = 0;
-  if (const std::string length = HeaderValue(reply, "Content-Length");
-      !length.empty() && nettext::WholeNumber(length, announced) && announced >= 0) {
+  if (const std::string length = HeaderValue(reply, "Content-Length"); !length.empty()) {
+    // A length that is no whole number of bytes frames nothing that could
+    // be trusted as the file.
+    if (!nettext::WholeNumber(length, announced) || announced < 0) return false;
     if (static_cast<long long>(body.size()) < announced) return false;
     content = body.substr(0, static_cast<size_t>(announced));
     return true;

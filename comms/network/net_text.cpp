@@ -14,7 +14,11 @@ bool WholeNumber(std::string_view s, long long& value) {
 }
 
 bool ReadHex(std::string_view digits, long long& value) {
-  if (digits.empty() || digits.size() > 8) return false;
+  if (digits.empty()) return false;
+  // Leading zeros add no size: only the digits after them are bounded.
+  const size_t first = digits.find_first_not_of('0');
+  digits.remove_prefix(first == std::string_view::npos ? digits.size() - 1 : first);
+  if (digits.size() > 8) return false;
   value = 0;
   for (const char c : digits) {
     const int d = c >= '0' && c <= '9'   ? c - '0'
