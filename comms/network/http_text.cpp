@@ -77,23 +77,11 @@ void ReplyReader::Update(const std::string& response) {
   headerEnd_ = end + 4;
   if (announced_ != 0) return;  // long past the limit before its end came
   announced_ = -1;
-  std::string_view head(response.data(), end);
-  size_t pos = head.find("\r\n");
-  while (pos != std::string_view::npos) {
-    size_t start = pos + 2;
-    size_t next = head.find("\r\n", start);
-    std::string_view line = head.substr(start, next == std::string_view::npos ? head.npos : next - start);
-    size_t colon = line.find(':');
-    if (colon != std::string_view::npos &&
-        win1252::EqualsNoCase(tools::TrimBlanks(line.substr(0, colon)), "Content-Length")) {
-      long long value = 0;
-      if (nettext::WholeNumber(line.substr(colon + 1), value) && value >= 0) {
-        expectedTotal_ = static_cast<long long>(headerEnd_) + value;
-        announced_ = value > 0 ? value : -1;
-      }
-      break;
-    }
-    pos = next;
+  const std::string length = HeaderValue(std::string_view(response.data(), headerEnd_), "Content-Length");
+  long long value = 0;
+  if (nettext::WholeNumber(length, value) && value >= 0) {
+    expectedTotal_ = static_cast<long long>(headerEnd_) + value;
+    announced_ = value > 0 ? value : -1;
   }
 }
 

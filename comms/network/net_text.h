@@ -13,8 +13,8 @@ long long LeadingNumber(std::string_view s);
 // at most 12 digits with an optional sign.
 bool WholeNumber(std::string_view s, long long& value);
 
-// The whole text read as hexadecimal, at most 8 digits; false when it is
-// empty or holds another character.
+// The whole text read as hexadecimal, at most 8 digits after its leading
+// zeros; false when it is empty or holds another character.
 bool ReadHex(std::string_view digits, long long& value);
 
 // True when the text holds a CR or an LF: such a text would end a request

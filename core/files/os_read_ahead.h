@@ -69,12 +69,12 @@ enum class FileTimes { Taken, NotWanted };
 // The native folder's listing and every file in it, each opened relative
 // to the folder (opened once); no entries when the folder cannot be opened.
 // Without the files' times (FileTimes::NotWanted, every stamp unknown) a
-// file the listing saw as a regular one, is still one when opened (by
-// the type of the open file, which another program may have swapped for
-// a FIFO meanwhile), and gives fewer bytes than one read asks for, is
-// opened, read once and closed, with no other look at its status; every
-// other file (empty, large, failing, no regular file by the listing or
-// when opened) is read as ReadAt reads it, alike in status and error.
+// file the listing saw as a regular one, that is no link when opened and
+// that gives fewer bytes than one read from its start asks for, is opened,
+// read once and closed, with no look at its status (a FIFO or a terminal
+// another program put in its place meanwhile gives no byte to that read);
+// every other file (empty, large, failing, a link, no regular file by the
+// listing) is read as ReadAt reads it, alike in status and error.
 FolderBytes ReadFolderBytes(const std::string& nativeFolder, FileTimes times = FileTimes::Taken);
 
 // How many helper threads a read-ahead of that many steps starts: one a
