@@ -75,9 +75,12 @@ class DemoScript : public TempDirTest {
   int Suite(const std::string& option = "") {
     std::vector<std::string> args = {build_.string(), demo_.string()};
     if (!option.empty()) args.push_back(option);
-    return RunScript(args);
+    const int rc = RunScript(args, "demo-suite", (dir_ / "said.txt").string());
+    said_ = Read(dir_ / "said.txt");
+    return rc;
   }
   fs::path build_, demo_, suite_;
+  std::string said_;
 };
 
 TEST_F(DemoScript, WritesTheSuiteOnceKeepsWhatTheProgramsChangedAndWritesItAgainWhenFresh) {
@@ -88,6 +91,9 @@ TEST_F(DemoScript, WritesTheSuiteOnceKeepsWhatTheProgramsChangedAndWritesItAgain
   EXPECT_TRUE(fs::is_directory(demo_ / "A"));
   EXPECT_NE(Read(suite_ / "Cias" / "Mirlento").find("uno"), std::string::npos);
   EXPECT_NE(Read(suite_ / "Pellamar").find("uno"), std::string::npos);
+  // It names the folder that is there once it is through, as --fresh does.
+  EXPECT_EQ(said_.rfind("Suite de ejemplo en " + suite_.string() + ": ", 0), 0u) << said_;
+  EXPECT_EQ(said_.find(".partial"), std::string::npos) << said_;
 
   // What a run changes: the configuration, a report, a diskette copy.
   Write(suite_ / "Travesol.ini", sample + "[Cambio]\r\n");
@@ -100,7 +106,10 @@ TEST_F(DemoScript, WritesTheSuiteOnceKeepsWhatTheProgramsChangedAndWritesItAgain
   EXPECT_EQ(Read(demo_ / "A" / "copia.xls"), "copia");
   EXPECT_NE(Read(suite_ / "Cias" / "Mirlento").find("dos"), std::string::npos);  // the new build
 
+  EXPECT_EQ(said_, "");  // nothing written, nothing said
+
   ASSERT_EQ(Suite("--fresh"), 0);
+  EXPECT_EQ(said_.rfind("Suite de ejemplo en " + suite_.string() + ": ", 0), 0u) << said_;
   EXPECT_EQ(Read(suite_ / "Travesol.ini"), sample);
   EXPECT_FALSE(fs::exists(suite_ / "Cias" / "20110304120000.xls"));
   EXPECT_FALSE(fs::exists(demo_ / "A" / "copia.xls"));
