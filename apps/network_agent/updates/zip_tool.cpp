@@ -79,6 +79,69 @@ std::string FolderNative(const std::string& folder) {
   return n;
 }
 
+// What unpacking the files aside came to.
+struct Unpacking {
+  enum End { kDone, kUnreadable, kNotWritten } end = kDone;
+  std::uint64_t total = 0, largest = 0;
+  size_t largestAt = 0;  // the largest file's place in the list
+  size_t at = 0;         // the file that could not be written
+};
+
+// Unpacks each entry into unpackDir under its place in the list ("0",
+// "1", ...), never under a name of the archive.  The sizes an archive
+// declares may lie: what lands on disk is counted as it is written, and
+// the unpacking stops once one file passes the limit (that file cut just
+// past it), or the others together do, so that a file over it is the one
+// named whenever the measure falls; the caller judges the whole.  The time
+// limit holds the same way.  An entry that the library finds to be no
+// ordinary file is not written, and the placing leaves it out.
+Unpacking UnpackAside(int zipFd, std::uint64_t zipSize, const std::vector<const ZipEntry*>& entries,
+                      const std::string& unpackDir, int limitSeconds, std::uint64_t limitBytes) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limitSeconds);
+  Unpacking u;
+  pump::Pacer pacer;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    pacer.Tick();
+    const std::string out = unpackDir + "/" + std::to_string(i);
+    posix_io::UniqueFd file(::open(out.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    std::uint64_t size = 0;
+    bool writeFailed = !file;
+    const MemberRead read = writeFailed
+                                ? MemberRead::kStopped
+                                : ReadZipMember(zipFd, zipSize, *entries[i], [&](std::string_view piece) {
+                                    pacer.Tick();
+                                    if (std::chrono::steady_clock::now() >= deadline) return false;
+                                    // Never more than a byte past the limit of one file.
+                                    if (piece.size() > limitBytes - size)
+                                      piece = piece.substr(0, static_cast<size_t>(limitBytes - size + 1));
+                                    if (!posix_io::WriteAll(file.get(), piece)) {
+                                      writeFailed = true;
+                                      return false;
+                                    }
+                                    size += piece.size();
+                                    u.total += piece.size();
+                                    if (size > u.largest) {
+                                      u.largest = size;
+                                      u.largestAt = i;
+                                    }
+                                    return u.largest <= limitBytes && u.total - u.largest <= limitBytes;
+                                  });
+    if (writeFailed || !file.Close()) {
+      u.end = Unpacking::kNotWritten;
+      u.at = i;
+      return u;
+    }
+    if (read == MemberRead::kNotAFile) {
+      ::unlink(out.c_str());
+    } else if (read != MemberRead::kWhole) {
+      // Damaged, or at the limit of the bytes or of the time.
+      u.end = Unpacking::kUnreadable;
+      return u;
+    }
+  }
+  return u;
+}
+
 }  // namespace
 
 bool ZipTool::Add(const std::string& archive, const std::string& folder,
@@ -200,67 +263,16 @@ bool ZipTool::Extract(const std::string& archive, const std::string& folder,
     fs::remove_all(aside, ec);
     return unreadable();
   }
-  // The sizes an archive declares may lie: what lands on disk is counted
-  // as it is written, and the unpacking stops once one file passes the
-  // limit (that file cut just past it), or the others together do, so
-  // that a file over it is the one named whenever the measure falls; the
-  // whole is judged at the end.  The time limit holds the same way.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limitSeconds);
-  std::uint64_t total = 0, largest = 0;
-  size_t largestAt = 0;
-  enum class Stop { kNone, kUnreadable, kNotWritten } stop = Stop::kNone;
-  size_t notWritten = 0;
-  pump::Pacer unpackPacer;
-  for (size_t i = 0; stop == Stop::kNone && i < wanted.size(); ++i) {
-    unpackPacer.Tick();
-    const std::string out = unpackDir + "/" + std::to_string(i);
-    posix_io::UniqueFd file(::open(out.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (!file) {
-      stop = Stop::kNotWritten;
-      notWritten = i;
-      break;
-    }
-    std::uint64_t size = 0;
-    bool writeFailed = false;
-    const MemberRead read =
-        ReadZipMember(zip.get(), zipSize, (*directory)[wanted[i].entry], [&](std::string_view piece) {
-          unpackPacer.Tick();
-          if (std::chrono::steady_clock::now() >= deadline) return false;
-          // Never more than a byte past the limit of one file.
-          if (piece.size() > limitBytes + 1 - size)
-            piece = piece.substr(0, static_cast<size_t>(limitBytes + 1 - size));
-          if (!posix_io::WriteAll(file.get(), piece)) {
-            writeFailed = true;
-            return false;
-          }
-          size += piece.size();
-          total += piece.size();
-          if (size > largest) {
-            largest = size;
-            largestAt = i;
-          }
-          return largest <= limitBytes && total - largest <= limitBytes;
-        });
-    if (writeFailed || !file.Close()) {
-      stop = Stop::kNotWritten;
-      notWritten = i;
-    } else if (read == MemberRead::kNotAFile) {
-      // Left out by the placing below, which names it.
-      ::unlink(out.c_str());
-    } else if (read == MemberRead::kFailed) {
-      stop = Stop::kUnreadable;
-    } else if (read == MemberRead::kStopped) {
-      // At the limit of the bytes or of the time.
-      stop = Stop::kUnreadable;
-    }
-  }
+  std::vector<const ZipEntry*> entries;
+  for (const auto& w : wanted) entries.push_back(&(*directory)[w.entry]);
+  const Unpacking u = UnpackAside(zip.get(), zipSize, entries, unpackDir, limitSeconds, limitBytes);
   // Past the limit, the limit is the reason, whatever else went wrong
   // after it (a member whose declared size lied is damaged as well).
-  if (stop != Stop::kNotWritten && total > limitBytes) {
+  if (u.end != Unpacking::kNotWritten && u.total > limitBytes) {
     fs::remove_all(aside, ec);
     const std::string mb = std::to_string(limitBytes >> 20) + " MB";
-    if (largest > limitBytes)
-      message = win1252::FromUtf8("El fichero " + named(wanted[largestAt].name) + " del archivo " +
+    if (u.largest > limitBytes)
+      message = win1252::FromUtf8("El fichero " + named(wanted[u.largestAt].name) + " del archivo " +
                                   win1252::ToUtf8(shown) + " ocupa más de " + mb +
                                   " descomprimido, más que cualquier fichero de configuración. No se ha "
                                   "restaurado nada.");
@@ -271,13 +283,13 @@ bool ZipTool::Extract(const std::string& archive, const std::string& folder,
     refused.clear();
     return false;
   }
-  if (stop == Stop::kUnreadable) {
+  if (u.end == Unpacking::kUnreadable) {
     fs::remove_all(aside, ec);
     return unreadable();
   }
-  if (stop == Stop::kNotWritten) {
+  if (u.end == Unpacking::kNotWritten) {
     fs::remove_all(aside, ec);
-    return refuse("El fichero " + named(wanted[notWritten].name) + " del archivo " + win1252::ToUtf8(shown) +
+    return refuse("El fichero " + named(wanted[u.at].name) + " del archivo " + win1252::ToUtf8(shown) +
                   " no pudo ponerse en la carpeta del sistema.");
   }
 

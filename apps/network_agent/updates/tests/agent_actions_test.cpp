@@ -699,6 +699,12 @@ TEST_F(AgentActionsTest, AnArchiveThatRestoresNothingSaysWhyAndThatNothingWasRes
        },
        "El archivo temp.zip contiene los ficheros Travesol.ini y TRAVESOL.INI, que irían a parar al mismo "
        "fichero: no se sabe cuál restaurar."},
+      {"a name with a control character",
+       [](const std::string& p) {
+         MakeZip(p, {{"Travesol.ini", "suyo"}, {"Conf\x01.ini", "x"}});
+       },
+       "El archivo temp.zip contiene el nombre \"Conf<01>.ini\", que lleva un carácter de control, y ningún "
+       "fichero puede llamarse así."},
       {"a member sealed with a password",
        [](const std::string& p) { MakeSealedZip(p, "Travesol.ini", "suyo"); },
        "El fichero Travesol.ini del archivo temp.zip está protegido con contraseña y no puede restaurarse."},

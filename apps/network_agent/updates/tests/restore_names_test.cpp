@@ -2,6 +2,7 @@
 // look alike, that read as a tool's option, or that hold a control
 // character, over archives written here byte by byte, in both locales.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <clocale>
@@ -26,6 +27,8 @@ namespace fs = std::filesystem;
 struct Member {
   std::string name, content;
   enum Kind { kUnix, kDos, kUtf8 } kind = kUnix;
+  unsigned unixMode = 0100644;  // type and permissions, for a Unix tool's
+  bool badSum = false;          // a sum that the bytes do not match
 };
 
 std::uint32_t Crc32(const std::string& bytes) {
@@ -45,7 +48,7 @@ void Le(std::string& out, std::uint64_t v, int bytes) {
 std::string ZipBytes(const std::vector<Member>& members) {
   std::string local, central;
   for (const auto& m : members) {
-    const std::uint32_t crc = Crc32(m.content);
+    const std::uint32_t crc = Crc32(m.content) ^ (m.badSum ? 1 : 0);
     const unsigned flags = m.kind == Member::kUtf8 ? 0x800 : 0;
     const unsigned host = m.kind == Member::kDos ? 0 : 3;
     const std::uint64_t at = local.size();
@@ -63,7 +66,7 @@ std::string ZipBytes(const std::vector<Member>& members) {
     Le(central, m.content.size(), 4);
     Le(central, m.content.size(), 4);
     for (const auto v : {static_cast<unsigned>(m.name.size()), 0u, 0u, 0u, 0u}) Le(central, v, 2);
-    Le(central, host == 3 ? 0100644u << 16 : 0u, 4);
+    Le(central, host == 3 ? std::uint64_t{m.unixMode} << 16 : 0u, 4);
     Le(central, at, 4);
     central += m.name;
   }
@@ -275,6 +278,61 @@ TEST_F(RestoreNamesTest, ANameWithAControlCharacterIsRefusedShowingIt) {
       EXPECT_EQ(Tree(suite), before);
     }
   });
+}
+
+TEST_F(RestoreNamesTest, WhatIsNoOrdinaryFileOrCannotBeReadRestoresNothingOfIt) {
+  const std::string suite = Suite("kinds", {{"Travesol.ini", kMine}});
+  // Entries of other kinds stay out and are named.
+  ASSERT_TRUE(Restore(suite, {{"Travesol.ini", "suyo"},
+                              {"tubo.ini", "", Member::kUnix, 0010644},
+                              {"carpeta.ini", "", Member::kUnix, 0040755},
+                              {"disco.dbs", "", Member::kUnix, 0060644},
+                              {"enlace.ini", "/etc/passwd", Member::kUnix, 0120777}}))
+      << message_;
+  EXPECT_EQ(refused_, (std::vector<std::string>{"tubo.ini", "carpeta.ini", "disco.dbs", "enlace.ini"}));
+  EXPECT_EQ(Tree(suite), "Travesol.ini|file|suyo\n");
+
+  // A member whose bytes do not match its sum, or whose data lies past
+  // the end: nothing is written.
+  const std::string unreadable =
+      "No pudo leerse el archivo temp.zip: no es un archivo zip válido o está incompleto. No se ha "
+      "restaurado nada.";
+  WriteBytes(suite + "/Travesol.ini", kMine);
+  std::string before = Tree(suite);
+  EXPECT_FALSE(
+      Restore(suite, {{"Nuevo.ini", "nuevo"}, {"Travesol.ini", "suyo", Member::kUnix, 0100644, true}}));
+  EXPECT_EQ(win1252::ToUtf8(message_), unreadable);
+  EXPECT_EQ(Tree(suite), before);
+  // Both headers declare 8000 bytes of the 4000 there are.
+  std::string cut = ZipBytes({{"Travesol.ini", std::string(4000, 's')}});
+  const size_t record = 30 + 12 + 4000;
+  for (const size_t at : {size_t{18}, size_t{22}, record + 20, record + 24})
+    cut.replace(at, 4, std::string("\x40\x1F\0\0", 4));
+  WriteBytes(Path("temp.zip"), cut);
+  EXPECT_FALSE(updates::ZipTool::Extract(ospath::SuiteForm(Path("temp.zip")), ospath::SuiteForm(suite),
+                                         {"*.ini"}, message_, refused_));
+  EXPECT_EQ(win1252::ToUtf8(message_), unreadable);
+  EXPECT_EQ(Tree(suite), before);
+
+  // The archive itself must be an ordinary file: a FIFO is never waited
+  // on, a folder is no archive; a link to an archive is read.
+  WriteBytes(Path("bueno.zip"), ZipBytes({{"Travesol.ini", "suyo"}}));
+  ASSERT_EQ(::mkfifo(Path("tubo.zip").c_str(), 0644), 0);
+  fs::create_directories(Path("carpeta.zip"));
+  fs::create_symlink(Path("bueno.zip"), Path("enlace.zip"));
+  for (const char* name : {"tubo.zip", "carpeta.zip", "falta.zip"}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(updates::ZipTool::Extract(ospath::SuiteForm(Path(name)), ospath::SuiteForm(suite), {"*.ini"},
+                                           message_, refused_));
+    EXPECT_EQ(win1252::ToUtf8(message_), "No pudo leerse el archivo " + std::string(name) +
+                                             ": no es un archivo zip válido o está incompleto. No se ha "
+                                             "restaurado nada.");
+    EXPECT_EQ(Tree(suite), before);
+  }
+  EXPECT_TRUE(updates::ZipTool::Extract(ospath::SuiteForm(Path("enlace.zip")), ospath::SuiteForm(suite),
+                                        {"*.ini"}, message_, refused_))
+      << message_;
+  EXPECT_EQ(ReadBytes(suite + "/Travesol.ini"), "suyo");
 }
 
 }  // namespace
