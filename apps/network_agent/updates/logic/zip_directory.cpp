@@ -176,10 +176,10 @@ std::optional<std::vector<ZipEntry>> ReadZipDirectory(const std::string& nativeP
     e.dosName = (flags & 0x800) == 0 && DosSystem(host);  // 0x800: the name is UTF-8
     // Unix (3) and macOS (19) keep the file's type in the high half of the
     // external attributes.
-    const bool unix = host == 3 || host == 19;
+    const bool unixHost = host == 3 || host == 19;
     const std::uint32_t type = mode & 0170000;
-    e.link = unix && type == 0120000;
-    e.special = unix && type != 0 && type != 0100000 && !e.link;
+    e.link = unixHost && type == 0120000;
+    e.special = unixHost && type != 0 && type != 0100000 && !e.link;
     const size_t recordSize = kEntrySize + nameSize + extraSize + commentSize;
     e.record = dir.substr(q, recordSize);
     const std::optional<std::uint64_t> localAt = LocalHeaderAt(e.record, nameSize, extraSize);

@@ -101,7 +101,8 @@ std::string Tree(const fs::path& root) {
   return all;
 }
 
-// Runs each case under both locales the suite's PCs use.
+// Runs each case under both locales the suite's PCs use, and under the
+// plain one a service may start in.
 class RestoreNamesTest : public TempDirTest {
  protected:
   void SetUp() override {
@@ -117,7 +118,7 @@ class RestoreNamesTest : public TempDirTest {
   }
   template <typename F>
   void InEachLocale(F&& run) {
-    for (const char* loc : {"es_ES.UTF-8", "en_US.UTF-8"}) {
+    for (const char* loc : {"es_ES.UTF-8", "en_US.UTF-8", "C"}) {
       SCOPED_TRACE(loc);
       ASSERT_NE(std::setlocale(LC_ALL, loc), nullptr) << loc;
       ::setenv("LANG", loc, 1);
@@ -311,6 +312,13 @@ TEST_F(RestoreNamesTest, WhatIsNoOrdinaryFileOrCannotBeReadRestoresNothingOfIt) 
   WriteBytes(Path("temp.zip"), cut);
   EXPECT_FALSE(updates::ZipTool::Extract(ospath::SuiteForm(Path("temp.zip")), ospath::SuiteForm(suite),
                                          {"*.ini"}, message_, refused_));
+  EXPECT_EQ(win1252::ToUtf8(message_), unreadable);
+  EXPECT_EQ(Tree(suite), before);
+
+  // Out of time while unpacking: nothing is written either.
+  WriteBytes(Path("temp.zip"), ZipBytes({{"Travesol.ini", "suyo"}}));
+  EXPECT_FALSE(updates::ZipTool::Extract(ospath::SuiteForm(Path("temp.zip")), ospath::SuiteForm(suite),
+                                         {"*.ini"}, message_, refused_, 0));
   EXPECT_EQ(win1252::ToUtf8(message_), unreadable);
   EXPECT_EQ(Tree(suite), before);
 
