@@ -13,6 +13,10 @@
 namespace updates {
 namespace {
 
+size_t Le2(const std::string& b, size_t at) {
+  return static_cast<unsigned char>(b[at]) | static_cast<size_t>(static_cast<unsigned char>(b[at + 1])) << 8;
+}
+
 void PutLe(std::string& b, size_t at, std::uint64_t v, int bytes) {
   for (int i = 0; i < bytes; ++i) b[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
 }
@@ -84,8 +88,17 @@ MemberRead ReadZipMember(int fd, std::uint64_t fileSize, const ZipEntry& entry,
   source->size = fileSize - entry.localAt;
   // The plain end record counts offsets in 32 bits.
   if (source->size >= 0xFFFFFFFF) return MemberRead::kFailed;
+  // The record without its comment, its local header where the part
+  // begins.
   std::string record = entry.record;
-  PutLe(record, 42, 0, 4);  // its local header is where the part begins
+  record.resize(record.size() - static_cast<size_t>(Le2(record, 32)));
+  PutLe(record, 32, 0, 2);
+  PutLe(record, 42, 0, 4);
+  // The library takes the 20 bytes before an end record for a zip64
+  // locator when they begin with its mark; a name or extra field ending in
+  // one would send it elsewhere.
+  if (record.size() >= 20 && record.compare(record.size() - 20, 4, "PK\x06\x07") == 0)
+    return MemberRead::kFailed;
   std::string end(22, '\0');
   PutLe(end, 0, 0x06054b50, 4);
   PutLe(end, 8, 1, 2);
