@@ -29,6 +29,7 @@ struct Member {
   enum Kind { kUnix, kDos, kUtf8 } kind = kUnix;
   unsigned unixMode = 0100644;  // type and permissions, for a Unix tool's
   bool badSum = false;          // a sum that the bytes do not match
+  unsigned dosAttributes = 0;   // for a DOS tool's (10: a folder)
 };
 
 std::uint32_t Crc32(const std::string& bytes) {
@@ -66,7 +67,7 @@ std::string ZipBytes(const std::vector<Member>& members) {
     Le(central, m.content.size(), 4);
     Le(central, m.content.size(), 4);
     for (const auto v : {static_cast<unsigned>(m.name.size()), 0u, 0u, 0u, 0u}) Le(central, v, 2);
-    Le(central, host == 3 ? std::uint64_t{m.unixMode} << 16 : 0u, 4);
+    Le(central, host == 3 ? std::uint64_t{m.unixMode} << 16 : m.dosAttributes, 4);
     Le(central, at, 4);
     central += m.name;
   }
@@ -288,9 +289,11 @@ TEST_F(RestoreNamesTest, WhatIsNoOrdinaryFileOrCannotBeReadRestoresNothingOfIt) 
                               {"tubo.ini", "", Member::kUnix, 0010644},
                               {"carpeta.ini", "", Member::kUnix, 0040755},
                               {"disco.dbs", "", Member::kUnix, 0060644},
-                              {"enlace.ini", "/etc/passwd", Member::kUnix, 0120777}}))
+                              {"enlace.ini", "/etc/passwd", Member::kUnix, 0120777},
+                              {"dos.ini", "", Member::kDos, 0, false, 0x10}}))
       << message_;
-  EXPECT_EQ(refused_, (std::vector<std::string>{"tubo.ini", "carpeta.ini", "disco.dbs", "enlace.ini"}));
+  EXPECT_EQ(refused_,
+            (std::vector<std::string>{"tubo.ini", "carpeta.ini", "disco.dbs", "enlace.ini", "dos.ini"}));
   EXPECT_EQ(Tree(suite), "Travesol.ini|file|suyo\n");
 
   // A member whose bytes do not match its sum, or whose data lies past
