@@ -1,7 +1,6 @@
 #include "apps/network_agent/updates/zip_tool.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -10,12 +9,12 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <functional>
 #include <unordered_map>
 
 #include "apps/network_agent/updates/agent_files.h"
 #include "apps/network_agent/updates/logic/update_protocol.h"
 #include "apps/network_agent/updates/logic/zip_directory.h"
+#include "apps/network_agent/updates/logic/zip_member.h"
 #include "core/base/event_pump.h"
 #include "core/base/posix_io.h"
 #include "core/base/spawn.h"
@@ -36,99 +35,33 @@ std::string SystemTool(const std::string& name) {
   return "";
 }
 
-// Run's answer for a run that `keepGoing` ended.
-constexpr int kStopped = -2;
-
-// Runs the tool with its arguments as they are (native: names as the
-// archive's tool reads and prints them) and waits for it at most
-// limitSeconds, keeping what it prints when `out` is given; `keepGoing`, when given, is asked on every
-// turn of the wait and ends the run (kStopped) when it answers false.  Its
-// exit code, or -1 when it could not start or was ended at the limit.
+// Runs the tool with its arguments as they are and waits for it at most
+// limitSeconds.  Its exit code, or -1 when it could not start or was ended
+// at the limit.
 int Run(const std::string& program, const std::vector<std::string>& args, const std::string& workDir,
-        int limitSeconds, std::string* out, const std::function<bool()>& keepGoing = {}) {
-  posix_io::UniqueFd readEnd, writeEnd;
-  if (out && !posix_io::MakePipe(readEnd, writeEnd)) return -1;
+        int limitSeconds) {
   spawner::Options opt;
   opt.workDir = workDir;
   opt.err = spawner::DevNull();
-  if (out) opt.out = spawner::FromFd(writeEnd.get());
   std::vector<std::string> argv = {program};
   argv.insert(argv.end(), args.begin(), args.end());
   const pid_t pid = spawner::Start(program, argv, opt);
-  writeEnd.reset();  // the child's end
   if (pid <= 0) return -1;
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(limitSeconds);
   int status = 0;
-  bool done = false, readOpen = out != nullptr;
-  while (!done) {
+  for (;;) {
     // The window keeps its events while the tool runs: the action that
     // runs it keeps the user from starting another meanwhile.
     pump::ProcessEvents();
-    if (readOpen) {
-      pollfd p{readEnd.get(), POLLIN, 0};
-      if (::poll(&p, 1, 20) > 0) {
-        char buf[4096];
-        const ssize_t n = ::read(readEnd.get(), buf, sizeof buf);
-        if (n > 0)
-          out->append(buf, static_cast<size_t>(n));
-        else
-          readOpen = false;
-      }
-    } else {
-      ::usleep(10000);
-    }
-    const pid_t r = ::waitpid(pid, &status, WNOHANG);
-    if (r == pid) {
-      done = true;
-    } else if (const bool stop = keepGoing && !keepGoing(); stop || std::chrono::steady_clock::now() >= end) {
+    ::usleep(10000);
+    if (::waitpid(pid, &status, WNOHANG) == pid) break;
+    if (std::chrono::steady_clock::now() >= end) {
       ::kill(pid, SIGKILL);
       ::waitpid(pid, &status, 0);
-      return stop ? kStopped : -1;
+      return -1;
     }
-  }
-  // What it printed before it ended.
-  while (readOpen) {
-    char buf[4096];
-    const ssize_t n = ::read(readEnd.get(), buf, sizeof buf);
-    if (n <= 0) break;
-    out->append(buf, static_cast<size_t>(n));
   }
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// unzip reads the names it is given as patterns: each "*", "?" and "["
-// stands for itself inside brackets.
-std::string LiteralPattern(const std::string& name) {
-  std::string p;
-  for (const char c : name) {
-    if (c == '*' || c == '?' || c == '[')
-      p += std::string("[") + c + "]";
-    else
-      p += c;
-  }
-  return p;
-}
-
-// The bytes of the ordinary files under `folder`, and the largest of them.
-struct Unpacked {
-  std::uint64_t total = 0, largest = 0;
-  std::string largestName;  // native, relative to the folder
-};
-Unpacked Measure(const std::string& folder) {
-  Unpacked u;
-  std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator(folder, ec);
-       !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-    if (!it->is_regular_file(ec) || it->is_symlink(ec)) continue;
-    const std::uint64_t size = it->file_size(ec);
-    if (ec) continue;
-    u.total += size;
-    if (size > u.largest) {
-      u.largest = size;
-      u.largestName = fs::relative(it->path(), folder, ec).string();
-    }
-  }
-  return u;
 }
 
 // An archive that holds no file a restore writes, in UTF-8.
@@ -144,6 +77,69 @@ std::string FolderNative(const std::string& folder) {
   std::string n = ospath::Native(folder);
   while (n.size() > 1 && n.back() == '/') n.pop_back();
   return n;
+}
+
+// What unpacking the files aside came to.
+struct Unpacking {
+  enum End { kDone, kUnreadable, kNotWritten } end = kDone;
+  std::uint64_t total = 0, largest = 0;
+  size_t largestAt = 0;  // the largest file's place in the list
+  size_t at = 0;         // the file that could not be written
+};
+
+// Unpacks each entry into unpackDir under its place in the list ("0",
+// "1", ...), never under a name of the archive.  The sizes an archive
+// declares may lie: what lands on disk is counted as it is written, and
+// the unpacking stops once one file passes the limit (that file cut just
+// past it), or the others together do, so that a file over it is the one
+// named whenever the measure falls; the caller judges the whole.  The time
+// limit holds the same way.  An entry that the library finds to be no
+// ordinary file is not written, and the placing leaves it out.
+Unpacking UnpackAside(int zipFd, std::uint64_t zipSize, const std::vector<const ZipEntry*>& entries,
+                      const std::string& unpackDir, int limitSeconds, std::uint64_t limitBytes) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limitSeconds);
+  Unpacking u;
+  pump::Pacer pacer;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    pacer.Tick();
+    const std::string out = unpackDir + "/" + std::to_string(i);
+    posix_io::UniqueFd file(::open(out.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    std::uint64_t size = 0;
+    bool writeFailed = !file;
+    const MemberRead read = writeFailed
+                                ? MemberRead::kStopped
+                                : ReadZipMember(zipFd, zipSize, *entries[i], [&](std::string_view piece) {
+                                    pacer.Tick();
+                                    if (std::chrono::steady_clock::now() >= deadline) return false;
+                                    // Never more than a byte past the limit of one file.
+                                    if (piece.size() > limitBytes - size)
+                                      piece = piece.substr(0, static_cast<size_t>(limitBytes - size + 1));
+                                    if (!posix_io::WriteAll(file.get(), piece)) {
+                                      writeFailed = true;
+                                      return false;
+                                    }
+                                    size += piece.size();
+                                    u.total += piece.size();
+                                    if (size > u.largest) {
+                                      u.largest = size;
+                                      u.largestAt = i;
+                                    }
+                                    return u.largest <= limitBytes && u.total - u.largest <= limitBytes;
+                                  });
+    if (writeFailed || !file.Close()) {
+      u.end = Unpacking::kNotWritten;
+      u.at = i;
+      return u;
+    }
+    if (read == MemberRead::kNotAFile) {
+      ::unlink(out.c_str());
+    } else if (read != MemberRead::kWhole) {
+      // Damaged, or at the limit of the bytes or of the time.
+      u.end = Unpacking::kUnreadable;
+      return u;
+    }
+  }
+  return u;
 }
 
 }  // namespace
@@ -167,7 +163,7 @@ bool ZipTool::Add(const std::string& archive, const std::string& folder,
     }
   }
   if (files == 0) return false;
-  return Run(zip, args, dir, limitSeconds, nullptr) == 0;
+  return Run(zip, args, dir, limitSeconds) == 0;
 }
 
 bool ZipTool::Extract(const std::string& archive, const std::string& folder,
@@ -175,7 +171,6 @@ bool ZipTool::Extract(const std::string& archive, const std::string& folder,
                       std::vector<std::string>& refused, int limitSeconds, std::uint64_t limitBytes,
                       std::size_t limitFiles) {
   refused.clear();
-  const std::string unzip = SystemTool("unzip");
   const std::string dir = FolderNative(folder);
   const std::string source = ospath::Native(archive);
   std::error_code ec;
@@ -190,11 +185,18 @@ bool ZipTool::Extract(const std::string& archive, const std::string& folder,
     refused.clear();
     return false;
   };
-  if (unzip.empty() || dir.empty() || source.empty() || !fs::is_regular_file(source, ec)) return unreadable();
-  const std::string abs = fs::absolute(source).string();
+  // A member's name as every message shows it, in UTF-8.
+  auto named = [](const std::string& name) { return win1252::ToUtf8(ShownName(name)); };
+  if (dir.empty() || source.empty()) return unreadable();
+  const posix_io::UniqueFd zip(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  const posix_io::StatResult st = zip ? posix_io::Fstat(zip.get()) : posix_io::StatResult{};
+  if (!st || !S_ISREG(st.st.st_mode)) return unreadable();
+  const auto zipSize = static_cast<std::uint64_t>(st.st.st_size);
 
-  // The archive's own directory tells what unzip does not say plainly: an
-  // empty archive, and entries sealed with a password or that are links.
+  // The archive's directory tells every entry: its stored name, whether it
+  // is sealed with a password, a link or another kind of file, and where
+  // its data lies.  Nothing of it reaches the file system as a name or an
+  // argument; each file is unpacked under a name of the restore's own.
   const std::optional<std::vector<ZipEntry>> directory = ReadZipDirectory(source);
   if (!directory) return unreadable();
   if (directory->empty()) return refuse("El archivo " + win1252::ToUtf8(shown) + " está vacío.");
@@ -202,37 +204,25 @@ bool ZipTool::Extract(const std::string& archive, const std::string& folder,
     return refuse("El archivo " + win1252::ToUtf8(shown) + " contiene más de " + std::to_string(limitFiles) +
                   " ficheros, más que cualquier configuración.");
 
-  // Every name first (as unzip prints them, native, in the directory's
-  // order): one that would land outside the folder refuses all.  unzip
-  // unpacks each file under the name it prints; the suite's name of it is
-  // that one, or for a name a DOS or Windows tool stored, the archive's
-  // bytes read in that system's code page (unzip turns them into Latin-1).
-  std::string names;
-  if (Run(unzip, {"-Z1", abs}, dir, limitSeconds, &names) != 0) return unreadable();
+  // Every name first, in the directory's order: one that no file may bear,
+  // or that would land outside the folder, refuses all.
   struct Wanted {
-    std::string name, native;
+    std::string name;  // the suite's name of the file
+    size_t entry;      // its entry in the directory
   };
   std::vector<Wanted> wanted;
   // By their upper case (the folder's names match without regard to
-  // case), and by the name unzip writes: the first spelling.
-  std::unordered_map<std::string, std::string> candidates, unpackedAs;
-  size_t pos = 0, index = 0;
-  while (pos < names.size()) {
-    size_t nl = names.find('\n', pos);
-    if (nl == std::string::npos) nl = names.size();
-    const std::string native = names.substr(pos, nl - pos);
-    pos = nl + 1;
-    if (native.empty()) continue;
-    if (index >= directory->size()) return unreadable();
-    const ZipEntry& entry = (*directory)[index++];
-    const std::string name = entry.dosName ? DosNameText(entry.name) : win1252::FromUtf8(native);
-    if (!IsSafeRelativeName(name)) {
-      message = win1252::FromUtf8(
-          "El archivo " + win1252::ToUtf8(shown) + " contiene el nombre \"" + win1252::ToUtf8(name) +
-          "\", que quedaría fuera de la carpeta del sistema. No se ha restaurado nada.");
-      refused.clear();
-      return false;
-    }
+  // case): the first spelling.
+  std::unordered_map<std::string, std::string> candidates;
+  for (size_t index = 0; index < directory->size(); ++index) {
+    const ZipEntry& entry = (*directory)[index];
+    const std::string name = EntryName(entry);
+    if (HasControlCharacter(name))
+      return refuse("El archivo " + win1252::ToUtf8(shown) + " contiene el nombre \"" + named(name) +
+                    "\", que lleva un carácter de control, y ningún fichero puede llamarse así.");
+    if (!IsSafeRelativeName(name))
+      return refuse("El archivo " + win1252::ToUtf8(shown) + " contiene el nombre \"" + named(name) +
+                    "\", que quedaría fuera de la carpeta del sistema.");
     const bool top = name.find_first_of("/\\") == std::string::npos;
     const bool matches = std::any_of(masks.begin(), masks.end(),
                                      [&](const std::string& m) { return ospath::MaskMatch(m, name); });
@@ -241,28 +231,30 @@ bool ZipTool::Extract(const std::string& archive, const std::string& folder,
       continue;
     }
     // Two entries that land on one file (a link among them; the folder's
-    // names match without regard to case; unzip writes two names of a DOS
-    // tool the same): which one is the configuration is unknown.
+    // names match without regard to case): which one is the configuration
+    // is unknown.
     const auto [first, isNew] = candidates.try_emplace(win1252::Upper(name), name);
-    const auto [firstUnpacked, isNewUnpacked] = unpackedAs.try_emplace(native, name);
-    if (!isNew || !isNewUnpacked)
+    if (!isNew && first->second == name)
       return refuse("El archivo " + win1252::ToUtf8(shown) + " contiene más de una vez el fichero " +
-                    win1252::ToUtf8(isNew ? firstUnpacked->second : first->second) +
-                    ": no se sabe cuál restaurar.");
+                    named(name) + ": no se sabe cuál restaurar.");
+    if (!isNew)
+      return refuse("El archivo " + win1252::ToUtf8(shown) + " contiene los ficheros " +
+                    named(first->second) + " y " + named(name) +
+                    ", que irían a parar al mismo fichero: no se sabe cuál restaurar.");
     if (entry.encrypted)
-      return refuse("El fichero " + win1252::ToUtf8(name) + " del archivo " + win1252::ToUtf8(shown) +
+      return refuse("El fichero " + named(name) + " del archivo " + win1252::ToUtf8(shown) +
                     " está protegido con contraseña y no puede restaurarse.");
     // A link stays out, as everything that is no ordinary file.
-    if (entry.link) {
+    if (entry.link || entry.special) {
       refused.push_back(name);
       continue;
     }
-    wanted.push_back({name, native});
+    wanted.push_back({name, index});
   }
-  if (index != directory->size()) return unreadable();
   if (wanted.empty()) return refuse(NothingToRestore(shown, masks));
 
-  // Only those names are unpacked, aside, then each one renamed into place.
+  // Only those files are unpacked, aside, each under its number in the
+  // list, then each one renamed into place.
   std::string aside = dir + "/.restaurar-XXXXXX";
   if (!::mkdtemp(aside.data())) return unreadable();
   const std::string unpackDir = aside + "/contenido";
@@ -271,27 +263,17 @@ bool ZipTool::Extract(const std::string& archive, const std::string& folder,
     fs::remove_all(aside, ec);
     return unreadable();
   }
-  std::vector<std::string> args = {"-o", "-qq", abs};
-  for (const auto& w : wanted) args.push_back(LiteralPattern(w.native));
-  args.insert(args.end(), {"-d", unpackDir});
-  // The sizes an archive declares may lie: what lands on disk is measured
-  // while unzip writes it.  The run ends once one file passes the limit, or
-  // the others together do, so that a file over it is the one named
-  // whenever the measure falls; the whole is judged when the run ends.
-  const int code = Run(unzip, args, dir, limitSeconds, nullptr, [&] {
-    const Unpacked u = Measure(unpackDir);
-    return u.largest <= limitBytes && u.total - u.largest <= limitBytes;
-  });
-  if (const Unpacked u = Measure(unpackDir); code == kStopped || u.total > limitBytes) {
+  std::vector<const ZipEntry*> entries;
+  for (const auto& w : wanted) entries.push_back(&(*directory)[w.entry]);
+  const Unpacking u = UnpackAside(zip.get(), zipSize, entries, unpackDir, limitSeconds, limitBytes);
+  // Past the limit, the limit is the reason, whatever else went wrong
+  // after it (a member whose declared size lied is damaged as well).
+  if (u.end != Unpacking::kNotWritten && u.total > limitBytes) {
     fs::remove_all(aside, ec);
     const std::string mb = std::to_string(limitBytes >> 20) + " MB";
-    // Named as the suite names it.
-    const auto largest = std::find_if(wanted.begin(), wanted.end(),
-                                      [&](const Wanted& w) { return w.native == u.largestName; });
-    const std::string largestName = largest != wanted.end() ? win1252::ToUtf8(largest->name) : u.largestName;
     if (u.largest > limitBytes)
-      message = win1252::FromUtf8("El fichero " + largestName + " del archivo " + win1252::ToUtf8(shown) +
-                                  " ocupa más de " + mb +
+      message = win1252::FromUtf8("El fichero " + named(wanted[u.largestAt].name) + " del archivo " +
+                                  win1252::ToUtf8(shown) + " ocupa más de " + mb +
                                   " descomprimido, más que cualquier fichero de configuración. No se ha "
                                   "restaurado nada.");
     else
@@ -301,9 +283,14 @@ bool ZipTool::Extract(const std::string& archive, const std::string& folder,
     refused.clear();
     return false;
   }
-  if (code != 0 && code != 1) {  // 1: warnings only
+  if (u.end == Unpacking::kUnreadable) {
     fs::remove_all(aside, ec);
     return unreadable();
+  }
+  if (u.end == Unpacking::kNotWritten) {
+    fs::remove_all(aside, ec);
+    return refuse("El fichero " + named(wanted[u.at].name) + " del archivo " + win1252::ToUtf8(shown) +
+                  " no pudo ponerse en la carpeta del sistema.");
   }
 
   // Each file replaced is kept aside until every one is in place, and put
@@ -320,7 +307,7 @@ bool ZipTool::Extract(const std::string& archive, const std::string& folder,
   for (size_t i = 0; ok && i < wanted.size(); ++i) {
     pacer.Tick();
     const std::string& name = wanted[i].name;
-    const fs::path unpacked = fs::path(unpackDir) / wanted[i].native;
+    const fs::path unpacked = fs::path(unpackDir) / std::to_string(i);
     // A link or anything else that is no ordinary file stays out.
     if (!fs::is_regular_file(fs::symlink_status(unpacked, ec))) {
       if (std::find(refused.begin(), refused.end(), name) == refused.end()) refused.push_back(name);
@@ -362,12 +349,11 @@ bool ZipTool::Extract(const std::string& archive, const std::string& folder,
       else
         ::rename(it->kept.c_str(), it->target.c_str());
     }
-    message = win1252::FromUtf8("El fichero " + win1252::ToUtf8(notPlaced) + " del archivo " +
-                                win1252::ToUtf8(shown) +
+    message = win1252::FromUtf8("El fichero " + named(notPlaced) + " del archivo " + win1252::ToUtf8(shown) +
                                 " no pudo ponerse en la carpeta del sistema. No se ha restaurado nada.");
   }
   fs::remove_all(aside, ec);
-  // Nothing that unzip gave was an ordinary file to put in place.
+  // Nothing the archive held was an ordinary file to put in place.
   if (ok && placed.empty()) return refuse(NothingToRestore(shown, masks));
   return ok;
 }

@@ -1,10 +1,11 @@
 #pragma once
 // Our own stand-in for the zip tool that the update server delivers for
 // Windows (pkzip25.exe with "-add -directories=relative" and "-extract
-// -overwrite=all"): the system's zip and unzip, given the same archive and
-// the same files.  Paths are suite texts.  Each run waits at most
-// limitSeconds, blocking the caller as the tool's run did; a run past it is
-// ended.
+// -overwrite=all"): the system's zip makes the archive, and the restore
+// reads and unpacks it itself (libarchive), so that no name of the archive
+// ever reaches a tool's command line or the file system.  Paths are suite
+// texts.  Each takes at most limitSeconds, blocking the caller as the
+// tool's run did; a run past it is ended.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -29,15 +30,18 @@ class ZipTool {
   // The files of the archive that lie at its top and whose names match one
   // of the masks (without regard to case), over `folder`, each one whole
   // (written beside it and renamed over it) as an ordinary file (0644).
-  // Every other entry (a sub-folder, a file inside one, a link, another
-  // kind of file) is left out and named in `refused`.  An
-  // archive holding a name that would land outside the folder (absolute, a
-  // drive, "..") or more than limitFiles entries is refused before anything
-  // is written, and so is one whose files unpack (as they really do,
-  // whatever sizes it declares) to more than limitBytes, one file or all
-  // together.  Either every file takes
-  // its place or none does.  False with a Spanish `message` when the
-  // archive is refused or cannot be read.
+  // Each entry is known by the name the archive stores: UTF-8, or code
+  // page 437 for a DOS or Windows tool's (DosNameText).  Every other entry
+  // (a sub-folder, a file inside one, a link, another kind of file) is
+  // left out and named in `refused`.  An archive holding a name that would
+  // land outside the folder (absolute, a drive, ".."), a name with a
+  // control character, two files that land on one (their names alike
+  // without regard to case) or more than limitFiles entries is refused
+  // before anything is written, and so is one whose files unpack (as they
+  // really do, whatever sizes it declares) to more than limitBytes, one
+  // file or all together.  Either every file takes its place or none does.
+  // False with a Spanish `message` when the archive is refused or cannot
+  // be read; every name in it shows a control character as "<01>".
   static bool Extract(const std::string& archive, const std::string& folder,
                       const std::vector<std::string>& masks, std::string& message,
                       std::vector<std::string>& refused, int limitSeconds = 120,

@@ -51,6 +51,30 @@ bool ReadAt(std::ifstream& in, std::uint64_t at, std::uint64_t size, std::string
   return static_cast<std::uint64_t>(in.gcount()) == size;
 }
 
+bool IsControl(char c) {
+  const auto b = static_cast<unsigned char>(c);
+  return b < 0x20 || b == 0x7F;
+}
+
+// Where an entry's local header begins: the record's own field, or, when
+// that holds the zip64 mark, the zip64 extra field's value (after the
+// sizes that are marked as well).
+std::optional<std::uint64_t> LocalHeaderAt(const std::string& record, size_t nameSize, size_t extraSize) {
+  const std::uint64_t at = Le(record, 42, 4);
+  if (at != 0xFFFFFFFF) return at;
+  size_t skip = (Le(record, 24, 4) == 0xFFFFFFFF ? 8 : 0) + (Le(record, 20, 4) == 0xFFFFFFFF ? 8 : 0);
+  for (size_t p = kEntrySize + nameSize, end = p + extraSize; p + 4 <= end;) {
+    const size_t size = Le(record, p + 2, 2);
+    if (p + 4 + size > end) break;
+    if (Le(record, p, 2) == 1) {
+      if (skip + 8 > size) return std::nullopt;
+      return Le(record, p + 4 + skip, 8);
+    }
+    p += 4 + size;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::string DosNameText(std::string_view bytes) {
@@ -62,6 +86,29 @@ std::string DosNameText(std::string_view bytes) {
     text += ansi < 0 ? '?' : static_cast<char>(ansi);
   }
   return text;
+}
+
+std::string EntryName(const ZipEntry& entry) {
+  return entry.dosName ? DosNameText(entry.name) : win1252::FromUtf8(entry.name);
+}
+
+bool HasControlCharacter(std::string_view name) {
+  return std::any_of(name.begin(), name.end(), [](char c) { return IsControl(c); });
+}
+
+std::string ShownName(std::string_view name) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string shown;
+  shown.reserve(name.size());
+  for (const char c : name) {
+    if (IsControl(c)) {
+      const auto b = static_cast<unsigned char>(c);
+      shown += {'<', kHex[b >> 4], kHex[b & 15], '>'};
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
 }
 
 std::optional<std::vector<ZipEntry>> ReadZipDirectory(const std::string& nativePath,
@@ -129,9 +176,17 @@ std::optional<std::vector<ZipEntry>> ReadZipDirectory(const std::string& nativeP
     e.dosName = (flags & 0x800) == 0 && DosSystem(host);  // 0x800: the name is UTF-8
     // Unix (3) and macOS (19) keep the file's type in the high half of the
     // external attributes.
-    e.link = (host == 3 || host == 19) && (mode & 0170000) == 0120000;
+    const bool unixHost = host == 3 || host == 19;
+    const std::uint32_t type = mode & 0170000;
+    e.link = unixHost && type == 0120000;
+    e.special = unixHost && type != 0 && type != 0100000 && !e.link;
+    const size_t recordSize = kEntrySize + nameSize + extraSize + commentSize;
+    e.record = dir.substr(q, recordSize);
+    const std::optional<std::uint64_t> localAt = LocalHeaderAt(e.record, nameSize, extraSize);
+    if (!localAt || *localAt >= dirAt) return std::nullopt;
+    e.localAt = *localAt;
     entries.push_back(std::move(e));
-    q += kEntrySize + nameSize + extraSize + commentSize;
+    q += recordSize;
   }
   return entries;
 }

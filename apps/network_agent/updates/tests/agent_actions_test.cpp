@@ -697,7 +697,14 @@ TEST_F(AgentActionsTest, AnArchiveThatRestoresNothingSaysWhyAndThatNothingWasRes
        [](const std::string& p) {
          MakeZip(p, {{"Travesol.ini", "uno"}, {"TRAVESOL.INI", "dos"}});
        },
-       twice},
+       "El archivo temp.zip contiene los ficheros Travesol.ini y TRAVESOL.INI, que irían a parar al mismo "
+       "fichero: no se sabe cuál restaurar."},
+      {"a name with a control character",
+       [](const std::string& p) {
+         MakeZip(p, {{"Travesol.ini", "suyo"}, {"Conf\x01.ini", "x"}});
+       },
+       "El archivo temp.zip contiene el nombre \"Conf<01>.ini\", que lleva un carácter de control, y ningún "
+       "fichero puede llamarse así."},
       {"a member sealed with a password",
        [](const std::string& p) { MakeSealedZip(p, "Travesol.ini", "suyo"); },
        "El fichero Travesol.ini del archivo temp.zip está protegido con contraseña y no puede restaurarse."},
@@ -908,9 +915,9 @@ TEST_F(ZipToolExtractTest, ANameStoredByADosToolIsReadInItsCodePageWhateverTheLo
        "El archivo refusado.zip contiene el nombre \"..\\Configuración.ini\", que quedaría fuera de la "
        "carpeta "
        "del sistema."},
-      // unzip writes the corner (C0) as a "+".
-      {"two names that unzip writes as one",
-       {{"A\xC0.ini", "x"}, {"A+.ini", "y"}},
+      // Two corners (C0, C1) that Windows-1252 lacks: both are "A?.ini".
+      {"two names that are one in the suite's code page",
+       {{"A\xC0.ini", "x"}, {"A\xC1.ini", "y"}},
        "El archivo refusado.zip contiene más de una vez el fichero A?.ini: no se sabe cuál restaurar."},
   };
   for (const auto& c : cases) {
