@@ -22,7 +22,8 @@ class Adds : public AddsCore, public AddsUi, public AddsComms {
   // AddsCore::Shared() create the full Adds, points the event pump of
   // core's waits at Qt's event processing, and gives every window of the
   // program the habits of the control room's desktops (Enter presses the
-  // focused button; a box of a program shown inside another's window opens
+  // focused button; the wheel changes a list, date or number box only while
+  // it has the focus; a box of a program shown inside another's window opens
   // over that window).  Shared() calls it as well.
   static void InstallShared();
 };

@@ -93,8 +93,6 @@ class wnPrincipalList : public QWidget {
   static void HighlightHeldItem(QComboBox* c);
   // The focus that the Enter chain moves on to a box of the search row.
   static void FocusFromEnter(QWidget* w);
-  // The dates and lists of the search row, which the wheel would change.
-  std::vector<QWidget*> SearchBoxes() const;
   bool ListKey(QComboBox* c, QKeyEvent* k);
   // An item that a list makes current by itself is not shown as chosen.
   static void KeepUnchosenUnhighlighted(QComboBox* c);

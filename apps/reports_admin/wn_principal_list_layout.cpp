@@ -165,8 +165,6 @@ void wnPrincipalList::BuildLayout() {
     c->view()->window()->installEventFilter(this);
     KeepUnchosenUnhighlighted(c);
   }
-  // The wheel gives them no focus: it changes only the box that has it.
-  for (QWidget* w : SearchBoxes()) w->setFocusPolicy(Qt::StrongFocus);
   const char* options[] = {"Con Precio", "Sin Precio", "Todos"};
   for (int i = 0; i < 3; ++i) {
     optPrecio_[i] = Named<QRadioButton>(frame1, "Opt_PrecioAsignado");

@@ -311,26 +311,12 @@ void wnPrincipalList::EnterChainFrom(QComboBox* c) {
   }
 }
 
-std::vector<QWidget*> wnPrincipalList::SearchBoxes() const {
-  return {seekFechaIni_, seekFechaFin_, seekEmpresa_, seekMovil_};
-}
-
 bool wnPrincipalList::eventFilter(QObject* o, QEvent* e) {
   if (e->type() == QEvent::Show) {
     // Every way into a list (the keyboard's, F4, Alt+Down, the arrow)
     // opens it on what the box holds.
     for (QComboBox* c : {seekEmpresa_, seekMovil_})
       if (o == c->view()->window()) HighlightHeldItem(c);
-    return false;
-  }
-  if (e->type() == QEvent::Wheel) {
-    // The wheel over a search box that has not the focus is the window's:
-    // scrolling past the row changes no filter.
-    for (QWidget* box : SearchBoxes())
-      if (o == box && !box->hasFocus()) {
-        e->ignore();
-        return true;
-      }
     return false;
   }
   if (e->type() == QEvent::FocusIn) {
