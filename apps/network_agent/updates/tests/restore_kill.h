@@ -1,0 +1,170 @@
+#pragma once
+// A restore of many files run in a child process and killed (SIGKILL) at a
+// step of its placing, and the suite folder's contents to compare before
+// and after: the agent's next start must find them all old or all new.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "apps/network_agent/updates/restore_place.h"
+#include "apps/network_agent/updates/zip_tool.h"
+#include "core/base/event_pump.h"
+#include "core/files/os_path.h"
+#include "test_support/file_bytes.h"
+
+namespace restore_kill {
+
+namespace fs = std::filesystem;
+
+// Every entry of the folder but the restore's aside folders, by name: the
+// bytes of a file, the target of a link, the kind of anything else (never
+// opened).
+inline std::map<std::string, std::string> Contents(const std::string& dir) {
+  std::map<std::string, std::string> out;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    const std::string name = e.path().filename().string();
+    if (name.rfind(".restaurar-", 0) == 0) continue;
+    const fs::file_status st = e.symlink_status();
+    if (fs::is_symlink(st))
+      out[name] = "link:" + fs::read_symlink(e.path()).string();
+    else if (fs::is_regular_file(st))
+      out[name] = "file:" + ReadBytes(e.path().string());
+    else
+      out[name] = fs::is_fifo(st) ? "fifo" : "other";
+  }
+  return out;
+}
+
+inline std::vector<std::string> AsideFolders(const std::string& dir) {
+  std::vector<std::string> out;
+  for (const auto& e : fs::directory_iterator(dir))
+    if (e.path().filename().string().rfind(".restaurar-", 0) == 0) out.push_back(e.path().string());
+  return out;
+}
+
+// A suite folder of `count` settings files and a few neighbours (a name
+// outside ASCII, a link, a FIFO, a file the archive does not bring), and
+// an archive, made by the backup's own zip, that brings a new version of
+// each settings file, the link's and the FIFO's names as files, and some
+// files the folder lacks.  `expected` gets the folder as a whole restore
+// leaves it.
+struct Restore {
+  std::string archive;
+  std::map<std::string, std::string> before, after;
+  size_t files = 0;  // the archive's
+};
+inline Restore MakeSuiteAndArchive(const std::string& suite, const std::string& work, int count) {
+  fs::create_directories(suite);
+  const std::string fresh = work + "/nuevos";
+  fs::create_directories(fresh);
+  Restore r;
+  auto both = [&](const std::string& name, const std::string& old, const std::string& now) {
+    if (!old.empty()) WriteBytes(suite + "/" + name, old);
+    WriteBytes(fresh + "/" + name, now);
+    ++r.files;
+  };
+  char name[32];
+  for (int i = 0; i < count; ++i) {
+    std::snprintf(name, sizeof name, "f%05d.ini", i);
+    both(name, "[S]\r\nk=viejo " + std::to_string(i) + "\r\n",
+         "[S]\r\nk=nuevo " + std::to_string(i) + "\r\n");
+  }
+  for (int i = 0; i < 20; ++i) {
+    std::snprintf(name, sizeof name, "agregado%02d.dbs", i);
+    both(name, "", "000" + std::to_string(i));
+  }
+  both("Configuración.ini", "viejo", "nuevo");
+  fs::create_symlink("f00001.ini", suite + "/Enlace.ini");
+  WriteBytes(fresh + "/Enlace.ini", "nuevo enlace");
+  ++r.files;
+  ::mkfifo((suite + "/Tuberia.ini").c_str(), 0644);
+  WriteBytes(fresh + "/Tuberia.ini", "nueva tuberia");
+  ++r.files;
+  WriteBytes(suite + "/Notas.txt", "mias");
+  r.archive = work + "/respaldo.zip";
+  updates::ZipTool::Add(ospath::SuiteForm(r.archive), ospath::SuiteForm(fresh), {"*.ini", "*.dbs"});
+  r.before = Contents(suite);
+  r.after = r.before;
+  for (const auto& [n, v] : Contents(fresh)) r.after[n] = v;
+  return r;
+}
+
+struct Point {
+  updates::PlaceStep step;
+  size_t index = 0;
+};
+
+// A restore of the archive over the suite folder in a child process that
+// stops at `pauseAt` (a step of `failAt` failing first, when given) and
+// waits there, alive, until it is killed.
+class StoppedRestore {
+ public:
+  StoppedRestore(const Restore& r, const std::string& suite, Point pauseAt,
+                 std::optional<Point> failAt = std::nullopt) {
+    int fds[2];
+    if (::pipe(fds) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(fds[0]);
+      pump::SetEventPump({});  // no window in the child
+      updates::SetPlaceStepHook([&](updates::PlaceStep s, size_t i) {
+        if (failAt && s == failAt->step && i == failAt->index) return false;
+        if (s == pauseAt.step && i == pauseAt.index) {
+          (void)!::write(fds[1], "x", 1);
+          for (;;) ::pause();
+        }
+        return true;
+      });
+      std::string message;
+      std::vector<std::string> refused;
+      updates::ZipTool::Extract(ospath::SuiteForm(r.archive), ospath::SuiteForm(suite), {"*.ini", "*.dbs"},
+                                message, refused);
+      ::_exit(0);
+    }
+    ::close(fds[1]);
+    pollfd p{fds[0], POLLIN, 0};
+    char c = 0;
+    stopped_ = pid_ > 0 && ::poll(&p, 1, 120000) > 0 && ::read(fds[0], &c, 1) == 1;
+    ::close(fds[0]);
+  }
+  ~StoppedRestore() { Kill(); }
+  StoppedRestore(const StoppedRestore&) = delete;
+  StoppedRestore& operator=(const StoppedRestore&) = delete;
+
+  // Whether it got to the step and waits there.
+  bool stopped() const { return stopped_; }
+  // SIGKILL; true when that is what ended it.
+  bool Kill() {
+    if (pid_ <= 0) return false;
+    ::kill(pid_, SIGKILL);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  bool stopped_ = false;
+};
+
+// The same restore, killed once it got there.  False when it never did.
+inline bool RestoreKilledAt(const Restore& r, const std::string& suite, Point pauseAt,
+                            std::optional<Point> failAt = std::nullopt) {
+  StoppedRestore child(r, suite, pauseAt, failAt);
+  return child.stopped() && child.Kill();
+}
+
+}  // namespace restore_kill
