@@ -65,7 +65,10 @@ struct Restore {
   std::map<std::string, std::string> before, after;
   size_t files = 0;  // the archive's
 };
-inline Restore MakeSuiteAndArchive(const std::string& suite, const std::string& work, int count) {
+// `more`: other files, by name, before and after ("" before: none).
+inline Restore MakeSuiteAndArchive(
+    const std::string& suite, const std::string& work, int count,
+    const std::map<std::string, std::pair<std::string, std::string>>& more = {}) {
   fs::create_directories(suite);
   const std::string fresh = work + "/nuevos";
   fs::create_directories(fresh);
@@ -86,6 +89,7 @@ inline Restore MakeSuiteAndArchive(const std::string& suite, const std::string& 
     both(name, "", "000" + std::to_string(i));
   }
   both("Configuración.ini", "viejo", "nuevo");
+  for (const auto& [n, v] : more) both(n, v.first, v.second);
   fs::create_symlink("f00001.ini", suite + "/Enlace.ini");
   WriteBytes(fresh + "/Enlace.ini", "nuevo enlace");
   ++r.files;
@@ -108,55 +112,80 @@ struct Point {
 
 // A restore of the archive over the suite folder in a child process that
 // stops at `pauseAt` (a step of `failAt` failing first, when given) and
-// waits there, alive, until it is killed.
+// waits there, alive, until it is killed or let go on.
 class StoppedRestore {
  public:
   StoppedRestore(const Restore& r, const std::string& suite, Point pauseAt,
                  std::optional<Point> failAt = std::nullopt) {
-    int fds[2];
-    if (::pipe(fds) != 0) return;
+    int told[2], go[2];
+    if (::pipe(told) != 0) return;
+    if (::pipe(go) != 0) {
+      ::close(told[0]);
+      ::close(told[1]);
+      return;
+    }
     pid_ = ::fork();
     if (pid_ == 0) {
-      ::close(fds[0]);
+      ::close(told[0]);
+      ::close(go[1]);
       pump::SetEventPump({});  // no window in the child
       updates::SetPlaceStepHook([&](updates::PlaceStep s, size_t i) {
         if (failAt && s == failAt->step && i == failAt->index) return false;
         if (s == pauseAt.step && i == pauseAt.index) {
-          (void)!::write(fds[1], "x", 1);
-          for (;;) ::pause();
+          (void)!::write(told[1], "x", 1);
+          char c;
+          while (::read(go[0], &c, 1) != 0) {
+          }
         }
         return true;
       });
       std::string message;
       std::vector<std::string> refused;
-      updates::ZipTool::Extract(ospath::SuiteForm(r.archive), ospath::SuiteForm(suite), {"*.ini", "*.dbs"},
-                                message, refused);
-      ::_exit(0);
+      const bool ok = updates::ZipTool::Extract(ospath::SuiteForm(r.archive), ospath::SuiteForm(suite),
+                                                {"*.ini", "*.dbs"}, message, refused);
+      ::_exit(ok ? 0 : 1);
     }
-    ::close(fds[1]);
-    pollfd p{fds[0], POLLIN, 0};
+    ::close(told[1]);
+    ::close(go[0]);
+    go_ = go[1];
+    pollfd p{told[0], POLLIN, 0};
     char c = 0;
-    stopped_ = pid_ > 0 && ::poll(&p, 1, 120000) > 0 && ::read(fds[0], &c, 1) == 1;
-    ::close(fds[0]);
+    stopped_ = pid_ > 0 && ::poll(&p, 1, 120000) > 0 && ::read(told[0], &c, 1) == 1;
+    ::close(told[0]);
   }
-  ~StoppedRestore() { Kill(); }
+  ~StoppedRestore() {
+    Kill();
+    LetGo();
+  }
   StoppedRestore(const StoppedRestore&) = delete;
   StoppedRestore& operator=(const StoppedRestore&) = delete;
 
   // Whether it got to the step and waits there.
   bool stopped() const { return stopped_; }
   // SIGKILL; true when that is what ended it.
-  bool Kill() {
-    if (pid_ <= 0) return false;
-    ::kill(pid_, SIGKILL);
+  bool Kill() { return pid_ > 0 && ::kill(pid_, SIGKILL) == 0 && Reap() == SIGKILL; }
+  // Lets it go on to its end.
+  void LetGo() {
+    if (go_ >= 0) ::close(go_);
+    go_ = -1;
+  }
+  // Waits for its end; true when it ended with a whole restore.
+  bool Restored() { return Reap() == 0; }
+
+ private:
+  // The signal that ended it, or 0 when it ended as a restore that took
+  // place, -1 otherwise.
+  int Reap() {
+    if (pid_ <= 0) return -1;
     int status = 0;
     ::waitpid(pid_, &status, 0);
     pid_ = -1;
-    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    if (WIFSIGNALED(status)) return WTERMSIG(status);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : -1;
   }
 
- private:
   pid_t pid_ = -1;
+  int go_ = -1;
   bool stopped_ = false;
 };
 

@@ -148,4 +148,54 @@ TEST_F(RestoreCutShortTest, AMoveThatFailsHalfWayPutsEveryFileBack) {
   }
 }
 
+TEST_F(RestoreCutShortTest, FoldersNamedOutsideWindows1252OrWithABackslashKeepTheirOwnFiles) {
+  // Each with the folder that a round trip through the suite's text would
+  // take for it ("?" for what Windows-1252 lacks, "\\" as a separator).
+  const std::pair<const char*, const char*> folders[] = {{"Иван\\Петр", "\?\?\?\?/\?\?\?\?"}, {"Łódź", "?ód\?"}};
+  for (const auto& [folder, twin] : folders) {
+    SCOPED_TRACE(folder);
+    const std::string dir = Path(folder), sibling = Path(twin);
+    fs::create_directories(dir);
+    fs::create_directories(sibling);
+    WriteBytes(dir + "/Año.ini", "viejo");
+    WriteBytes(sibling + "/Año.ini", "ajeno");
+    auto unpack = [&] {
+      const std::string aside = dir + "/.restaurar-prueba";
+      WriteBytes(aside + "/contenido/Año.ini", "nuevo");
+      WriteBytes(aside + "/contenido/Nuevo.ini", "agregado");
+      fs::create_directories(aside + "/anteriores");
+      return aside;
+    };
+    const auto files = [&](const std::string& aside) {
+      return std::vector<updates::RestoredFile>{{win1252::FromUtf8("Año.ini"), aside + "/contenido/Año.ini"},
+                                                {"Nuevo.ini", aside + "/contenido/Nuevo.ini"}};
+    };
+    const auto before = Contents(dir);
+    // A move that fails puts all back.
+    updates::SetPlaceStepHook([](PlaceStep s, size_t i) { return !(s == PlaceStep::Moving && i == 1); });
+    std::string aside = unpack();
+    updates::PlaceResult r = updates::PlaceRestoredFiles(dir, aside, files(aside));
+    EXPECT_EQ(r.outcome, updates::PlaceResult::Outcome::NotPlaced);
+    EXPECT_EQ(r.notPlaced, "Nuevo.ini");
+    EXPECT_TRUE(Contents(dir) == before);
+    EXPECT_TRUE(AsideFolders(dir).empty());
+    // Cut while its aside folder goes, it is found whole at the start.
+    updates::SetPlaceStepHook([](PlaceStep s, size_t) { return s != PlaceStep::Cleaning; });
+    aside = unpack();
+    r = updates::PlaceRestoredFiles(dir, aside, files(aside));
+    updates::SetPlaceStepHook({});
+    EXPECT_EQ(r.outcome, updates::PlaceResult::Outcome::Placed);
+    EXPECT_EQ(r.placed, 2u);
+    ASSERT_EQ(AsideFolders(dir).size(), 1u);
+    const auto found = updates::RecoverRestores(dir);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].kind, Kind::Finished);
+    EXPECT_EQ(ReadBytes(dir + "/Año.ini"), "nuevo");
+    EXPECT_EQ(ReadBytes(dir + "/Nuevo.ini"), "agregado");
+    EXPECT_EQ(ReadBytes(sibling + "/Año.ini"), "ajeno");
+    EXPECT_FALSE(fs::exists(sibling + "/Nuevo.ini"));
+    EXPECT_TRUE(AsideFolders(dir).empty());
+  }
+}
+
 }  // namespace
