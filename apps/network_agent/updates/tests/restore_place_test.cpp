@@ -9,6 +9,7 @@
 #include "apps/network_agent/updates/tests/restore_kill.h"
 #include "apps/network_agent/updates/zip_tool.h"
 #include "core/base/win1252.h"
+#include "test_support/child_run.h"
 #include "test_support/temp_dir.h"
 
 namespace {
@@ -151,7 +152,8 @@ TEST_F(RestoreCutShortTest, AMoveThatFailsHalfWayPutsEveryFileBack) {
 TEST_F(RestoreCutShortTest, FoldersNamedOutsideWindows1252OrWithABackslashKeepTheirOwnFiles) {
   // Each with the folder that a round trip through the suite's text would
   // take for it ("?" for what Windows-1252 lacks, "\\" as a separator).
-  const std::pair<const char*, const char*> folders[] = {{"Иван\\Петр", "\?\?\?\?/\?\?\?\?"}, {"Łódź", "?ód\?"}};
+  const std::pair<const char*, const char*> folders[] = {{"Иван\\Петр", "\?\?\?\?/\?\?\?\?"},
+                                                         {"Łódź", "?ód\?"}};
   for (const auto& [folder, twin] : folders) {
     SCOPED_TRACE(folder);
     const std::string dir = Path(folder), sibling = Path(twin);
@@ -195,6 +197,117 @@ TEST_F(RestoreCutShortTest, FoldersNamedOutsideWindows1252OrWithABackslashKeepTh
     EXPECT_EQ(ReadBytes(sibling + "/Año.ini"), "ajeno");
     EXPECT_FALSE(fs::exists(sibling + "/Nuevo.ini"));
     EXPECT_TRUE(AsideFolders(dir).empty());
+  }
+}
+
+TEST_F(RestoreCutShortTest, TheStartTouchesOnlyAsideFoldersOfThisUserAndNeverFollowsOrOpensWhatIsNoFile) {
+  const std::string dir = Path("suite"), outside = Path("fuera");
+  fs::create_directories(dir);
+  WriteBytes(outside + "/x.ini", "ajeno");
+  WriteBytes(dir + "/x.ini", "mio");
+  const std::string journal = "Quorvin restauracion 1\ncolocando\nx.ini\tcontenido/x.ini\t-\t1\t2\nfin\t1\n";
+  WriteBytes(outside + "/diario", journal);
+  fs::create_directory_symlink(outside, dir + "/.restaurar-enlace");
+  WriteBytes(dir + "/.restaurar-fichero", "x");
+  ::mkfifo((dir + "/.restaurar-fifo").c_str(), 0644);
+  // A journal that is a FIFO, a link, or names a place out of the folder.
+  ::mkdir((dir + "/.restaurar-diario-fifo").c_str(), 0700);
+  ::mkfifo((dir + "/.restaurar-diario-fifo/diario").c_str(), 0644);
+  ::mkdir((dir + "/.restaurar-diario-enlace").c_str(), 0700);
+  fs::create_symlink(outside + "/diario", dir + "/.restaurar-diario-enlace/diario");
+  WriteBytes(dir + "/.restaurar-diario-fuera/diario",
+             "Quorvin restauracion 1\ncolocando\n..%2Ffuera%2Fx.ini\tcontenido/x.ini\t-\t1\t2\nfin\t1\n");
+  WriteBytes(dir + "/.restaurar-diario-fuera2/diario",
+             "Quorvin restauracion 1\ncolocando\nx.ini\t../../fuera/x.ini\t-\t1\t2\nfin\t1\n");
+  // Cut before its journal: nothing had moved.
+  WriteBytes(dir + "/.restaurar-vacio/contenido/x.ini", "nuevo");
+  // Another user's, his agent's to finish.
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    WriteBytes(dir + "/.restaurar-ajeno/diario", journal);
+    fs::permissions(dir + "/.restaurar-ajeno", fs::perms::owner_all);
+    ASSERT_EQ(::chown((dir + "/.restaurar-ajeno").c_str(), testing_support::kOtherUser,
+                      testing_support::kOtherGroup),
+              0);
+  }
+
+  std::map<std::string, Kind> kinds;
+  for (const auto& f : updates::RecoverRestores(dir)) kinds[fs::path(f.aside).filename().string()] = f.kind;
+  const std::map<std::string, Kind> expected = {{".restaurar-diario-enlace", Kind::Stuck},
+                                                {".restaurar-diario-fifo", Kind::Stuck},
+                                                {".restaurar-diario-fuera", Kind::Stuck},
+                                                {".restaurar-diario-fuera2", Kind::Stuck},
+                                                {".restaurar-vacio", Kind::Unpacking}};
+  EXPECT_EQ(kinds, expected);
+  EXPECT_EQ(ReadBytes(dir + "/x.ini"), "mio");
+  EXPECT_EQ(ReadBytes(outside + "/x.ini"), "ajeno");
+  EXPECT_EQ(ReadBytes(outside + "/diario"), journal);
+  EXPECT_TRUE(fs::is_symlink(dir + "/.restaurar-enlace"));
+  EXPECT_TRUE(fs::is_regular_file(dir + "/.restaurar-fichero"));
+  EXPECT_TRUE(fs::is_fifo(dir + "/.restaurar-fifo"));
+  EXPECT_TRUE(fs::is_fifo(dir + "/.restaurar-diario-fifo/diario"));
+  EXPECT_FALSE(fs::exists(dir + "/.restaurar-vacio"));
+  if (root) {
+    EXPECT_TRUE(fs::exists(dir + "/.restaurar-ajeno/diario"));
+  }
+}
+
+TEST_F(RestoreCutShortTest, AnotherUsersFilesAreKeptByCopyOrRefusedAndPutBackWhole) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to run a restore as another user";
+  // A plain, a setgid and a sticky folder everyone may write, each with a
+  // file of root's and one of the other user's.
+  const struct {
+    const char* name;
+    fs::perms mode;
+    bool sticky;
+  } folders[] = {{"comun", fs::perms::all, false},
+                 {"setgid", fs::perms::all | fs::perms::set_gid, false},
+                 {"sticky", fs::perms::all | fs::perms::sticky_bit, true}};
+  fs::permissions(dir_, fs::perms::owner_all | fs::perms::others_exec);
+  for (const auto& f : folders) {
+    SCOPED_TRACE(f.name);
+    const std::string dir = Path(f.name);
+    fs::create_directories(dir);
+    fs::permissions(dir, f.mode);
+    WriteBytes(dir + "/Ajeno.ini", "de root");
+    WriteBytes(dir + "/Propio.ini", "suyo");
+    ASSERT_EQ(
+        ::chown((dir + "/Propio.ini").c_str(), testing_support::kOtherUser, testing_support::kOtherGroup), 0);
+    const auto before = Contents(dir);
+    // As the other user: a whole restore, then one whose end fails and is
+    // put back.
+    for (const bool failAtTheEnd : {true, false}) {
+      const std::optional<std::string> said = testing_support::RunInChild(
+          [&] {
+            pump::SetEventPump({});
+            const std::string aside = dir + "/.restaurar-otro";
+            ::mkdir(aside.c_str(), 0700);
+            WriteBytes(aside + "/contenido/Propio.ini", "nuevo propio");
+            WriteBytes(aside + "/contenido/Ajeno.ini", "nuevo ajeno");
+            if (failAtTheEnd)
+              updates::SetPlaceStepHook([](PlaceStep s, size_t) { return s != PlaceStep::AllPlaced; });
+            const updates::PlaceResult r =
+                updates::PlaceRestoredFiles(dir, aside,
+                                            {{"Propio.ini", aside + "/contenido/Propio.ini"},
+                                             {"Ajeno.ini", aside + "/contenido/Ajeno.ini"}});
+            return std::to_string(static_cast<int>(r.outcome)) + ":" + r.notPlaced;
+          },
+          {.asOtherUser = true});
+      ASSERT_TRUE(said.has_value());
+      EXPECT_TRUE(AsideFolders(dir).empty());
+      if (f.sticky) {
+        // Root's file cannot give way to the other user's: nothing placed.
+        EXPECT_EQ(*said, "1:Ajeno.ini");
+        EXPECT_TRUE(Contents(dir) == before);
+      } else if (failAtTheEnd) {
+        EXPECT_EQ(*said, "1:Ajeno.ini");
+        EXPECT_TRUE(Contents(dir) == before);
+      } else {
+        EXPECT_EQ(*said, "0:");
+        EXPECT_EQ(ReadBytes(dir + "/Propio.ini"), "nuevo propio");
+        EXPECT_EQ(ReadBytes(dir + "/Ajeno.ini"), "nuevo ajeno");
+      }
+    }
   }
 }
 
