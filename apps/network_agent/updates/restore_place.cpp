@@ -24,9 +24,8 @@ namespace {
 namespace fs = std::filesystem;
 using posix_io::UniqueFd;
 
-// The aside folder's parts: the unpacked files, the replaced ones and the
-// journal (written as its temporary first).
-constexpr const char* kUnpackedSub = "contenido";
+// The aside folder's parts: the replaced files and the journal (written as
+// its temporary first); the unpacked files lie anywhere else in it.
 constexpr const char* kKeptSub = "anteriores";
 constexpr const char* kJournal = "diario";
 constexpr const char* kJournalTemp = "diario.tmp";
@@ -47,7 +46,7 @@ bool Step(PlaceStep s, size_t index = 0) { return !Hook() || Hook()(s, index); }
 // One file of a journal.  Paths of the aside folder are relative to it.
 struct Entry {
   std::string target;    // one component of the suite folder, native
-  std::string unpacked;  // "contenido/<name>"
+  std::string unpacked;  // where the unpacking put it
   std::string kept;      // "anteriores/<n>", or "" when no file was there
   dev_t dev = 0;         // of the unpacked file: the target is it once placed
   ino_t ino = 0;
@@ -102,6 +101,21 @@ bool OneComponent(const std::string& s) {
 bool InSub(const std::string& s, const char* sub) {
   const std::string prefix = std::string(sub) + "/";
   return s.rfind(prefix, 0) == 0 && OneComponent(s.substr(prefix.size()));
+}
+
+// A path inside the aside folder where an unpacking may put a file: below
+// it, never among the replaced files nor the journal.
+bool UnpackedPlace(const std::string& s) {
+  if (s.empty() || s.front() == '/' || s.rfind(std::string(kKeptSub) + "/", 0) == 0 || s == kJournal ||
+      s == kJournalTemp)
+    return false;
+  size_t pos = 0;
+  for (;;) {
+    const size_t cut = s.find('/', pos);
+    if (!OneComponent(s.substr(pos, cut == std::string::npos ? std::string::npos : cut - pos))) return false;
+    if (cut == std::string::npos) return true;
+    pos = cut + 1;
+  }
 }
 
 bool SyncFolder(const std::string& dir) {
@@ -172,7 +186,7 @@ std::optional<Journal> ReadJournal(const std::string& aside) {
     Entry e;
     const auto target = Unescape(f[0]), unpacked = Unescape(f[1]);
     const auto kept = f[2] == "-" ? std::optional<std::string>("") : Unescape(f[2]);
-    if (!target || !unpacked || !kept || !OneComponent(*target) || !InSub(*unpacked, kUnpackedSub) ||
+    if (!target || !unpacked || !kept || !OneComponent(*target) || !UnpackedPlace(*unpacked) ||
         (!kept->empty() && !InSub(*kept, kKeptSub)))
       return std::nullopt;
     e.target = *target;
@@ -374,7 +388,7 @@ PlaceResult PlaceRestoredFiles(const std::string& dir, const std::string& aside,
   std::vector<std::string> names;
   ospath::FolderNames targets(dir);
   pump::Pacer pacer;
-  const std::string unpackedRoot = aside + "/" + kUnpackedSub + "/";
+  const std::string asideRoot = aside + "/";
   for (size_t i = 0; i < files.size(); ++i) {
     pacer.Tick();
     const std::string& name = files[i].name;
@@ -387,8 +401,8 @@ PlaceResult PlaceRestoredFiles(const std::string& dir, const std::string& aside,
     const std::string target = targets.Native(name);
     const size_t slash = target.rfind('/');
     if (target.empty() || slash == std::string::npos || target.substr(0, slash) != dir ||
-        !OneComponent(target.substr(slash + 1)) || files[i].unpacked.rfind(unpackedRoot, 0) != 0 ||
-        !OneComponent(files[i].unpacked.substr(unpackedRoot.size())) ||
+        !OneComponent(target.substr(slash + 1)) || files[i].unpacked.rfind(asideRoot, 0) != 0 ||
+        !UnpackedPlace(files[i].unpacked.substr(asideRoot.size())) ||
         ::chmod(files[i].unpacked.c_str(), 0644) != 0)
       return fail(name);
     Entry e;
