@@ -6,8 +6,10 @@
 #include <QListWidget>
 #include <QTimer>
 #include <cmath>
+#include <filesystem>
 
 #include "apps/network_agent/agent/wn_principal.h"
+#include "apps/network_agent/updates/agent_files.h"
 #include "apps/network_agent/updates/logic/update_protocol.h"
 #include "apps/network_agent/updates/restore_place.h"
 #include "core/base/adds_error.h"
@@ -227,7 +229,19 @@ bool wnPrincipal::Form_Load() {
 }
 
 void wnPrincipal::RecoverCutRestores() {
-  const std::vector<updates::RecoveredRestore> found = updates::RecoverRestores(ospath::Native(folder_));
+  // A restored Quorvin.ini keeps this installation's fingerprints, as it
+  // does after a restore that was not cut short: those of the file it
+  // replaced, or none.
+  const auto whole = [this](const std::vector<updates::ReplacedFile>& replaced) {
+    const std::string ini = ospath::Native(updates::QuorvinIni(folder_));
+    std::error_code ec;
+    for (const auto& f : replaced)
+      if (std::filesystem::equivalent(f.target, ini, ec))
+        updates::KeepTrustedLines(
+            folder_, f.kept.empty() ? std::vector<std::string>() : updates::TrustedLinesOfFile(f.kept));
+  };
+  const std::vector<updates::RecoveredRestore> found =
+      updates::RecoverRestores(ospath::Native(folder_), std::chrono::seconds(5), whole);
   if (found.empty()) return;
   std::string text;
   bool allWhole = true;

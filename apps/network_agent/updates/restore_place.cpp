@@ -464,7 +464,9 @@ PlaceResult PlaceRestoredFiles(const std::string& dir, const std::string& aside,
   return r;
 }
 
-std::vector<RecoveredRestore> RecoverRestores(const std::string& dir, std::chrono::milliseconds wait) {
+std::vector<RecoveredRestore> RecoverRestores(
+    const std::string& dir, std::chrono::milliseconds wait,
+    const std::function<void(const std::vector<ReplacedFile>&)>& whole) {
   std::vector<RecoveredRestore> found;
   const RestoreMark mark(dir, wait);
   if (!mark.held()) return found;
@@ -518,6 +520,13 @@ std::vector<RecoveredRestore> RecoverRestores(const std::string& dir, std::chron
     // when putting back failed it keeps the only copies of the old files.
     if (!undo) {
       SyncFolder(dir);
+      if (whole) {
+        std::vector<ReplacedFile> replaced;
+        replaced.reserve(j.entries.size());
+        for (const Entry& e : j.entries)
+          replaced.push_back({steps.Target(e), steps.KeptThere(e) ? steps.InAside(e.kept) : ""});
+        whole(replaced);
+      }
       rec.kind = RecoveredRestore::Kind::Finished;
       steps.Remove();
     } else if (steps.Undo(j.entries)) {

@@ -70,12 +70,21 @@ struct RecoveredRestore {
   std::string aside;  // the aside folder
 };
 
+// A file that a restore put in place (native) and, while it is still
+// aside, the copy of the file it replaced ("" when there was none).
+struct ReplacedFile {
+  std::string target, kept;
+};
+
 // Finishes or undoes every restore cut short in the folder, from the aside
 // folders (".restaurar-*") this user's processes left there.  Nothing when
 // another process restores into the folder now (it is waited for at most
-// `wait`).
-std::vector<RecoveredRestore> RecoverRestores(const std::string& dir,
-                                              std::chrono::milliseconds wait = std::chrono::seconds(5));
+// `wait`).  `whole`, when given, is told the files of each restore it
+// finished before their old copies go, for what a restore does after its
+// files are in place.
+std::vector<RecoveredRestore> RecoverRestores(
+    const std::string& dir, std::chrono::milliseconds wait = std::chrono::seconds(5),
+    const std::function<void(const std::vector<ReplacedFile>&)>& whole = {});
 
 // The folder's restore mark, held while it lives.  A process that already
 // holds it takes it again at once; another one waits at most `wait`.

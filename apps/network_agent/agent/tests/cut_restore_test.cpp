@@ -81,10 +81,14 @@ TEST_F(CutRestoreTest, TheStartFinishesOrUndoesARestoreCutShortAndSaysWhichBefor
     window_.reset();
     for (const auto& e : fs::directory_iterator(dir_)) fs::remove_all(e.path());
     // The restored Quorvin.ini makes this PC a server, the one before a
-    // client: the start reads the settings that the restore left.
-    const restore_kill::Restore r =
-        restore_kill::MakeSuiteAndArchive(Native(), Path("trabajo" + std::to_string(++n)), 200,
-                                          {{"Quorvin.ini", {RoleIni("cliente"), RoleIni("servidor")}}});
+    // client: the start reads the settings that the restore left.  Its
+    // fingerprints stay this installation's, never the server's.
+    const std::string ours =
+        "[Programas verificados]\r\nOstrevoExchange.exe=" + std::string(64, 'a') + "\r\n";
+    const std::string theirs = "[Programas verificados]\r\nVordane.exe=" + std::string(64, 'b') + "\r\n";
+    const restore_kill::Restore r = restore_kill::MakeSuiteAndArchive(
+        Native(), Path("trabajo" + std::to_string(++n)), 200,
+        {{"Quorvin.ini", {RoleIni("cliente") + ours, RoleIni("servidor") + theirs}}});
     ASSERT_TRUE(restore_kill::RestoreKilledAt(r, Native(), c.pause));
     ASSERT_EQ(AsideFolders(Native()).size(), 1u);
     if (c.loseAnUnpackedFile) fs::remove(AsideFolders(Native())[0] + "/contenido/f00199.ini");
@@ -95,6 +99,8 @@ TEST_F(CutRestoreTest, TheStartFinishesOrUndoesARestoreCutShortAndSaysWhichBefor
     EXPECT_EQ(script.shown()[0].icon, c.icon);
     EXPECT_TRUE(Restored(r) == Of(r, c.whole ? r.after : r.before));
     EXPECT_EQ(window_->CheckModoPC->isChecked(), c.whole);
+    EXPECT_NE(Ini().find(ours), std::string::npos) << Ini();
+    EXPECT_EQ(Ini().find("Vordane.exe"), std::string::npos) << Ini();
     EXPECT_TRUE(AsideFolders(Native()).empty());
   }
 }
