@@ -3,6 +3,8 @@
 
 #include <unistd.h>
 
+#include "apps/network_agent/updates/restore_place.h"
+#include "core/base/event_pump.h"
 #include "core/base/process_table.h"
 
 bool OtherCopyOfThisProgram() {
@@ -17,4 +19,16 @@ bool OtherCopyOfThisProgram() {
     if (processes::ExecutableOf(pid) == self) return true;
   }
   return false;
+}
+
+bool RestoreRunningIn(const std::string& nativeFolder) { return updates::RestoreRunsIn(nativeFolder); }
+
+bool WaitForRestoreToEnd(const std::string& nativeFolder, std::chrono::milliseconds limit) {
+  const pump::Millis end = pump::Now() + limit.count();
+  while (RestoreRunningIn(nativeFolder)) {
+    if (pump::Now() >= end) return false;
+    pump::ProcessEvents();
+    pump::Sleep(50);
+  }
+  return true;
 }

@@ -6,10 +6,14 @@
 #include <QListWidget>
 #include <QTimer>
 #include <cmath>
+#include <filesystem>
 
 #include "apps/network_agent/agent/wn_principal.h"
+#include "apps/network_agent/updates/agent_files.h"
 #include "apps/network_agent/updates/logic/update_protocol.h"
+#include "apps/network_agent/updates/restore_place.h"
 #include "core/base/adds_error.h"
+#include "core/files/os_path.h"
 #include "ui_helpers/adds.h"
 #include "ui_helpers/base/message_box.h"
 #include "ui_helpers/base/ui_text.h"
@@ -57,10 +61,21 @@ bool wnPrincipal::Form_Load() {
                        U("Ya hay una copia de Quorvin ejecutándose en este equipo.") + kCrLf +
                            U("Desea cerrarla? (si pulsa negativamente, solo esta copia se cerrará)"),
                        ui::MsgButtons::YesNo, ui::MsgIcon::Question, "", ui::MsgResult::No);
-    if (r == ui::MsgResult::Yes)
-      services_.AppKill("Quorvin");
-    else
+    if (r != ui::MsgResult::Yes) {
       endNow = true;
+      return;
+    }
+    // A copy that is restoring files is ended only once they are whole.
+    if (services_.RestoreEnded && !services_.RestoreEnded()) {
+      ui::MessageBox(this,
+                     U("La otra copia de Quorvin está restaurando ficheros en la carpeta del sistema y no se "
+                       "cerrará hasta que termine, para no dejarlos a medias.") +
+                         kCrLf + U("Solo esta copia se cerrará; vuelva a abrir Quorvin cuando termine."),
+                     ui::MsgButtons::Ok, ui::MsgIcon::Warning);
+      endNow = true;
+      return;
+    }
+    services_.AppKill("Quorvin");
   });
   if (endNow) {
     ended_ = true;
@@ -68,6 +83,10 @@ bool wnPrincipal::Form_Load() {
     RunStep([&] { services_.Quit(); });
     return false;
   }
+
+  // A restore that an ended agent left half-way is made whole, one way or
+  // the other, before anything reads the configuration.
+  step([&] { RecoverCutRestores(); });
 
   // 3. The program's folders.
   for (const char* sub : {"resources", "cias", "instalables", "eventos", "soporte"})
@@ -207,6 +226,54 @@ bool wnPrincipal::Form_Load() {
     if (!adds.Win_InDevelopment() && board_.StartTimer) board_.StartTimer();
   });
   return !ended_;
+}
+
+void wnPrincipal::RecoverCutRestores() {
+  // A restored Quorvin.ini keeps this installation's fingerprints, as it
+  // does after a restore that was not cut short: those of the file it
+  // replaced, or none.
+  const auto whole = [this](const std::vector<updates::ReplacedFile>& replaced) {
+    const std::string ini = ospath::Native(updates::QuorvinIni(folder_));
+    std::error_code ec;
+    for (const auto& f : replaced)
+      if (std::filesystem::equivalent(f.target, ini, ec))
+        updates::KeepTrustedLines(
+            folder_, f.kept.empty() ? std::vector<std::string>() : updates::TrustedLinesOfFile(f.kept));
+  };
+  const std::vector<updates::RecoveredRestore> found =
+      updates::RecoverRestores(ospath::Native(folder_), std::chrono::seconds(5), whole);
+  if (found.empty()) return;
+  std::string text;
+  bool allWhole = true;
+  for (const auto& f : found) {
+    using Kind = updates::RecoveredRestore::Kind;
+    if (!text.empty()) text += kCrLf + kCrLf;
+    allWhole = allWhole && f.kind == Kind::Finished;
+    switch (f.kind) {
+      case Kind::Finished:
+        text += U("La última recuperación de la configuración se interrumpió mientras Quorvin ponía los "
+                  "ficheros en su lugar. Se ha completado ahora: los ") +
+                std::to_string(f.files) + U(" ficheros restaurados están en la carpeta del sistema.");
+        break;
+      case Kind::Undone:
+        text +=
+            U("La última recuperación de la configuración se interrumpió mientras Quorvin ponía los "
+              "ficheros en su lugar, y no podía completarse. Se ha deshecho: los ficheros de "
+              "configuración están como antes de la recuperación. No se ha restaurado nada.");
+        break;
+      case Kind::Unpacking:
+        text +=
+            U("La última recuperación de la configuración se interrumpió mientras se descomprimía el "
+              "archivo, antes de poner ningún fichero en su lugar. No se ha restaurado nada.");
+        break;
+      case Kind::Stuck:
+        text += U("La última recuperación de la configuración se interrumpió y no pudo completarse ni "
+                  "deshacerse. Los ficheros anteriores se conservan en ") +
+                ospath::SuiteForm(f.aside) + U("; Quorvin lo intentará de nuevo al iniciarse.");
+        break;
+    }
+  }
+  ui::MessageBox(this, text, ui::MsgButtons::Ok, allWhole ? ui::MsgIcon::Information : ui::MsgIcon::Warning);
 }
 
 std::string wnPrincipal::DefaultUpdateServer() const {

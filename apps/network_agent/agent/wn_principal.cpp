@@ -46,7 +46,10 @@ std::string RunningProgramFolder() {
   return ospath::SuiteForm(slash == 0 ? "/" : exe.substr(0, slash));
 }
 
-wnPrincipal::Services DefaultServices(QWidget* owner) {
+// As long as a restore may take: its unpacking's bound and the placing.
+constexpr std::chrono::minutes kRestoreWait{3};
+
+wnPrincipal::Services DefaultServices(QWidget* owner, const std::string& folder) {
   wnPrincipal::Services s;
   s.AppKill = [](const std::string& program) {
     std::string tools = ".\\Resources";
@@ -54,6 +57,7 @@ wnPrincipal::Services DefaultServices(QWidget* owner) {
   };
   s.IsRunning = [](const std::string& title) { return Adds::App_IsRunningForNT(title); };
   s.OtherCopyRunning = [] { return OtherCopyOfThisProgram(); };
+  s.RestoreEnded = [folder] { return WaitForRestoreToEnd(ospath::Native(folder), kRestoreWait); };
   s.Ping = [](const std::string& host) {
     bool reachable = false;
     ui::BestEffort("Ping " + host, [&] { reachable = Net::Shared().DoPing(host); });
@@ -73,7 +77,7 @@ wnPrincipal::Services DefaultServices(QWidget* owner) {
 wnPrincipal::wnPrincipal(std::string programFolder, QWidget* parent)
     : QWidget(parent), folder_(programFolder.empty() ? RunningProgramFolder() : std::move(programFolder)) {
   while (folder_.size() > 1 && (folder_.back() == '\\' || folder_.back() == '/')) folder_.pop_back();
-  services_ = DefaultServices(this);
+  services_ = DefaultServices(this, folder_);
   setObjectName("wnPrincipal");
   BuildControls();
   BuildTrayMenu();

@@ -45,6 +45,10 @@ class wnPrincipal : public QWidget {
     std::function<bool(const std::string& title)> IsRunning;
     // True when another copy of this program runs for this user.
     std::function<bool()> OtherCopyRunning;
+    // Waits, at most as long as a restore may take, while one runs in the
+    // program folder: ending the copy that runs it would cut it short.
+    // True when none runs.
+    std::function<bool()> RestoreEnded;
     // True when the host answers a ping.
     std::function<bool(const std::string& host)> Ping;
     // The one-line input box (the programs' own by default, which gives ""
@@ -190,6 +194,9 @@ class wnPrincipal : public QWidget {
   void BuildTrayMenu();
   void FillActionList();
   void AskAlias(const std::string& machine);
+  // Finishes or undoes a restore that an ended agent left half-way, and
+  // says which.
+  void RecoverCutRestores();
   void RunStep(const std::function<void()>& step);
   // Follows the tray host: the window shows itself when the icon has no
   // host, and the caption says why.

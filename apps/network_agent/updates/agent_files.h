@@ -33,6 +33,9 @@ inline constexpr const char* kTrustedSection = "Programas verificados";
 // server could vouch for the programs it sends: KeepTrustedLines puts the
 // lines taken before back in place of whatever the file holds now.
 std::vector<std::string> TrustedLines(const std::string& suiteFolder);
+// The same lines of another copy of Quorvin.ini (a native path; none when
+// it is no regular file).
+std::vector<std::string> TrustedLinesOfFile(const std::string& nativeFile);
 void KeepTrustedLines(const std::string& suiteFolder, const std::vector<std::string>& kept);
 
 // The SHA-256 of the file as 64 lower-case hexadecimal digits; "" when it

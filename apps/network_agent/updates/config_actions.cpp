@@ -6,6 +6,7 @@
 #include "apps/network_agent/updates/agent_actions.h"
 #include "apps/network_agent/updates/agent_files.h"
 #include "apps/network_agent/updates/logic/update_protocol.h"
+#include "apps/network_agent/updates/restore_place.h"
 #include "apps/network_agent/updates/zip_tool.h"
 #include "core/base/win1252.h"
 #include "core/files/os_file.h"
@@ -110,6 +111,10 @@ void AgentActions::Restore(const std::string& empresa, const std::string& pcname
   // Windows; it tells its own failures, as that tool did in its window.
   std::string message;
   std::vector<std::string> refused;
+  // Held until the restored files are whole and keep this installation's
+  // fingerprints: another copy of the agent does not end this one
+  // meanwhile.
+  const updates::RestoreMark mark(ospath::Native(ctx_.SuiteFolder));
   const std::vector<std::string> trusted = updates::TrustedLines(ctx_.SuiteFolder);
   if (updates::ZipTool::Extract(archive, ctx_.SuiteFolder, kConfigurationFiles, message, refused)) {
     // The restored Quorvin.ini keeps this installation's fingerprints.

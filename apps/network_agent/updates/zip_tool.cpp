@@ -15,6 +15,7 @@
 #include "apps/network_agent/updates/logic/update_protocol.h"
 #include "apps/network_agent/updates/logic/zip_directory.h"
 #include "apps/network_agent/updates/logic/zip_member.h"
+#include "apps/network_agent/updates/restore_place.h"
 #include "core/base/event_pump.h"
 #include "core/base/posix_io.h"
 #include "core/base/spawn.h"
@@ -294,68 +295,26 @@ bool ZipTool::Extract(const std::string& archive, const std::string& folder,
   }
 
   // Each file replaced is kept aside until every one is in place, and put
-  // back when one cannot be placed: a restore is whole or nothing.
-  struct Placed {
-    std::string target, kept;  // kept: "" when there was no file before
-  };
-  std::vector<Placed> placed;
-  bool ok = true;
-  std::string notPlaced;
-  // The folder is listed once for all the names, as many as they are.
-  ospath::FolderNames targets(dir);
-  pump::Pacer pacer;
-  for (size_t i = 0; ok && i < wanted.size(); ++i) {
-    pacer.Tick();
-    const std::string& name = wanted[i].name;
-    const fs::path unpacked = fs::path(unpackDir) / std::to_string(i);
-    // A link or anything else that is no ordinary file stays out.
-    if (!fs::is_regular_file(fs::symlink_status(unpacked, ec))) {
-      if (std::find(refused.begin(), refused.end(), name) == refused.end()) refused.push_back(name);
-      continue;
-    }
-    const std::string target = targets.Native(name);
-    notPlaced = name;
-    if (target.empty() || ::chmod(unpacked.c_str(), 0644) != 0) {
-      ok = false;
-      break;
-    }
-    Placed p{target, ""};
-    if (const fs::file_status st = fs::symlink_status(target, ec); fs::exists(st)) {
-      // A folder of that name cannot give way to a file.
-      if (fs::is_directory(st)) {
-        ok = false;
-        break;
-      }
-      p.kept = keptDir + "/" + std::to_string(i);
-      if (::link(target.c_str(), p.kept.c_str()) != 0) {
-        fs::copy(target, p.kept, fs::copy_options::copy_symlinks, ec);
-        if (ec) {
-          ok = false;
-          break;
-        }
-      }
-    }
-    if (::rename(unpacked.c_str(), target.c_str()) != 0 && !ReplaceWithCopy(unpacked.string(), target)) {
-      ok = false;
-      break;
-    }
-    if (p.kept.empty()) targets.Added(fs::path(target).filename().string());
-    placed.push_back(std::move(p));
-  }
-  if (!ok) {
-    for (auto it = placed.rbegin(); it != placed.rend(); ++it) {
-      if (it->kept.empty())
-        ::unlink(it->target.c_str());
-      else
-        ::rename(it->kept.c_str(), it->target.c_str());
-    }
-    message = win1252::FromUtf8("El fichero " + named(notPlaced) + " del archivo " + win1252::ToUtf8(shown) +
+  // back when one cannot be placed: a restore is whole or nothing, also as
+  // the next start finds one that was cut short.
+  std::vector<RestoredFile> files;
+  files.reserve(wanted.size());
+  for (size_t i = 0; i < wanted.size(); ++i)
+    files.push_back({wanted[i].name, (fs::path(unpackDir) / std::to_string(i)).string()});
+  const PlaceResult placing = PlaceRestoredFiles(dir, aside, files);
+  for (const std::string& name : placing.skipped)
+    if (std::find(refused.begin(), refused.end(), name) == refused.end()) refused.push_back(name);
+  if (placing.outcome == PlaceResult::Outcome::Busy)
+    return refuse("Otra copia de Quorvin está restaurando ficheros en la carpeta del sistema.");
+  if (placing.outcome == PlaceResult::Outcome::NotPlaced) {
+    message = win1252::FromUtf8("El fichero " + named(placing.notPlaced) + " del archivo " +
+                                win1252::ToUtf8(shown) +
                                 " no pudo ponerse en la carpeta del sistema. No se ha restaurado nada.");
+    return false;
   }
-  fs::remove_all(aside, ec);
   // Nothing the archive held was an ordinary file to put in place.
-  if (ok && placed.empty()) return refuse(NothingToRestore(shown, masks));
-  return ok;
+  if (placing.placed == 0) return refuse(NothingToRestore(shown, masks));
+  return true;
 }
 
 }  // namespace updates

@@ -1,0 +1,214 @@
+#pragma once
+// A restore of many files run in a child process and killed (SIGKILL) at a
+// step of its placing, and the suite folder's contents to compare before
+// and after: the agent's next start must find them all old or all new.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "apps/network_agent/updates/restore_place.h"
+#include "apps/network_agent/updates/zip_tool.h"
+#include "core/base/event_pump.h"
+#include "core/files/os_path.h"
+#include "test_support/file_bytes.h"
+
+namespace restore_kill {
+
+namespace fs = std::filesystem;
+
+// Every entry of the folder but the restore's aside folders, by name: the
+// bytes of a file, the target of a link, the kind of anything else (never
+// opened).
+inline std::map<std::string, std::string> Contents(const std::string& dir) {
+  std::map<std::string, std::string> out;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    const std::string name = e.path().filename().string();
+    if (name.rfind(".restaurar-", 0) == 0) continue;
+    const fs::file_status st = e.symlink_status();
+    if (fs::is_symlink(st))
+      out[name] = "link:" + fs::read_symlink(e.path()).string();
+    else if (fs::is_regular_file(st))
+      out[name] = "file:" + ReadBytes(e.path().string());
+    else
+      out[name] = fs::is_fifo(st) ? "fifo" : "other";
+  }
+  return out;
+}
+
+inline std::vector<std::string> AsideFolders(const std::string& dir) {
+  std::vector<std::string> out;
+  for (const auto& e : fs::directory_iterator(dir))
+    if (e.path().filename().string().rfind(".restaurar-", 0) == 0) out.push_back(e.path().string());
+  return out;
+}
+
+// A suite folder of `count` settings files and a few neighbours (a name
+// outside ASCII, a link, a FIFO, a file the archive does not bring), and
+// an archive, made by the backup's own zip, that brings a new version of
+// each settings file, the link's and the FIFO's names as files, and some
+// files the folder lacks.  `expected` gets the folder as a whole restore
+// leaves it.
+struct Restore {
+  std::string archive;
+  std::map<std::string, std::string> before, after;
+  size_t files = 0;  // the archive's
+};
+// `more`: other files, by name, before and after ("" before: none).
+// Takes away, from the restore cut short in `aside`, the unpacked file
+// that was to be placed last and is still waiting (the unpacked files lie
+// under the order of their entries, and are placed in that order).
+inline bool LoseTheLastFileToPlace(const std::string& aside) {
+  namespace fs = std::filesystem;
+  std::optional<unsigned long> last;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(aside + "/contenido", ec)) {
+    const std::string name = e.path().filename().string();
+    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+    if (!last || std::stoul(name) > *last) last = std::stoul(name);
+  }
+  return last && fs::remove(aside + "/contenido/" + std::to_string(*last), ec);
+}
+
+inline Restore MakeSuiteAndArchive(
+    const std::string& suite, const std::string& work, int count,
+    const std::map<std::string, std::pair<std::string, std::string>>& more = {}) {
+  fs::create_directories(suite);
+  const std::string fresh = work + "/nuevos";
+  fs::create_directories(fresh);
+  Restore r;
+  auto both = [&](const std::string& name, const std::string& old, const std::string& now) {
+    if (!old.empty()) WriteBytes(suite + "/" + name, old);
+    WriteBytes(fresh + "/" + name, now);
+    ++r.files;
+  };
+  char name[32];
+  for (int i = 0; i < count; ++i) {
+    std::snprintf(name, sizeof name, "f%05d.ini", i);
+    both(name, "[S]\r\nk=viejo " + std::to_string(i) + "\r\n",
+         "[S]\r\nk=nuevo " + std::to_string(i) + "\r\n");
+  }
+  for (int i = 0; i < 20; ++i) {
+    std::snprintf(name, sizeof name, "agregado%02d.dbs", i);
+    both(name, "", "000" + std::to_string(i));
+  }
+  both("Configuración.ini", "viejo", "nuevo");
+  for (const auto& [n, v] : more) both(n, v.first, v.second);
+  fs::create_symlink("f00001.ini", suite + "/Enlace.ini");
+  WriteBytes(fresh + "/Enlace.ini", "nuevo enlace");
+  ++r.files;
+  ::mkfifo((suite + "/Tuberia.ini").c_str(), 0644);
+  WriteBytes(fresh + "/Tuberia.ini", "nueva tuberia");
+  ++r.files;
+  WriteBytes(suite + "/Notas.txt", "mias");
+  r.archive = work + "/respaldo.zip";
+  updates::ZipTool::Add(ospath::SuiteForm(r.archive), ospath::SuiteForm(fresh), {"*.ini", "*.dbs"});
+  r.before = Contents(suite);
+  r.after = r.before;
+  for (const auto& [n, v] : Contents(fresh)) r.after[n] = v;
+  return r;
+}
+
+struct Point {
+  updates::PlaceStep step;
+  size_t index = 0;
+};
+
+// A restore of the archive over the suite folder in a child process that
+// stops at `pauseAt` (a step of `failAt` failing first, when given) and
+// waits there, alive, until it is killed or let go on.
+class StoppedRestore {
+ public:
+  StoppedRestore(const Restore& r, const std::string& suite, Point pauseAt,
+                 std::optional<Point> failAt = std::nullopt) {
+    int told[2], go[2];
+    if (::pipe(told) != 0) return;
+    if (::pipe(go) != 0) {
+      ::close(told[0]);
+      ::close(told[1]);
+      return;
+    }
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(told[0]);
+      ::close(go[1]);
+      pump::SetEventPump({});  // no window in the child
+      updates::SetPlaceStepHook([&](updates::PlaceStep s, size_t i) {
+        if (failAt && s == failAt->step && i == failAt->index) return false;
+        if (s == pauseAt.step && i == pauseAt.index) {
+          (void)!::write(told[1], "x", 1);
+          char c;
+          while (::read(go[0], &c, 1) != 0) {
+          }
+        }
+        return true;
+      });
+      std::string message;
+      std::vector<std::string> refused;
+      const bool ok = updates::ZipTool::Extract(ospath::SuiteForm(r.archive), ospath::SuiteForm(suite),
+                                                {"*.ini", "*.dbs"}, message, refused);
+      ::_exit(ok ? 0 : 1);
+    }
+    ::close(told[1]);
+    ::close(go[0]);
+    go_ = go[1];
+    pollfd p{told[0], POLLIN, 0};
+    char c = 0;
+    stopped_ = pid_ > 0 && ::poll(&p, 1, 120000) > 0 && ::read(told[0], &c, 1) == 1;
+    ::close(told[0]);
+  }
+  ~StoppedRestore() {
+    Kill();
+    LetGo();
+  }
+  StoppedRestore(const StoppedRestore&) = delete;
+  StoppedRestore& operator=(const StoppedRestore&) = delete;
+
+  // Whether it got to the step and waits there.
+  bool stopped() const { return stopped_; }
+  // SIGKILL; true when that is what ended it.
+  bool Kill() { return pid_ > 0 && ::kill(pid_, SIGKILL) == 0 && Reap() == SIGKILL; }
+  // Lets it go on to its end.
+  void LetGo() {
+    if (go_ >= 0) ::close(go_);
+    go_ = -1;
+  }
+  // Waits for its end; true when it ended with a whole restore.
+  bool Restored() { return Reap() == 0; }
+
+ private:
+  // The signal that ended it, or 0 when it ended as a restore that took
+  // place, -1 otherwise.
+  int Reap() {
+    if (pid_ <= 0) return -1;
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+    if (WIFSIGNALED(status)) return WTERMSIG(status);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : -1;
+  }
+
+  pid_t pid_ = -1;
+  int go_ = -1;
+  bool stopped_ = false;
+};
+
+// The same restore, killed once it got there.  False when it never did.
+inline bool RestoreKilledAt(const Restore& r, const std::string& suite, Point pauseAt,
+                            std::optional<Point> failAt = std::nullopt) {
+  StoppedRestore child(r, suite, pauseAt, failAt);
+  return child.stopped() && child.Kill();
+}
+
+}  // namespace restore_kill
