@@ -6,6 +6,7 @@
 #include "core/base/event_pump.h"
 #include "ui_helpers/base/enter_on_buttons.h"
 #include "ui_helpers/base/focus_back.h"
+#include "ui_helpers/base/own_window_keys.h"
 #include "ui_helpers/process/embedded_boxes.h"
 
 namespace {
@@ -31,6 +32,7 @@ void Adds::InstallShared() {
   pump::SetEventPump(&PumpQt);
   ui::UseEnterOnButtons();
   ui::UseFocusBackToOwner();
+  ui::UseOwnWindowKeys();
   ui::CentreEmbeddedBoxes();
 }
 
