@@ -198,11 +198,20 @@ inline std::string SweepAltKeys(QWidget* window, std::vector<std::string>* keysS
   return failures;
 }
 
-// Runs `sweep` on the next modal window that `open` shows and closes it
-// then as Escape would, unless the sweep closed it; the sweep's failures,
-// or a line that no window opened.
-inline std::string SweepNextModal(const std::function<void()>& open,
-                                  const std::function<std::string(QWidget*)>& sweep) {
+// The sweep of a window that has just opened, once it holds the keyboard.
+inline std::string SweepOnceItHoldsTheKeyboard(QWidget* window,
+                                               std::vector<std::string>* keysSeen = nullptr) {
+  if (!WaitFor([&] { return HoldsTheKeyboard(window); })) return NameOf(window) + " holds no keyboard\n";
+  return SweepAltKeys(window, keysSeen);
+}
+
+// Runs `sweep` (by default the Alt key sweep) on the next modal window
+// that `open` shows, then closes it as Escape would unless the sweep closed
+// it; the sweep's failures, or a line that no window opened.
+inline std::string SweepNextModal(
+    const std::function<void()>& open, const std::function<std::string(QWidget*)>& sweep = [](QWidget* w) {
+      return SweepOnceItHoldsTheKeyboard(w);
+    }) {
   std::string result = "no modal window opened\n";
   QWidget* before = QApplication::activeModalWidget();
   QTimer poll;

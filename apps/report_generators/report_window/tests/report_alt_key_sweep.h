@@ -31,8 +31,6 @@ class ReportAltKeys : public ReportWindowTest, public ::testing::WithParamInterf
   // What the sweep finds wrong in the window started on a summary list of
   // one service of `company`, and in its folder dialog.
   std::string SweepOfStarted(const std::string& company) {
-    using testing_support::HoldsTheKeyboard;
-    using testing_support::WaitFor;
     ServiceRecord s;
     s.Empresa = company;
     s.FinalPrecioTotal = "100";
@@ -41,11 +39,7 @@ class ReportAltKeys : public ReportWindowTest, public ::testing::WithParamInterf
     if (!window_->Load()) return "the program did not start";
     if (!testing_support::ShowSettled(window_.get(), GetParam())) return "the window was not shown";
     window_->activateWindow();
-    const auto sweep = [this](QWidget* w) {
-      if (!WaitFor([&] { return HoldsTheKeyboard(w); }))
-        return testing_support::NameOf(w) + " holds no keyboard\n";
-      return testing_support::SweepAltKeys(w, &keys_);
-    };
+    const auto sweep = [this](QWidget* w) { return testing_support::SweepOnceItHoldsTheKeyboard(w, &keys_); };
     std::string out = sweep(window_.get());
     if (keys_.empty()) out += "no Alt key found in the window\n";
     return out + testing_support::SweepNextModal([&] { window_->cmdFichero->click(); }, sweep);

@@ -1,13 +1,13 @@
-// Pellamar's Alt keys pressed through the X server (xdotool), on a screen
-// of 1366x768 without a window manager and under openbox.  In the word
-// search "Búsqueda", which floats over the main window and shares letters
-// with it ("&Buscar", "&Salir", "&Asignar"), each key presses the search's
-// own button: the words are found, then the next and the previous hit,
-// and the window hides; nothing happens in the main window.  Then each
-// window the program opens (the main window, the search, the comments, the
-// company window, the listing's boxes, the login and the users' windows)
-// meets the sweep: each Alt key it shows reaches its own control and no
-// other window's.
+// Pellamar's Alt keys pressed through the X server (xdotool), on screens
+// of 1366x768 and 1024x768, without a window manager and under openbox.
+// In the word search "Búsqueda", which floats over the main window and
+// shares letters with it ("&Buscar", "&Salir", "&Asignar"), each key
+// presses the search's own button: the words are found, then the next and
+// the previous hit, and the window hides; nothing happens in the main
+// window.  Then each window the program opens (the main window, the
+// search, the comments, the company window, the listing's boxes, the login
+// and the users' windows) meets the sweep: each Alt key it shows reaches
+// its own control and no other window's.
 #include "test_support/gui/alt_key_sweep.h"
 
 #include <gtest/gtest.h>
@@ -103,12 +103,6 @@ class PellamarAltKeys : public TempDirTest, public ::testing::WithParamInterface
     })) << "the search holds no keyboard";
     return search;
   }
-  // The sweep of a window that opened, once it holds the keyboard.
-  static std::string Sweep(QWidget* w) {
-    if (!WaitFor([&] { return HoldsTheKeyboard(w); }))
-      return testing_support::NameOf(w) + " holds no keyboard\n";
-    return SweepAltKeys(w);
-  }
   void Key(const std::string& k) { ASSERT_EQ(testing_support::RunTool({"xdotool", "key", k}), 0) << k; }
 
   ui::MessageScript quiet_;
@@ -181,15 +175,15 @@ TEST_P(PellamarAltKeys, EachKeyOfEachWindowReachesItsOwnControl) {
   ASSERT_TRUE(WaitFor([&] { return HoldsTheKeyboard(main_.get()); }));
 
   // The comments, by "..." beside the service's comments.
-  EXPECT_EQ(SweepNextModal([&] { main_->findChild<QPushButton*>("cmdCambia")->click(); }, Sweep), "");
+  EXPECT_EQ(SweepNextModal([&] { main_->findChild<QPushButton*>("cmdCambia")->click(); }), "");
   // The company window, by "»Plugins".
-  EXPECT_EQ(SweepNextModal([&] { main_->findChild<QPushButton*>("cmdDisketteCia")->click(); }, Sweep), "");
+  EXPECT_EQ(SweepNextModal([&] { main_->findChild<QPushButton*>("cmdDisketteCia")->click(); }), "");
   // The listing's boxes: the file's name, and the question before printing.
   ui::RealMessageBoxes real;
   auto* listing = main_->findChild<ListadoEventos*>();
   ASSERT_NE(listing, nullptr);
-  EXPECT_EQ(SweepNextModal([&] { listing->GuardarListadoRTF(); }, Sweep), "");
-  EXPECT_EQ(SweepNextModal([&] { listing->ImprimirListado(); }, Sweep), "");
+  EXPECT_EQ(SweepNextModal([&] { listing->GuardarListadoRTF(); }), "");
+  EXPECT_EQ(SweepNextModal([&] { listing->ImprimirListado(); }), "");
 }
 
 // With user access: the login before the main window, then the users'
@@ -205,7 +199,7 @@ TEST_P(PellamarAltKeys, TheLoginAndTheUsersWindowsKeysReachTheirOwnControls) {
   bool started = false;
   std::string login = SweepNextModal([&] { started = main_->Start(); },
                                      [&](QWidget* w) {
-                                       std::string out = Sweep(w);
+                                       std::string out = testing_support::SweepOnceItHoldsTheKeyboard(w);
                                        w->findChild<QLineEdit*>("txtUsuario")->setText("jefe");
                                        w->findChild<QLineEdit*>("txtClave")->setText("clave");
                                        w->findChild<QPushButton*>("cmdAceptar")->click();
@@ -219,9 +213,9 @@ TEST_P(PellamarAltKeys, TheLoginAndTheUsersWindowsKeysReachTheirOwnControls) {
   std::string form;
   EXPECT_EQ(SweepNextModal([&] { main_->findChild<QPushButton*>("cmdAdministrarUsuarios")->click(); },
                            [&](QWidget* admin) {
-                             std::string out = Sweep(admin);
-                             form = SweepNextModal(
-                                 [&] { admin->findChild<QPushButton*>("cmdNuevo")->click(); }, Sweep);
+                             std::string out = testing_support::SweepOnceItHoldsTheKeyboard(admin);
+                             form =
+                                 SweepNextModal([&] { admin->findChild<QPushButton*>("cmdNuevo")->click(); });
                              return out;
                            }),
             "");

@@ -22,12 +22,6 @@ using testing_support::HoldsTheKeyboard;
 using testing_support::SweepAltKeys;
 using testing_support::WaitFor;
 
-std::string Sweep(QWidget* w) {
-  if (!WaitFor([&] { return HoldsTheKeyboard(w); }))
-    return testing_support::NameOf(w) + " holds no keyboard\n";
-  return SweepAltKeys(w);
-}
-
 class EditorAltKeys : public EditorTest, public ::testing::WithParamInterface<bool> {
  protected:
   void SetUp() override {
@@ -64,7 +58,7 @@ TEST_P(EditorAltKeys, EachKeyOfEachWindowReachesItsOwnControl) {
                   w.Colores_Quitar_Click();
                 }},
                {"the folder choice", [&] { w.Directorios_Browse[0]->click(); }}};
-  for (const auto& b : boxes) EXPECT_EQ(testing_support::SweepNextModal(b.open, Sweep), "") << b.what;
+  for (const auto& b : boxes) EXPECT_EQ(testing_support::SweepNextModal(b.open), "") << b.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktop, EditorAltKeys, ::testing::Values(false, true),

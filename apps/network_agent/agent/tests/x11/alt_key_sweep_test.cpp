@@ -28,12 +28,6 @@ using testing_support::HoldsTheKeyboard;
 using testing_support::SweepAltKeys;
 using testing_support::WaitFor;
 
-std::string Sweep(QWidget* w) {
-  if (!WaitFor([&] { return HoldsTheKeyboard(w); }))
-    return testing_support::NameOf(w) + " holds no keyboard\n";
-  return SweepAltKeys(w);
-}
-
 // Shown, settled and holding the keyboard.
 void Shown(QWidget* w, bool managed) {
   ASSERT_TRUE(testing_support::ShowSettled(w, managed));
@@ -78,7 +72,7 @@ TEST_P(AgentAltKeys, EachKeyOfEachWindowReachesItsOwnControl) {
                   board.Lista->setCurrentRow(0);
                   board.cmdListRemove->click();
                 }}};
-  for (const auto& b : boxes) EXPECT_EQ(testing_support::SweepNextModal(b.open, Sweep), "") << b.what;
+  for (const auto& b : boxes) EXPECT_EQ(testing_support::SweepNextModal(b.open), "") << b.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktop, AgentAltKeys, ::testing::Values(false, true), testing_support::DesktopName);
