@@ -152,7 +152,9 @@ inline bool Reached(const AltKeyControl& c, const PressWatch& watch) {
         if (p == b) return true;
     return focus == l->buddy();
   }
-  if (auto* g = qobject_cast<QGroupBox*>(c.control.data())) return focus && g->isAncestorOf(focus);
+  // A frame gives the focus to its control, or takes it when it is checkable.
+  if (auto* g = qobject_cast<QGroupBox*>(c.control.data()))
+    return focus && (focus == g || g->isAncestorOf(focus));
   return false;
 }
 

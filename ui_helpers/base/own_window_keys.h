@@ -15,8 +15,9 @@ namespace ui {
 //   alone: a button is pressed, a label gives the focus to its buddy, a
 //   frame to its first control.
 // Application-wide shortcuts, and those of any other window, are left as
-// the toolkit has them; so is a letter used twice in one window, which
-// moves the focus from one to the other.
+// the toolkit has them; so is a letter used twice in the tool window, whose
+// presses move the focus between its controls (those the toolkit hands to
+// the window beneath do nothing).
 void UseOwnWindowKeys();
 
 }  // namespace ui
