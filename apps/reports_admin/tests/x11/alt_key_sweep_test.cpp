@@ -165,6 +165,14 @@ TEST_P(PellamarAltKeys, EachKeyOfEachWindowReachesItsOwnControl) {
   EXPECT_EQ(SweepAltKeys(main_.get(), &keys), "");
   for (const char* k : {"alt+b", "alt+u", "alt+a", "alt+m", "alt+s"})
     EXPECT_NE(std::find(keys.begin(), keys.end(), k), keys.end()) << k << " not swept in the main window";
+  // Editing shows "&Grabar" too.
+  auto* modificar = main_->findChild<QPushButton*>("cmdModificarServicio");
+  modificar->click();
+  ASSERT_TRUE(main_->findChild<QPushButton*>("cmdGrabar")->isVisible());
+  keys.clear();
+  EXPECT_EQ(SweepAltKeys(main_.get(), &keys), "");
+  EXPECT_NE(std::find(keys.begin(), keys.end(), "alt+g"), keys.end()) << "alt+g not swept while editing";
+  modificar->click();
 
   wnSearchReportes* search = OpenSearch();
   ASSERT_NE(search, nullptr);
