@@ -6,6 +6,7 @@
 #include "core/base/event_pump.h"
 #include "ui_helpers/base/enter_on_buttons.h"
 #include "ui_helpers/base/focus_back.h"
+#include "ui_helpers/base/own_window_keys.h"
 #include "ui_helpers/base/wheel_on_focus.h"
 #include "ui_helpers/process/embedded_boxes.h"
 
@@ -33,6 +34,7 @@ void Adds::InstallShared() {
   ui::UseEnterOnButtons();
   ui::UseFocusBackToOwner();
   ui::UseWheelOnlyWithFocus();
+  ui::UseOwnWindowKeys();
   ui::CentreEmbeddedBoxes();
 }
 

@@ -17,6 +17,9 @@
 #include "ui_helpers/base/ui_text.h"
 #include "ui_helpers/base/window_placement.h"
 
+// A tool window of the main window: over it, and out of the task bar.  Its
+// Alt keys, some of them letters of the main window too, press its own
+// buttons by the window layer's rule (ui::UseOwnWindowKeys).
 wnSearchReportes::wnSearchReportes(wnPrincipalList* main) : QWidget(main, Qt::Tool), main_(main) {
   setObjectName("wnSearchReportes");
   setWindowTitle(ui::Q(W("Búsqueda")));

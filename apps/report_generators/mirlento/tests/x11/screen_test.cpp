@@ -6,18 +6,20 @@
 
 #include <QComboBox>
 #include <QPushButton>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 
 #include "apps/report_generators/mirlento/profile_dialog.h"
-#include "apps/report_generators/mirlento/tests/x11/mirlento_screen_test.h"
+#include "apps/report_generators/mirlento/tests/x11/mirlento_on_x.h"
+#include "apps/report_generators/mirlento/wn_principal.h"
+#include "test_support/gui/desktop.h"
 #include "ui_helpers/adds.h"
 
 namespace {
 
 using testing_support::MisfitsOnScreen;
 using testing_support::NextModalOnScreen;
+
+class MirlentoScreenTest : public MirlentoOnXTest {};
 
 TEST_P(MirlentoScreenTest, TheMainWindowFitsTheScreen) {
   window_->Start("");

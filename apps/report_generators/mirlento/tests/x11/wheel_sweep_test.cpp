@@ -5,7 +5,7 @@
 // focus.
 #include <gtest/gtest.h>
 
-#include "apps/report_generators/mirlento/tests/x11/mirlento_screen_test.h"
+#include "apps/report_generators/mirlento/tests/x11/mirlento_on_x.h"
 #include "test_support/gui/wheel_over_boxes.h"
 #include "ui_helpers/adds.h"
 #include "ui_helpers/base/message_box.h"
@@ -16,10 +16,10 @@ using testing_support::OnNextModal;
 using testing_support::SweepCount;
 using testing_support::SweepShown;
 
-class MirlentoWheel : public MirlentoScreenTest {
+class MirlentoWheel : public MirlentoOnXTest {
  protected:
   void SetUp() override {
-    MirlentoScreenTest::SetUp();
+    MirlentoOnXTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     if (::access("/usr/bin/xdotool", X_OK) != 0) GTEST_SKIP() << "xdotool is not installed";
     // Two stored profiles, so that each profile list has a choice to lose.

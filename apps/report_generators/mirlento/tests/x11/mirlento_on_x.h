@@ -1,13 +1,15 @@
 #pragma once
-// Mirlento's main window on the control room's screens (built with
-// SCREENS), without a window manager and under openbox: the window made on a
-// summary list with the longest count a list carries, in a scratch program
-// folder, and not yet started.
+// Mirlento's main window for the tests on an X server (built with XVFB or
+// SCREENS), without a window manager and under openbox (the test's bool
+// parameter): made on a Cias folder of the test's own that holds a summary
+// list with the longest count one carries and no stored profile, so that
+// the start asks nothing.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <string>
 
 #include "apps/report_generators/mirlento/wn_principal.h"
 #include "suite_data/service_line.h"
@@ -15,7 +17,7 @@
 #include "test_support/temp_dir.h"
 #include "ui_helpers/adds.h"
 
-class MirlentoScreenTest : public TempDirTest, public ::testing::WithParamInterface<bool> {
+class MirlentoOnXTest : public TempDirTest, public ::testing::WithParamInterface<bool> {
  protected:
   void SetUp() override {
     TempDirTest::SetUp();
@@ -23,8 +25,6 @@ class MirlentoScreenTest : public TempDirTest, public ::testing::WithParamInterf
     std::filesystem::create_directories(Path("Cias"));
     std::filesystem::current_path(Path("Cias"));
     AddsIni::SetExecutableName("Mirlento");
-    // The longest count a summary list carries, and no stored profile: the
-    // start asks nothing.
     ServiceRecord r;
     r.Empresa = "A";
     std::ofstream(Path("Cias/Master.lst"), std::ios::binary)

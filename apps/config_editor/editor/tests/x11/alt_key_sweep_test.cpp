@@ -1,0 +1,67 @@
+// Tessardo's Alt keys pressed through the X server (xdotool), without a
+// window manager and under openbox: each key that the editor's window and
+// the boxes it opens (a new entry's name, the question before a removal,
+// the folder choice) show reaches that window's own control, and nothing
+// of another window.
+#include "test_support/gui/alt_key_sweep.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "apps/config_editor/editor/tests/tessardo_test_support.h"
+#include "test_support/gui/desktop.h"
+#include "test_support/gui/wait.h"
+
+namespace {
+
+using testing_support::HoldsTheKeyboard;
+using testing_support::SweepAltKeys;
+using testing_support::WaitFor;
+
+class EditorAltKeys : public EditorTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    EditorTest::SetUp();
+    START_DESKTOP(desktop_);
+    if (::access("/usr/bin/xdotool", X_OK) != 0) GTEST_SKIP() << "xdotool is not installed";
+  }
+  void TearDown() override {
+    window_.reset();
+    desktop_.reset();
+    EditorTest::TearDown();
+  }
+  std::unique_ptr<testing_support::Desktop> desktop_;
+};
+
+TEST_P(EditorAltKeys, EachKeyOfEachWindowReachesItsOwnControl) {
+  window_ = std::make_unique<wnConfigurador>();
+  wnConfigurador& w = *window_;
+  ASSERT_TRUE(w.Start(""));
+  ASSERT_TRUE(testing_support::ShowSettled(&w, GetParam()));
+  w.activateWindow();
+  std::vector<std::string> keys;
+  ASSERT_TRUE(WaitFor([&] { return HoldsTheKeyboard(&w); }));
+  EXPECT_EQ(SweepAltKeys(&w, &keys), "");
+  EXPECT_FALSE(keys.empty()) << "no Alt key found in the editor's window";
+
+  const struct {
+    const char* what;
+    std::function<void()> open;
+  } boxes[] = {{"a new colour's name", [&] { w.Colores_Agregar_Click(); }},
+               {"the question before a removal",
+                [&] {
+                  w.Colores->setCurrentRow(0);
+                  w.Colores_Quitar_Click();
+                }},
+               {"the folder choice", [&] { w.Directorios_Browse[0]->click(); }}};
+  for (const auto& b : boxes) EXPECT_EQ(testing_support::SweepNextModal(b.open), "") << b.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktop, EditorAltKeys, ::testing::Values(false, true),
+                         testing_support::DesktopName);
+
+}  // namespace

@@ -1,0 +1,236 @@
+// Pellamar's Alt keys pressed through the X server (xdotool), on screens
+// of 1366x768 and 1024x768, without a window manager and under openbox.
+// In the word search "Búsqueda", which floats over the main window and
+// shares letters with it ("&Buscar", "&Salir", "&Asignar"), each key
+// presses the search's own button: the words are found, then the next and
+// the previous hit, and the window hides; nothing happens in the main
+// window.  Then each window the program opens (the main window, the
+// search, the comments, the company window, the listing's boxes, the login
+// and the users' windows) meets the sweep: each Alt key it shows reaches
+// its own control and no other window's.
+#include "test_support/gui/alt_key_sweep.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "apps/reports_admin/logic/user_database.h"
+#include "apps/reports_admin/wn_listing.h"
+#include "apps/reports_admin/wn_principal_list.h"
+#include "apps/reports_admin/wn_search_reportes.h"
+#include "core/base/win1252.h"
+#include "suite_data/suite_config.h"
+#include "test_support/gui/desktop.h"
+#include "test_support/gui/wait.h"
+#include "test_support/temp_dir.h"
+#include "ui_helpers/base/message_box.h"
+#include "ui_helpers/base/ui_text.h"
+#include "ui_helpers/x11/x11_windows.h"
+#include "x_input.h"
+
+namespace {
+
+using testing_support::HoldsTheKeyboard;
+using testing_support::ShowSettled;
+using testing_support::SweepAltKeys;
+using testing_support::SweepNextModal;
+using testing_support::WaitFor;
+
+class PellamarAltKeys : public TempDirTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    START_DESKTOP(desktop_);
+    if (::access("/usr/bin/xdotool", X_OK) != 0) GTEST_SKIP() << "xdotool is not installed";
+    Chdir();
+    ModOstrevo::SetProgramFolder(dir_.string());
+    WriteTravesol("NO");
+    // Three services on the same road.
+    const std::string day = Path("Eventos/Historico/2024-01/31/");
+    std::filesystem::create_directories(day);
+    const char* services[][2] = {{"A.tti", "Torvesa"}, {"B.tti", "Torvesa"}, {"C.tti", "Calvaro"}};
+    for (const auto& s : services)
+      std::ofstream(day + s[0], std::ios::binary)
+          << "[Cliente]\r\nNombre=" << s[1] << "\r\n[Vehiculo]\r\nPatente=XYZ987\r\n[Servicio]\r\n"
+          << "Numero=2024013100" << s[0][0] << "\r\nUbicacion=Ruta 9 km 45\r\n[Finalizado]\r\n"
+          << "Comentario=Demora: 0/&&/\r\n";
+    std::filesystem::create_directories(Path("Cias"));
+    std::ofstream(Path("Cias/Mirlento.exe")) << "";
+  }
+  void TearDown() override {
+    main_.reset();
+    desktop_.reset();
+    TempDirTest::TearDown();
+  }
+  void WriteTravesol(const std::string& access) {
+    std::ofstream(Path("Travesol.ini"), std::ios::binary)
+        << "[General]\r\nAcceso por usuarios=" << access << "\r\n";
+  }
+
+  // The main window shown, with the three services found and the keyboard.
+  void Started() {
+    main_ = std::make_unique<wnPrincipalList>();
+    ASSERT_TRUE(main_->Start());
+    Found();
+  }
+  void Found() {
+    ASSERT_TRUE(ShowSettled(main_.get(), GetParam()));
+    for (const char* name : {"SeekFechaIni", "SeekFechaFin"})
+      main_->findChild<QDateEdit*>(name)->setDate(QDate(2024, 1, 31));
+    main_->cmdBuscar_Click();
+    list_ = main_->findChild<QListWidget*>("ListPreServicio");
+    ASSERT_EQ(list_->count(), 3);
+    main_->activateWindow();
+    ASSERT_TRUE(WaitFor([&] { return HoldsTheKeyboard(main_.get()); }));
+  }
+  // The word search opened by a click on "B&uscar", holding the keyboard.
+  wnSearchReportes* OpenSearch() {
+    x_input::ClickAt(x_input::CentreOf(main_->findChild<QPushButton*>("cmdBuscarDentro")));
+    wnSearchReportes* search = nullptr;
+    EXPECT_TRUE(WaitFor([&] {
+      search = main_->findChild<wnSearchReportes*>();
+      return HoldsTheKeyboard(search);
+    })) << "the search holds no keyboard";
+    return search;
+  }
+  void Key(const std::string& k) { ASSERT_EQ(testing_support::RunTool({"xdotool", "key", k}), 0) << k; }
+
+  ui::MessageScript quiet_;
+  std::unique_ptr<testing_support::Desktop> desktop_;
+  std::unique_ptr<wnPrincipalList> main_;
+  QListWidget* list_ = nullptr;
+};
+
+TEST_P(PellamarAltKeys, TheWordSearchsKeysPressItsOwnButtons) {
+  ASSERT_NO_FATAL_FAILURE(Started());
+  int searches = 0, assigned = 0;
+  QObject::connect(main_.get(), &wnPrincipalList::searchStarted, [&] { ++searches; });
+  QObject::connect(main_->findChild<QPushButton*>("cmdAsignar"), &QPushButton::clicked, [&] { ++assigned; });
+  list_->setCurrentRow(2);
+  wnSearchReportes* search = OpenSearch();
+  ASSERT_NE(search, nullptr);
+  ASSERT_EQ(testing_support::RunTool({"xdotool", "type", "--delay", "40", "ruta"}), 0);
+  ASSERT_TRUE(WaitFor([&] { return search->findChild<QLineEdit*>("TextoABuscar")->text() == "ruta"; }));
+
+  // Every service is on the road: each key moves the hit by one line.
+  const struct {
+    const char* key;
+    int row;
+    const char* focus;
+  } steps[] = {
+      {"alt+b", 0, "cmdBuscarSiguiente"}, {"alt+s", 1, nullptr}, {"alt+s", 2, nullptr}, {"alt+a", 1, nullptr},
+      {"alt+b", 0, "cmdBuscarSiguiente"}, {"alt+s", 1, nullptr}, {"alt+s", 2, nullptr}};
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.key);
+    ASSERT_TRUE(WaitFor([&] { return HoldsTheKeyboard(search); }));
+    Key(s.key);
+    EXPECT_TRUE(WaitFor([&] { return list_->currentRow() == s.row; }, 5000)) << "row " << list_->currentRow();
+    if (s.focus) {
+      EXPECT_TRUE(WaitFor([&] { return search->findChild<QWidget*>(s.focus)->hasFocus(); }, 5000))
+          << testing_support::NameOf(QApplication::focusWidget());
+    }
+  }
+  // From the last line there is no next hit: the search says so.
+  EXPECT_TRUE(quiet_.shown().empty());
+  Key("alt+s");
+  EXPECT_TRUE(WaitFor([&] { return !quiet_.shown().empty(); }, 5000));
+  EXPECT_EQ(list_->currentRow(), 2);
+  Key("alt+o");
+  EXPECT_TRUE(WaitFor([&] { return !search->isVisible(); }, 5000));
+
+  x_input::Serve(300);
+  EXPECT_EQ(searches, 0) << "the main window's search ran";
+  EXPECT_EQ(assigned, 0) << "the main window's assignment ran";
+  EXPECT_TRUE(main_->isVisible()) << "the main window's exit ran";
+  ASSERT_EQ(quiet_.shown().size(), 1u);
+  EXPECT_EQ(quiet_.shown()[0].text, "No hay mas coincidencias");
+}
+
+// The windows opened without user access: the main window, the search,
+// the comments, the company window and the listing's boxes.
+TEST_P(PellamarAltKeys, EachKeyOfEachWindowReachesItsOwnControl) {
+  ASSERT_NO_FATAL_FAILURE(Started());
+  list_->setCurrentRow(0);
+  std::vector<std::string> keys;
+  EXPECT_EQ(SweepAltKeys(main_.get(), &keys), "");
+  for (const char* k : {"alt+b", "alt+u", "alt+a", "alt+m", "alt+s"})
+    EXPECT_NE(std::find(keys.begin(), keys.end(), k), keys.end()) << k << " not swept in the main window";
+  // Editing shows "&Grabar" too.
+  auto* modificar = main_->findChild<QPushButton*>("cmdModificarServicio");
+  modificar->click();
+  ASSERT_TRUE(main_->findChild<QPushButton*>("cmdGrabar")->isVisible());
+  keys.clear();
+  EXPECT_EQ(SweepAltKeys(main_.get(), &keys), "");
+  EXPECT_NE(std::find(keys.begin(), keys.end(), "alt+g"), keys.end()) << "alt+g not swept while editing";
+  modificar->click();
+
+  wnSearchReportes* search = OpenSearch();
+  ASSERT_NE(search, nullptr);
+  keys.clear();
+  EXPECT_EQ(SweepAltKeys(search, &keys), "");
+  EXPECT_EQ(keys, (std::vector<std::string>{"alt+b", "alt+s", "alt+a", "alt+o"}));
+  search->hide();
+  ASSERT_TRUE(WaitFor([&] { return HoldsTheKeyboard(main_.get()); }));
+
+  // The comments, by "..." beside the service's comments.
+  EXPECT_EQ(SweepNextModal([&] { main_->findChild<QPushButton*>("cmdCambia")->click(); }), "");
+  // The company window, by "»Plugins".
+  EXPECT_EQ(SweepNextModal([&] { main_->findChild<QPushButton*>("cmdDisketteCia")->click(); }), "");
+  // The listing's boxes: the file's name, and the question before printing.
+  ui::RealMessageBoxes real;
+  auto* listing = main_->findChild<ListadoEventos*>();
+  ASSERT_NE(listing, nullptr);
+  EXPECT_EQ(SweepNextModal([&] { listing->GuardarListadoRTF(); }), "");
+  EXPECT_EQ(SweepNextModal([&] { listing->ImprimirListado(); }), "");
+}
+
+// With user access: the login before the main window, then the users'
+// administration and its form of a user.
+TEST_P(PellamarAltKeys, TheLoginAndTheUsersWindowsKeysReachTheirOwnControls) {
+  WriteTravesol("SI");
+  {
+    userdb::UserDatabase db;
+    ASSERT_TRUE(db.Open(Path("OstrevoUsuarios.db")));
+    ASSERT_TRUE(db.AddUser("jefe", W("María Núñez"), "clave", {"admin"}));
+  }
+  main_ = std::make_unique<wnPrincipalList>();
+  bool started = false;
+  std::string login = SweepNextModal([&] { started = main_->Start(); },
+                                     [&](QWidget* w) {
+                                       std::string out = testing_support::SweepOnceItHoldsTheKeyboard(w);
+                                       w->findChild<QLineEdit*>("txtUsuario")->setText("jefe");
+                                       w->findChild<QLineEdit*>("txtClave")->setText("clave");
+                                       w->findChild<QPushButton*>("cmdAceptar")->click();
+                                       return out;
+                                     });
+  EXPECT_EQ(login, "");
+  for (const auto& m : quiet_.shown()) ADD_FAILURE() << m.text;
+  ASSERT_TRUE(started);
+  ASSERT_NO_FATAL_FAILURE(Found());
+
+  std::string form;
+  EXPECT_EQ(SweepNextModal([&] { main_->findChild<QPushButton*>("cmdAdministrarUsuarios")->click(); },
+                           [&](QWidget* admin) {
+                             std::string out = testing_support::SweepOnceItHoldsTheKeyboard(admin);
+                             form =
+                                 SweepNextModal([&] { admin->findChild<QPushButton*>("cmdNuevo")->click(); });
+                             return out;
+                           }),
+            "");
+  EXPECT_EQ(form, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktop, PellamarAltKeys, ::testing::Values(false, true),
+                         testing_support::DesktopName);
+
+}  // namespace
