@@ -185,18 +185,35 @@ TEST_F(CalvaroWindow, ASheetThatCouldNotBeWrittenIsNotOffered) {
   EXPECT_TRUE(std::filesystem::is_empty(Path("floppy")));
 }
 
-// A list whose TOTAL (SubTotal plus IVA) is beyond what an amount holds:
-// the user is told, nothing is offered, and the working folder holds
-// neither a report nor a temporary sheet.
-TEST_F(CalvaroWindow, ATotalBeyondWhatAnAmountHoldsIsToldAndLeavesNoFile) {
+// A list that gives no report: the user is told why, each reason in its
+// own words, nothing is offered, and the working folder holds neither a
+// report nor a temporary sheet.
+TEST_F(CalvaroWindow, AListThatGivesNoReportIsToldWhyAndLeavesNoFile) {
+  const std::string above = ": su TOTAL (SubTotal más IVA) supera el mayor importe que puede escribirse.";
+  const std::string below =
+      ": su TOTAL (SubTotal más IVA) es menor que el menor importe que puede escribirse.";
   const struct {
-    const char* total;
+    std::string why, total;
     int services;
-  } cases[] = {{"922337203685477", 1}, {"99999999999999", 8}};
+    bool stamps;          // the header carries the report's three stamps
+    std::string message;  // after "No se pudo grabar el reporte <path>", or whole
+  } cases[] = {
+      {"a header without the report's stamps", "100", 2, false,
+       "El encabezado de la lista de servicios no trae las fechas del reporte."},
+      {"a header without stamps, its TOTAL beyond", "922337203685477", 1, false,
+       "El encabezado de la lista de servicios no trae las fechas del reporte."},
+      {"TOTAL above", "922337203685477", 1, true, above},
+      {"TOTAL above, the SubTotal as well", "99999999999999", 8, true, above},
+      {"SubTotal beyond what an amount holds", "99999999999999", 10, true, above},
+      {"TOTAL below", "-762262151806180", 1, true, below},
+      {"SubTotal below what an amount holds", "-99999999999999", 10, true, below},
+  };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::to_string(c.services) + " x " + c.total);
-    Write("Master.lst",
-          SummaryList(std::vector<ServiceRecord>(c.services, Service("AB123456/01", "AB 1", c.total))));
+    SCOPED_TRACE(c.why);
+    std::string list =
+        SummaryList(std::vector<ServiceRecord>(c.services, Service("AB123456/01", "AB 1", c.total)));
+    if (!c.stamps) list.replace(0, 14, "Lunes\t");
+    Write("Master.lst", list);
     ui::MessageScript boxes;
     wnPrincipal w(Prog(""));
     bool loaded = false;
@@ -204,10 +221,10 @@ TEST_F(CalvaroWindow, ATotalBeyondWhatAnAmountHoldsIsToldAndLeavesNoFile) {
     EXPECT_TRUE(loaded);
     EXPECT_FALSE(w.Ended());
     ASSERT_EQ(boxes.shown().size(), 1u);
-    EXPECT_EQ(win1252::ToUtf8(boxes.shown()[0].text),
-              "No se pudo grabar el reporte " + win1252::ToUtf8(w.WorkFolder()) + ReportName() +
-                  ": su TOTAL (SubTotal más IVA) supera el mayor importe que puede escribirse.\r\n"
-                  "No hay reporte para copiar.");
+    const std::string told = c.stamps ? "No se pudo grabar el reporte " + win1252::ToUtf8(w.WorkFolder()) +
+                                            ReportName() + c.message
+                                      : c.message;
+    EXPECT_EQ(win1252::ToUtf8(boxes.shown()[0].text), told + "\r\nNo hay reporte para copiar.");
     EXPECT_EQ(boxes.shown()[0].icon, ui::MsgIcon::Critical);
     EXPECT_EQ(w.ReportFile(), "");
     for (QPushButton* b : {w.cmdDiskette, w.cmdFichero, w.cmdMostrar}) EXPECT_FALSE(b->isEnabled());
