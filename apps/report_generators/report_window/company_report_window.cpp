@@ -12,6 +12,7 @@
 #include "core/base/win1252.h"
 #include "core/files/os_file.h"
 #include "core/files/os_path.h"
+#include "core/files/shown_path.h"
 #include "core/ini/adds_ini.h"
 #include "ui_helpers/adds.h"
 #include "ui_helpers/base/message_box.h"
@@ -189,7 +190,7 @@ void CompanyReportWindow::OfferReport(const std::string& fileName) {
 void CompanyReportWindow::ReportNotWritten(NoReport why, const std::string& fileName) {
   cmdSalir->setProperty("Tag", QString());
   for (QPushButton* b : reportButtons_) b->setEnabled(false);
-  const std::string report = workFolder_ + fileName;
+  const std::string report = ospath::ShownPath(workFolder_ + fileName);
   std::string what;
   switch (why) {
     case NoReport::kNoDates:
@@ -224,7 +225,7 @@ void CompanyReportWindow::cmdDiskette_Click() {
   const std::string drive = ospath::Native("A:\\");
   if (!drive.empty() && !osfile::IsDir(drive)) {
     ui::MessageBox(this,
-                   "No se puede copiar " + workFolder_ + ReportFile() +
+                   "No se puede copiar " + ospath::ShownPath(workFolder_ + ReportFile()) +
                        win1252::FromUtf8(": la unidad o la carpeta de destino no está disponible."),
                    ui::MsgButtons::Ok, ui::MsgIcon::Critical);
     return;

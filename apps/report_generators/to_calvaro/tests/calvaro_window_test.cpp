@@ -221,7 +221,8 @@ TEST_F(CalvaroWindow, AListThatGivesNoReportIsToldWhyAndLeavesNoFile) {
     EXPECT_TRUE(loaded);
     EXPECT_FALSE(w.Ended());
     ASSERT_EQ(boxes.shown().size(), 1u);
-    const std::string told = c.stamps ? "No se pudo grabar el reporte " + win1252::ToUtf8(w.WorkFolder()) +
+    const std::string told = c.stamps ? "No se pudo grabar el reporte " +
+                                            win1252::ToUtf8(ospath::SuiteForm(dir_.string())) + "\\" +
                                             ReportName() + c.message
                                       : c.message;
     EXPECT_EQ(win1252::ToUtf8(boxes.shown()[0].text), told + "\r\nNo hay reporte para copiar.");
@@ -233,6 +234,42 @@ TEST_F(CalvaroWindow, AListThatGivesNoReportIsToldWhyAndLeavesNoFile) {
       left.push_back(e.path().filename().string());
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{"Master.lst", "floppy"}));
+  }
+}
+
+// Every message that names the report names it in one form: the drive's
+// where the folder lies in one, "\" throughout.
+TEST_F(CalvaroWindow, MessagesNameTheReportInOneForm) {
+  MapDrives();
+  for (const MessageFolder& f : MessageFolders()) {
+    SCOPED_TRACE(f.why);
+    const std::string report = f.shown + "\\" + ReportName();
+    const struct {
+      std::string why, total;
+      bool blocked;  // a folder stands where the report goes
+      std::string message;
+    } cases[] = {
+        {"not written", "100", true, "No se pudo grabar completo el reporte " + report + "."},
+        {"TOTAL above", "922337203685477", false,
+         "No se pudo grabar el reporte " + report +
+             W(": su TOTAL (SubTotal más IVA) supera el mayor importe que puede escribirse.")},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.why);
+      Write(f.rel + "/Master.lst", SummaryList({Service("AB123456/01", "AB 1", c.total)}));
+      if (c.blocked) std::filesystem::create_directories(Path(f.rel + "/" + ReportName() + "/x"));
+      ui::MessageScript boxes;
+      wnPrincipal w(ProgIn(f));
+      ASSERT_TRUE(w.Load());
+      ASSERT_EQ(boxes.shown().size(), 1u);
+      EXPECT_EQ(boxes.shown()[0].text, c.message + "\r\n" + W("No hay reporte para copiar."));
+      std::filesystem::remove_all(Path(f.rel + "/" + ReportName()));
+    }
+    // A diskette drive that is not there.
+    Write(f.rel + "/Master.lst", SummaryList({Service("AB123456/01", "AB 1", "100")}));
+    wnPrincipal w(ProgIn(f));
+    ASSERT_TRUE(w.Load());
+    ExpectNoDisketteFor(w, Path("floppy"), report);
   }
 }
 
@@ -326,7 +363,7 @@ TEST_F(CalvaroWindow, MostrarTellsWhereTheSheetIsWhenNoProgramCanShowIt) {
     if (c.told) {
       EXPECT_EQ(boxes.shown()[0].text, W("Ningún programa de este equipo puede mostrar el reporte.\r\n"
                                          "El archivo está en ") +
-                                           win1252::FromUtf8(Path(ReportName())) + ".");
+                                           ospath::SuiteForm(Path(ReportName())) + ".");
       EXPECT_EQ(boxes.shown()[0].icon, ui::MsgIcon::Information);
     }
   }
