@@ -17,6 +17,7 @@
 #include "apps/reports_admin/wn_principal_list.h"
 #include "apps/reports_admin/wn_search_reportes.h"
 #include "core/base/win1252.h"
+#include "core/files/shown_path.h"
 #include "suite_data/price_table.h"
 #include "suite_data/service_view.h"
 #include "suite_data/suite_config.h"
@@ -213,7 +214,8 @@ void ServicePanel::cmdGrabar_Click() {
   const ui::LongStep step;
   pellamar::SavedService s = pellamar::SaveServiceEdit(where.file, where.folder, e);
   if (!s.saved)
-    ui::MessageBox(main_, "No se pudo grabar el servicio " + where.folder + where.file + ".",
+    ui::MessageBox(main_,
+                   "No se pudo grabar el servicio " + ospath::ShownPath(where.folder + where.file) + ".",
                    ui::MsgButtons::Ok, ui::MsgIcon::Critical);
   ReplaceFoundService(main_, k, s);
 }

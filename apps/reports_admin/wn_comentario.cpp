@@ -15,6 +15,7 @@
 #include "apps/reports_admin/service_panel.h"
 #include "apps/reports_admin/wn_principal_list.h"
 #include "core/base/win1252.h"
+#include "core/files/shown_path.h"
 #include "ui_helpers/base/long_step.h"
 #include "ui_helpers/base/message_box.h"
 #include "ui_helpers/base/ui_text.h"
@@ -161,8 +162,8 @@ void wnComentario::cmdAceptar_Click() {
     pellamar::SavedService s = pellamar::SaveComment(file, folder, notes);
     lastSaved_ = s.saved;
     if (!s.saved)
-      ui::MessageBox(this, "No se pudo grabar el comentario en " + folder + file + ".", ui::MsgButtons::Ok,
-                     ui::MsgIcon::Critical);
+      ui::MessageBox(this, "No se pudo grabar el comentario en " + ospath::ShownPath(folder + file) + ".",
+                     ui::MsgButtons::Ok, ui::MsgIcon::Critical);
     ServicePanel::ReplaceFoundService(main_, k, s);
   }
   texto_->clear();

@@ -14,6 +14,7 @@
 #include "core/adds_core.h"
 #include "core/base/win1252.h"
 #include "core/files/os_file.h"
+#include "core/files/shown_path.h"
 #include "suite_data/suite_config.h"
 #include "ui_helpers/base/message_box.h"
 #include "ui_helpers/base/ui_text.h"
@@ -93,8 +94,8 @@ bool ListadoEventos::GuardarListadoRTF() {
   bool saved = false;
   AddsCore::File_SaveBinary(name, pellamar::ListingRtf(pieces_), saved);
   if (saved) return true;
-  ui::MessageBox(main_, "No se pudo grabar el listado en " + name + ".", ui::MsgButtons::Ok,
-                 ui::MsgIcon::Critical);
+  ui::MessageBox(main_, "No se pudo grabar el listado en " + ospath::ShownPath(name) + ".",
+                 ui::MsgButtons::Ok, ui::MsgIcon::Critical);
   return false;
 }
 

@@ -19,6 +19,7 @@
 #include "apps/reports_admin/wn_principal_list.h"
 #include "core/base/text_tools.h"
 #include "core/base/win1252.h"
+#include "core/files/shown_path.h"
 #include "suite_data/service_line.h"
 #include "suite_data/service_view.h"
 #include "suite_data/suite_config.h"
@@ -107,7 +108,7 @@ void wnPrincipalList::ScanServicios(std::optional<std::string> slSeekEmpresa,
       constexpr size_t kNamed = 10;
       std::string files;
       for (size_t i = 0; i < r.problems.size() && i < kNamed; ++i)
-        files += "\r\n" + r.problems[i].description + ": " + r.problems[i].file;
+        files += "\r\n" + r.problems[i].description + ": " + ospath::ShownPath(r.problems[i].file);
       if (const size_t rest = r.problems.size() > kNamed ? r.problems.size() - kNamed : 0)
         files += "\r\n... y " + std::to_string(rest) + (rest == 1 ? W(" archivo más.") : W(" archivos más."));
       lastSearchError_ = W("La operación de búsqueda generó el siguiente error:") + "\r\n" +
@@ -365,7 +366,8 @@ void wnPrincipalList::cmdDisketteCia_Click() {
   ui::RunWindowAction(this, "Diskette Cia", [this] {
     // A company program would read an empty or stale list: say so and stop.
     if (!WriteSummaryList()) {
-      ui::MessageBox(this, "No se pudo grabar el resumen de reportes " + SummaryListPath() + ".",
+      ui::MessageBox(this,
+                     "No se pudo grabar el resumen de reportes " + ospath::ShownPath(SummaryListPath()) + ".",
                      ui::MsgButtons::Ok, ui::MsgIcon::Critical);
       return;
     }

@@ -57,8 +57,9 @@ class AddsNet {
   // [scheme "://"] host [":" port] ["/" page]; a non-empty pPage or pPort
   // replaces the one taken from it.  pTimeOut: seconds for the answer, 0
   // meaning 10.  AditionalHeaderContent, when given, is one more header line.
-  // An answer shorter than its announced length is the error text; one
-  // that the time-out cuts is what AtTimeOut says.
+  // An answer shorter than its announced length, one that its peer ended
+  // inside the header block, and one that announces two different lengths
+  // are the error text; one that the time-out cuts is what AtTimeOut says.
   static std::optional<std::string> NET_HTTPget(SocketXCtl& SocketX, const std::string& pHost,
                                                 const std::string& pPage = "", const std::string& pPort = "",
                                                 int pTimeOut = 0,

@@ -50,6 +50,25 @@ bool DecodeChunked(std::string_view in, std::string& out) {
   }
 }
 
+// Hands `f` the trimmed value of each header line `name` of the header
+// block, in order, while it answers true.
+template <typename F>
+void EachHeaderValue(std::string_view reply, std::string_view name, F f) {
+  const size_t end = reply.find("\r\n\r\n");
+  size_t pos = reply.find("\r\n");
+  while (pos != std::string_view::npos && pos < end) {
+    const size_t start = pos + 2;
+    const size_t next = reply.find("\r\n", start);
+    const std::string_view line = reply.substr(start, next - start);
+    const size_t colon = line.find(':');
+    if (colon != std::string_view::npos &&
+        win1252::EqualsNoCase(tools::TrimBlanks(line.substr(0, colon)), name) &&
+        !f(tools::TrimBlanksView(line.substr(colon + 1))))
+      return;
+    pos = next;
+  }
+}
+
 }  // namespace
 
 std::string RequestTarget(const std::string& page) {
@@ -75,11 +94,12 @@ void ReplyReader::Update(const std::string& response) {
     return;
   }
   headerEnd_ = end + 4;
+  long long value = 0;
+  const AnnouncedLength length = ContentLength(std::string_view(response.data(), headerEnd_), value);
+  lengthsDiffer_ = length == AnnouncedLength::kDiffering;
   if (announced_ != 0) return;  // long past the limit before its end came
   announced_ = -1;
-  const std::string length = HeaderValue(std::string_view(response.data(), headerEnd_), "Content-Length");
-  long long value = 0;
-  if (nettext::WholeNumber(length, value) && value >= 0) {
+  if (length == AnnouncedLength::kWhole) {
     expectedTotal_ = static_cast<long long>(headerEnd_) + value;
     announced_ = value > 0 ? value : -1;
   }
@@ -97,6 +117,10 @@ bool ReplyReader::Complete(const std::string& response) {
 
 bool ReplyReader::Short(const std::string& response) const {
   return expectedTotal_ >= 0 && static_cast<long long>(response.size()) < expectedTotal_;
+}
+
+bool ReplyReader::HeaderCut(const std::string& response) const {
+  return headerEnd_ == 0 && !response.empty() && StatusCode(response) >= 0;
 }
 
 long long ReplyReader::BodyReceived(const std::string& response) const {
@@ -122,38 +146,74 @@ std::string_view Body(std::string_view reply) {
 }
 
 std::string HeaderValue(std::string_view reply, std::string_view name) {
-  const size_t end = reply.find("\r\n\r\n");
-  size_t pos = reply.find("\r\n");
-  while (pos != std::string_view::npos && pos < end) {
-    const size_t start = pos + 2;
-    const size_t next = reply.find("\r\n", start);
-    const std::string_view line = reply.substr(start, next - start);
-    const size_t colon = line.find(':');
-    if (colon != std::string_view::npos &&
-        win1252::EqualsNoCase(tools::TrimBlanks(line.substr(0, colon)), name))
-      return tools::TrimBlanks(line.substr(colon + 1));
-    pos = next;
+  std::string value;
+  EachHeaderValue(reply, name, [&](std::string_view v) {
+    value = v;
+    return false;
+  });
+  return value;
+}
+
+std::string HeaderList(std::string_view reply, std::string_view name) {
+  std::string list;
+  EachHeaderValue(reply, name, [&](std::string_view v) {
+    if (!list.empty()) list += ", ";
+    list += v;
+    return true;
+  });
+  return list;
+}
+
+AnnouncedLength ContentLength(std::string_view reply, long long& length) {
+  return LengthList(HeaderList(reply, "Content-Length"), length);
+}
+
+AnnouncedLength LengthList(std::string_view list, long long& length) {
+  length = 0;
+  if (tools::TrimBlanksView(list).empty()) return AnnouncedLength::kNone;
+  bool first = true;
+  bool differ = false;
+  for (size_t pos = 0;;) {
+    const size_t comma = list.find(',', pos);
+    const std::string_view member = list.substr(pos, comma - pos);
+    long long value = 0;
+    if (!nettext::WholeNumber(member, value) || value < 0) return AnnouncedLength::kMalformed;
+    if (first)
+      length = value;
+    else if (value != length)
+      differ = true;
+    first = false;
+    if (comma == std::string_view::npos) break;
+    pos = comma + 1;
   }
-  return "";
+  return differ ? AnnouncedLength::kDiffering : AnnouncedLength::kWhole;
 }
 
 bool Content(std::string_view reply, std::string& content) {
   content.clear();
+  // An HTTP answer that ended inside its header block has no content yet,
+  // not an empty one.
+  if (StatusCode(reply) >= 0 && reply.find("\r\n\r\n") == std::string_view::npos) return false;
   const std::string_view body = Body(reply);
-  if (const std::string coding = HeaderValue(reply, "Transfer-Encoding"); !coding.empty()) {
+  if (const std::string coding = HeaderList(reply, "Transfer-Encoding"); !coding.empty()) {
     return win1252::EqualsNoCase(coding, "chunked") && DecodeChunked(body, content);
   }
   long long announced = 0;
-  if (const std::string length = HeaderValue(reply, "Content-Length"); !length.empty()) {
-    // A length that is no whole number of bytes frames nothing that could
-    // be trusted as the file.
-    if (!nettext::WholeNumber(length, announced) || announced < 0) return false;
-    if (static_cast<long long>(body.size()) < announced) return false;
-    content = body.substr(0, static_cast<size_t>(announced));
-    return true;
+  switch (ContentLength(reply, announced)) {
+    case AnnouncedLength::kNone:
+      content = body;
+      return true;
+    case AnnouncedLength::kWhole:
+      if (static_cast<long long>(body.size()) < announced) return false;
+      content = body.substr(0, static_cast<size_t>(announced));
+      return true;
+    // A length that is no whole number of bytes, or two of them, frames
+    // nothing that could be trusted as the file.
+    case AnnouncedLength::kMalformed:
+    case AnnouncedLength::kDiffering:
+      break;
   }
-  content = body;
-  return true;
+  return false;
 }
 
 }  // namespace httptext

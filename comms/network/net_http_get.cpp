@@ -76,6 +76,16 @@ Failure ShortAnswer(long long received, long long announced, bool closed, bool t
   return {EPROTO, win1252::FromUtf8("La respuesta terminó antes de la longitud anunciada") + counts};
 }
 
+Failure CutInItsHeaderBlock(long long received) {
+  return {ECONNRESET, win1252::FromUtf8("La respuesta terminó antes del final de su cabecera (llegaron ") +
+                          std::to_string(received) + " bytes)"};
+}
+
+Failure DifferingLengths(const std::string& response) {
+  return {EPROTO, win1252::FromUtf8("La respuesta anuncia longitudes distintas (Content-Length: ") +
+                      httptext::HeaderList(response, "Content-Length") + ")"};
+}
+
 Failure CutByTheTimeOut(long long received) {
   return {ETIMEDOUT, win1252::FromUtf8("La respuesta no terminó en el tiempo de espera (llegaron ") +
                          std::to_string(received) + " bytes)"};
@@ -176,8 +186,9 @@ std::optional<std::string> AddsNet::NET_HTTPget(SocketXCtl& SocketX, const std::
     for (;;) {
       // An end marker ends the answer even before its announced length:
       // the rest is taken only while it keeps coming.
-      if (reader.Complete(response) &&
-          (!reader.Short(response) || pump::Now() - lastData >= kRestAfterMarkerMs))
+      if (reader.LengthsDiffer() ||
+          (reader.Complete(response) &&
+           (!reader.Short(response) || pump::Now() - lastData >= kRestAfterMarkerMs)))
         break;
       while (SocketX.ReceiveReadyCount() > 0) {
         response += SocketX.Receive();
@@ -186,7 +197,7 @@ std::optional<std::string> AddsNet::NET_HTTPget(SocketXCtl& SocketX, const std::
         ShowProgress(StatusLabel, StatusInPercentMode, static_cast<long long>(response.size()),
                      reader.Announced());
         // A peer that never pauses must not keep the call past its deadline.
-        if (pump::Now() >= deadline || whole()) break;
+        if (pump::Now() >= deadline || whole() || reader.LengthsDiffer()) break;
       }
       if (SocketX.State() != SocketXCtl::kConnected || pump::Now() >= deadline) {
         const bool open = SocketX.State() == SocketXCtl::kConnected;
@@ -200,13 +211,19 @@ std::optional<std::string> AddsNet::NET_HTTPget(SocketXCtl& SocketX, const std::
       pump::ProcessEvents();
       pump::Sleep(10);
     }
-    // An answer cut short of the length it announced is no answer: a part
-    // of a file or of a list must never pass for the whole.
-    if (reader.Short(response))
+    // An answer cut short of the length it announced, or inside its header
+    // block, is no answer: a part of a file or of a list must never pass
+    // for the whole, nor a status line for an answer.  Two lengths leave
+    // no way to tell where the answer ends.
+    if (reader.LengthsDiffer())
+      failure = DifferingLengths(response);
+    else if (reader.Short(response))
       failure = ShortAnswer(reader.BodyReceived(response), reader.Announced(),
                             SocketX.State() != SocketXCtl::kConnected, pump::Now() >= deadline);
     else if (cut && AtTimeOut == HTTPTimeOut::Fail && !response.empty())  // nothing at all: no answer
       failure = CutByTheTimeOut(static_cast<long long>(response.size()));
+    else if (!cut && reader.HeaderCut(response))
+      failure = CutInItsHeaderBlock(static_cast<long long>(response.size()));
     else
       result = std::move(response);
   }

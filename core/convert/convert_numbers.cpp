@@ -4,6 +4,7 @@
 #include "core/base/text_tools.h"
 #include "core/convert/adds_convert.h"
 #include "core/files/os_file.h"
+#include "core/files/shown_path.h"
 
 namespace {
 
@@ -111,14 +112,16 @@ std::string AddsConvert::Var_CharToInt(const std::string& s, bool hex) {
 JsonValue AddsConvert::Var_JsonToObj(const std::string& filejsonjs, const std::string& jsonstring) {
   std::string script;
   if (osfile::ReadAll(filejsonjs, script) != osfile::ReadStatus::Ok)
-    throw AddsError(AddsError::Kind::FileError, "No se puede leer el archivo " + filejsonjs);
+    throw AddsError(AddsError::Kind::FileError,
+                    "No se puede leer el archivo " + ospath::ShownPath(filejsonjs));
   return JsonValue::Parse(jsonstring);
 }
 
 std::string AddsConvert::Var_ObjToJson(const std::string& filejsonjs, const JsonValue& obj) {
   std::string script;
   if (osfile::ReadAll(filejsonjs, script) != osfile::ReadStatus::Ok)
-    throw AddsError(AddsError::Kind::FileError, "No se puede leer el archivo " + filejsonjs);
+    throw AddsError(AddsError::Kind::FileError,
+                    "No se puede leer el archivo " + ospath::ShownPath(filejsonjs));
   return obj.Stringify();
 }
 

@@ -251,6 +251,22 @@ std::string UncOf(std::string_view nativePath) {
   return unc;
 }
 
+std::string DriveOf(std::string_view nativePath) {
+  if (nativePath.empty() || nativePath[0] != '/') return std::string();
+  const std::string path = TrimSlash(std::string(nativePath));
+  const Maps& m = GetMaps();
+  const std::pair<const char, std::string>* best = nullptr;
+  for (const auto& drive : m.drives) {
+    const std::string& dir = drive.second;
+    const bool inside = dir == "/" || path == dir || path.compare(0, dir.size() + 1, dir + "/") == 0;
+    if (inside && (!best || dir.size() > best->second.size())) best = &drive;
+  }
+  if (!best) return std::string();
+  const std::string_view rest = nativePath.substr(best->second == "/" ? 0 : best->second.size());
+  const std::string below = SuiteForm(rest);
+  return std::string(1, best->first) + ":" + (below.empty() ? "\\" : below);
+}
+
 namespace {
 
 // The components below the root of a drive or a share, "." and ".." taken

@@ -92,4 +92,10 @@ void SetMountTable(const std::string& file);
 // reaches the same folder.  "" when no share holds the path.
 std::string UncOf(std::string_view nativePath);
 
+// The drive form of a native absolute path that lies inside a drive of
+// OSTREVO_DRIVES, the deepest one holding it: "X:" and the rest of the
+// path with "\" separators ("X:\" for the drive's folder itself).  "" when
+// no drive holds it.
+std::string DriveOf(std::string_view nativePath);
+
 }  // namespace ospath

@@ -12,6 +12,7 @@
 #include "core/base/win1252.h"
 #include "core/files/os_file.h"
 #include "core/files/os_path.h"
+#include "core/files/shown_path.h"
 #include "core/shell/adds_shell.h"
 #include "core/shell/shell_fs.h"
 
@@ -77,7 +78,8 @@ class Operation {
   }
   void Error(const std::string& name, const std::string& reason) {
     if (!(flags_ & AddsShell::kNoErrorUi) && ui_.error)
-      ui_.error("No se puede " + std::string(Verb()) + " " + name + ": " + T(reason) + ".");
+      ui_.error("No se puede " + std::string(Verb()) + " " + ospath::ShownPath(name) + ": " + T(reason) +
+                ".");
   }
   FileOperationAnswer Ask(FileOperationQuestion q, const std::string& text) {
     return ui_.confirm ? ui_.confirm(q, text) : FileOperationAnswer::No;
@@ -184,7 +186,8 @@ bool Operation::CopyOrMove(const std::vector<Item>& items, std::string_view to, 
   if (!folderToMake.empty() && !fs::is_directory(folderToMake, ec)) {
     if (!NoConfirm() && !(flags_ & AddsShell::kNoConfirmMkdir)) {
       auto a = Ask(FileOperationQuestion::CreateFolder,
-                   "La carpeta '" + ospath::SuiteForm(folderToMake) + T("' no existe. ¿Desea crearla?"));
+                   "La carpeta '" + ospath::ShownPath(ospath::SuiteForm(folderToMake)) +
+                       T("' no existe. ¿Desea crearla?"));
       if (a == FileOperationAnswer::Cancel) return false;
       if (a == FileOperationAnswer::No) return true;  // nothing to do, as the user chose
     }
@@ -221,7 +224,7 @@ bool Operation::CopyOneFile(const std::string& src, const std::string& dst, cons
     }
     if (!NoConfirm() && !replaceAll_) {
       auto ans = Ask(FileOperationQuestion::ReplaceFile,
-                     "El archivo '" + dstSuite + T("' ya existe. ¿Desea reemplazarlo?"));
+                     "El archivo '" + ospath::ShownPath(dstSuite) + T("' ya existe. ¿Desea reemplazarlo?"));
       if (ans == FileOperationAnswer::Cancel) {
         cancelled_ = true;
         return false;
@@ -323,8 +326,9 @@ bool Operation::Delete(const std::vector<Item>& items) {
   bool all = false;
   for (const auto& item : items) {
     if (!NoConfirm() && !all) {
-      std::string what = item.isDir ? "la carpeta '" + item.suite + "' y todo su contenido"
-                                    : "el archivo '" + item.suite + "'";
+      const std::string shown = ospath::ShownPath(item.suite);
+      std::string what =
+          item.isDir ? "la carpeta '" + shown + "' y todo su contenido" : "el archivo '" + shown + "'";
       auto a = Ask(FileOperationQuestion::DeleteItem, T("¿Desea eliminar ") + what + "?");
       if (a == FileOperationAnswer::Cancel) return false;
       if (a == FileOperationAnswer::No) continue;

@@ -13,6 +13,7 @@
 #include "core/base/adds_error.h"
 #include "core/base/text_tools.h"
 #include "core/files/os_file.h"
+#include "core/files/shown_path.h"
 #include "ui_helpers/base/ui_text.h"
 #include "ui_helpers/controls/adds_control.h"
 #include "ui_helpers/controls/list_ops.h"
@@ -180,7 +181,8 @@ void AddsControls::ListBox_File_Save(QWidget* ListBox, const std::string& pFileN
   std::string content;
   for (int i = 0; i < list.Count(); ++i) content += list.Text(i) + "\r\n";
   if (!osfile::WriteAtomic(pFileName, content))
-    throw AddsError(AddsError::Kind::FileError, "No se puede escribir el archivo " + pFileName);
+    throw AddsError(AddsError::Kind::FileError,
+                    "No se puede escribir el archivo " + ospath::ShownPath(pFileName));
 }
 
 void AddsControls::ListBox_File_Load(QWidget* ListBox, const std::string& pFileName) {

@@ -27,6 +27,7 @@
 #include "core/base/text_tools.h"
 #include "core/base/win1252.h"
 #include "core/files/os_path.h"
+#include "core/files/shown_path.h"
 #include "ui_helpers/base/message_box.h"
 #include "ui_helpers/base/ui_text.h"
 #include "ui_helpers/controls/list_ops.h"
@@ -106,7 +107,7 @@ bool OpenDocument(const std::string& nativePath, std::function<void()> failed) {
 
 void ShowReportFile(QWidget* parent, const std::string& suitePath, const DocumentOpener& open) {
   const std::string native = ospath::Native(suitePath);
-  const std::string where = native.empty() ? suitePath : win1252::FromUtf8(native);
+  const std::string where = ospath::ShownPath(suitePath);
   QPointer<QWidget> owner(parent);
   const bool hadOwner = parent != nullptr;
   auto nothingShowsIt = [owner, hadOwner, where] {

@@ -7,6 +7,7 @@
 
 #include "core/base/event_pump.h"
 #include "core/base/win1252.h"
+#include "core/files/shown_path.h"
 #include "ui_helpers/base/message_box.h"
 #include "ui_helpers/base/ui_text.h"
 
@@ -56,8 +57,8 @@ bool Progress(State& st, const FileOperationProgress& p) {
   }
   std::string label;
   if (!p.simple) {
-    label = "De: " + p.source;
-    if (!p.target.empty()) label += "\nA: " + p.target;
+    label = "De: " + ospath::ShownPath(p.source);
+    if (!p.target.empty()) label += "\nA: " + ospath::ShownPath(p.target);
   }
   st.dialog->setLabelText(ui::Q(label));
   const long long total = p.bytesTotal > 0 ? p.bytesTotal : static_cast<long long>(p.itemsTotal);

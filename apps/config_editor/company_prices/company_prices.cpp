@@ -10,6 +10,7 @@
 #include "apps/config_editor/company_prices/logic/sorted_list.h"
 #include "core/adds_core.h"
 #include "core/base/win1252.h"
+#include "core/files/shown_path.h"
 #include "ui_helpers/base/message_box.h"
 #include "ui_helpers/base/ui_text.h"
 
@@ -94,7 +95,8 @@ void CompanyPrices::Empresas_Load() {
   if (locked_) {
     // Taking such a file for an empty one would replace every company with
     // the default one at the next save.
-    Tell(W("No se pudo leer el archivo de empresas ") + CompanyFilePath(context_.programFolder) +
+    Tell(W("No se pudo leer el archivo de empresas ") +
+         ospath::ShownPath(CompanyFilePath(context_.programFolder)) +
          W(". La lista de empresas no se podrá modificar hasta que el archivo pueda leerse."));
     return;
   }
@@ -110,7 +112,8 @@ void CompanyPrices::Empresas_Load() {
 bool CompanyPrices::Empresas_Save() {
   const std::string file = CompanyFilePath(context_.programFolder);
   if (locked_) {
-    Tell(W("El archivo de empresas ") + file + W(" no pudo leerse: no se grabará sobre él."));
+    Tell(W("El archivo de empresas ") + ospath::ShownPath(file) +
+         W(" no pudo leerse: no se grabará sobre él."));
     return false;
   }
   switch (WriteCompanies(context_.programFolder, CompanyNames())) {
@@ -123,7 +126,7 @@ bool CompanyPrices::Empresas_Save() {
     case CompanySave::NotWritten:
       break;
   }
-  Tell(W("No se pudo grabar el archivo de empresas ") + file + ".");
+  Tell(W("No se pudo grabar el archivo de empresas ") + ospath::ShownPath(file) + ".");
   return false;
 }
 
@@ -307,7 +310,7 @@ bool CompanyPrices::Precios_Save(const std::string& company, const std::string& 
   if (file.empty()) {
     Tell(W("El nombre de la empresa no sirve como nombre de archivo: la tabla de precios no se grabó."));
   } else {
-    Tell(W("No se pudo grabar la tabla de precios ") + file + ".");
+    Tell(W("No se pudo grabar la tabla de precios ") + ospath::ShownPath(file) + ".");
   }
   return false;
 }

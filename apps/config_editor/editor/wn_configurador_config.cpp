@@ -12,6 +12,7 @@
 #include "apps/config_editor/editor/wn_configurador.h"
 #include "core/base/text_tools.h"
 #include "core/base/win1252.h"
+#include "core/files/shown_path.h"
 #include "suite_data/config_defaults.h"
 #include "ui_helpers/adds.h"
 #include "ui_helpers/base/ui_text.h"
@@ -180,6 +181,6 @@ void wnConfigurador::SaveConfig() {
   // (one that exists and cannot be read is never replaced) must not pass
   // for saved.
   if (!PutAll(w))
-    Tell(W("No se pudo grabar la configuración en ") + programFolder_ + "Travesol.ini" +
+    Tell(W("No se pudo grabar la configuración en ") + ospath::ShownPath(programFolder_ + "Travesol.ini") +
          W(": los cambios no se guardaron."));
 }

@@ -10,6 +10,7 @@
 
 #include "apps/network_agent/shell_folders/logic/folder_map.h"
 #include "apps/network_agent/updates/logic/update_protocol.h"
+#include "comms/network/http_text.h"
 #include "core/base/win1252.h"
 
 struct CSAsyncTransfer::Transfer {
@@ -92,6 +93,12 @@ void CSAsyncTransfer::Finish(QNetworkReply* reply) {
     // No status: the server never answered; with one, its answer was cut.
     failure = status == 0 ? updates::NoAnswerText()
                           : win1252::FromUtf8("la descarga se cortó tras " + std::to_string(size) + " bytes");
+  } else if (long long announced = 0; reply->hasRawHeader("Content-Length") &&
+                                      httptext::LengthList(reply->rawHeader("Content-Length").toStdString(),
+                                                           announced) != httptext::AnnouncedLength::kWhole) {
+    // Repeated lines come joined as one list: two lengths, or one that is
+    // no number, leave no telling which bytes are the file.
+    failure = win1252::FromUtf8("la respuesta no anuncia una sola longitud válida del fichero");
   }
   if (!failure.empty()) t->failed = true;
   // Whatever arrived of a failed transfer is not the file.

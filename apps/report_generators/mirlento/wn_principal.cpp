@@ -20,6 +20,7 @@
 #include "core/base/win1252.h"
 #include "core/files/os_file.h"
 #include "core/files/os_path.h"
+#include "core/files/shown_path.h"
 #include "suite_data/read_file_lines.h"
 #include "suite_data/suite_config.h"
 #include "ui_helpers/adds.h"
@@ -301,7 +302,7 @@ std::string wnPrincipal::GenerateReport() {
       // The earlier report of this list is gone and the new one is not
       // whole: nothing may be copied or shown as if it were the report.
       ReportPath.clear();
-      info("El reporte no pudo grabarse completo en " + WorkFolder + "." + kCrLf +
+      info("El reporte no pudo grabarse completo en " + ospath::ShownPath(WorkFolder) + "." + kCrLf +
            "Verifique el espacio libre y los permisos de la carpeta.");
       break;
   }
@@ -352,14 +353,14 @@ void wnPrincipal::cmdMostrar_Click() {
   const std::string from = ospath::Native(ReportPath), to = ospath::Native(copy);
   if (from.empty() || to.empty() ||
       !std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, ec)) {
-    ui::MessageBox(this, "No se pudo copiar el reporte para mostrarlo en " + copy + ".", ui::MsgButtons::Ok,
-                   ui::MsgIcon::Information);
+    ui::MessageBox(this, "No se pudo copiar el reporte para mostrarlo en " + ospath::ShownPath(copy) + ".",
+                   ui::MsgButtons::Ok, ui::MsgIcon::Information);
     return;
   }
   // The viewer is another program of this machine: it gets the native path.
   if (!StartViewer(viewer, to))
-    ui::MessageBox(this, "No se pudo iniciar el visor " + viewer + ".", ui::MsgButtons::Ok,
-                   ui::MsgIcon::Information);
+    ui::MessageBox(this, "No se pudo iniciar el visor " + ospath::ShownPath(ospath::SuiteForm(viewer)) + ".",
+                   ui::MsgButtons::Ok, ui::MsgIcon::Information);
 }
 
 void wnPrincipal::cmdSeleccionCampos_Click() {

@@ -12,6 +12,7 @@
 #include "core/base/win1252.h"
 #include "core/files/os_file.h"
 #include "core/files/os_path.h"
+#include "core/files/shown_path.h"
 #include "core/ini/adds_ini.h"
 #include "ui_helpers/adds.h"
 #include "ui_helpers/base/message_box.h"
@@ -186,15 +187,28 @@ void CompanyReportWindow::OfferReport(const std::string& fileName) {
   if (QWidget* f = focusWidget(); !f || f == cmdSalir) cmdDiskette->setFocus();
 }
 
-void CompanyReportWindow::ReportNotWritten(const std::string& fileName, const std::string& why) {
+void CompanyReportWindow::ReportNotWritten(NoReport why, const std::string& fileName) {
   cmdSalir->setProperty("Tag", QString());
   for (QPushButton* b : reportButtons_) b->setEnabled(false);
-  const std::string what = !why.empty() ? why
-                           : fileName.empty()
-                               ? win1252::FromUtf8(
-                                     "El encabezado de la lista de servicios no trae las fechas "
-                                     "del reporte.")
-                               : "No se pudo grabar completo el reporte " + workFolder_ + fileName + ".";
+  const std::string report = ospath::ShownPath(workFolder_ + fileName);
+  std::string what;
+  switch (why) {
+    case NoReport::kNoDates:
+      what = win1252::FromUtf8("El encabezado de la lista de servicios no trae las fechas del reporte.");
+      break;
+    case NoReport::kNotWritten:
+      what = "No se pudo grabar completo el reporte " + report + ".";
+      break;
+    case NoReport::kTotalAboveRange:
+      what = "No se pudo grabar el reporte " + report +
+             win1252::FromUtf8(": su TOTAL (SubTotal más IVA) supera el mayor importe que puede escribirse.");
+      break;
+    case NoReport::kTotalBelowRange:
+      what = "No se pudo grabar el reporte " + report +
+             win1252::FromUtf8(
+                 ": su TOTAL (SubTotal más IVA) es menor que el menor importe que puede escribirse.");
+      break;
+  }
   ui::MessageBox(this, what + "\r\n" + win1252::FromUtf8("No hay reporte para copiar."), ui::MsgButtons::Ok,
                  ui::MsgIcon::Critical);
 }
@@ -211,7 +225,7 @@ void CompanyReportWindow::cmdDiskette_Click() {
   const std::string drive = ospath::Native("A:\\");
   if (!drive.empty() && !osfile::IsDir(drive)) {
     ui::MessageBox(this,
-                   "No se puede copiar " + workFolder_ + ReportFile() +
+                   "No se puede copiar " + ospath::ShownPath(workFolder_ + ReportFile()) +
                        win1252::FromUtf8(": la unidad o la carpeta de destino no está disponible."),
                    ui::MsgButtons::Ok, ui::MsgIcon::Critical);
     return;

@@ -79,9 +79,16 @@ class CompanyReportWindow : public QWidget {
   void ShowAndPaint();
   // The report is complete on disk: offer it to the buttons.
   void OfferReport(const std::string& fileName);
-  // The report could not be written whole: say so (`why`, when given, in
-  // place of the file's failure); nothing is offered.
-  void ReportNotWritten(const std::string& fileName, const std::string& why = {});
+  // Why a list gave no report.
+  enum class NoReport {
+    kNoDates,          // the header does not carry the report's three stamps
+    kNotWritten,       // the file could not be made or written whole
+    kTotalAboveRange,  // its TOTAL is above the largest amount a cell holds
+    kTotalBelowRange,  // its TOTAL is below the smallest one
+  };
+  // Says why there is no report (of `fileName` in the working folder);
+  // nothing is offered.
+  void ReportNotWritten(NoReport why, const std::string& fileName = {});
   // Copies the report into the folder (suite path) with the shell's copy.
   void CopyReportTo(const std::string& folder);
   void End();

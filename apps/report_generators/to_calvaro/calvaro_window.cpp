@@ -94,25 +94,30 @@ bool wnPrincipal::Load() {
 }
 
 std::string wnPrincipal::GenerateReport() {
-  std::string name;
-  int written = -1;
-  {
+  const std::string name = ReportFileName(lines_.empty() ? std::string_view() : lines_.front());
+  if (name.empty()) {
+    ReportNotWritten(NoReport::kNoDates);
+    return {};
+  }
+  const ListReport written = [&] {
     Hourglass busy;
-    name = ReportFileName(lines_.empty() ? std::string_view() : lines_.front());
-    if (!name.empty()) written = WriteListReport(WorkFolder() + name, lines_);
+    return WriteListReport(WorkFolder() + name, lines_);
+  }();
+  switch (written) {
+    case ListReport::kWritten:
+      OfferReport(name);
+      return name;
+    case ListReport::kNotWritten:
+      ReportNotWritten(NoReport::kNotWritten, name);
+      break;
+    case ListReport::kTotalAboveRange:
+      ReportNotWritten(NoReport::kTotalAboveRange, name);
+      break;
+    case ListReport::kTotalBelowRange:
+      ReportNotWritten(NoReport::kTotalBelowRange, name);
+      break;
   }
-  if (written == kTotalBeyondRange) {
-    ReportNotWritten(name,
-                     "No se pudo grabar el reporte " + WorkFolder() + name +
-                         W(": su TOTAL (SubTotal más IVA) supera el mayor importe que puede escribirse."));
-    return {};
-  }
-  if (written != 0) {
-    ReportNotWritten(name);
-    return {};
-  }
-  OfferReport(name);
-  return name;
+  return {};
 }
 
 void wnPrincipal::cmdMostrar_Click() {

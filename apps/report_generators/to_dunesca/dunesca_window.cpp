@@ -38,22 +38,23 @@ bool wnPrincipal::Load() {
 }
 
 std::string wnPrincipal::WriteReport() {
-  std::string name;
+  const std::string name = ReportFileName(ListaGeneral.empty() ? std::string_view() : ListaGeneral.front());
+  if (name.empty()) {
+    ReportNotWritten(NoReport::kNoDates);
+    return {};
+  }
   bool saved = false;
   {
     Hourglass busy;
-    name = ReportFileName(ListaGeneral.empty() ? std::string_view() : ListaGeneral.front());
-    if (!name.empty()) {
-      const std::string path = WorkFolder() + name;
-      const std::string native = ospath::Native(path);
-      if (!native.empty()) ::unlink(native.c_str());  // an older report of this list
-      pump::ProcessEvents();
-      saved = WriteListReport(path, ListaGeneral);
-      pump::ProcessEvents();
-    }
+    const std::string path = WorkFolder() + name;
+    const std::string native = ospath::Native(path);
+    if (!native.empty()) ::unlink(native.c_str());  // an older report of this list
+    pump::ProcessEvents();
+    saved = WriteListReport(path, ListaGeneral);
+    pump::ProcessEvents();
   }
   if (!saved) {
-    ReportNotWritten(name);
+    ReportNotWritten(NoReport::kNotWritten, name);
     return {};
   }
   OfferReport(name);

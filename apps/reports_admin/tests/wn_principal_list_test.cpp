@@ -27,6 +27,7 @@
 #include "core/base/win1252.h"
 #include "core/files/adds_filedb.h"
 #include "core/files/os_file.h"
+#include "core/files/os_path.h"
 #include "suite_data/service_line.h"
 #include "suite_data/service_view.h"
 #include "suite_data/suite_config.h"
@@ -306,8 +307,8 @@ TEST_F(PellamarWindowTest, AHistoryFolderCutShortIsNotMadeAndTheSearchNamesIt) {
   w.cmdBuscar_Click();
   EXPECT_EQ(w.ListServicio.size(), 0u);
   ASSERT_EQ(script.shown().size(), 1u);
-  EXPECT_NE(script.shown()[0].text.find(W("No existe la carpeta del histórico: ") + dir_.string() +
-                                        "\\Eventos\\Histor\\"),
+  EXPECT_NE(script.shown()[0].text.find(W("No existe la carpeta del histórico: ") +
+                                        ospath::SuiteForm(dir_.string()) + "\\Eventos\\Histor\\"),
             std::string::npos)
       << script.shown()[0].text;
   EXPECT_FALSE(std::filesystem::exists(Path("Eventos/Histor")));
@@ -395,7 +396,11 @@ TEST_F(PellamarWindowTest, UnwritableSummaryListOpensNoCompanyWindow) {
   closer.stop();
   EXPECT_EQ(opened, 0);
   ASSERT_EQ(script.shown().size(), 1u);
-  EXPECT_EQ(script.shown()[0].text, "No se pudo grabar el resumen de reportes " + w.SummaryListPath() + ".");
+  // The path as every message shows one: "\" throughout.
+  const std::string list = w.SummaryListPath();
+  EXPECT_EQ(script.shown()[0].text, "No se pudo grabar el resumen de reportes " +
+                                        ospath::SuiteForm(dir_.string()) + "\\Cias\\" +
+                                        list.substr(list.rfind('\\') + 1) + ".");
   EXPECT_EQ(script.shown()[0].icon, ui::MsgIcon::Critical);
 }
 

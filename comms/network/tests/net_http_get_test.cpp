@@ -220,6 +220,41 @@ TEST_F(HttpGetTest, AnswerShorterThanItsAnnouncedLengthIsAFailedRequest) {
   }
 }
 
+TEST_F(HttpGetTest, AnAnswerEndedInItsHeaderBlockOrWithTwoLengthsIsAFailedRequest) {
+  const std::string ok = "HTTP/1.0 200 OK\r\n";
+  const std::string head = "Error: (104) " + W("La respuesta terminó antes del final de su cabecera");
+  const std::string two = "Error: (71) " + W("La respuesta anuncia longitudes distintas (Content-Length: ");
+  struct Case {
+    std::string why, response, mode, error;
+  } cases[] = {
+      {"closed after the status line", ok, "close", head + " (llegaron 17 bytes)"},
+      {"closed inside the status line", "HTTP/1.0 20", "close", head},
+      {"closed inside a header line", ok + "Content-Le", "close", head},
+      {"closed after the length line", ok + "Content-Length: 4\r\n", "close", head},
+      {"an end marker inside the header block", ok + "X-Nota: </HTML>\r\n", "keep", head},
+      {"two lengths", ok + "Content-Length: 5\r\nContent-Length: 10\r\n\r\n0123456789", "close",
+       two + "5, 10)"},
+      {"two lengths, kept open", ok + "Content-Length: 10\r\nContent-Length: 5\r\n\r\n01234", "keep",
+       two + "10, 5)"},
+      {"a list of two lengths", ok + "Content-Length: 5, 10\r\n\r\n0123456789", "close", two + "5, 10)"},
+      {"the same length twice", ok + "Content-Length: 4\r\nContent-Length: 4, 4\r\n\r\nR:OK", "keep", ""},
+      {"no HTTP answer at all", "R:OK OSTREVO", "close", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    Serve(c.response, c.mode);
+    for (HTTPTimeOut atTimeOut : {HTTPTimeOut::KeepWhatCame, HTTPTimeOut::Fail}) {
+      auto got = AddsNet::NET_HTTPget(socket_, Here(), "", "", 30, std::nullopt, nullptr, false, atTimeOut);
+      ASSERT_TRUE(got.has_value());
+      if (c.error.empty())
+        EXPECT_EQ(*got, c.response);
+      else
+        EXPECT_EQ(got->substr(0, c.error.size()), c.error) << *got;
+      EXPECT_EQ(socket_.State(), SocketXCtl::kClosed);
+    }
+  }
+}
+
 TEST_F(HttpGetTest, NoConnectionGivesNoValueAndABadPortAnErrorText) {
   auto dead = AddsNet::NET_HTTPget(socket_, "127.0.0.1:" + std::to_string(DeadPort()) + "/x");
   EXPECT_FALSE(dead.has_value());

@@ -5,6 +5,7 @@
 
 #include "comms/network/adds_net.h"
 #include "comms/network/net_sources.h"
+#include "core/base/win1252.h"
 #include "test_support/clocks.h"
 #include "test_support/net_peer.h"
 #include "test_support/temp_dir.h"
@@ -229,6 +230,67 @@ TEST_F(DownloadTest, TheFileIsTheBodyAsItsFramingGivesIt) {
       EXPECT_EQ(ReadBytes(file), *c.file);
     else
       EXPECT_FALSE(std::filesystem::exists(file));
+  }
+}
+
+TEST_F(DownloadTest, AnAnswerCutInItsHeadersOrWithTwoLengthsLeavesTheOldFile) {
+  const std::string ten = "0123456789";
+  const std::string ok = "HTTP/1.1 200 OK\r\n";
+  struct Case {
+    std::string why, answer, mode;
+    std::optional<std::string> file;  // none: no download, the old file kept
+  } cases[] = {
+      {"closed after the status line", ok, "close", std::nullopt},
+      {"closed inside the status line", "HTTP/1.1 200 OK", "close", std::nullopt},
+      {"closed after some header lines", ok + "Server: prueba\r\nDate: Mon, 18 Oct 2010\r\n", "close",
+       std::nullopt},
+      {"closed inside a header line", ok + "Server: prueba\r\nConten", "close", std::nullopt},
+      {"closed after the length, before the blank line", ok + "Content-Length: 10\r\n", "close",
+       std::nullopt},
+      {"closed after a length of none, before the blank line", ok + "Content-Length: 0\r\n", "close",
+       std::nullopt},
+      {"closed after the chunked coding, before the blank line", ok + "Transfer-Encoding: chunked\r\n",
+       "close", std::nullopt},
+      {"half a header block, then closed", ok + "Server: prueba\r\nContent-Length: 10\r\n\r\n" + ten, "early",
+       std::nullopt},
+      {"two lengths, 5 and 10", ok + "Content-Length: 5\r\nContent-Length: 10\r\n\r\n" + ten, "close",
+       std::nullopt},
+      {"two lengths, 10 and 5", ok + "Content-Length: 10\r\nContent-Length: 5\r\n\r\n" + ten, "close",
+       std::nullopt},
+      {"two lengths, the connection kept", ok + "Content-Length: 5\r\nContent-Length: 10\r\n\r\n" + ten,
+       "keep", std::nullopt},
+      {"a list of two lengths", ok + "Content-Length: 5, 10\r\n\r\n" + ten, "close", std::nullopt},
+      {"a list with a member that is no number", ok + "Content-Length: 10, diez\r\n\r\n" + ten, "close",
+       std::nullopt},
+      {"two codings on two lines",
+       ok + "Transfer-Encoding: chunked\r\nTransfer-Encoding: gzip\r\n\r\na\r\n" + ten + "\r\n0\r\n\r\n",
+       "close", std::nullopt},
+      // The same length said twice says one length.
+      {"the same length on two lines", ok + "Content-Length: 10\r\ncontent-length: 10\r\n\r\n" + ten, "close",
+       ten},
+      {"the same length twice in a list", ok + "Content-Length: 10, 10\r\n\r\n" + ten, "close", ten},
+  };
+  // The file is named by a suite text; its folder's name in Windows-1252.
+  const std::string folder = Path("Descargas del año");
+  std::filesystem::create_directory(folder);
+  const std::string old = std::string("la copia de ayer\r\n\xF1\0fin", 23);
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    const std::string answer = Path("cut" + std::to_string(++n));
+    const std::string file = folder + "/Fichero.bin";
+    WriteBytes(file, old);
+    WriteBytes(answer, c.answer);
+    Peer peer({"tcp", Path("record"), answer, c.mode});
+    ASSERT_GT(peer.port(), 0);
+    EXPECT_EQ(AddsNet::NET_DownloadFile("http://127.0.0.1:" + std::to_string(peer.port()) + "/f.bin",
+                                        win1252::FromUtf8(file)),
+              c.file.has_value());
+    EXPECT_EQ(ReadBytes(file), c.file.value_or(old));
+    // Nothing beside it: no temporary left behind.
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename());
+    EXPECT_EQ(names, std::vector<std::string>{"Fichero.bin"});
   }
 }
 

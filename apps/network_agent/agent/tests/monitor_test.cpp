@@ -318,24 +318,34 @@ TEST_F(MonitorTest, AFailedDelaysUploadIsRetriedAtTheServersNextCheck) {
 
 TEST_F(MonitorTest, ADelaysUploadWhoseAnswerIsCutShortIsRetried) {
   FastClock fast;
-  std::string bind;
-  auto peer = UploadPeer(*this, bind, [this](const std::string& b) {
-    return StartHttp(b, 9750, R"({"/ostrevo/": {"body": "R:OK", "length": 500}})", "cut-up.log");
-  });
-  if (!peer) GTEST_SKIP() << "no loopback address free on port 9750";
-  wnPrincipal& w = Start({"Acme/prov01/" + bind + ":" + std::to_string(DeadPort(SOCK_DGRAM)) + "/V2/300"});
-  auto uploads = [&] { return Lines(ReadBytes(Path("cut-up.log"))).size(); };
-  WriteBytes(Path("OstrevoDemoras.txt"), "Grua\t01:00\t\r\n");
-  w.TimerScan_Timer();
-  EXPECT_EQ(uploads(), 1u);
-  // A 200 that ends before its length is no delivery: sent again at the
-  // server's next check, until a whole answer comes.
-  WriteBytes(Path("routes.tmp"), R"({"/ostrevo/": {"body": "R:OK"}})");
-  std::filesystem::rename(Path("routes.tmp"), Path("cut-up.log.routes.json"));
-  w.mnuEmergente_Click(1);
-  EXPECT_EQ(uploads(), 2u);
-  w.mnuEmergente_Click(1);
-  EXPECT_EQ(uploads(), 2u);
+  // A 200 that ends before its length, inside its header block or right
+  // after its status line, or that announces two lengths, is no delivery:
+  // sent again at the server's next check, until a whole answer comes.
+  const std::string cuts[] = {
+      R"({"/ostrevo/": {"body": "R:OK", "length": 500}})",
+      R"({"/ostrevo/": {"raw": "HTTP/1.0 200 OK\r\n"}})",
+      R"({"/ostrevo/": {"raw": "HTTP/1.0 200 OK\r\nContent-Length: 4\r\n"}})",
+      R"({"/ostrevo/": {"raw": "HTTP/1.0 200 OK\r\nContent-Length: 2\r\nContent-Length: 4\r\n\r\nR:OK"}})",
+  };
+  int n = 0;
+  for (const std::string& cut : cuts) {
+    SCOPED_TRACE(cut);
+    const std::string log = "cut-up" + std::to_string(++n) + ".log";
+    std::string bind;
+    auto peer = UploadPeer(*this, bind, [&](const std::string& b) { return StartHttp(b, 9750, cut, log); });
+    if (!peer) GTEST_SKIP() << "no loopback address free on port 9750";
+    wnPrincipal& w = Start({"Acme/prov01/" + bind + ":" + std::to_string(DeadPort(SOCK_DGRAM)) + "/V2/300"});
+    auto uploads = [&] { return Lines(ReadBytes(Path(log))).size(); };
+    WriteBytes(Path("OstrevoDemoras.txt"), "Grua\t01:0" + std::to_string(n) + "\t\r\n");
+    w.TimerScan_Timer();
+    EXPECT_EQ(uploads(), 1u);
+    WriteBytes(Path("routes.tmp"), R"({"/ostrevo/": {"body": "R:OK"}})");
+    std::filesystem::rename(Path("routes.tmp"), Path(log + ".routes.json"));
+    w.mnuEmergente_Click(1);
+    EXPECT_EQ(uploads(), 2u);
+    w.mnuEmergente_Click(1);
+    EXPECT_EQ(uploads(), 2u);
+  }
 }
 
 TEST_F(MonitorTest, ARunDuringARunReturnsAtOnce) {

@@ -75,6 +75,9 @@ TEST_F(UpdateClientTest, CutFailedOrUnfitAnswersLeaveTheOldFile) {
       {"short", "fewer bytes than announced"},
       {"nolength", "no length announced"},
       {"404", "an error page of the right length"},
+      {"statusonly", "closed after the status line"},
+      {"headcut", "closed after the length line, before the blank line"},
+      {"twolengths", "two different lengths"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
@@ -261,8 +264,18 @@ TEST_F(UpdateClientTest, FileListAndUpload) {
   setup_.uploadMode = "short";
   Serve();
   EXPECT_FALSE(client_.UploadConfiguration("E", "PC1", archive));
+  // A list whose answer ended in its headers, or that announces two
+  // lengths, may be any part of the list.
+  for (const std::string mode : {"statusonly", "headcut", "twolengths"}) {
+    SCOPED_TRACE(mode);
+    setup_.listModes["Ostrevo"] = mode;
+    Serve();
+    EXPECT_FALSE(client_.UpdateListFiles("E", "PC1", "Ostrevo", names, failure));
+    EXPECT_TRUE(names.empty());
+    EXPECT_EQ(failure.rfind("Error: (", 0), 0u) << failure;
+  }
   const auto r = Requests();
-  ASSERT_EQ(r.size(), 4u);
+  ASSERT_EQ(r.size(), 7u);
   EXPECT_EQ(r[0], "/ostrevo/updatelistfiles.cgi?empresa=E&pcname=PC1&group=Ostrevo");
   EXPECT_EQ(
       r[1].rfind("/ostrevo/uploadconfiguration.cgi?empresa=E&pcname=PC1&filename=Configuracion.zip&content=",
@@ -319,13 +332,20 @@ TEST_F(UpdateClientTest, DownloadGoesToInstalablesAndIsReusedUnlessForced) {
 TEST_F(UpdateClientTest, FailedDownloadsGiveFalseAndWriteNothing) {
   setup_.statics["/a b/one.bin"] = Offer("one", "1");
   setup_.statics["/cut.bin"] = Offer("cut", kNewCopy + kNewCopy, "short");
+  setup_.statics["/status.bin"] = Offer("status", kNewCopy + kNewCopy, "statusonly");
+  setup_.statics["/headcut.bin"] = Offer("headcut", kNewCopy + kNewCopy, "headcut");
+  setup_.statics["/two.bin"] = Offer("two", kNewCopy + kNewCopy, "twolengths");
   Serve();
   struct Case {
     std::string file, path;
     std::string failure;
   } cases[] = {{"one.bin", "a b", "el servidor no envió ningún fichero"},
                {"cut.bin", "/", "la descarga se cortó tras 40 bytes"},
-               {"missing.bin", "/", "el servidor respondió HTTP 404 Not Found"}};
+               {"missing.bin", "/", "el servidor respondió HTTP 404 Not Found"},
+               // An answer ended in its headers is no answer.
+               {"status.bin", "/", "sin respuesta (no se pudo llegar al servidor o no está en marcha)"},
+               {"headcut.bin", "/", "sin respuesta (no se pudo llegar al servidor o no está en marcha)"},
+               {"two.bin", "/", "la respuesta no anuncia una sola longitud válida del fichero"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
     EXPECT_FALSE(client_.DownloadAndRun(c.file, "", c.path, true, true, true, ""));

@@ -21,6 +21,7 @@
 #include "apps/report_generators/mirlento/profile_dialog.h"
 #include "core/base/win1252.h"
 #include "core/datetime/adds_datetime.h"
+#include "core/files/os_path.h"
 #include "suite_data/service_line.h"
 #include "test_support/gui/caption_fit.h"
 #include "test_support/gui/document_opener.h"
@@ -334,7 +335,7 @@ TEST_F(MirlentoWindow, ShowTellsWhereTheReportIsWhenNoProgramCanShowIt) {
     if (c.told) {
       EXPECT_EQ(script.shown()[1].text, W("Ningún programa de este equipo puede mostrar el reporte.\r\n"
                                           "El archivo está en ") +
-                                            Cias(kName) + ".");
+                                            ospath::SuiteForm(Cias(kName)) + ".");
       EXPECT_EQ(script.shown()[1].icon, ui::MsgIcon::Information);
     }
   }

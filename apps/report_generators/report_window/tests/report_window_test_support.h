@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "apps/report_generators/report_window/company_report_window.h"
+#include "core/base/win1252.h"
 #include "core/files/os_path.h"
 #include "core/ini/adds_ini.h"
 #include "suite_data/service_line.h"
@@ -25,6 +26,7 @@
 #include "test_support/gui/caption_fit.h"
 #include "test_support/gui/folder_dialog_answer.h"
 #include "test_support/temp_dir.h"
+#include "ui_helpers/base/message_box.h"
 #include "ui_helpers/forms/form.h"
 
 // The header of 12 May 2005 09:30, for 1 to 11 May 2005, and its report
@@ -60,6 +62,28 @@ class ReportWindowTest : public TempDirTest {
     ospath::ReloadMaps();
   }
   void Write(const std::string& rel, const std::string& bytes) { WriteBytes(Path(rel), bytes); }
+
+  // Program folders whose messages name a path: inside the drive "C:"
+  // (the scratch folder's "c", mapped with "A:" by MapDrives), a name of
+  // Windows-1252 among them, and outside every drive.  `shown` is the
+  // folder as a message names it.
+  struct MessageFolder {
+    std::string why, rel, shown;
+  };
+  std::vector<MessageFolder> MessageFolders() const {
+    return {{"inside the drive", "c/Ostrevo/Cias", "C:\\Ostrevo\\Cias"},
+            {"a name of Windows-1252", "c/Ostrevo/Compañías", win1252::FromUtf8("C:\\Ostrevo\\Compañías")},
+            {"outside every drive", "otro/Cias", ospath::SuiteForm(Path("otro/Cias"))}};
+  }
+  void MapDrives() {
+    ::setenv("OSTREVO_DRIVES", ("C=" + Path("c") + ";A=" + Path("floppy")).c_str(), 1);
+    ospath::ReloadMaps();
+  }
+  // The program in that folder, as the program reads its own folder.
+  CompanyReportWindow::Program ProgIn(const MessageFolder& f) const {
+    std::filesystem::create_directories(Path(f.rel));
+    return {program_, ospath::FromNative(Path(f.rel)), ""};
+  }
   std::string Read(const std::string& rel) const { return ReadBytes(Path(rel)); }
   bool Exists(const std::string& rel) const { return std::filesystem::exists(Path(rel)); }
 
@@ -113,6 +137,20 @@ bool LoadWithSalirClickedMidWay(Window& w) {
   salir.start(0);
   const bool loaded = w.Load();
   return loaded && clicked;
+}
+
+// With the diskette's folder gone, "&Diskette" tells that it cannot copy
+// the report, naming it `report`.
+template <class Window>
+void ExpectNoDisketteFor(Window& w, const std::filesystem::path& floppy, const std::string& report) {
+  std::filesystem::remove(floppy);
+  ui::MessageScript boxes;
+  w.cmdDiskette->click();
+  ASSERT_EQ(boxes.shown().size(), 1u);
+  EXPECT_EQ(boxes.shown()[0].text,
+            "No se puede copiar " + report +
+                win1252::FromUtf8(": la unidad o la carpeta de destino no está disponible."));
+  std::filesystem::create_directories(floppy);
 }
 
 // A summary list whose header counts `count` services, the longest count

@@ -1,5 +1,7 @@
 #include "apps/report_generators/to_calvaro/logic/calvaro_report.h"
 
+#include <cmath>
+
 #include "apps/report_generators/excel_file/excel_file.h"
 #include "apps/report_generators/report_names/report_folder.h"
 #include "apps/report_generators/report_names/report_names.h"
@@ -28,6 +30,10 @@ constexpr Column kColumns[12] = {
     {"Tipo Srv.Final", kLeft}, {"Patente", kRight},  {"Apellido y Nombre", kLeft},
     {"Marca", kLeft},          {"Color", kLeft},     {"Total final", kRight},
 };
+
+// Below the largest amount's whole part, so that the sum's text (15
+// digits) never rounds up beyond it.
+constexpr double kLargestSubTotal = 922337203685477.0;
 
 // A number written in digits, blanks around it ignored, as the user writes
 // numbers (sign and separators allowed); letters are no number.
@@ -154,8 +160,12 @@ void SheetCells::Add(const SheetRow& s) {
   ++row_;
 }
 
-bool SheetCells::Finish() {
+TotalRange SheetCells::Finish() {
   int32_t row = row_ + 1;  // one empty row
+  const auto beyond = [this] { return sum_ < 0 ? TotalRange::kBelow : TotalRange::kAbove; };
+  // A sum that no amount holds would read back as a SubTotal of 0; its
+  // TOTAL is beyond the range as well.
+  if (!(std::fabs(sum_) < kLargestSubTotal)) return beyond();
   Currency subtotal = ToCurrency(sum_);
   Currency vat = ToCurrency(subtotal.ToDouble() / 100 * 21);
   Currency grand;
@@ -163,7 +173,7 @@ bool SheetCells::Finish() {
     grand = subtotal + vat;
   } catch (const AddsError&) {
     // A sheet without its TOTAL is no report for the firm.
-    return false;
+    return beyond();
   }
   const std::pair<const char*, Currency> totals[] = {{"SubTotal", subtotal}, {"IVA", vat}, {"TOTAL", grand}};
   for (const auto& [caption, value] : totals) {
@@ -171,7 +181,7 @@ bool SheetCells::Finish() {
     Amount(row, 6, value);
     ++row;
   }
-  return true;
+  return TotalRange::kWritable;
 }
 
 std::vector<Cell> ReportCells(std::string_view headerLine, const std::vector<ServiceRecord>& services) {
@@ -232,7 +242,7 @@ int WriteReport(std::string_view path, const std::vector<Cell>& cells) {
   return file.Close();
 }
 
-int WriteListReport(std::string_view path, const ModOstrevo::TextLines& listLines) {
+ListReport WriteListReport(std::string_view path, const ModOstrevo::TextLines& listLines) {
   using Id = ModOstrevo::ServiceFieldId;
   // What SheetCells::Add reads of a service: the start, the number and
   // the total as the record has them, the rest as the fields stand.
@@ -246,7 +256,7 @@ int WriteListReport(std::string_view path, const ModOstrevo::TextLines& listLine
                                   Id::Vehiculo,
                                   Id::Color};
   SheetFile file;
-  if (const int rc = file.Create(path); rc != 0) return rc;
+  if (file.Create(path) != 0) return ListReport::kNotWritten;
   pump::Pacer pacer;
   SheetCells sheet(listLines.empty() ? std::string_view() : listLines.front(), file);
   ServiceRecord service;  // its fields' buffers serve every line
@@ -259,8 +269,15 @@ int WriteListReport(std::string_view path, const ModOstrevo::TextLines& listLine
     pacer.Tick();
   }
   // The file is dropped unclosed: its temporary goes with it.
-  if (!sheet.Finish()) return kTotalBeyondRange;
-  return file.Close();
+  switch (sheet.Finish()) {
+    case TotalRange::kWritable:
+      break;
+    case TotalRange::kAbove:
+      return ListReport::kTotalAboveRange;
+    case TotalRange::kBelow:
+      return ListReport::kTotalBelowRange;
+  }
+  return file.Close() == 0 ? ListReport::kWritten : ListReport::kNotWritten;
 }
 
 }  // namespace calvaro

@@ -63,14 +63,19 @@ struct SheetRow {
   std::string_view code, initialType, finalType, plate, holder, model, color;
 };
 
+// Whether the sheet's TOTAL (SubTotal plus IVA) can be written: an amount
+// holds from -922337203685477.5808 to 922337203685477.5807, so a SubTotal
+// beyond about ±762262151806180 gives a TOTAL outside it.
+enum class TotalRange { kWritable, kAbove, kBelow };
+
 class SheetCells {
  public:
   SheetCells(std::string_view headerLine, CellSink& sink);
   void Add(const ServiceRecord& service);
   void Add(const SheetRow& row);
-  // The three total rows; false, and none written, when the TOTAL
-  // (SubTotal plus IVA) is beyond what an amount holds.
-  bool Finish();
+  // The three total rows when the TOTAL can be written; none when it is
+  // above or below what an amount holds.
+  TotalRange Finish();
 
  private:
   void Text(int32_t row, int32_t col, int32_t font, int32_t alignment, std::string_view value);
@@ -98,13 +103,20 @@ std::string ReportFileName(std::string_view headerLine);
 // reached the disk, else the writer's first error code: then the file is
 // not complete and must not be offered as the report.
 int WriteReport(std::string_view path, const std::vector<Cell>& cells);
-// WriteListReport's answer for a list whose TOTAL is beyond what an amount
-// holds: no file is left, under the report's name or a temporary one.
-inline constexpr int kTotalBeyondRange = -1;
-// The same for a summary list's lines (item 0 the header line): each line
-// is read into its service and its row written as it comes, so the list's
-// services and cells are never all held at once.
-int WriteListReport(std::string_view path, const ModOstrevo::TextLines& listLines);
+
+// What became of a report written from a summary list.  Unless it was
+// written whole, no file is left, under the report's name or a temporary
+// one.
+enum class ListReport {
+  kWritten,          // the whole sheet is on disk
+  kNotWritten,       // the file could not be made or written whole
+  kTotalAboveRange,  // the TOTAL is above the largest amount a cell holds
+  kTotalBelowRange,  // the TOTAL is below the smallest one
+};
+// The report of a summary list's lines (item 0 the header line): each
+// line is read into its service and its row written as it comes, so the
+// list's services and cells are never all held at once.
+ListReport WriteListReport(std::string_view path, const ModOstrevo::TextLines& listLines);
 
 // "DD/MM/YYYY" with the user's date separator.
 std::string FormatDay(DateTime date);

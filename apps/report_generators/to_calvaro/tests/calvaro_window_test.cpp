@@ -185,18 +185,35 @@ TEST_F(CalvaroWindow, ASheetThatCouldNotBeWrittenIsNotOffered) {
   EXPECT_TRUE(std::filesystem::is_empty(Path("floppy")));
 }
 
-// A list whose TOTAL (SubTotal plus IVA) is beyond what an amount holds:
-// the user is told, nothing is offered, and the working folder holds
-// neither a report nor a temporary sheet.
-TEST_F(CalvaroWindow, ATotalBeyondWhatAnAmountHoldsIsToldAndLeavesNoFile) {
+// A list that gives no report: the user is told why, each reason in its
+// own words, nothing is offered, and the working folder holds neither a
+// report nor a temporary sheet.
+TEST_F(CalvaroWindow, AListThatGivesNoReportIsToldWhyAndLeavesNoFile) {
+  const std::string above = ": su TOTAL (SubTotal más IVA) supera el mayor importe que puede escribirse.";
+  const std::string below =
+      ": su TOTAL (SubTotal más IVA) es menor que el menor importe que puede escribirse.";
   const struct {
-    const char* total;
+    std::string why, total;
     int services;
-  } cases[] = {{"922337203685477", 1}, {"99999999999999", 8}};
+    bool stamps;          // the header carries the report's three stamps
+    std::string message;  // after "No se pudo grabar el reporte <path>", or whole
+  } cases[] = {
+      {"a header without the report's stamps", "100", 2, false,
+       "El encabezado de la lista de servicios no trae las fechas del reporte."},
+      {"a header without stamps, its TOTAL beyond", "922337203685477", 1, false,
+       "El encabezado de la lista de servicios no trae las fechas del reporte."},
+      {"TOTAL above", "922337203685477", 1, true, above},
+      {"TOTAL above, the SubTotal as well", "99999999999999", 8, true, above},
+      {"SubTotal beyond what an amount holds", "99999999999999", 10, true, above},
+      {"TOTAL below", "-762262151806180", 1, true, below},
+      {"SubTotal below what an amount holds", "-99999999999999", 10, true, below},
+  };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::to_string(c.services) + " x " + c.total);
-    Write("Master.lst",
-          SummaryList(std::vector<ServiceRecord>(c.services, Service("AB123456/01", "AB 1", c.total))));
+    SCOPED_TRACE(c.why);
+    std::string list =
+        SummaryList(std::vector<ServiceRecord>(c.services, Service("AB123456/01", "AB 1", c.total)));
+    if (!c.stamps) list.replace(0, 14, "Lunes\t");
+    Write("Master.lst", list);
     ui::MessageScript boxes;
     wnPrincipal w(Prog(""));
     bool loaded = false;
@@ -204,10 +221,11 @@ TEST_F(CalvaroWindow, ATotalBeyondWhatAnAmountHoldsIsToldAndLeavesNoFile) {
     EXPECT_TRUE(loaded);
     EXPECT_FALSE(w.Ended());
     ASSERT_EQ(boxes.shown().size(), 1u);
-    EXPECT_EQ(win1252::ToUtf8(boxes.shown()[0].text),
-              "No se pudo grabar el reporte " + win1252::ToUtf8(w.WorkFolder()) + ReportName() +
-                  ": su TOTAL (SubTotal más IVA) supera el mayor importe que puede escribirse.\r\n"
-                  "No hay reporte para copiar.");
+    const std::string told = c.stamps ? "No se pudo grabar el reporte " +
+                                            win1252::ToUtf8(ospath::SuiteForm(dir_.string())) + "\\" +
+                                            ReportName() + c.message
+                                      : c.message;
+    EXPECT_EQ(win1252::ToUtf8(boxes.shown()[0].text), told + "\r\nNo hay reporte para copiar.");
     EXPECT_EQ(boxes.shown()[0].icon, ui::MsgIcon::Critical);
     EXPECT_EQ(w.ReportFile(), "");
     for (QPushButton* b : {w.cmdDiskette, w.cmdFichero, w.cmdMostrar}) EXPECT_FALSE(b->isEnabled());
@@ -216,6 +234,42 @@ TEST_F(CalvaroWindow, ATotalBeyondWhatAnAmountHoldsIsToldAndLeavesNoFile) {
       left.push_back(e.path().filename().string());
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{"Master.lst", "floppy"}));
+  }
+}
+
+// Every message that names the report names it in one form: the drive's
+// where the folder lies in one, "\" throughout.
+TEST_F(CalvaroWindow, MessagesNameTheReportInOneForm) {
+  MapDrives();
+  for (const MessageFolder& f : MessageFolders()) {
+    SCOPED_TRACE(f.why);
+    const std::string report = f.shown + "\\" + ReportName();
+    const struct {
+      std::string why, total;
+      bool blocked;  // a folder stands where the report goes
+      std::string message;
+    } cases[] = {
+        {"not written", "100", true, "No se pudo grabar completo el reporte " + report + "."},
+        {"TOTAL above", "922337203685477", false,
+         "No se pudo grabar el reporte " + report +
+             W(": su TOTAL (SubTotal más IVA) supera el mayor importe que puede escribirse.")},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.why);
+      Write(f.rel + "/Master.lst", SummaryList({Service("AB123456/01", "AB 1", c.total)}));
+      if (c.blocked) std::filesystem::create_directories(Path(f.rel + "/" + ReportName() + "/x"));
+      ui::MessageScript boxes;
+      wnPrincipal w(ProgIn(f));
+      ASSERT_TRUE(w.Load());
+      ASSERT_EQ(boxes.shown().size(), 1u);
+      EXPECT_EQ(boxes.shown()[0].text, c.message + "\r\n" + W("No hay reporte para copiar."));
+      std::filesystem::remove_all(Path(f.rel + "/" + ReportName()));
+    }
+    // A diskette drive that is not there.
+    Write(f.rel + "/Master.lst", SummaryList({Service("AB123456/01", "AB 1", "100")}));
+    wnPrincipal w(ProgIn(f));
+    ASSERT_TRUE(w.Load());
+    ExpectNoDisketteFor(w, Path("floppy"), report);
   }
 }
 
@@ -309,7 +363,7 @@ TEST_F(CalvaroWindow, MostrarTellsWhereTheSheetIsWhenNoProgramCanShowIt) {
     if (c.told) {
       EXPECT_EQ(boxes.shown()[0].text, W("Ningún programa de este equipo puede mostrar el reporte.\r\n"
                                          "El archivo está en ") +
-                                           win1252::FromUtf8(Path(ReportName())) + ".");
+                                           ospath::SuiteForm(Path(ReportName())) + ".");
       EXPECT_EQ(boxes.shown()[0].icon, ui::MsgIcon::Information);
     }
   }

@@ -161,6 +161,30 @@ TEST_F(DunescaWindow, AReportThatCouldNotBeWrittenIsNotOffered) {
   }
 }
 
+// Every message that names the report names it in one form: the drive's
+// where the folder lies in one, "\" throughout.
+TEST_F(DunescaWindow, MessagesNameTheReportInOneForm) {
+  MapDrives();
+  for (const MessageFolder& f : MessageFolders()) {
+    SCOPED_TRACE(f.why);
+    const std::string report = f.shown + "\\" + ReportName();
+    Write(f.rel + "/Master.lst", SummaryList(FixtureServices()));
+    std::filesystem::create_directories(Path(f.rel + "/" + ReportName() + "/x"));
+    {
+      ui::MessageScript boxes;
+      wnPrincipal w(ProgIn(f));
+      ASSERT_TRUE(w.Load());
+      ASSERT_EQ(boxes.shown().size(), 1u);
+      EXPECT_EQ(boxes.shown()[0].text, "No se pudo grabar completo el reporte " + report + ".\r\n" +
+                                           W("No hay reporte para copiar."));
+    }
+    std::filesystem::remove_all(Path(f.rel + "/" + ReportName()));
+    wnPrincipal w(ProgIn(f));
+    ASSERT_TRUE(w.Load());
+    ExpectNoDisketteFor(w, Path("floppy"), report);
+  }
+}
+
 TEST_F(DunescaWindow, DisketteCopiesToTheMappedDrive) {
   Write("Master.lst", SummaryList(FixtureServices()));
   wnPrincipal w(Prog(""));

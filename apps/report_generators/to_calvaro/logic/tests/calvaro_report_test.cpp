@@ -171,21 +171,30 @@ TEST_F(CalvaroReportTest, AmountsComeThroughTheSummaryListInTheUsersForm) {
   EXPECT_NE(got.find(Amount(9, 6, "1494.0475")), std::string::npos) << got;
 }
 
-// A TOTAL (SubTotal plus IVA) beyond what an amount holds cannot be
-// written: no file is left, neither the report nor its temporary.  A
-// TOTAL that fits, however near the limit, is written as ever.
+// A TOTAL (SubTotal plus IVA) beyond what an amount holds, above or
+// below, cannot be written: no file is left, neither the report nor its
+// temporary.  A TOTAL that fits, however near the limit, is written as
+// ever.
 TEST_F(CalvaroReportTest, ATotalBeyondWhatAnAmountHoldsLeavesNoFile) {
+  using calvaro::ListReport;
   const struct {
     const char* total;
     int services;
-    int answer;
+    ListReport answer;
     const char* subtotal;  // the rows as the reader shows them
     const char* vat;
     const char* grand;
   } cases[] = {
-      {"922337203685477", 1, calvaro::kTotalBeyondRange, "", "", ""},
-      {"99999999999999", 8, calvaro::kTotalBeyondRange, "", "", ""},
-      {"762000000000000", 1, 0, "762000000000000.0", "160020000000000.0", "922020000000000.0"},
+      {"922337203685477", 1, ListReport::kTotalAboveRange, "", "", ""},
+      {"99999999999999", 8, ListReport::kTotalAboveRange, "", "", ""},
+      // A sum that no amount holds is no SubTotal of 0.
+      {"99999999999999", 10, ListReport::kTotalAboveRange, "", "", ""},
+      {"762000000000000", 1, ListReport::kWritten, "762000000000000.0", "160020000000000.0",
+       "922020000000000.0"},
+      {"-762262151806180", 1, ListReport::kTotalBelowRange, "", "", ""},
+      {"-99999999999999", 10, ListReport::kTotalBelowRange, "", "", ""},
+      {"-762000000000000", 1, ListReport::kWritten, "-762000000000000.0", "-160020000000000.0",
+       "-922020000000000.0"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.services) + " x " + c.total);
@@ -198,11 +207,11 @@ TEST_F(CalvaroReportTest, ATotalBeyondWhatAnAmountHoldsLeavesNoFile) {
     const std::string text = ModOstrevo::SummaryListText(
         DateTime::FromParts(2006, 12, 5, 10, 30), DateTime::FromParts(2006, 11, 1),
         DateTime::FromParts(2006, 11, 30, 23, 59, 59), "", "", "", lines);
-    const std::filesystem::path folder = dir_ / c.total;
+    const std::filesystem::path folder = dir_ / (std::to_string(c.services) + "x" + c.total);
     std::filesystem::create_directories(folder);
     const std::string path = (folder / "c.xls").string();
     EXPECT_EQ(calvaro::WriteListReport(path, ModOstrevo::CutLines(text)), c.answer);
-    if (c.answer != 0) {
+    if (c.answer != ListReport::kWritten) {
       EXPECT_TRUE(std::filesystem::is_empty(folder));
       continue;
     }

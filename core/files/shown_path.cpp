@@ -1,0 +1,64 @@
+#include "core/files/shown_path.h"
+
+#include <filesystem>
+#include <vector>
+
+#include "core/files/os_path.h"
+
+namespace ospath {
+namespace {
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+// The components of `rest`, "." and ".." taken by the text; ".." at the
+// root stays at the root.
+std::string BelowRootShown(std::string_view rest) {
+  std::vector<std::string_view> parts;
+  size_t pos = 0;
+  while (pos <= rest.size()) {
+    size_t end = pos;
+    while (end < rest.size() && !IsSeparator(rest[end])) ++end;
+    const std::string_view part = rest.substr(pos, end - pos);
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    pos = end + 1;
+  }
+  std::string out;
+  for (std::string_view part : parts) {
+    out += '\\';
+    out += part;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string ShownPath(std::string_view path) {
+  if (path.empty()) return std::string();
+  const bool trail = IsSeparator(path.back());
+  std::string shown;
+  if (path.size() >= 2 && path[1] == ':' &&
+      ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'))) {
+    // Already the control room's form.
+    shown = std::string(path.substr(0, 2)) + BelowRootShown(path.substr(2));
+    if (shown.size() == 2) shown += '\\';
+  } else if (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])) {
+    shown = "\\" + BelowRootShown(path.substr(2));
+  } else {
+    std::error_code ec;
+    std::filesystem::path native(NativeAsWritten(path));
+    if (native.is_relative()) native = std::filesystem::absolute(native, ec);
+    const std::string normal = native.lexically_normal().string();
+    shown = DriveOf(normal);
+    if (shown.empty()) shown = UncOf(normal);
+    if (shown.empty()) shown = BelowRootShown(SuiteForm(normal));
+    if (shown.empty()) shown = "\\";
+  }
+  if (trail && shown.back() != '\\') shown += '\\';
+  return shown;
+}
+
+}  // namespace ospath

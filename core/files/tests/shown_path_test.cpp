@@ -1,0 +1,80 @@
+// The form in which messages show paths: the control room's drive and
+// share forms where a path lies in a mapped folder, "\" separators
+// everywhere, whatever form the path was built in.
+#include "core/files/shown_path.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include "core/base/win1252.h"
+#include "core/files/os_path.h"
+#include "test_support/drives.h"
+
+namespace {
+
+// The scratch folder is "C:", its "datos" folder "D:", its "floppy" "A:"
+// (mapped as "a"); the share "\\PC1\Ostrevo" stands for a folder outside them.
+class ShownPathTest : public DriveTest {
+ protected:
+  std::string ExtraDrives() const override { return "D=" + Path("datos") + ";a=" + Path("floppy"); }
+  void SetUp() override {
+    DriveTest::SetUp();
+    ::setenv("OSTREVO_SHARES", "PC1/Ostrevo=/srv/ostrevo-share", 1);
+    ospath::ReloadMaps();
+  }
+  void TearDown() override {
+    ::unsetenv("OSTREVO_SHARES");
+    DriveTest::TearDown();
+  }
+  // A native path below the scratch folder in its suite form.
+  std::string Suite(const std::string& rel) { return ospath::SuiteForm(Path(rel)); }
+};
+
+TEST_F(ShownPathTest, EveryFormOfAPathIsShownInOne) {
+  const std::string w = win1252::FromUtf8("Año\\Cañada");
+  struct Case {
+    std::string why, path, shown;
+  } cases[] = {
+      {"the control room's form stays", "C:\\Ostrevo\\Cias\\x.xls", "C:\\Ostrevo\\Cias\\x.xls"},
+      {"a drive with slashes", "c:/Ostrevo//Cias/./x.xls", "c:\\Ostrevo\\Cias\\x.xls"},
+      {"a drive's root", "A:", "A:\\"},
+      {"dots taken out by the text", "C:\\Ostrevo\\Cias\\ToCalvaro\\..\\..\\Cias\\x.xls",
+       "C:\\Ostrevo\\Cias\\x.xls"},
+      {"no climbing above a drive", "C:\\..\\..\\x", "C:\\x"},
+      {"a share", "\\\\PC1\\Ostrevo\\Cias\\", "\\\\PC1\\Ostrevo\\Cias\\"},
+      {"a native folder, \"\\\" and a name", Path("Ostrevo/Cias") + "\\20101018175245.xls",
+       "C:\\Ostrevo\\Cias\\20101018175245.xls"},
+      {"a native folder in suite form", Suite("Ostrevo/Cias/"), "C:\\Ostrevo\\Cias\\"},
+      {"a drive's own folder", dir_.string(), "C:\\"},
+      {"the deepest drive holding it", Path("datos/x.txt"), "D:\\x.txt"},
+      {"a letter mapped in lower case", Path("floppy") + "\\r.xls", "A:\\r.xls"},
+      {"inside a share", "/srv/ostrevo-share/Cias\\Master.lst", "\\\\PC1\\Ostrevo\\Cias\\Master.lst"},
+      {"a development folder", Path("Ostrevo/Cias/ToCalvaro") + "\\..\\..\\Cias\\x.xls",
+       "C:\\Ostrevo\\Cias\\x.xls"},
+      {"outside every drive", "/srv/otro/Cias\\x.xls", "\\srv\\otro\\Cias\\x.xls"},
+      {"a name outside Windows-1252", ospath::SuiteForm(Path("Отчёты")) + "\\x.xls", "C:\\??????\\x.xls"},
+      {"a name in Windows-1252", Suite("Año") + "\\x.xls", win1252::FromUtf8("C:\\Año\\x.xls")},
+      {"a folder whose name holds \"\\\"", ospath::SuiteForm(Path("Año\\Cañada")) + "\\x.xls",
+       "C:\\" + w + "\\x.xls"},
+      {"a name with a dot in it", Path(".ostrevo/x..y"), "C:\\.ostrevo\\x..y"},
+      {"nothing", "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why + ": " + c.path);
+    EXPECT_EQ(ospath::ShownPath(c.path), c.shown);
+    // Shown once, shown the same again.
+    EXPECT_EQ(ospath::ShownPath(ospath::ShownPath(c.path)), c.shown);
+  }
+}
+
+TEST_F(ShownPathTest, ARelativePathIsShownFromTheCurrentFolder) {
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::create_directories(Path("Ostrevo"));
+  std::filesystem::current_path(Path("Ostrevo"));
+  EXPECT_EQ(ospath::ShownPath("Cias\\Master.lst"), "C:\\Ostrevo\\Cias\\Master.lst");
+  EXPECT_EQ(ospath::ShownPath(".\\spread32.exe"), "C:\\Ostrevo\\spread32.exe");
+  EXPECT_EQ(ospath::ShownPath("..\\x"), "C:\\x");
+  std::filesystem::current_path(before);
+}
+
+}  // namespace
