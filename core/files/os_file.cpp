@@ -544,9 +544,8 @@ namespace {
 // (another operator made it with the usual umask) is opened for reading,
 // or else for writing.  A new one takes the owner, group and read and write
 // bits of the file it guards, so that every user who may write that file
-// may open it too.
-// A companion file is opened so that the open never waits (a FIFO without
-// a writer would hold it up for ever, a terminal would become the
+// may open it too.  It is opened so that the open never waits (a FIFO
+// without a writer would hold it up for ever, a terminal would become the
 // controlling one) and taken only when it is a regular file; anything else
 // (errno EINVAL, or EISDIR for a folder) fails the lock at once.
 posix_io::UniqueFd OpenLockFile(const std::string& guarded) {
