@@ -15,7 +15,9 @@
 #include <string>
 
 #include "core/adds_core.h"
+#include "core/files/adds_filedb.h"
 #include "core/files/os_file.h"
+#include "core/ini/cls_ini.h"
 #include "test_support/child_run.h"
 #include "test_support/file_bytes.h"
 #include "test_support/temp_dir.h"
@@ -153,6 +155,41 @@ TEST_F(OddPlacesFileLayerTest, ALockFileThatIsNoRegularFileFailsTheLockAtOnce) {
     };
     OverEveryPlace(options, step, expected, asOther);
   }
+}
+
+// The INI engine and the record files through each place: a load and a
+// save of the INI file, then a table saved, a record added and the records
+// read back.
+TEST_F(OddPlacesFileLayerTest, IniFilesAndRecordFilesWorkOnTheRealFileOrFailAtOnce) {
+  const auto step = [](const OddPlace& p) {
+    const std::string file = p.suiteFolder + "\\Contadores.ini";
+    std::string out;
+    clsINI ini;
+    ini.ReadIniFile(file);
+    std::string key = "k";
+    out += "load=" + Yes(!ini.LoadFailed() && ini.ReadFrom("Servicio", key, "") == "v");
+    key = "otra";
+    ini.WriteTo("Servicio", key, "1");
+    ini.WriteIniFile();
+    out += " ini=" + Yes(!ini.Changed() && p.outcome == OddOutcome::RealFile &&
+                         ReadBytes(p.target) == "[Servicio]\r\nk=v\r\notra=1\r\n");
+    FileDBTable t;
+    t.Set(0, 0, "a");
+    t.Set(0, 1, "1");
+    out += " table=" + Yes(AddsFileDB::FileDB_Grabar(file, t));
+    out += " record=" + Yes(AddsFileDB::FileDB_Agregar(file, "b", "2"));
+    osfile::ReadStatus st;
+    const std::optional<FileDBTable> back = AddsFileDB::FileDB_Leer(file, &st);
+    out += " records=" +
+           Yes(st == osfile::ReadStatus::Ok && back && back->Text(1, 0) == "b" && back->Text(1, 1) == "2");
+    return out;
+  };
+  const auto expected = [](const OddPlace& p) {
+    return p.outcome == OddOutcome::RealFile
+               ? std::string("load=yes ini=yes table=yes record=yes records=yes")
+               : std::string("load=no ini=no table=no record=no records=no");
+  };
+  OverEveryPlace({"Contadores.ini", kContent, ""}, step, expected);
 }
 
 // A listing of each place's folder finds the entry, whatever it is.
