@@ -1,4 +1,4 @@
-// Number taking and named settings in suite folders with odd names and
+// Number taking, named settings and service files in suite folders with odd names and
 // places: each folder keeps its own Contadores.ini and registro.cfg, and a
 // counter or a lock file that is no plain file fails the taking at once.
 #include "test_support/odd_places.h"
@@ -14,6 +14,7 @@
 
 #include "core/base/adds_error.h"
 #include "core/ini/adds_ini.h"
+#include "suite_data/service_file.h"
 #include "suite_data/service_number.h"
 #include "suite_data/tests/suite_test_support.h"
 #include "test_support/child_run.h"
@@ -143,6 +144,43 @@ TEST_F(OddSuiteFoldersTest, NumberTakingOverEveryOddPlace) {
         EXPECT_EQ(testing_support::PlantedState(p), planted);
       }
     }
+  }
+}
+
+// A service file through every odd place of the pending folder or of the
+// file: read, written and its comment stored on the real file, or refused
+// at once (a bounded child) with nothing written.
+TEST_F(OddSuiteFoldersTest, ServiceFilesOverEveryOddPlace) {
+  const std::string service =
+      "[Cliente]\r\nNombre=Norte\r\n[Vehiculo]\r\nPatente=ABC1\r\n[Servicio]\r\nNumero=20230101001\r\n";
+  for (const OddPlace& p : MakeOddPlaces(Path("odd"), {"S.tti", service, ""})) {
+    SCOPED_TRACE(p.label);
+    const std::string planted = testing_support::PlantedState(p);
+    ModOstrevo::PendingFolder = p.suiteFolder + "\\";
+    testing_support::ChildRun how;
+    how.limit = std::chrono::seconds(30);
+    const std::optional<std::string> said = testing_support::RunInChild(
+        [&] {
+          std::string folder;
+          bool isService = false;
+          ServiceRecord r = ModOstrevo::ReadServiceFile("S.tti", true, folder, &isService);
+          std::string out = "read=" + std::string(isService && r.Empresa == "Norte" ? "yes" : "no");
+          r.FinalPrecioTotal = "150";
+          out +=
+              " write=" + std::string(ModOstrevo::WriteServiceFile("S.tti", true, folder, r) ? "yes" : "no");
+          out += " comment=" + ModOstrevo::ServiceComment(p.suiteFolder + "\\S.tti", "hola");
+          return out;
+        },
+        how);
+    if (p.outcome == OddOutcome::RealFile) {
+      EXPECT_EQ(said.value_or("never ended"), "read=yes write=yes comment=True");
+      const std::string now = ReadBytes(p.target);
+      EXPECT_NE(now.find("Precio Total=150"), std::string::npos) << now;
+      EXPECT_NE(now.find("Comentario=hola"), std::string::npos) << now;
+    } else {
+      EXPECT_EQ(said.value_or("never ended"), "read=no write=no comment=False");
+    }
+    EXPECT_EQ(testing_support::PlantedState(p), planted);
   }
 }
 
