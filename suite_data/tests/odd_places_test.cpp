@@ -184,4 +184,19 @@ TEST_F(OddSuiteFoldersTest, ServiceFilesOverEveryOddPlace) {
   }
 }
 
+// A program whose folder Windows-1252 cannot spell, beside a sibling of the
+// same "?" spelling that a listing gives first, and no base folder of its
+// own: its numbers are taken from the Contadores.ini of its own folder.
+TEST_F(OddSuiteFoldersTest, AProgramFolderOfANameBeyondWindows1252KeepsItsOwnCounter) {
+  const auto places = MakeOddPlaces(Path("odd"), {"Contadores.ini", Counter("050"), ""});
+  const auto place = std::find_if(places.begin(), places.end(),
+                                  [](const OddPlace& p) { return p.kind == OddKind::FolderBeyond1252; });
+  ASSERT_NE(place, places.end());
+  ModOstrevo::SetProgramFolder(ospath::SuiteForm(place->realFolder));
+  ModOstrevo::BaseFolder.clear();
+  EXPECT_EQ(TakeFrom(""), Today() + "051");
+  EXPECT_EQ(StoredNumber(place->target), "051");
+  EXPECT_TRUE(fs::is_empty(place->sibling));
+}
+
 }  // namespace
