@@ -195,6 +195,54 @@ std::string Resolve(std::string base, const std::vector<std::string>& parts) {
   return base;
 }
 
+// The native absolute paths whose suite form lost something, by that form
+// (without a final "\"), the first one given for each.
+std::mutex g_spelledMutex;
+std::map<std::string, std::string>* g_spelled = nullptr;
+
+std::string SuiteText(std::string_view nativePath) {
+  std::string s = win1252::FromUtf8(nativePath);
+  std::replace(s.begin(), s.end(), '/', '\\');
+  return s;
+}
+
+void RememberSpelling(std::string_view nativePath, std::string suite) {
+  std::string native = TrimSlash(std::string(nativePath));
+  while (suite.size() > 1 && suite.back() == '\\') suite.pop_back();
+  if (native.empty() || native[0] != '/' || native.find("/./") != std::string::npos ||
+      native.find("/../") != std::string::npos)
+    return;
+  const bool lossy =
+      native.find('\\') != std::string::npos || win1252::ToUtf8(win1252::FromUtf8(native)) != native;
+  if (!lossy) return;
+  std::lock_guard<std::mutex> lock(g_spelledMutex);
+  if (!g_spelled) g_spelled = new std::map<std::string, std::string>;
+  g_spelled->try_emplace(win1252::Upper(suite), std::move(native));
+}
+
+// The remembered native folder that the longest leading part of a rooted
+// suite path ("\...") spells, and the components after it; false when
+// none does.
+bool SpelledFolder(std::string_view p, std::string& native, std::string_view& rest) {
+  std::lock_guard<std::mutex> lock(g_spelledMutex);
+  if (!g_spelled || g_spelled->empty()) return false;
+  std::string text = win1252::Upper(std::string(p));
+  std::replace(text.begin(), text.end(), '/', '\\');
+  size_t end = text.size();
+  while (end > 1) {
+    const auto it = g_spelled->find(text.substr(0, end));
+    if (it != g_spelled->end()) {
+      native = it->second;
+      rest = p.substr(std::min(end + 1, p.size()));
+      return true;
+    }
+    const size_t slash = text.rfind('\\', end - 1);
+    if (slash == std::string::npos || slash == 0) break;
+    end = slash;
+  }
+  return false;
+}
+
 std::vector<std::string> Split(std::string_view s) {
   std::vector<std::string> parts;
   std::string cur;
@@ -247,7 +295,7 @@ std::string UncOf(std::string_view nativePath) {
   for (const std::string& part : best->name) unc += "\\" + part;
   unc.insert(0, "\\");
   const std::string_view rest = nativePath.substr(best->dir == "/" ? 0 : best->dir.size());
-  unc += SuiteForm(rest);
+  unc += SuiteText(rest);  // a part below the share, never a folder of its own
   return unc;
 }
 
@@ -307,6 +355,10 @@ std::string NativeNoTrail(std::string_view p, bool lookUp) {
     const auto below = parts.begin() + static_cast<std::ptrdiff_t>(share->name.size());
     return finish(share->dir, BelowRoot(std::vector<std::string>(below, parts.end())));
   }
+  // A folder whose suite form lost something is reached as it was found.
+  std::string spelled;
+  std::string_view rest;
+  if ((p[0] == '\\' || p[0] == '/') && SpelledFolder(p, spelled, rest)) return finish(spelled, Split(rest));
   auto parts = Split(p);
   std::string base;
   if (p[0] == '\\' || p[0] == '/') base = "/";
@@ -330,8 +382,8 @@ std::string NativeAsWritten(std::string_view p) { return WithTrail(NativeNoTrail
 std::string FromNative(std::string_view nativeName) { return win1252::FromUtf8(nativeName); }
 
 std::string SuiteForm(std::string_view nativePath) {
-  std::string s = FromNative(nativePath);
-  std::replace(s.begin(), s.end(), '/', '\\');
+  std::string s = SuiteText(nativePath);
+  RememberSpelling(nativePath, s);
   return s;
 }
 

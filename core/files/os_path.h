@@ -33,6 +33,12 @@ std::string NativeAsWritten(std::string_view suitePath);
 std::string FromNative(std::string_view nativeName);
 
 // Suite form of a native absolute path: the folder separators become "\".
+// Where that form loses something (a name that Windows-1252 cannot spell
+// becomes "?", a "\" inside a name reads as a separator), the native path
+// is remembered for it: Native and NativeAsWritten of that text, or of a
+// path below it, reach this very folder again, not the first entry whose
+// name the text matches without regard to case.  A text that two native
+// paths give keeps the first one (the program's folder, given at start).
 std::string SuiteForm(std::string_view nativePath);
 
 struct Entry {

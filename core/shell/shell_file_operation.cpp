@@ -316,7 +316,7 @@ bool Operation::ToTrash(const Item& item) {
   std::error_code ec;
   std::string abs = fs::absolute(item.native, ec).string();
   std::string info = "[Trash Info]\nPath=" + abs + "\nDeletionDate=" + when + "\n";
-  if (!osfile::WriteAtomic(ospath::FromNative(trash + "/info/" + unique + ".trashinfo"), info)) return false;
+  if (!osfile::WriteAtomicNative(trash + "/info/" + unique + ".trashinfo", info)) return false;
   if (shellfs::RenameNoReplace(item.native, trash + "/files/" + unique)) return true;
   ::unlink((trash + "/info/" + unique + ".trashinfo").c_str());
   return false;

@@ -93,7 +93,7 @@ std::string ProgramNative(const std::string& suitePath) {
 // Sets "type=desktop" under [Default Applications], keeping every other line.
 void SetDefaultApp(const std::string& file, const std::string& type, const std::string& desktop) {
   std::string text;
-  if (osfile::ReadAll(ospath::FromNative(file), text) == osfile::ReadStatus::Unreadable) return;
+  if (osfile::ReadNative(file, text) == osfile::ReadStatus::Unreadable) return;
   std::vector<std::string> lines;
   size_t pos = 0;
   while (pos < text.size()) {
@@ -132,7 +132,7 @@ void SetDefaultApp(const std::string& file, const std::string& type, const std::
   }
   std::string out;
   for (const auto& l : lines) out += l + "\n";
-  osfile::WriteAtomic(ospath::FromNative(file), out);
+  osfile::WriteAtomicNative(file, out);
 }
 
 std::string IsoNow() {
@@ -182,35 +182,35 @@ std::optional<bool> AddsShell::Win_AsociarTipoDeArchivo(std::string& Extension, 
   // The steps run one after another; one that fails does not stop the rest.
   std::string mime = data + "/mime";
   shellfs::MakeFolders(mime + "/packages");
-  osfile::WriteAtomic(ospath::FromNative(mime + "/packages/" + token + ".xml"),
-                      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                      "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
-                      "  <mime-type type=\"" +
-                          type +
-                          "\">\n"
-                          "    <comment>" +
-                          XmlEscape(win1252::ToUtf8(description)) +
-                          "</comment>\n"
-                          "    <glob pattern=\"*" +
-                          XmlEscape(win1252::ToUtf8(win1252::Lower(Extension))) +
-                          "\"/>\n"
-                          "  </mime-type>\n"
-                          "</mime-info>\n");
+  osfile::WriteAtomicNative(mime + "/packages/" + token + ".xml",
+                            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                            "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
+                            "  <mime-type type=\"" +
+                                type +
+                                "\">\n"
+                                "    <comment>" +
+                                XmlEscape(win1252::ToUtf8(description)) +
+                                "</comment>\n"
+                                "    <glob pattern=\"*" +
+                                XmlEscape(win1252::ToUtf8(win1252::Lower(Extension))) +
+                                "\"/>\n"
+                                "  </mime-type>\n"
+                                "</mime-info>\n");
   shellfs::MakeFolders(data + "/applications");
   const std::string desktop = token + ".desktop";
-  osfile::WriteAtomic(ospath::FromNative(data + "/applications/" + desktop),
-                      "[Desktop Entry]\n"
-                      "Type=Application\n"
-                      "Name=" +
-                          win1252::ToUtf8(description) +
-                          "\n"
-                          "Exec=" +
-                          ExecQuote(program) +
-                          " %f\n"
-                          "MimeType=" +
-                          type +
-                          ";\n"
-                          "NoDisplay=true\n");
+  osfile::WriteAtomicNative(data + "/applications/" + desktop,
+                            "[Desktop Entry]\n"
+                            "Type=Application\n"
+                            "Name=" +
+                                win1252::ToUtf8(description) +
+                                "\n"
+                                "Exec=" +
+                                ExecQuote(program) +
+                                " %f\n"
+                                "MimeType=" +
+                                type +
+                                ";\n"
+                                "NoDisplay=true\n");
   shellfs::MakeFolders(config);
   SetDefaultApp(config + "/mimeapps.list", type, desktop);
   // The desktop's MIME cache, where its tool is installed.
@@ -227,7 +227,7 @@ bool AddsShell::Win_DocumentosRecientesAgregar(std::string_view FicheroConRutaCo
   std::string abs = std::filesystem::absolute(native, ec).lexically_normal().string();
   const std::string file = data + "/recently-used.xbel";
   std::string xbel;
-  osfile::ReadStatus st = osfile::ReadAll(ospath::FromNative(file), xbel);
+  osfile::ReadStatus st = osfile::ReadNative(file, xbel);
   if (st == osfile::ReadStatus::Unreadable) return true;
   if (st == osfile::ReadStatus::Missing || xbel.find("</xbel>") == std::string::npos) {
     if (st == osfile::ReadStatus::Ok && !xbel.empty()) return true;  // a list we cannot read is left alone
@@ -271,7 +271,7 @@ bool AddsShell::Win_DocumentosRecientesAgregar(std::string_view FicheroConRutaCo
       "  </bookmark>\n";
   xbel.insert(xbel.rfind("</xbel>"), entry);
   shellfs::MakeFolders(data);
-  osfile::WriteAtomic(ospath::FromNative(file), xbel);
+  osfile::WriteAtomicNative(file, xbel);
   return true;
 }
 

@@ -93,8 +93,8 @@ bool WriteGroupMenu(const std::string& rel, bool allUsers) {
                            "</Name>\n    <Directory>" + id +
                            ".directory</Directory>\n    <Include>\n      <Category>" + category +
                            "</Category>\n    </Include>\n  </Menu>\n</Menu>\n";
-  return osfile::WriteAtomic(ospath::FromNative(dirs + "/" + id + ".directory"), directory) &&
-         osfile::WriteAtomic(ospath::FromNative(menus + "/" + id + ".menu"), menu);
+  return osfile::WriteAtomicNative(dirs + "/" + id + ".directory", directory) &&
+         osfile::WriteAtomicNative(menus + "/" + id + ".menu", menu);
 }
 
 // The launcher of a target: a program found under that name (".exe" or
@@ -128,7 +128,7 @@ std::string LauncherFile(const std::string& folder, const std::string& name) {
 bool WriteLauncher(const std::string& nativeFile, const DesktopLauncher& l) {
   std::error_code ec;
   fs::create_directories(fs::path(nativeFile).parent_path(), ec);
-  if (!osfile::WriteAtomic(ospath::FromNative(nativeFile), FormatLauncher(l))) return false;
+  if (!osfile::WriteAtomicNative(nativeFile, FormatLauncher(l))) return false;
   ::chmod(nativeFile.c_str(), 0755);
   return true;
 }

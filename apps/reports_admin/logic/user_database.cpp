@@ -89,13 +89,13 @@ bool UserDatabase::Open(const std::string& path) {
 
 bool UserDatabase::Reload() { return Load(path_); }
 
-bool UserDatabase::Load(const std::string& file) {
+bool UserDatabase::Load(const std::string& file, const osfile::FileLock* lock) {
   rights_.clear();
   grants_.clear();
   users_.clear();
   unknown_.clear();
   std::string text;
-  switch (osfile::ReadAll(file, text)) {
+  switch (lock ? lock->Read(text) : osfile::ReadAll(file, text)) {
     case osfile::ReadStatus::Missing:
       open_ = !path_.empty();
       return open_;
@@ -163,14 +163,14 @@ bool UserDatabase::Modify(Change change) {
   // nothing changed.
   if (!lock.locked()) return false;
   // The file locked is read and written, not the path again.
-  if (!Load(lock.file())) return false;
+  if (!Load(path_, &lock)) return false;
   if (!change()) {
     Reload();  // a refused change may have been half applied in memory
     return false;
   }
   // Hashes are no secret in the clear, but nobody else needs to read them:
   // a new file is its owner's alone from the start.
-  if (!osfile::WriteAtomic(lock.file(), Format(), 0600)) {
+  if (!lock.Save(Format(), 0600)) {
     Reload();
     return false;
   }

@@ -340,3 +340,31 @@ TEST_F(RootTest, DotDotStaysAtTheRootOfACifsMount) {
   ASSERT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(answers, mounted + "/x.txt\n" + mounted + "/\n" + mounted + "/Datos/y\n");
 }
+
+// The suite form of a folder whose name Windows-1252 cannot spell, or that
+// holds "\", leads back to that folder and to what lies below it, written
+// in any case, however many siblings share its "?" spelling and whichever
+// a listing gives first; a sibling's own form, given later, keeps the
+// first folder's meaning.
+TEST_F(OsPathTest, ASuiteFormThatLostSomethingLeadsBackToItsOwnFolder) {
+  const std::string ivan = "\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD", petr = "\xD0\x9F\xD0\xB5\xD1\x82\xD1\x80";
+  for (const std::string& name : {ivan, petr, std::string("a\\b"), std::string("a")})
+    std::filesystem::create_directories(Path("u/" + name + "/sub"));
+  std::vector<std::string> order;
+  for (const auto& e : std::filesystem::directory_iterator(Path("u")))
+    if (e.path().filename() != "a\\b" && e.path().filename() != "a") order.push_back(e.path().string());
+  const std::string mine = order.back(), sibling = order.front();
+  const std::string suite = ospath::SuiteForm(mine);
+  EXPECT_EQ(suite.substr(suite.size() - 4), "????");
+  EXPECT_EQ(ospath::Native(suite), mine);
+  EXPECT_EQ(ospath::Native(suite + "\\"), mine + "/");
+  EXPECT_EQ(ospath::Native(suite + "\\SUB\\f.ini"), mine + "/sub/f.ini");
+  EXPECT_EQ(ospath::NativeAsWritten(suite + "\\sub\\f.ini"), mine + "/sub/f.ini");
+  EXPECT_EQ(ospath::Native(win1252::Lower(suite) + "\\sub"), mine + "/sub");
+  EXPECT_EQ(ospath::SuiteForm(sibling), suite);
+  EXPECT_EQ(ospath::Native(suite + "\\sub"), mine + "/sub");
+  const std::string slash = ospath::SuiteForm(Path("u/a\\b"));
+  EXPECT_EQ(ospath::Native(slash + "\\sub"), Path("u/a\\b/sub"));
+  // A form that lost nothing is resolved as ever.
+  EXPECT_EQ(ospath::Native(ospath::SuiteForm(Path("u/a")) + "\\SUB"), Path("u/a/sub"));
+}

@@ -15,6 +15,7 @@
 #include "core/ini/ini_user_store.h"
 #include "test_support/child_run.h"
 #include "test_support/file_bytes.h"
+#include "test_support/odd_places.h"
 #include "test_support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -340,4 +341,63 @@ TEST_F(NamedSettingsTest, FileBackedUserStoreKeepsOneFilePerApplication) {
   byEnv.SaveSetting("ZentarroGlobal", "s", "k", "1");
   ::unsetenv("XDG_CONFIG_HOME");
   EXPECT_TRUE(fs::exists(Path("xdg/Ostrevo/ZentarroGlobal.ini")));
+}
+
+// A named setting (registro.cfg of the current folder) and a value of the
+// per-user store (its folder given by its native name) through every odd
+// place, as this user and as another one: a plain file reached by any name
+// or link gets the value and keeps the rest; anything else refuses at once
+// (a bounded child), and nothing planted changes.  The planted thing is
+// the file itself or its lock file.
+TEST_F(NamedSettingsTest, SettingsOverEveryOddPlace) {
+  fs::permissions(dir_, static_cast<fs::perms>(0755));
+  const std::string before = "[Mirlento - Global]\r\nTipo Nombre=1\r\n";
+  int round = 0;
+  for (const bool asOther : {false, true}) {
+    if (asOther && ::geteuid() != 0) continue;
+    for (const std::string name : {"registro.cfg", "Tessardo.ini"}) {
+      for (const std::string& plantAt : {name, name + ".lck"}) {
+        SCOPED_TRACE(plantAt + (asOther ? " as another user" : ""));
+        testing_support::OddPlaceOptions options{name, before, plantAt};
+        options.stepUser = asOther ? testing_support::kOtherUser : ::geteuid();
+        for (const testing_support::OddPlace& p :
+             testing_support::MakeOddPlaces(Path(std::to_string(++round)), options)) {
+          SCOPED_TRACE(p.label);
+          const std::string planted = testing_support::PlantedState(p);
+          testing_support::ChildRun how;
+          how.limit = std::chrono::seconds(30);
+          how.asOtherUser = asOther;
+          const std::optional<std::string> said = testing_support::RunInChild(
+              [&] {
+                if (name == "registro.cfg") {
+                  if (::chdir(p.folder.c_str()) != 0) return std::string("no folder");
+                  AddsIni a;
+                  return std::string(a.Var_VariableSet("DefUser", "ana") ? "set" : "refused");
+                }
+                FileUserSettingsStore store(p.realFolder);
+                const bool set = store.SaveSetting("Tessardo", "s", "k", "v");
+                return std::string(!set                                            ? "refused"
+                                   : store.GetSetting("Tessardo", "s", "k") == "v" ? "set"
+                                                                                   : "lost");
+              },
+              how);
+          const bool works =
+              p.outcome == testing_support::OddOutcome::RealFile &&
+              (plantAt == name ||
+               (p.kind != testing_support::OddKind::Fifo && p.kind != testing_support::OddKind::LinkToFifo &&
+                p.kind != testing_support::OddKind::Device && p.kind != testing_support::OddKind::Socket &&
+                p.kind != testing_support::OddKind::FolderForFile));
+          EXPECT_EQ(said.value_or("never ended"), works ? "set" : "refused");
+          if (works) {
+            EXPECT_EQ(ReadBytes(p.target), name == "registro.cfg"
+                                               ? before + "\r\n[Pellamar - Global]\r\nDefUser=ana\r\n"
+                                               : before + "\r\n[s]\r\nk=v\r\n");
+          } else if (plantAt != name) {
+            EXPECT_EQ(ReadBytes(p.target), before);
+          }
+          EXPECT_EQ(testing_support::PlantedState(p), planted);
+        }
+      }
+    }
+  }
 }

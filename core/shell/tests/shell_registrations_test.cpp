@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "core/base/win1252.h"
 #include "core/files/os_path.h"
@@ -144,4 +145,32 @@ TEST_F(RegistrationTest, RecentDocumentsKeepOneEntryPerFile) {
   std::ofstream(Path("data/recently-used.xbel")) << "basura";
   EXPECT_TRUE(AddsShell::Win_DocumentosRecientesAgregar("C:\\x.txt"));
   EXPECT_EQ(ReadBytes(Path("data/recently-used.xbel")), "basura");
+}
+
+// A user's data and settings folders whose names Windows-1252 cannot spell,
+// beside siblings of the same "?" spelling that a listing gives first: the
+// association and the recent documents are written into the user's own.
+TEST_F(RegistrationTest, FoldersOfNamesBeyondWindows1252KeepTheirOwnFiles) {
+  const std::string home = Path("home");
+  for (const char* name :
+       {"\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD", "\xD0\x9F\xD0\xB5\xD1\x82\xD1\x80"})  // Иван, Петр
+    fs::create_directories(home + "/" + name);
+  std::vector<std::string> order;
+  for (const auto& e : fs::directory_iterator(home)) order.push_back(e.path().string());
+  const std::string mine = order.back(), sibling = order.front();
+  for (const char* sub : {"data", "config"}) fs::create_directories(sibling + "/" + sub);
+  ::setenv("XDG_DATA_HOME", (mine + "/data").c_str(), 1);
+  ::setenv("XDG_CONFIG_HOME", (mine + "/config").c_str(), 1);
+  fs::create_directories(Path("Mi Suite"));
+  std::ofstream(Path("Mi Suite/Admin")) << "";
+  std::string ext = "tti", path = "C:\\Mi Suite";
+  const auto r = AddsShell::Win_AsociarTipoDeArchivo(ext, "Suite", "Servicio", path, "Admin.exe");
+  ASSERT_TRUE(r);
+  EXPECT_TRUE(*r);
+  std::ofstream(Path("informe.xls")) << "";
+  EXPECT_TRUE(AddsShell::Win_DocumentosRecientesAgregar("C:\\informe.xls"));
+  EXPECT_NE(ReadBytes(mine + "/data/applications/suite.servicio.desktop").find("Exec="), std::string::npos);
+  EXPECT_NE(ReadBytes(mine + "/data/mime/packages/suite.servicio.xml").find("*.tti"), std::string::npos);
+  EXPECT_NE(ReadBytes(mine + "/data/recently-used.xbel").find("/informe.xls"), std::string::npos);
+  for (const char* sub : {"data", "config"}) EXPECT_TRUE(fs::is_empty(sibling + "/" + sub)) << sub;
 }

@@ -31,6 +31,7 @@
 #include "test_support/child_run.h"
 #include "test_support/file_bytes.h"
 #include "test_support/mount_namespace.h"
+#include "test_support/odd_places.h"
 #include "test_support/suite/config_snapshot.h"
 #include "test_support/temp_dir.h"
 
@@ -642,4 +643,61 @@ TEST_F(HistorySearchTest, AServiceTheCounterCouldNotNumberIsNamedWithTheError) {
   const SearchResult again = Scan({2023, 7, 1}, {2023, 7, 31});
   EXPECT_TRUE(again.problems.empty());
   for (const std::string& n : Numbers(again)) EXPECT_FALSE(n.ends_with("998")) << n;
+}
+
+// The search of another operator over every odd place of the counter's
+// lock file, planted by someone else: a regular one (or a link to one)
+// serves and the services take their numbers; a FIFO, a device, a socket
+// or a folder (or a link to one) fails the lock at once, the search ends
+// (a bounded child) and names every service it could not number.
+TEST_F(HistorySearchTest, ALockFilePlantedAsNoRegularFileNamesTheServicesAtOnce) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can run the search as another user";
+  std::filesystem::permissions(dir_, static_cast<std::filesystem::perms>(0755));
+  testing_support::OddPlaceOptions options{"Contadores.ini",
+                                           "[Servicio]\r\nUltimo Prefijo=20230701\r\nUltimo Numero=004\r\n",
+                                           "Contadores.ini.lck"};
+  options.stepUser = testing_support::kOtherUser;
+  for (const testing_support::OddPlace& p : testing_support::MakeOddPlaces(Path("odd"), options)) {
+    SCOPED_TRACE(p.label);
+    ServicesToNumber(3);
+    for (const auto& e : std::filesystem::recursive_directory_iterator(history_))
+      ::lchown(e.path().c_str(), testing_support::kOtherUser, testing_support::kOtherGroup);
+    ::lchown(history_.c_str(), testing_support::kOtherUser, testing_support::kOtherGroup);
+    const std::string planted = testing_support::PlantedState(p);
+    ModOstrevo::BaseFolder = p.suiteFolder + "\\";
+    testing_support::ChildRun how;
+    how.limit = std::chrono::seconds(60);
+    how.asOtherUser = true;
+    const std::optional<std::string> told = testing_support::RunInChild(
+        [&] {
+          return Told(Scan({2023, 7, 1}, {2023, 7, 31}));
+        },
+        how);
+    ASSERT_TRUE(told.has_value()) << "the search never ended";
+    const bool refused = p.outcome == testing_support::OddOutcome::Refused &&
+                         p.kind != testing_support::OddKind::OthersFileSticky;
+    const std::string numbers = told->substr(0, told->find('|'));
+    const std::string problems = told->substr(told->find('|') + 1);
+    std::string named;
+    for (int d = 1; d <= 3; ++d)
+      named += MonthFolder(history_, 2023, 7) + Two(d) +
+               "\\S.tti=No se pudo numerar el servicio: No se pudo bloquear " + p.suiteFolder +
+               "\\Contadores.ini.;";
+    // Each service keeps its placeholder, or each took a number of today.
+    const size_t placeholders = [&] {
+      size_t n = 0;
+      for (size_t at = numbers.find("998,"); at != std::string::npos; at = numbers.find("998,", at + 1)) ++n;
+      return n;
+    }();
+    if (refused) {
+      EXPECT_EQ(problems, named);
+      EXPECT_EQ(placeholders, 3u) << numbers;
+      EXPECT_EQ(ReadBytes(p.target), options.content);
+    } else if (p.outcome == testing_support::OddOutcome::RealFile) {
+      EXPECT_EQ(problems, "");
+      EXPECT_EQ(placeholders, 0u) << numbers;
+      EXPECT_NE(ReadBytes(p.target).find("Ultimo Numero=003"), std::string::npos);
+    }
+    EXPECT_EQ(testing_support::PlantedState(p), planted);
+  }
 }
