@@ -9,6 +9,7 @@
 #include "core/base/event_pump.h"
 #include "core/base/text_tools.h"
 #include "core/files/os_file.h"
+#include "core/files/shown_path.h"
 #include "core/ini/cls_ini.h"
 #include "suite_data/suite_config.h"
 
@@ -60,7 +61,8 @@ void WaitForLock(const std::string& path, std::optional<osfile::FileLock>& lock)
 ServiceCounter::ServiceCounter(std::string& baseFolder, bool* busy) : path_(CountersFile(baseFolder)) {
   WaitForLock(path_, lock_);
   if (busy) *busy = !lock_->locked() && lock_->busy();
-  if (!lock_->locked()) throw AddsError(AddsError::Kind::FileError, "No se pudo bloquear " + path_ + ".");
+  if (!lock_->locked())
+    throw AddsError(AddsError::Kind::FileError, "No se pudo bloquear " + ospath::ShownPath(path_) + ".");
 }
 
 std::string ServiceCounter::Next() {
@@ -68,7 +70,8 @@ std::string ServiceCounter::Next() {
   // leads to a file that another taker may hold.
   clsINI counters;
   counters.ReadLockedFile(path_, *lock_);
-  if (counters.LoadFailed()) throw AddsError(AddsError::Kind::FileError, "No se pudo leer " + path_ + ".");
+  if (counters.LoadFailed())
+    throw AddsError(AddsError::Kind::FileError, "No se pudo leer " + ospath::ShownPath(path_) + ".");
 
   const std::string section = CountersPerDestination ? "Servicio " + PendingFolder : "Servicio";
   std::string prefixKey = "Ultimo Prefijo", numberKey = "Ultimo Numero";
@@ -92,7 +95,8 @@ std::string ServiceCounter::Next() {
   counters.WriteTo(section, prefixKey, prefix);
   counters.WriteTo(section, numberKey, digits);
   counters.WriteIniFile();
-  if (counters.Changed()) throw AddsError(AddsError::Kind::FileError, "No se pudo guardar " + path_ + ".");
+  if (counters.Changed())
+    throw AddsError(AddsError::Kind::FileError, "No se pudo guardar " + ospath::ShownPath(path_) + ".");
   return prefix + digits;
 }
 
