@@ -11,6 +11,7 @@
 #include "test_support/child_run.h"
 #include "test_support/drives.h"
 #include "test_support/file_bytes.h"
+#include "test_support/odd_places.h"
 #include "test_support/temp_dir.h"
 #include "test_support/wait.h"
 
@@ -101,4 +102,59 @@ TEST(RunInChild, GivesTheStepsTextOrNothingWhenItNeverEnds) {
   char c;
   EXPECT_EQ(::read(fds[0], &c, 1), 0) << "ended with the object";
   ::close(fds[0]);
+}
+
+using OddPlacesTest = TempDirTest;
+
+// The table makes what each place says: the file named through the suite
+// folder leads to the kind the place is of, and the suite folder's text is
+// one Windows-1252 spells.
+TEST_F(OddPlacesTest, EachPlaceIsWhatItSays) {
+  using testing_support::OddKind;
+  for (const std::string plantAt : {"", "f.ini.lck"}) {
+    const auto places =
+        testing_support::MakeOddPlaces(Path(plantAt.empty() ? "a" : "b"), {"f.ini", "k=v\r\n", plantAt});
+    EXPECT_GE(places.size(), 14u);
+    for (const auto& p : places) {
+      SCOPED_TRACE(p.label + " " + plantAt);
+      EXPECT_EQ(ospath::Native(p.suiteFolder), p.folder);
+      const std::string odd = plantAt.empty() ? p.file : p.folder + "/" + plantAt;
+      struct stat st {};
+      const bool there = ::stat(odd.c_str(), &st) == 0;
+      switch (p.kind) {
+        case OddKind::Fifo:
+        case OddKind::LinkToFifo:
+          EXPECT_TRUE(there && S_ISFIFO(st.st_mode));
+          break;
+        case OddKind::Device:
+          EXPECT_TRUE(there && S_ISCHR(st.st_mode));
+          break;
+        case OddKind::Socket:
+          EXPECT_TRUE(there && S_ISSOCK(st.st_mode));
+          break;
+        case OddKind::FolderForFile:
+          EXPECT_TRUE(there && S_ISDIR(st.st_mode));
+          break;
+        case OddKind::Plain:
+        case OddKind::FolderBeyond1252:
+        case OddKind::FolderWithBackslash:
+        case OddKind::LinkToFolder:
+        case OddKind::LinkChainToFolder:
+          EXPECT_EQ(there, plantAt.empty());
+          break;
+        default:
+          EXPECT_TRUE(there && S_ISREG(st.st_mode));
+          break;
+      }
+      if (p.outcome == testing_support::OddOutcome::RealFile || !plantAt.empty()) {
+        EXPECT_EQ(ReadBytes(p.target), "k=v\r\n");
+      }
+      EXPECT_EQ(std::filesystem::canonical(p.folder).string(), p.realFolder);
+      if (p.kind == OddKind::FolderBeyond1252) {
+        EXPECT_EQ(ospath::FromNative(p.sibling.substr(p.sibling.rfind('/'))),
+                  ospath::FromNative(p.realFolder.substr(p.realFolder.rfind('/'))));
+      }
+      EXPECT_EQ(testing_support::PlantedState(p), testing_support::PlantedState(p));
+    }
+  }
 }
