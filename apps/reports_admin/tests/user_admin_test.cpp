@@ -145,12 +145,12 @@ TEST_F(UserAdminTest, EachRefusedChangeIsToldWithItsReason) {
 
   struct Case {
     const char* what;
-    std::string current = "jefe";                  // the user logged in
-    std::function<void()> before;                  // before the dialog is made
-    std::function<void()> meanwhile;               // after it is made
-    std::function<void(UserAdminDialog&)> action;  // what the user does
+    std::string current = "jefe";                       // the user logged in
+    std::function<void()> before = {};                  // before the dialog is made
+    std::function<void()> meanwhile = {};               // after it is made
+    std::function<void(UserAdminDialog&)> action = {};  // what the user does
     std::vector<ui::MsgResult> answers = {ui::MsgResult::Ok};
-    std::vector<std::string> shown;
+    std::vector<std::string> shown = {};
     bool asOtherUser = false;
     bool holdLock = false;
   };
@@ -320,6 +320,57 @@ TEST_F(UserAdminTest, AListThatCannotBeReadIsToldBeforeTheDialog) {
     EXPECT_EQ(script.unanswered(), 0);
     EXPECT_EQ(Bytes(), before);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The login and the first administrator say why the list failed them
+// instead of taking it for a wrong password or an empty list.
+TEST_F(UserAdminTest, TheLoginAndTheFirstAdministratorSayWhyTheListFailed) {
+  const bool root = ::geteuid() == 0;
+  {
+    SCOPED_TRACE("a list that cannot be read");
+    Seed();
+    AccessControl access;
+    ASSERT_TRUE(access.OpenUserDatabase(List()));
+    std::filesystem::remove(List());
+    std::filesystem::create_directory(List());
+    ui::MessageScript script({ui::MsgResult::Ok});
+    EXPECT_FALSE(access.Login("Pellamar", "Ingrese", true));
+    ASSERT_EQ(script.shown().size(), 1u);
+    EXPECT_EQ(script.shown()[0].text,
+              W("No se puede ingresar al sistema: no se pudo leer el archivo de usuarios."));
+    EXPECT_TRUE(access.CurrentUser().empty());
+    std::filesystem::remove(List());
+  }
+  if (!root) return;  // only root can make another user's files
+  SCOPED_TRACE("a list without users that this user may not write");
+  {
+    userdb::UserDatabase db;
+    ASSERT_EQ(db.Open(List()), Result::Ok);
+    ASSERT_EQ(db.DefineRight("admsistema", "admsistema"), Result::Ok);
+  }
+  ReadOnlyForTheOtherUser();
+  const std::string before = Bytes();
+  AccessControl access;
+  ASSERT_TRUE(access.OpenUserDatabase(List()));
+  ui::MessageScript script({ui::MsgResult::Ok, ui::MsgResult::Ok});
+  AnswerForm("jefe", "Jefe", "", "clave");
+  {
+    OtherUserForAWhile other;
+    ASSERT_TRUE(other.ok());
+    EXPECT_FALSE(access.Login("Pellamar", "Ingrese", true));
+  }
+  ASSERT_EQ(script.shown().size(), 2u);
+  EXPECT_EQ(
+      script.shown()[1].text,
+      W("No se pudo crear el usuario administrador jefe: el archivo de usuarios no puede escribirse desde "
+        "este usuario (falta permiso, o el disco no lo admite)."));
+  EXPECT_EQ(script.shown()[1].title, "Pellamar");
+  EXPECT_TRUE(access.CurrentUser().empty());
+  EXPECT_EQ(Bytes(), before);
 }
 
 }  // namespace
