@@ -67,7 +67,7 @@ std::string ServiceCounter::Next() {
   // The file locked, not the path again: a link pointed elsewhere since
   // leads to a file that another taker may hold.
   clsINI counters;
-  counters.ReadIniFile(lock_->file());
+  counters.ReadLockedFile(path_, *lock_);
   if (counters.LoadFailed()) throw AddsError(AddsError::Kind::FileError, "No se pudo leer " + path_ + ".");
 
   const std::string section = CountersPerDestination ? "Servicio " + PendingFolder : "Servicio";

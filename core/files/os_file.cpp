@@ -285,6 +285,21 @@ ReadStatus ReadAt(int folderFd, const std::string& nativeName, std::string& cont
 
 namespace {
 
+// The read of a native path as it is spelt, missing told from unreadable.
+ReadStatus ReadResolved(const std::string& native, std::string& content, FileStamp* stamp, bool afterAppends,
+                        bool* appendStuck) {
+  if (native.empty()) return ReadStatus::Missing;
+  if (const posix_io::StatResult st = posix_io::Stat(native); !st) {
+    return (st.err == ENOENT || st.err == ENOTDIR) ? ReadStatus::Missing : Unreadable(st.err);
+  } else if (!S_ISREG(st.st.st_mode)) {
+    return Unreadable(S_ISDIR(st.st.st_mode) ? EISDIR : EINVAL);
+  }
+  posix_io::UniqueFd fd(::open(native.c_str(), kReadFlags));
+  if (!fd) return errno == ENOENT ? ReadStatus::Missing : Unreadable(OpenErrno(errno));
+  const posix_io::StatResult st = posix_io::Fstat(fd.get());
+  return ReadOpened(std::move(fd), st, content, stamp, afterAppends, appendStuck);
+}
+
 ReadStatus ReadWhole(std::string_view suitePath, std::string& content, FileStamp* stamp, bool afterAppends,
                      bool* appendStuck) {
   content.clear();
@@ -305,23 +320,19 @@ ReadStatus ReadWhole(std::string_view suitePath, std::string& content, FileStamp
   }
   // Missing as written (or not a plain read): resolve the components
   // without regard to case and tell missing from unreadable.
-  std::string native = ospath::Native(suitePath);
-  if (native.empty()) return ReadStatus::Missing;
-  if (const posix_io::StatResult st = posix_io::Stat(native); !st) {
-    return (st.err == ENOENT || st.err == ENOTDIR) ? ReadStatus::Missing : Unreadable(st.err);
-  } else if (!S_ISREG(st.st.st_mode)) {
-    return Unreadable(S_ISDIR(st.st.st_mode) ? EISDIR : EINVAL);
-  }
-  fd.reset(::open(native.c_str(), kReadFlags));
-  if (!fd) return errno == ENOENT ? ReadStatus::Missing : Unreadable(OpenErrno(errno));
-  const posix_io::StatResult st = posix_io::Fstat(fd.get());
-  return ReadOpened(std::move(fd), st, content, stamp, afterAppends, appendStuck);
+  return ReadResolved(ospath::Native(suitePath), content, stamp, afterAppends, appendStuck);
 }
 
 }  // namespace
 
 ReadStatus ReadAll(std::string_view suitePath, std::string& content, FileStamp* stamp) {
   return ReadWhole(suitePath, content, stamp, false, nullptr);
+}
+
+ReadStatus ReadNative(const std::string& nativePath, std::string& content, FileStamp* stamp) {
+  content.clear();
+  if (stamp) *stamp = FileStamp{};
+  return ReadResolved(nativePath, content, stamp, false, nullptr);
 }
 
 ReadStatus ReadRecords(std::string_view suitePath, std::string& content, FileStamp* stamp,
@@ -336,14 +347,22 @@ bool WriteAtomic(std::string_view suitePath, std::string_view content, mode_t ne
 
 AtomicFile::~AtomicFile() { Abort(); }
 
+bool WriteAtomicNative(const std::string& nativePath, std::string_view content, mode_t newFileMode) {
+  AtomicFile file;
+  return file.OpenNative(nativePath, newFileMode) && file.Write(content) && file.Commit();
+}
+
 bool AtomicFile::Open(std::string_view suitePath, mode_t newFileMode) {
+  return OpenNative(ospath::Native(suitePath), newFileMode);
+}
+
+bool AtomicFile::OpenNative(const std::string& nativePath, mode_t newFileMode) {
   Abort();
-  std::string native = ospath::Native(suitePath);
-  if (native.empty()) {
+  if (nativePath.empty()) {
     errno = ENOENT;
     return false;
   }
-  native = ReplacedFile(std::move(native));
+  std::string native = ReplacedFile(nativePath);
   if (native.empty()) return false;
   const posix_io::StatResult st = posix_io::Stat(native);
   if (st) {
@@ -526,15 +545,30 @@ namespace {
 // or else for writing.  A new one takes the owner, group and read and write
 // bits of the file it guards, so that every user who may write that file
 // may open it too.
+// A companion file is opened so that the open never waits (a FIFO without
+// a writer would hold it up for ever, a terminal would become the
+// controlling one) and taken only when it is a regular file; anything else
+// (errno EINVAL, or EISDIR for a folder) fails the lock at once.
 posix_io::UniqueFd OpenLockFile(const std::string& guarded) {
   const std::string lck = guarded + ".lck";
+  constexpr int kFlags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
   for (int attempt = 0; attempt < 8; ++attempt) {
     for (const int access : {O_RDWR, O_RDONLY, O_WRONLY}) {
-      posix_io::UniqueFd fd(::open(lck.c_str(), access | O_CLOEXEC));
-      if (fd) return fd;
+      posix_io::UniqueFd fd(::open(lck.c_str(), access | kFlags));
+      if (fd) {
+        if (!IsRegular(fd.get())) return {};
+        // Nothing reads or writes it, but a descriptor left non-blocking
+        // would surprise whoever does.
+        const int fl = ::fcntl(fd.get(), F_GETFL);
+        if (fl >= 0 && (fl & O_NONBLOCK)) ::fcntl(fd.get(), F_SETFL, fl & ~O_NONBLOCK);
+        return fd;
+      }
       if (errno != EACCES) break;
     }
-    if (errno != ENOENT) return {};
+    if (errno != ENOENT) {
+      errno = OpenErrno(errno);  // a socket, a FIFO that nobody reads
+      return {};
+    }
     posix_io::UniqueFd fd(::open(lck.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
     if (fd) {
       if (const posix_io::StatResult st = posix_io::Stat(guarded))
@@ -562,8 +596,8 @@ std::string InRealFolder(std::string native) {
 
 }  // namespace
 
-FileLock::FileLock(std::string_view suitePath, int waitMs) {
-  std::string native = ospath::Native(suitePath);
+FileLock::FileLock(std::string_view path, int waitMs, PathForm form) {
+  std::string native = form == PathForm::Native ? std::string(path) : ospath::Native(path);
   // Beside the file the saves replace, so that a link to it and the file
   // itself (or two links) share one lock.
   if (!native.empty()) native = ReplacedFile(std::move(native));
@@ -575,11 +609,29 @@ FileLock::FileLock(std::string_view suitePath, int waitMs) {
   if (!fd_) return;
   const Lock lock = LockWithin(fd_.get(), LOCK_EX, waitMs);
   if (lock == Lock::Taken) {
-    file_ = ospath::FromNative(native);
+    native_ = std::move(native);
     return;
   }
   busy_ = lock == Lock::Busy;
   fd_.reset();
+}
+
+ReadStatus FileLock::Read(std::string& content, FileStamp* stamp) const {
+  if (!fd_) {
+    content.clear();
+    if (stamp) *stamp = FileStamp{};
+    errno = ENOLCK;
+    return ReadStatus::Unreadable;
+  }
+  return ReadNative(native_, content, stamp);
+}
+
+bool FileLock::Save(std::string_view content, mode_t newFileMode) const {
+  if (!fd_) {
+    errno = ENOLCK;
+    return false;
+  }
+  return WriteAtomicNative(native_, content, newFileMode);
 }
 
 FileLock::~FileLock() {

@@ -31,6 +31,11 @@ struct FileStamp {
 // the time of the file read (unknown unless Ok).
 ReadStatus ReadAll(std::string_view suitePath, std::string& content, FileStamp* stamp = nullptr);
 
+// ReadAll of a native path exactly as it is spelt: no name on the way is
+// matched again without regard to case, so a path that a resolution found
+// (a lock's file) reads that file and no other of a similar name.
+ReadStatus ReadNative(const std::string& nativePath, std::string& content, FileStamp* stamp = nullptr);
+
 // The longest a read of a record file waits for a running AppendRecord.  An
 // append takes milliseconds; a writer stuck longer (its program stopped)
 // is not waited for, and its part of a record then reads as torn.
@@ -74,6 +79,8 @@ ReadStatus ReadAt(int folderFd, const std::string& nativeName, std::string& cont
 // beside that file, and the links stay.  A link that leads nowhere creates
 // the file it names (in a folder that exists); a loop fails with ELOOP.
 bool WriteAtomic(std::string_view suitePath, std::string_view content, mode_t newFileMode = 0666);
+// WriteAtomic of a native path exactly as it is spelt (see ReadNative).
+bool WriteAtomicNative(const std::string& nativePath, std::string_view content, mode_t newFileMode = 0666);
 
 // A file replaced as WriteAtomic replaces it, its bytes given in pieces:
 // they go to a temporary file in the same folder as they come, and Commit
@@ -89,6 +96,8 @@ class AtomicFile {
   // False (errno set) when the name maps nowhere, is a folder, or the
   // temporary file cannot be made.  `newFileMode` as for WriteAtomic.
   bool Open(std::string_view suitePath, mode_t newFileMode = 0666);
+  // The same for a native path exactly as it is spelt (see ReadNative).
+  bool OpenNative(const std::string& nativePath, mode_t newFileMode = 0666);
   // False once a write has failed (errno: that write's); the file is then
   // never committed.
   bool Write(std::string_view data);
@@ -132,6 +141,10 @@ bool IsDir(std::string_view suitePath);
 // folder's owner (unless it is root), whatever the file's mode.
 bool Replaceable(std::string_view suitePath);
 
+// How a path is given: a suite text, resolved as every suite path is, or a
+// native path taken exactly as it is spelt.
+enum class PathForm { Suite, Native };
+
 // Exclusive advisory lock for a file, held for the object's lifetime.  It
 // is taken on a companion file "<name>.lck" beside the file that the path
 // reaches after its symbolic links (as WriteAtomic finds it), because the
@@ -141,10 +154,12 @@ bool Replaceable(std::string_view suitePath);
 // tried once), kLockWaitMs unless told.  The companion file serves every
 // user who may write the file: one this user may not write is opened for
 // reading, and a new one gets the file's owner, group and read and write
-// bits.
+// bits.  A companion that is no regular file (a FIFO, a device, a socket,
+// a folder, or a link to one: planted, never made by a lock) is never
+// opened in a way that waits for it: the lock fails at once, not busy.
 class FileLock {
  public:
-  explicit FileLock(std::string_view suitePath, int waitMs = kLockWaitMs);
+  explicit FileLock(std::string_view path, int waitMs = kLockWaitMs, PathForm form = PathForm::Suite);
   ~FileLock();
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;
@@ -152,20 +167,27 @@ class FileLock {
   // locked fails its write, whatever the reason.
   bool locked() const { return fd_.valid(); }
   // Another program held the lock for all the wait.  (Not locked and not
-  // busy: the companion file could not be opened or made, or its file
-  // system has no locks.)
+  // busy: the companion file could not be opened or made, is no regular
+  // file, or its file system has no locks.)
   bool busy() const { return busy_; }
   // The file the lock guards, as the path reached it when the lock was
-  // taken, with no link left on the way (a suite path; empty unless
-  // locked).  The holder reads and writes this file, not the path it was
-  // given: a link to the file or to a folder on its way that is pointed
-  // elsewhere meanwhile leads to a file that this lock does not guard.
-  const std::string& file() const { return file_; }
+  // taken, with no link left on the way: a native path, exactly as it was
+  // resolved (empty unless locked).  The holder reads and writes this file
+  // (Read, Save), not the path it was given: a link to the file or to a
+  // folder on its way that is pointed elsewhere meanwhile leads to a file
+  // that this lock does not guard, and the path as suite text again may
+  // spell another folder (a name Windows-1252 cannot write, a "\" in it,
+  // a name that differs only in case).
+  const std::string& native() const { return native_; }
+  // ReadNative and WriteAtomicNative of that file; a lock not held reads
+  // nothing (Unreadable) and saves nothing (false), errno ENOLCK.
+  ReadStatus Read(std::string& content, FileStamp* stamp = nullptr) const;
+  bool Save(std::string_view content, mode_t newFileMode = 0666) const;
 
  private:
   posix_io::UniqueFd fd_;
   bool busy_ = false;
-  std::string file_;
+  std::string native_;
 };
 
 }  // namespace osfile

@@ -388,12 +388,31 @@ void clsINI::LoadLines(std::string text) {
     if (sec.lines >= kIndexedSection) BuildKeys(sec);
 }
 
-void clsINI::ReadIniFile(const std::string& fileName) {
+void clsINI::ReadIniFile(const std::string& fileName) { Load(fileName, nullptr); }
+
+void clsINI::ReadLockedFile(const std::string& fileName, const osfile::FileLock& lock) {
+  const std::string native = lock.locked() ? lock.native() : std::string();
+  Load(fileName, &native);
+}
+
+void clsINI::ReadNativeFile(const std::string& fileName, const std::string& nativePath) {
+  Load(fileName, &nativePath);
+}
+
+void clsINI::Load(const std::string& fileName, const std::string* native) {
   ClearBuffer();
   fileName_ = fileName;
+  native_ = native ? *native : std::string();
   unreadable_.clear();
   std::string text;
-  osfile::ReadStatus st = osfile::ReadAll(fileName, text, &loadedStamp_);
+  osfile::ReadStatus st = osfile::ReadStatus::Unreadable;
+  errno = ENOLCK;
+  if (!native)
+    st = osfile::ReadAll(fileName, text, &loadedStamp_);
+  else if (!native->empty())
+    st = osfile::ReadNative(*native, text, &loadedStamp_);
+  else
+    loadedStamp_ = osfile::FileStamp{};
   int err = errno;
   if (st == osfile::ReadStatus::Unreadable) {
     // Loads as empty, as a missing file would, but the buffer must never
@@ -412,6 +431,7 @@ void clsINI::ReadIniFile(const std::string& fileName) {
 void clsINI::ReadIniText(const std::string& fileName, std::string text, const osfile::FileStamp& stamp) {
   ClearBuffer();
   fileName_ = fileName;
+  native_.clear();
   unreadable_.clear();
   loadedStamp_ = stamp;
   LoadLines(std::move(text));
@@ -433,7 +453,7 @@ void clsINI::WriteIniFile() {
     text += tools::TrimBlanksView(View(n));
     text += "\r\n";
   }
-  if (!osfile::WriteAtomic(fileName_, text)) {
+  if (!(native_.empty() ? osfile::WriteAtomic(fileName_, text) : osfile::WriteAtomicNative(native_, text))) {
     lastError_ = ErrorText(errno ? errno : EIO) + " occurred while writing " + fileName_ + " to disk.";
     RaiseError(lastError_, "WriteIniFile");
     return;

@@ -42,7 +42,10 @@ class clsINI {
   // The file the buffer belongs to; empty: none, never saved.  Setting it
   // neither loads nor saves.
   const std::string& FileName() const { return fileName_; }
-  void SetFileName(const std::string& name) { fileName_ = name; }
+  void SetFileName(const std::string& name) {
+    fileName_ = name;
+    native_.clear();
+  }
 
   static std::string Var_Reverse(const std::string& sSource);
   // The whole file as bytes; empty when missing or unreadable.
@@ -65,6 +68,14 @@ class clsINI {
   bool WriteTo(std::string section, std::string& key, const std::string& value);
 
   void ReadIniFile(const std::string& fileName);
+  // Loads the file a lock holds, by the native path it locked exactly as
+  // it was resolved; WriteIniFile then saves that file, and what is said
+  // about it names `fileName`, the suite's name for it.  (SetFileName or
+  // another load bind the buffer to a suite name again.)
+  void ReadLockedFile(const std::string& fileName, const osfile::FileLock& lock);
+  // The same for a native path taken exactly as it is spelt (no name on
+  // the way matched again without regard to case).
+  void ReadNativeFile(const std::string& fileName, const std::string& nativePath);
   // Loads the text of a file already read whole (its time given) as
   // ReadIniFile loads the file.
   void ReadIniText(const std::string& fileName, std::string text, const osfile::FileStamp& stamp);
@@ -160,6 +171,9 @@ class clsINI {
   void PushLine(std::string_view text) { InsertLine(LineCount() + 1, text); }
   void Compact();
   void LoadLines(std::string text);
+  // ReadIniFile, or ReadNativeFile when `native` is given (empty: a lock
+  // not held, which reads as unreadable).
+  void Load(const std::string& fileName, const std::string* native);
 
   // The trimmed key of line n; false for a line without "=".
   bool KeyAt(int n, std::string_view& key) const;
@@ -177,6 +191,7 @@ class clsINI {
 
   Form form_ = Form::Current;
   std::string fileName_;
+  std::string native_;  // the locked file's native path, when it was loaded through its lock
   std::string store_;
   size_t liveBytes_ = 0;  // bytes of store_ that lines still use
   std::vector<LineRef> lines_;

@@ -115,7 +115,7 @@ bool AddsIni::SaveSettingsMerged() {
   if (!lock.locked()) return false;
   // The file locked, not the path again, which a link may lead elsewhere now.
   clsINI disk(kind_ == ProgramKind::ToCalvaro ? clsINI::Form::Older : clsINI::Form::Current);
-  disk.ReadIniFile(lock.file());
+  disk.ReadLockedFile(kRegistro, lock);
   if (disk.LoadFailed()) return false;  // never save over a file we could not read
 
   for (int s = 1; s <= mine.SectionCount(); ++s) {

@@ -80,9 +80,8 @@ bool Profile::Stamp::operator==(const Stamp& o) const {
          modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec;
 }
 
-Profile::Stamp Profile::StampOf(const std::string& file) {
+Profile::Stamp Profile::StampOf(const std::string& native) {
   Stamp s;
-  const std::string native = ospath::Native(file);
   if (native.empty()) return s;
   const posix_io::StatResult found = posix_io::Stat(native);
   if (!found) return s;
@@ -101,14 +100,21 @@ Profile::Stamp Profile::StampOf(const std::string& file) {
 }
 
 Profile::Profile(std::string file) : file_(std::move(file)) {}
+Profile::Profile(std::string file, std::string nativeFile)
+    : file_(std::move(file)), native_(std::move(nativeFile)) {}
+
+std::string Profile::NativeFile() const { return native_.empty() ? ospath::Native(file_) : native_; }
 Profile::~Profile() = default;
 
 clsINI& Profile::Reader() {
-  const Stamp now = StampOf(file_);
+  const Stamp now = StampOf(NativeFile());
   if (reader_ && now == read_) return *reader_;
   if (!reader_) reader_ = std::make_unique<clsINI>();
   read_ = now;
-  reader_->ReadIniFile(file_);
+  if (native_.empty())
+    reader_->ReadIniFile(file_);
+  else
+    reader_->ReadNativeFile(file_, native_);
   // The writes not yet saved are read as they will stand.
   for (const Write& w : pending_) {
     std::string k = w.key;
@@ -149,7 +155,9 @@ bool Profile::Save() {
   writes.swap(pending_);
   reader_.reset();
   std::string text;
-  if (osfile::ReadAll(file_, text) == osfile::ReadStatus::Unreadable) return false;
+  const osfile::ReadStatus read =
+      native_.empty() ? osfile::ReadAll(file_, text) : osfile::ReadNative(native_, text);
+  if (read == osfile::ReadStatus::Unreadable) return false;
   const std::string eol = ini::LineEndOf(text);
   std::vector<std::string> lines;
   if (!text.empty()) lines = ini::SplitLines(text);
@@ -166,7 +174,7 @@ bool Profile::Save() {
   }
   // A key emptied and then given its value again changes nothing.
   if (out == text) return true;
-  return osfile::WriteAtomic(file_, out);
+  return native_.empty() ? osfile::WriteAtomic(file_, out) : osfile::WriteAtomicNative(native_, out);
 }
 
 size_t GetString(const std::string& section, const std::string& key, const std::string& def,
@@ -177,6 +185,17 @@ size_t GetString(const std::string& section, const std::string& key, const std::
 bool WriteString(const std::string& section, const std::string& key, const std::string& value,
                  const std::string& file) {
   Profile p(file);
+  return p.Set(section, key, value) && p.Save();
+}
+
+size_t GetStringAt(const std::string& section, const std::string& key, const std::string& def,
+                   std::string& value, const std::string& file, const std::string& nativeFile) {
+  return Profile(file, nativeFile).Get(section, key, def, value);
+}
+
+bool WriteStringAt(const std::string& section, const std::string& key, const std::string& value,
+                   const std::string& file, const std::string& nativeFile) {
+  Profile p(file, nativeFile);
   return p.Set(section, key, value) && p.Save();
 }
 

@@ -21,6 +21,10 @@ namespace iniprofile {
 class Profile {
  public:
   explicit Profile(std::string file);
+  // A profile of a file given by its native path, taken exactly as it is
+  // spelt (no name on the way matched again without regard to case):
+  // `file` is the suite's name for it.
+  Profile(std::string file, std::string nativeFile);
   ~Profile();
   Profile(const Profile&) = delete;
   Profile& operator=(const Profile&) = delete;
@@ -59,10 +63,12 @@ class Profile {
     std::timespec modified{};
     bool operator==(const Stamp& o) const;
   };
-  static Stamp StampOf(const std::string& file);
+  static Stamp StampOf(const std::string& native);
+  std::string NativeFile() const;
   clsINI& Reader();
 
   std::string file_;
+  std::string native_;  // empty: file_ is resolved as every suite path
   std::unique_ptr<clsINI> reader_;
   Stamp read_;
   std::vector<Write> pending_;
@@ -78,5 +84,12 @@ size_t GetString(const std::string& section, const std::string& key, const std::
 // guess), or a failed write.
 bool WriteString(const std::string& section, const std::string& key, const std::string& value,
                  const std::string& file);
+
+// GetString and WriteString of a file given by its native path, taken
+// exactly as it is spelt; `file` is the suite's name for it.
+size_t GetStringAt(const std::string& section, const std::string& key, const std::string& def,
+                   std::string& value, const std::string& file, const std::string& nativeFile);
+bool WriteStringAt(const std::string& section, const std::string& key, const std::string& value,
+                   const std::string& file, const std::string& nativeFile);
 
 }  // namespace iniprofile

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "core/base/win1252.h"
 #include "core/files/os_file.h"
 #include "core/files/os_path.h"
 #include "core/ini/ini_profile.h"
@@ -29,29 +30,45 @@ void UserSettingsStore::SetCurrent(UserSettingsStore* store) { g_store = store; 
 
 FileUserSettingsStore::FileUserSettingsStore(std::string nativeFolder) : folder_(std::move(nativeFolder)) {}
 
-std::string FileUserSettingsStore::FileFor(const std::string& appName) const {
+namespace {
+
+// The application name as a file name: no folder separators.
+std::string AppFileName(const std::string& appName) {
   std::string name = appName;
-  // The application name is a file name here: no folder separators.
   for (char& c : name) {
     if (c == '/' || c == '\\' || c == '\0') c = '_';
   }
   if (name.empty() || name == "." || name == "..") name = "_" + name;
-  return ospath::FromNative(folder_.empty() ? DefaultFolder() : folder_) + "/" + name + ".ini";
+  return name + ".ini";
+}
+
+}  // namespace
+
+std::string FileUserSettingsStore::Folder() const { return folder_.empty() ? DefaultFolder() : folder_; }
+
+std::string FileUserSettingsStore::FileFor(const std::string& appName) const {
+  return ospath::FromNative(Folder()) + "/" + AppFileName(appName);
+}
+
+// The folder is a native path that may hold any name (a home folder that
+// Windows-1252 cannot spell): the file is reached by it as it is, never
+// by its suite text resolved again.
+std::string FileUserSettingsStore::NativeFileFor(const std::string& appName) const {
+  return Folder() + "/" + win1252::ToUtf8(AppFileName(appName));
 }
 
 std::string FileUserSettingsStore::GetSetting(const std::string& appName, const std::string& section,
                                               const std::string& key) {
   std::string value;
-  iniprofile::GetString(section, key, "", value, FileFor(appName));
+  iniprofile::GetStringAt(section, key, "", value, FileFor(appName), NativeFileFor(appName));
   return value;
 }
 
 bool FileUserSettingsStore::SaveSetting(const std::string& appName, const std::string& section,
                                         const std::string& key, const std::string& value) {
-  const std::string file = FileFor(appName);
   std::error_code ec;
-  std::filesystem::create_directories(ospath::Native(file.substr(0, file.rfind('/'))), ec);
-  osfile::FileLock lock(file);
+  std::filesystem::create_directories(Folder(), ec);
+  osfile::FileLock lock(NativeFileFor(appName), osfile::kLockWaitMs, osfile::PathForm::Native);
   // Another program holds it (stopped), or the lock file cannot be opened:
   // nothing stored.
   if (!lock.locked()) return false;
@@ -60,5 +77,6 @@ bool FileUserSettingsStore::SaveSetting(const std::string& appName, const std::s
   const bool quote = !value.empty() && (value.front() == ' ' || value.back() == ' ' ||
                                         ((value.front() == '"' || value.front() == '\'') &&
                                          value.size() > 1 && value.back() == value.front()));
-  return iniprofile::WriteString(section, key, quote ? "\"" + value + "\"" : value, lock.file());
+  return iniprofile::WriteStringAt(section, key, quote ? "\"" + value + "\"" : value, FileFor(appName),
+                                   lock.native());
 }

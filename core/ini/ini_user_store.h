@@ -35,5 +35,7 @@ class FileUserSettingsStore : public UserSettingsStore {
   std::string FileFor(const std::string& appName) const;
 
  private:
+  std::string Folder() const;  // native
+  std::string NativeFileFor(const std::string& appName) const;
   std::string folder_;  // native, empty: decided at each call from the environment
 };

@@ -89,7 +89,7 @@ Result UserDatabase::Open(const std::string& path) {
 
 Result UserDatabase::Reload() { return Load(path_); }
 
-Result UserDatabase::Load(const std::string& file) {
+Result UserDatabase::Load(const std::string& file, const osfile::FileLock* lock) {
   rights_.clear();
   grants_.clear();
   users_.clear();
@@ -98,7 +98,7 @@ Result UserDatabase::Load(const std::string& file) {
   // No file named: nothing can be read, and nothing would be written.
   if (path_.empty()) return Result::Unreadable;
   std::string text;
-  switch (osfile::ReadAll(file, text)) {
+  switch (lock ? lock->Read(text) : osfile::ReadAll(file, text)) {
     case osfile::ReadStatus::Missing:
       open_ = true;
       return Result::Ok;
@@ -165,14 +165,14 @@ Result UserDatabase::Modify(Change change) {
   // nothing changed.
   if (!lock.locked()) return lock.busy() ? Result::Busy : Result::NotWritable;
   // The file locked is read and written, not the path again.
-  if (const Result loaded = Load(lock.file()); loaded != Result::Ok) return loaded;
+  if (const Result loaded = Load(path_, &lock); loaded != Result::Ok) return loaded;
   if (const Result changed = change(); changed != Result::Ok) {
     Reload();  // a refused change may have been half applied in memory
     return changed;
   }
   // Hashes are no secret in the clear, but nobody else needs to read them:
   // a new file is its owner's alone from the start.
-  if (!osfile::WriteAtomic(lock.file(), Format(), 0600)) {
+  if (!lock.Save(Format(), 0600)) {
     Reload();
     return Result::NotWritable;
   }

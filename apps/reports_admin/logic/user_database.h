@@ -13,6 +13,10 @@
 #include <string_view>
 #include <vector>
 
+namespace osfile {
+class FileLock;
+}
+
 namespace userdb {
 
 struct Right {
@@ -122,8 +126,9 @@ class UserDatabase {
     std::string group;
     std::string key;
   };
-  // Reload from the file given (the one a lock guards, say).
-  Result Load(const std::string& file);
+  // Reload from the file given, or from the file a lock holds when one is
+  // given (by its native path as the lock resolved it).
+  Result Load(const std::string& file, const osfile::FileLock* lock = nullptr);
   bool Parse(const std::string& text);
   std::string Format() const;
   // Reload under the lock, apply, write back; a change that answers other

@@ -215,9 +215,9 @@ TEST_F(LockedFileTest, TheHolderOfALockKeepsTheFileTheLinkNamedWhenItWasTaken) {
     fs::remove(In(c.link));
     fs::create_symlink(c.to2, In(c.link));
     std::string content;
-    EXPECT_EQ(osfile::ReadAll(lock.file(), content), osfile::ReadStatus::Ok);
+    EXPECT_EQ(lock.Read(content), osfile::ReadStatus::Ok);
     EXPECT_EQ(content, "uno");
-    EXPECT_TRUE(osfile::WriteAtomic(lock.file(), "uno nuevo"));
+    EXPECT_TRUE(lock.Save("uno nuevo"));
     EXPECT_EQ(ReadBytes(In(one)), "uno nuevo");
     EXPECT_EQ(ReadBytes(In(two)), "dos");
     EXPECT_TRUE(fs::is_symlink(In(c.link)));
