@@ -13,9 +13,11 @@
 #include <iterator>
 #include <vector>
 
+#include "core/base/text_tools.h"
 #include "core/base/win1252.h"
 #include "core/files/os_file.h"
 #include "test_support/child_run.h"
+#include "test_support/odd_places.h"
 #include "test_support/temp_dir.h"
 
 using userdb::Result;
@@ -385,6 +387,79 @@ TEST_F(UserDatabaseTest, AListOfAnotherUserIsToldAsNotWritableOrUnreadable) {
         << c.what;
     EXPECT_EQ(Read(), before) << c.what;
   }
+}
+
+// The list's text with the password hashes left out (each hash has its
+// own salt), to compare lists that the same changes made.
+std::string WithoutHashes(const std::string& text) {
+  std::string out;
+  for (const std::string& line : tools::Split(text, '\n')) {
+    auto f = tools::Split(line, '\t');
+    if (f.size() == 5 && f[0] == "U") f[3] = "<hash>";
+    for (size_t i = 0; i < f.size(); ++i) out += (i ? "\t" : "") + f[i];
+    out += "\n";
+  }
+  return out;
+}
+
+// The list in every odd place, as root and as another user: where the
+// place holds a regular file, every change goes through to that file and
+// nothing else; where it holds something else (instead of the list or of
+// its lock file), every change gives its reason at once and nothing
+// planted changes.
+TEST_F(UserDatabaseTest, EveryChangeInEveryOddPlace) {
+  const std::string name = "OstrevoUsuarios.db";
+  SeedList(File());
+  const std::string seed = Read();
+  // What the changes make of the seed in a plain folder.
+  const std::string done = Path("hecho.db");
+  { std::ofstream(done, std::ios::binary) << seed; }
+  ASSERT_EQ(ApplyChanges(done), AllGive(Result::Ok));
+  const std::string expected = WithoutHashes(Bytes(done));
+  std::vector<uid_t> users{::geteuid()};
+  if (::geteuid() == 0) users.push_back(testing_support::kOtherUser);
+  std::filesystem::permissions(dir_, std::filesystem::perms::all);
+  int n = 0;
+  for (const std::string& plantAt : {name, name + ".lck"})
+    for (uid_t user : users) {
+      const std::string scratch = Path("lugares" + std::to_string(++n));
+      std::filesystem::create_directory(scratch);
+      std::filesystem::permissions(scratch, std::filesystem::perms::all);
+      testing_support::OddPlaceOptions options;
+      options.name = name;
+      options.content = seed;
+      options.plantAt = plantAt;
+      options.stepUser = user;
+      for (const auto& place : testing_support::MakeOddPlaces(scratch, options)) {
+        const std::string where = place.label + " (" + plantAt + ", uid " + std::to_string(user) + ")";
+        const std::string planted = testing_support::PlantedState(place);
+        const std::string list = place.suiteFolder + "\\" + name;
+        testing_support::ChildRun how;
+        how.asOtherUser = user != ::geteuid();
+        how.limit = std::chrono::seconds(20);
+        const std::string got =
+            testing_support::RunInChild([&] { return ApplyChanges(list); }, how).value_or("never ended");
+        if (place.outcome == testing_support::OddOutcome::RealFile) {
+          EXPECT_EQ(got, AllGive(Result::Ok)) << where;
+          EXPECT_EQ(WithoutHashes(Bytes(place.target)), expected) << where;
+        } else if (plantAt == name) {
+          // Something else than a file where the list should be, or a list
+          // in a sticky folder that only its owner may replace.
+          const bool readable = place.kind == testing_support::OddKind::OthersFileSticky;
+          EXPECT_EQ(got,
+                    readable ? AllGive(Result::NotWritable) : AllGive(Result::Unreadable, Result::Unreadable))
+              << where;
+          if (readable) {
+            EXPECT_EQ(Bytes(place.target), seed) << where;
+          }
+        } else {
+          // Something else than a regular file where the list's lock goes.
+          EXPECT_EQ(got, AllGive(Result::NotWritable)) << where;
+          EXPECT_EQ(Bytes(place.target), seed) << where;
+        }
+        EXPECT_EQ(testing_support::PlantedState(place), planted) << where;
+      }
+    }
 }
 
 TEST_F(UserDatabaseTest, RecordsOfANewerFormatAreKept) {
