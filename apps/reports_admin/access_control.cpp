@@ -5,7 +5,9 @@
 #include "core/base/win1252.h"
 #include "ui_helpers/base/message_box.h"
 
-bool AccessControl::OpenUserDatabase(const std::string& fileName) { return db_.Open(fileName); }
+bool AccessControl::OpenUserDatabase(const std::string& fileName) {
+  return db_.Open(fileName) == userdb::Result::Ok;
+}
 
 std::vector<std::string> AccessControl::RightsList(int) const {
   std::vector<std::string> keys;
@@ -14,11 +16,11 @@ std::vector<std::string> AccessControl::RightsList(int) const {
 }
 
 bool AccessControl::DefineRight(const std::string& key, const std::string& description) {
-  return db_.DefineRight(key, description);
+  return db_.DefineRight(key, description) == userdb::Result::Ok;
 }
 
 bool AccessControl::GrantGroupRight(const std::string& group, const std::string& key) {
-  return db_.GrantGroupRight(group, key);
+  return db_.GrantGroupRight(group, key) == userdb::Result::Ok;
 }
 
 bool AccessControl::HasRight(const std::string& key) const {
@@ -30,8 +32,15 @@ bool AccessControl::CreateFirstAdministrator(const std::string& appName) {
                  ui::MsgButtons::Ok, ui::MsgIcon::Information, appName);
   UserFormDialog form(parent_, appName + " - Administrador", nullptr, false);
   if (form.exec() != QDialog::Accepted) return false;
-  if (!db_.AddUser(form.Login(), form.FullName(), form.Password(), {std::string(userdb::kAdminGroup)}))
+  const userdb::Result added =
+      db_.AddUser(form.Login(), form.FullName(), form.Password(), {std::string(userdb::kAdminGroup)});
+  if (added != userdb::Result::Ok) {
+    ui::MessageBox(parent_,
+                   UserListRefusal(W("No se pudo crear el usuario administrador ") + form.Login(), added,
+                                   W("ya existe un usuario con ese nombre")),
+                   ui::MsgButtons::Ok, ui::MsgIcon::Warning, appName);
     return false;
+  }
   const userdb::User* u = db_.FindUser(form.Login());
   if (!u) return false;
   user_ = u->login;
@@ -42,16 +51,21 @@ bool AccessControl::CreateFirstAdministrator(const std::string& appName) {
 bool AccessControl::Login(const std::string& appName, const std::string& prompt, bool allowRetries) {
   user_.clear();
   fullName_.clear();
-  if (!db_.IsOpen()) return false;
-  db_.Reload();
-  if (!db_.IsOpen()) return false;
+  if (const userdb::Result loaded = db_.Reload(); loaded != userdb::Result::Ok) {
+    ui::MessageBox(parent_, UserListRefusal(W("No se puede ingresar al sistema"), loaded), ui::MsgButtons::Ok,
+                   ui::MsgIcon::Warning, appName);
+    return false;
+  }
   if (db_.Users().empty()) return CreateFirstAdministrator(appName);
 
   LoginDialog dialog(parent_, appName, prompt, defaultUser_);
   const int tries = allowRetries ? 3 : 1;
   for (int i = 0; i < tries; ++i) {
     if (dialog.exec() != QDialog::Accepted) return false;
-    db_.Reload();
+    if (const userdb::Result loaded = db_.Reload(); loaded != userdb::Result::Ok) {
+      dialog.Refuse(UserListRefusal(W("No se puede ingresar al sistema"), loaded));
+      continue;
+    }
     if (db_.CheckPassword(dialog.User(), dialog.Password())) {
       const userdb::User* u = db_.FindUser(dialog.User());
       user_ = u->login;
@@ -64,7 +78,12 @@ bool AccessControl::Login(const std::string& appName, const std::string& prompt,
 }
 
 bool AccessControl::ManageUsers() {
-  if (!db_.IsOpen()) return false;
+  // A list that cannot be read is not shown as a list without users.
+  if (const userdb::Result loaded = db_.Reload(); loaded != userdb::Result::Ok) {
+    ui::MessageBox(parent_, UserListRefusal(W("No se pueden administrar los usuarios"), loaded),
+                   ui::MsgButtons::Ok, ui::MsgIcon::Warning);
+    return false;
+  }
   UserAdminDialog dialog(parent_, db_, user_);
   dialog.exec();
   return true;

@@ -51,7 +51,49 @@ void AddOkCancel(QDialog* dialog, QVBoxLayout* layout) {
 
 std::string Trimmed(const QLineEdit* e) { return S(e->text().trimmed()); }
 
+// Why the user list refused a change, after the words of what was refused.
+std::string Why(userdb::Result why, const std::string& exists) {
+  using userdb::Result;
+  switch (why) {
+    case Result::Ok:
+      return "";
+    case Result::Exists:
+      return exists.empty() ? W("ya existe.") : exists + ".";
+    case Result::NoSuchUser:
+      return W("el usuario ya no existe (otro programa pudo haberlo eliminado).");
+    case Result::NoSuchRight:
+      return W("el derecho ya no está definido.");
+    case Result::NotGranted:
+      return W("el derecho ya no estaba otorgado.");
+    case Result::LastAdministrator:
+      return W("debe quedar al menos un usuario que administre usuarios.");
+    case Result::NotStorable:
+      return W(
+          "un nombre o un texto está vacío o tiene caracteres que el archivo de usuarios no puede "
+          "guardar (tabulaciones, saltos de línea, o comas en los nombres de usuario y de grupo).");
+    case Result::NoPassword:
+      return W("falta la contraseña.");
+    case Result::NoHash:
+      return W("el sistema no pudo cifrar la contraseña.");
+    case Result::Busy:
+      return W("otro programa está usando el archivo de usuarios. Intente nuevamente en unos momentos.");
+    case Result::Unreadable:
+      return W("no se pudo leer el archivo de usuarios.");
+    case Result::NotUserList:
+      return W("el archivo de usuarios está dañado o no es un archivo de usuarios; no se lo modificó.");
+    case Result::NotWritable:
+      return W(
+          "el archivo de usuarios no puede escribirse desde este usuario (falta permiso, o el disco no "
+          "lo admite).");
+  }
+  return "";
+}
+
 }  // namespace
+
+std::string UserListRefusal(const std::string& refused, userdb::Result why, const std::string& exists) {
+  return refused + ": " + Why(why, exists);
+}
 
 LoginDialog::LoginDialog(QWidget* parent, const std::string& title, const std::string& prompt,
                          const std::string& user)
@@ -232,26 +274,30 @@ void UserAdminDialog::FillRights() {
   filling_ = false;
 }
 
+void UserAdminDialog::Refused(const std::string& refused, userdb::Result why, const std::string& exists) {
+  if (why == userdb::Result::Ok) return;
+  ui::MessageBox(this, UserListRefusal(refused, why, exists), ui::MsgButtons::Ok, ui::MsgIcon::Warning);
+}
+
 void UserAdminDialog::RightToggled(QListWidgetItem* item) {
   if (filling_ || !item) return;
   const std::string group = S(group_->currentText());
   const std::string key = S(item->data(Qt::UserRole).toString());
-  const bool ok =
-      item->checkState() == Qt::Checked ? db_.GrantGroupRight(group, key) : db_.RevokeGroupRight(group, key);
-  if (!ok)
-    ui::MessageBox(this,
-                   W("No se pudo cambiar el derecho. Debe quedar al menos un usuario que administre "
-                     "usuarios, y el archivo de usuarios debe poder escribirse."),
-                   ui::MsgButtons::Ok, ui::MsgIcon::Warning);
+  if (item->checkState() == Qt::Checked)
+    Refused(W("No se pudo otorgar el derecho ") + key + " al grupo " + group, db_.GrantGroupRight(group, key),
+            W("el grupo ya tiene ese derecho"));
+  else
+    Refused(W("No se pudo quitar el derecho ") + key + " al grupo " + group,
+            db_.RevokeGroupRight(group, key));
   FillRights();
 }
 
 void UserAdminDialog::NewUser() {
   UserFormDialog form(this, "Nuevo usuario", nullptr);
   if (form.exec() != QDialog::Accepted) return;
-  if (!db_.AddUser(form.Login(), form.FullName(), form.Password(), form.Groups()))
-    ui::MessageBox(this, W("No se pudo agregar el usuario (¿ya existe?)."), ui::MsgButtons::Ok,
-                   ui::MsgIcon::Warning);
+  Refused(W("No se pudo agregar el usuario ") + form.Login(),
+          db_.AddUser(form.Login(), form.FullName(), form.Password(), form.Groups()),
+          W("ya existe un usuario con ese nombre"));
   FillUsers();
   FillGroups();
 }
@@ -260,19 +306,20 @@ void UserAdminDialog::EditUser() {
   QListWidgetItem* item = users_->currentItem();
   if (!item) return;
   const std::string login = S(item->data(Qt::UserRole).toString());
-  db_.Reload();
+  const std::string refused = W("No se pudo modificar el usuario ") + login;
+  // The user as the file holds him now, not as the list showed him.
+  const userdb::Result loaded = db_.Reload();
   const userdb::User* u = db_.FindUser(login);
-  if (!u) return;
+  if (loaded != userdb::Result::Ok || !u) {
+    Refused(refused, loaded != userdb::Result::Ok ? loaded : userdb::Result::NoSuchUser);
+    FillUsers();
+    FillGroups();
+    return;
+  }
   const userdb::User copy = *u;
   UserFormDialog form(this, "Modificar usuario", &copy);
   if (form.exec() != QDialog::Accepted) return;
-  bool ok = db_.SetFullName(login, form.FullName()) && db_.SetGroups(login, form.Groups());
-  if (ok && !form.Password().empty()) ok = db_.SetPassword(login, form.Password());
-  if (!ok)
-    ui::MessageBox(this,
-                   W("No se pudo modificar el usuario. Debe quedar al menos un usuario que administre "
-                     "usuarios."),
-                   ui::MsgButtons::Ok, ui::MsgIcon::Warning);
+  Refused(refused, db_.ChangeUser(login, form.FullName(), form.Groups(), form.Password()));
   FillUsers();
   FillGroups();
 }
@@ -290,8 +337,7 @@ void UserAdminDialog::DeleteUser() {
   if (ui::MessageBox(this, W("¿Eliminar el usuario ") + login + "?", ui::MsgButtons::YesNo,
                      ui::MsgIcon::Question, "", ui::MsgResult::No) != ui::MsgResult::Yes)
     return;
-  if (!db_.RemoveUser(login))
-    ui::MessageBox(this, W("No se pudo eliminar el usuario."), ui::MsgButtons::Ok, ui::MsgIcon::Warning);
+  Refused(W("No se pudo eliminar el usuario ") + login, db_.RemoveUser(login));
   FillUsers();
   FillGroups();
 }

@@ -14,6 +14,12 @@ class QListWidget;
 class QComboBox;
 class QListWidgetItem;
 
+// The operator's message for a load or a change of the user list that did
+// not go through: `refused` says what was not done ("No se pudo agregar el
+// usuario ana"), the reason follows.  `exists` is what Result::Exists
+// means for that change ("ya existe un usuario con ese nombre").
+std::string UserListRefusal(const std::string& refused, userdb::Result why, const std::string& exists = "");
+
 // "frmLogin": txtUsuario, txtClave, lblMensaje, cmdAceptar, cmdCancelar.
 class LoginDialog : public QDialog {
   Q_OBJECT
@@ -66,6 +72,8 @@ class UserAdminDialog : public QDialog {
   void DeleteUser();
 
  private:
+  // Shows why a change failed (nothing when it went through).
+  void Refused(const std::string& refused, userdb::Result why, const std::string& exists = "");
   void FillUsers();
   void FillGroups();
   void FillRights();

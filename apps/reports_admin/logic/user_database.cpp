@@ -82,31 +82,33 @@ namespace {
 bool StorableText(std::string_view text) { return text.find_first_of("\t\r\n") == std::string_view::npos; }
 }  // namespace
 
-bool UserDatabase::Open(const std::string& path) {
+Result UserDatabase::Open(const std::string& path) {
   path_ = path;
   return Reload();
 }
 
-bool UserDatabase::Reload() { return Load(path_); }
+Result UserDatabase::Reload() { return Load(path_); }
 
-bool UserDatabase::Load(const std::string& file, const osfile::FileLock* lock) {
+Result UserDatabase::Load(const std::string& file, const osfile::FileLock* lock) {
   rights_.clear();
   grants_.clear();
   users_.clear();
   unknown_.clear();
+  open_ = false;
+  // No file named: nothing can be read, and nothing would be written.
+  if (path_.empty()) return Result::Unreadable;
   std::string text;
   switch (lock ? lock->Read(text) : osfile::ReadAll(file, text)) {
     case osfile::ReadStatus::Missing:
-      open_ = !path_.empty();
-      return open_;
+      open_ = true;
+      return Result::Ok;
     case osfile::ReadStatus::Unreadable:
-      open_ = false;
-      return false;
+      return Result::Unreadable;
     case osfile::ReadStatus::Ok:
       break;
   }
   open_ = text.empty() || Parse(text);
-  return open_;
+  return open_ ? Result::Ok : Result::NotUserList;
 }
 
 bool UserDatabase::Parse(const std::string& text) {
@@ -156,25 +158,25 @@ std::string UserDatabase::Format() const {
 }
 
 template <class Change>
-bool UserDatabase::Modify(Change change) {
-  if (path_.empty()) return false;
+Result UserDatabase::Modify(Change change) {
+  if (path_.empty()) return Result::Unreadable;
   osfile::FileLock lock(path_);
   // Another program holds it (stopped), or its lock file cannot be opened:
   // nothing changed.
-  if (!lock.locked()) return false;
+  if (!lock.locked()) return lock.busy() ? Result::Busy : Result::NotWritable;
   // The file locked is read and written, not the path again.
-  if (!Load(path_, &lock)) return false;
-  if (!change()) {
+  if (const Result loaded = Load(path_, &lock); loaded != Result::Ok) return loaded;
+  if (const Result changed = change(); changed != Result::Ok) {
     Reload();  // a refused change may have been half applied in memory
-    return false;
+    return changed;
   }
   // Hashes are no secret in the clear, but nobody else needs to read them:
   // a new file is its owner's alone from the start.
   if (!lock.Save(Format(), 0600)) {
     Reload();
-    return false;
+    return Result::NotWritable;
   }
-  return true;
+  return Result::Ok;
 }
 
 const User* UserDatabase::FindUser(std::string_view login) const {
@@ -229,111 +231,132 @@ size_t UserDatabase::AdministratorCount() const {
   return n;
 }
 
-bool UserDatabase::DefineRight(std::string_view key, std::string_view description) {
-  if (!StorableName(key) || !StorableText(description)) return false;
+namespace {
+// The hash of a password to store, or why there is none.
+Result MakeHash(std::string_view password, std::string& hash) {
+  if (password.empty()) return Result::NoPassword;
+  hash = HashPassword(password);
+  return hash.empty() ? Result::NoHash : Result::Ok;
+}
+
+bool StorableNames(const std::vector<std::string>& names) {
+  return std::all_of(names.begin(), names.end(), [](const std::string& n) { return StorableName(n); });
+}
+}  // namespace
+
+Result UserDatabase::DefineRight(std::string_view key, std::string_view description) {
+  if (!StorableName(key) || !StorableText(description)) return Result::NotStorable;
   return Modify([&] {
-    if (RightDefined(key)) return false;
+    if (RightDefined(key)) return Result::Exists;
     rights_.push_back({std::string(key), std::string(description)});
-    return true;
+    return Result::Ok;
   });
 }
 
-bool UserDatabase::GrantGroupRight(std::string_view group, std::string_view key) {
-  if (!StorableName(group)) return false;
+Result UserDatabase::GrantGroupRight(std::string_view group, std::string_view key) {
+  if (!StorableName(group)) return Result::NotStorable;
   return Modify([&] {
-    if (!RightDefined(key) || Contains(GroupRights(group), key)) return false;
+    if (!RightDefined(key)) return Result::NoSuchRight;
+    if (Contains(GroupRights(group), key)) return Result::Exists;
     grants_.push_back({std::string(group), std::string(key)});
-    return true;
+    return Result::Ok;
   });
 }
 
-bool UserDatabase::RevokeGroupRight(std::string_view group, std::string_view key) {
+Result UserDatabase::RevokeGroupRight(std::string_view group, std::string_view key) {
   return Modify([&] {
     const size_t admins = AdministratorCount();
     auto it = std::remove_if(grants_.begin(), grants_.end(), [&](const Grant& g) {
       return win1252::EqualsNoCase(g.group, group) && win1252::EqualsNoCase(g.key, key);
     });
-    if (it == grants_.end()) return false;
+    if (it == grants_.end()) return Result::NotGranted;
     grants_.erase(it, grants_.end());
-    if (admins > 0 && AdministratorCount() == 0) return false;
-    return true;
+    if (admins > 0 && AdministratorCount() == 0) return Result::LastAdministrator;
+    return Result::Ok;
   });
 }
 
-bool UserDatabase::GrantUserRight(std::string_view login, std::string_view key) {
+Result UserDatabase::GrantUserRight(std::string_view login, std::string_view key) {
   return Modify([&] {
     User* u = FindUserMut(login);
-    if (!u || !RightDefined(key) || Contains(u->rights, key)) return false;
+    if (!u) return Result::NoSuchUser;
+    if (!RightDefined(key)) return Result::NoSuchRight;
+    if (Contains(u->rights, key)) return Result::Exists;
     u->rights.emplace_back(key);
-    return true;
+    return Result::Ok;
   });
 }
 
-bool UserDatabase::RevokeUserRight(std::string_view login, std::string_view key) {
+Result UserDatabase::RevokeUserRight(std::string_view login, std::string_view key) {
   return Modify([&] {
     const size_t admins = AdministratorCount();
     User* u = FindUserMut(login);
-    if (!u || !EraseNoCase(u->rights, key)) return false;
-    return !(admins > 0 && AdministratorCount() == 0);
+    if (!u) return Result::NoSuchUser;
+    if (!EraseNoCase(u->rights, key)) return Result::NotGranted;
+    if (admins > 0 && AdministratorCount() == 0) return Result::LastAdministrator;
+    return Result::Ok;
   });
 }
 
-bool UserDatabase::AddUser(std::string_view login, std::string_view fullName, std::string_view password,
-                           const std::vector<std::string>& groups) {
-  if (!StorableName(login) || !StorableText(fullName) || password.empty()) return false;
-  for (const auto& g : groups)
-    if (!StorableName(g)) return false;
-  const std::string hash = HashPassword(password);
-  if (hash.empty()) return false;
+Result UserDatabase::AddUser(std::string_view login, std::string_view fullName, std::string_view password,
+                             const std::vector<std::string>& groups) {
+  if (!StorableName(login) || !StorableText(fullName) || !StorableNames(groups)) return Result::NotStorable;
+  std::string hash;
+  if (const Result made = MakeHash(password, hash); made != Result::Ok) return made;
   return Modify([&] {
-    if (FindUser(login)) return false;
+    if (FindUser(login)) return Result::Exists;
     users_.push_back({tools::TrimBlanks(login), std::string(fullName), hash, groups, {}});
-    return true;
+    return Result::Ok;
   });
 }
 
-bool UserDatabase::SetPassword(std::string_view login, std::string_view password) {
-  if (password.empty()) return false;
-  const std::string hash = HashPassword(password);
-  if (hash.empty()) return false;
-  return Modify([&] {
-    User* u = FindUserMut(login);
-    if (!u) return false;
-    u->hash = hash;
-    return true;
-  });
+Result UserDatabase::SetPassword(std::string_view login, std::string_view password) {
+  std::string hash;
+  if (const Result made = MakeHash(password, hash); made != Result::Ok) return made;
+  return ChangeUserWhole(login, nullptr, nullptr, &hash);
 }
 
-bool UserDatabase::SetFullName(std::string_view login, std::string_view fullName) {
-  if (!StorableText(fullName)) return false;
-  return Modify([&] {
-    User* u = FindUserMut(login);
-    if (!u) return false;
-    u->fullName = fullName;
-    return true;
-  });
+Result UserDatabase::SetFullName(std::string_view login, std::string_view fullName) {
+  return ChangeUserWhole(login, &fullName, nullptr, nullptr);
 }
 
-bool UserDatabase::SetGroups(std::string_view login, const std::vector<std::string>& groups) {
-  for (const auto& g : groups)
-    if (!StorableName(g)) return false;
+Result UserDatabase::SetGroups(std::string_view login, const std::vector<std::string>& groups) {
+  return ChangeUserWhole(login, nullptr, &groups, nullptr);
+}
+
+Result UserDatabase::ChangeUser(std::string_view login, std::string_view fullName,
+                                const std::vector<std::string>& groups, std::string_view password) {
+  std::string hash;
+  if (!password.empty())
+    if (const Result made = MakeHash(password, hash); made != Result::Ok) return made;
+  return ChangeUserWhole(login, &fullName, &groups, password.empty() ? nullptr : &hash);
+}
+
+Result UserDatabase::ChangeUserWhole(std::string_view login, const std::string_view* fullName,
+                                     const std::vector<std::string>* groups, const std::string* hash) {
+  if ((fullName && !StorableText(*fullName)) || (groups && !StorableNames(*groups)))
+    return Result::NotStorable;
   return Modify([&] {
     const size_t admins = AdministratorCount();
     User* u = FindUserMut(login);
-    if (!u) return false;
-    u->groups = groups;
-    return !(admins > 0 && AdministratorCount() == 0);
+    if (!u) return Result::NoSuchUser;
+    if (fullName) u->fullName = *fullName;
+    if (groups) u->groups = *groups;
+    if (hash) u->hash = *hash;
+    if (admins > 0 && AdministratorCount() == 0) return Result::LastAdministrator;
+    return Result::Ok;
   });
 }
 
-bool UserDatabase::RemoveUser(std::string_view login) {
+Result UserDatabase::RemoveUser(std::string_view login) {
   return Modify([&] {
     const size_t admins = AdministratorCount();
     auto it = std::remove_if(users_.begin(), users_.end(),
                              [&](const User& u) { return win1252::EqualsNoCase(u.login, login); });
-    if (it == users_.end()) return false;
+    if (it == users_.end()) return Result::NoSuchUser;
     users_.erase(it, users_.end());
-    return !(admins > 0 && AdministratorCount() == 0);
+    if (admins > 0 && AdministratorCount() == 0) return Result::LastAdministrator;
+    return Result::Ok;
   });
 }
 

@@ -44,18 +44,36 @@ bool VerifyPassword(std::string_view password, std::string_view hash);
 // CR or LF.  Descriptions and full names may be empty.
 bool StorableName(std::string_view text);
 
+// How a load or a change of the database ended.  Every change answers the
+// first reason that stopped it; nothing is written unless it answers Ok.
+enum class Result {
+  Ok,                 // loaded; or the file now holds the change
+  Exists,             // the login, the right or the grant is there already
+  NoSuchUser,         // no user has that login
+  NoSuchRight,        // the right is not defined
+  NotGranted,         // the group or the user does not hold the right
+  LastAdministrator,  // nobody could administer users afterwards, while somebody could before
+  NotStorable,        // a name or text the file cannot keep (see StorableName)
+  NoPassword,         // an empty password
+  NoHash,             // the system could not make a password hash
+  Busy,               // another program held the file's lock for all the wait
+  Unreadable,         // the file exists but cannot be read (a folder, a FIFO, no permission)
+  NotUserList,        // the file holds something else than a user database
+  NotWritable,        // the file, or the lock that guards it, cannot be written here
+};
+
 class UserDatabase {
  public:
   // Loads the file (a missing file is an empty database, created at the
-  // first change).  False when the file exists but cannot be read or is not
-  // a user database: then every change is refused, so it is never
-  // overwritten.
-  bool Open(const std::string& path);
+  // first change).  Unreadable or NotUserList when the file exists but
+  // cannot be read or is not a user database: then every change gives that
+  // reason, so it is never overwritten.
+  Result Open(const std::string& path);
   bool IsOpen() const { return open_; }
   const std::string& Path() const { return path_; }
 
   // Reads the file again (another program may have changed it).
-  bool Reload();
+  Result Reload();
 
   const std::vector<Right>& Rights() const { return rights_; }
   const std::vector<User>& Users() const { return users_; }
@@ -71,26 +89,34 @@ class UserDatabase {
   // True when the login exists and the password is its password.
   bool CheckPassword(std::string_view login, std::string_view password) const;
 
-  // Changes; each answers whether the file now holds it.  Names of users,
-  // groups and rights compare without regard to case.
-  // Defines a right that is not defined yet; false when it already was.
-  bool DefineRight(std::string_view key, std::string_view description);
-  // Grants a defined right to a group; false for an unknown right, or when
-  // the group holds it already.
-  bool GrantGroupRight(std::string_view group, std::string_view key);
-  bool RevokeGroupRight(std::string_view group, std::string_view key);
-  bool GrantUserRight(std::string_view login, std::string_view key);
-  bool RevokeUserRight(std::string_view login, std::string_view key);
-  // A new user; false when the login exists, a name is not storable or the
-  // password is empty.
-  bool AddUser(std::string_view login, std::string_view fullName, std::string_view password,
-               const std::vector<std::string>& groups);
-  bool SetPassword(std::string_view login, std::string_view password);
-  bool SetFullName(std::string_view login, std::string_view fullName);
-  // Refused when it would leave no user able to administer users while
-  // one could before.
-  bool SetGroups(std::string_view login, const std::vector<std::string>& groups);
-  bool RemoveUser(std::string_view login);
+  // Changes; each answers Ok when the file now holds it, else why not
+  // (besides the reasons named, Busy, Unreadable, NotUserList and
+  // NotWritable for the file).  Names of users, groups and rights compare
+  // without regard to case.
+  // Defines a right that is not defined yet (Exists when it already was).
+  Result DefineRight(std::string_view key, std::string_view description);
+  // Grants a defined right to a group: NoSuchRight, or Exists when the
+  // group holds it already.
+  Result GrantGroupRight(std::string_view group, std::string_view key);
+  // NotGranted when the group does not hold it.
+  Result RevokeGroupRight(std::string_view group, std::string_view key);
+  Result GrantUserRight(std::string_view login, std::string_view key);
+  Result RevokeUserRight(std::string_view login, std::string_view key);
+  // A new user: Exists when the login is taken, NotStorable for a name
+  // that is not storable, NoPassword for an empty password.
+  Result AddUser(std::string_view login, std::string_view fullName, std::string_view password,
+                 const std::vector<std::string>& groups);
+  Result SetPassword(std::string_view login, std::string_view password);
+  Result SetFullName(std::string_view login, std::string_view fullName);
+  Result SetGroups(std::string_view login, const std::vector<std::string>& groups);
+  // The full name, the groups and, unless it is empty, the password of a
+  // user, as one change: all of it is stored or none.
+  Result ChangeUser(std::string_view login, std::string_view fullName, const std::vector<std::string>& groups,
+                    std::string_view password);
+  Result RemoveUser(std::string_view login);
+  // The revokes, SetGroups, ChangeUser and RemoveUser answer
+  // LastAdministrator when they would leave no user able to administer
+  // users while one could before.
 
   // Users that may administer users (right "admsistema").
   size_t AdministratorCount() const;
@@ -102,13 +128,16 @@ class UserDatabase {
   };
   // Reload from the file given, or from the file a lock holds when one is
   // given (by its native path as the lock resolved it).
-  bool Load(const std::string& file, const osfile::FileLock* lock = nullptr);
+  Result Load(const std::string& file, const osfile::FileLock* lock = nullptr);
   bool Parse(const std::string& text);
   std::string Format() const;
-  // Reload under the lock, apply, write back; the change answers false to
-  // leave the file untouched.
+  // Reload under the lock, apply, write back; a change that answers other
+  // than Ok leaves the file untouched.
   template <class Change>
-  bool Modify(Change change);
+  Result Modify(Change change);
+  // The parts of a user that are given, changed as one.
+  Result ChangeUserWhole(std::string_view login, const std::string_view* fullName,
+                         const std::vector<std::string>* groups, const std::string* hash);
   User* FindUserMut(std::string_view login);
 
   std::string path_;

@@ -72,16 +72,16 @@ TEST_F(PellamarCaptions, TheUserDialogsShowTheirTitlesAndRightsWhole) {
   ExpectWhole(&login);
 
   userdb::UserDatabase db;
-  ASSERT_TRUE(db.Open(Path("OstrevoUsuarios.db")));
+  ASSERT_EQ(db.Open(Path("OstrevoUsuarios.db")), userdb::Result::Ok);
   const char* rights[][2] = {{"carga", "Carga manual de casos"},
                              {"modcasos", "Modificacion de datos de casos"},
                              {"gestion", "Gestion de casos"},
                              {"reportes", "Creacion de listados y reportes"},
                              {"precios", "Carga y modificacion de precios"},
                              {"admsistema", "Administracion de choferes, empresas, precios, etc."}};
-  for (auto& r : rights) ASSERT_TRUE(db.DefineRight(r[0], r[1]));
-  for (auto& r : rights) ASSERT_TRUE(db.GrantGroupRight("admin", r[0]));
-  ASSERT_TRUE(db.AddUser("jefe", W("María Núñez"), "clave", {"admin"}));
+  for (auto& r : rights) ASSERT_EQ(db.DefineRight(r[0], r[1]), userdb::Result::Ok);
+  for (auto& r : rights) ASSERT_EQ(db.GrantGroupRight("admin", r[0]), userdb::Result::Ok);
+  ASSERT_EQ(db.AddUser("jefe", W("María Núñez"), "clave", {"admin"}), userdb::Result::Ok);
   UserAdminDialog admin(nullptr, db, "jefe");
   ExpectWhole(&admin);
   const auto rows = ItemsThatDoNotFit(admin.findChild<QListWidget*>("lstDerechos"), &admin);

@@ -406,9 +406,9 @@ TEST_F(ServicePanelTest, EnterOnEachQuestionGivesItsDefaultAnswer) {
   listing->Printer().setOutputFormat(QPrinter::PdfFormat);
   listing->Printer().setOutputFileName(ui::Q(Path("listado.pdf")));
   userdb::UserDatabase db;
-  ASSERT_TRUE(db.Open(Path("OstrevoUsuarios.db")));
-  ASSERT_TRUE(db.AddUser("jefe", "Jefe", "x", {"admin"}));
-  ASSERT_TRUE(db.AddUser("ana", "Ana", "x", {"operadores"}));
+  ASSERT_EQ(db.Open(Path("OstrevoUsuarios.db")), userdb::Result::Ok);
+  ASSERT_EQ(db.AddUser("jefe", "Jefe", "x", {"admin"}), userdb::Result::Ok);
+  ASSERT_EQ(db.AddUser("ana", "Ana", "x", {"operadores"}), userdb::Result::Ok);
   UserAdminDialog users(window_.get(), db, "jefe");
   auto* userList = users.findChild<QListWidget*>("lstUsuarios");
   ASSERT_NE(userList, nullptr);

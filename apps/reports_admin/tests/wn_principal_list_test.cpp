@@ -413,12 +413,13 @@ class PellamarAccessTest : public PellamarWindowTest {
   }
   void MakeUser(const std::vector<std::string>& groups) {
     userdb::UserDatabase db;
-    ASSERT_TRUE(db.Open(Path("OstrevoUsuarios.db")));
-    for (const char* k : {"reportes", "precios", "admsistema"}) ASSERT_TRUE(db.DefineRight(k, k));
-    ASSERT_TRUE(db.GrantGroupRight("admin", "reportes"));
-    ASSERT_TRUE(db.GrantGroupRight("admin", "admsistema"));
-    ASSERT_TRUE(db.GrantGroupRight("operadores", "reportes"));
-    ASSERT_TRUE(db.AddUser("jefe", W("María Núñez"), "clave", groups));
+    ASSERT_EQ(db.Open(Path("OstrevoUsuarios.db")), userdb::Result::Ok);
+    for (const char* k : {"reportes", "precios", "admsistema"})
+      ASSERT_EQ(db.DefineRight(k, k), userdb::Result::Ok);
+    ASSERT_EQ(db.GrantGroupRight("admin", "reportes"), userdb::Result::Ok);
+    ASSERT_EQ(db.GrantGroupRight("admin", "admsistema"), userdb::Result::Ok);
+    ASSERT_EQ(db.GrantGroupRight("operadores", "reportes"), userdb::Result::Ok);
+    ASSERT_EQ(db.AddUser("jefe", W("María Núñez"), "clave", groups), userdb::Result::Ok);
   }
   // Answers every login dialog with these credentials.
   void AnswerLogins(const std::string& user, const std::string& password) {
@@ -452,7 +453,7 @@ TEST_F(PellamarAccessTest, AnAdministratorLogsInWithHisRights) {
   EXPECT_TRUE(w.findChild<QPushButton*>("cmdAdministrarUsuarios")->isEnabled());
   // Rights that were missing are defined and granted to the administrators.
   userdb::UserDatabase db;
-  ASSERT_TRUE(db.Open(Path("OstrevoUsuarios.db")));
+  ASSERT_EQ(db.Open(Path("OstrevoUsuarios.db")), userdb::Result::Ok);
   EXPECT_EQ(db.Rights().size(), 6u);
   EXPECT_TRUE(db.HasRight("jefe", "carga"));
   EXPECT_TRUE(db.HasRight("jefe", "gestion"));
@@ -487,8 +488,8 @@ TEST_F(PellamarAccessTest, AUserWithoutReportsRightIsTurnedAway) {
   MakeUser({"operadores"});
   {
     userdb::UserDatabase db;
-    ASSERT_TRUE(db.Open(Path("OstrevoUsuarios.db")));
-    ASSERT_TRUE(db.AddUser("ana", "Ana", "x", {"otros"}));
+    ASSERT_EQ(db.Open(Path("OstrevoUsuarios.db")), userdb::Result::Ok);
+    ASSERT_EQ(db.AddUser("ana", "Ana", "x", {"otros"}), userdb::Result::Ok);
   }
   AnswerLogins("ana", "x");
   ui::MessageScript script({ui::MsgResult::Ok});

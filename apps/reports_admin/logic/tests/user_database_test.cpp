@@ -6,13 +6,21 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
+#include <iterator>
+#include <vector>
 
+#include "core/base/text_tools.h"
 #include "core/base/win1252.h"
 #include "core/files/os_file.h"
 #include "test_support/child_run.h"
+#include "test_support/odd_places.h"
 #include "test_support/temp_dir.h"
 
+using userdb::Result;
 using userdb::UserDatabase;
 
 namespace {
@@ -44,26 +52,26 @@ TEST(PasswordHash, SaltedSlowHashThatVerifiesOnlyItsPassword) {
 
 TEST_F(UserDatabaseTest, UsersRightsAndGroupsSurviveAReload) {
   UserDatabase db;
-  ASSERT_TRUE(db.Open(File()));
+  ASSERT_EQ(db.Open(File()), Result::Ok);
   EXPECT_TRUE(db.Users().empty());
   EXPECT_FALSE(osfile::Exists(File())) << "nothing is written before a change";
 
-  ASSERT_TRUE(db.DefineRight("reportes", "Creacion de listados y reportes"));
-  ASSERT_TRUE(db.DefineRight("precios", "Carga y modificacion de precios"));
-  ASSERT_TRUE(db.DefineRight("admsistema", W("Administración")));
-  EXPECT_FALSE(db.DefineRight("REPORTES", "otra")) << "a defined right is kept as it is";
-  ASSERT_TRUE(db.GrantGroupRight("admin", "reportes"));
-  ASSERT_TRUE(db.GrantGroupRight("admin", "admsistema"));
-  ASSERT_TRUE(db.GrantGroupRight("operadores", "reportes"));
-  EXPECT_FALSE(db.GrantGroupRight("admin", "REPORTES")) << "already held";
-  EXPECT_FALSE(db.GrantGroupRight("admin", "modcarga")) << "no such right";
-  ASSERT_TRUE(db.AddUser("jefe", W("María Núñez"), "uno", {"admin"}));
-  ASSERT_TRUE(db.AddUser("ana", "Ana Gil", "dos", {"operadores"}));
-  ASSERT_TRUE(db.GrantUserRight("ana", "precios"));
-  EXPECT_FALSE(db.AddUser("JEFE", "otro", "x", {})) << "logins ignore letter case";
+  ASSERT_EQ(db.DefineRight("reportes", "Creacion de listados y reportes"), Result::Ok);
+  ASSERT_EQ(db.DefineRight("precios", "Carga y modificacion de precios"), Result::Ok);
+  ASSERT_EQ(db.DefineRight("admsistema", W("Administración")), Result::Ok);
+  EXPECT_EQ(db.DefineRight("REPORTES", "otra"), Result::Exists) << "a defined right is kept as it is";
+  ASSERT_EQ(db.GrantGroupRight("admin", "reportes"), Result::Ok);
+  ASSERT_EQ(db.GrantGroupRight("admin", "admsistema"), Result::Ok);
+  ASSERT_EQ(db.GrantGroupRight("operadores", "reportes"), Result::Ok);
+  EXPECT_EQ(db.GrantGroupRight("admin", "REPORTES"), Result::Exists) << "already held";
+  EXPECT_EQ(db.GrantGroupRight("admin", "modcarga"), Result::NoSuchRight) << "no such right";
+  ASSERT_EQ(db.AddUser("jefe", W("María Núñez"), "uno", {"admin"}), Result::Ok);
+  ASSERT_EQ(db.AddUser("ana", "Ana Gil", "dos", {"operadores"}), Result::Ok);
+  ASSERT_EQ(db.GrantUserRight("ana", "precios"), Result::Ok);
+  EXPECT_EQ(db.AddUser("JEFE", "otro", "x", {}), Result::Exists) << "logins ignore letter case";
 
   UserDatabase again;
-  ASSERT_TRUE(again.Open(File()));
+  ASSERT_EQ(again.Open(File()), Result::Ok);
   ASSERT_EQ(again.Users().size(), 2u);
   EXPECT_EQ(again.FindUser("Jefe")->fullName, W("María Núñez"));
   EXPECT_EQ(again.Rights().size(), 3u);
@@ -92,102 +100,373 @@ TEST_F(UserDatabaseTest, UsersRightsAndGroupsSurviveAReload) {
 
 TEST_F(UserDatabaseTest, RevokedRightsStayRevokedButTheLastAdministratorStays) {
   UserDatabase db;
-  ASSERT_TRUE(db.Open(File()));
+  ASSERT_EQ(db.Open(File()), Result::Ok);
   for (const char* k : {"reportes", "precios", "admsistema"}) {
-    ASSERT_TRUE(db.DefineRight(k, k));
-    ASSERT_TRUE(db.GrantGroupRight("admin", k));
+    ASSERT_EQ(db.DefineRight(k, k), Result::Ok);
+    ASSERT_EQ(db.GrantGroupRight("admin", k), Result::Ok);
   }
-  ASSERT_TRUE(db.AddUser("jefe", "Jefe", "x", {"admin"}));
-  ASSERT_TRUE(db.RevokeGroupRight("admin", "precios"));
+  ASSERT_EQ(db.AddUser("jefe", "Jefe", "x", {"admin"}), Result::Ok);
+  ASSERT_EQ(db.RevokeGroupRight("admin", "precios"), Result::Ok);
   // The start-up set-up grants only what it has just defined.
-  EXPECT_FALSE(db.DefineRight("precios", "Carga y modificacion de precios"));
+  EXPECT_EQ(db.DefineRight("precios", "Carga y modificacion de precios"), Result::Exists);
   EXPECT_FALSE(db.HasRight("jefe", "precios"));
 
-  EXPECT_FALSE(db.RevokeGroupRight("admin", "admsistema")) << "nobody could administer users";
-  EXPECT_FALSE(db.RemoveUser("jefe"));
-  EXPECT_FALSE(db.SetGroups("jefe", {}));
+  EXPECT_EQ(db.RevokeGroupRight("admin", "admsistema"), Result::LastAdministrator)
+      << "nobody could administer users";
+  EXPECT_EQ(db.RemoveUser("jefe"), Result::LastAdministrator);
+  EXPECT_EQ(db.SetGroups("jefe", {}), Result::LastAdministrator);
   EXPECT_TRUE(db.HasRight("jefe", "admsistema"));
-  ASSERT_TRUE(db.AddUser("otro", "Otro", "y", {"admin"}));
-  EXPECT_TRUE(db.RemoveUser("jefe"));
+  ASSERT_EQ(db.AddUser("otro", "Otro", "y", {"admin"}), Result::Ok);
+  EXPECT_EQ(db.RemoveUser("jefe"), Result::Ok);
   EXPECT_EQ(db.AdministratorCount(), 1u);
 }
 
 TEST_F(UserDatabaseTest, TwoHoldersOfTheFileKeepEachOthersChanges) {
   UserDatabase a, b;
-  ASSERT_TRUE(a.Open(File()));
-  ASSERT_TRUE(b.Open(File()));
-  ASSERT_TRUE(a.AddUser("uno", "Uno", "1", {}));
-  ASSERT_TRUE(b.AddUser("dos", "Dos", "2", {}));
-  ASSERT_TRUE(a.SetFullName("uno", "Uno Bis"));
+  ASSERT_EQ(a.Open(File()), Result::Ok);
+  ASSERT_EQ(b.Open(File()), Result::Ok);
+  ASSERT_EQ(a.AddUser("uno", "Uno", "1", {}), Result::Ok);
+  ASSERT_EQ(b.AddUser("dos", "Dos", "2", {}), Result::Ok);
+  ASSERT_EQ(a.SetFullName("uno", "Uno Bis"), Result::Ok);
   UserDatabase c;
-  ASSERT_TRUE(c.Open(File()));
+  ASSERT_EQ(c.Open(File()), Result::Ok);
   ASSERT_EQ(c.Users().size(), 2u);
   EXPECT_EQ(c.FindUser("uno")->fullName, "Uno Bis");
-  ASSERT_TRUE(c.SetPassword("dos", "nueva"));
-  ASSERT_TRUE(a.Reload());
+  ASSERT_EQ(c.SetPassword("dos", "nueva"), Result::Ok);
+  ASSERT_EQ(a.Reload(), Result::Ok);
   EXPECT_TRUE(a.CheckPassword("dos", "nueva"));
   EXPECT_FALSE(a.CheckPassword("dos", "2"));
 }
 
 TEST_F(UserDatabaseTest, NamesThatWouldBreakTheFileAreRefused) {
   UserDatabase db;
-  ASSERT_TRUE(db.Open(File()));
+  ASSERT_EQ(db.Open(File()), Result::Ok);
   for (const char* bad : {"", "  ", "a\tb", "a\r\nU\tx", "a,b"})
-    EXPECT_FALSE(db.AddUser(bad, "x", "p", {})) << bad;
-  EXPECT_FALSE(db.AddUser("ok", "x\tU", "p", {}));
-  EXPECT_FALSE(db.AddUser("ok", "x", "", {})) << "no empty password";
-  EXPECT_FALSE(db.AddUser("ok", "x", "p", {"a\nb"}));
+    EXPECT_EQ(db.AddUser(bad, "x", "p", {}), Result::NotStorable) << bad;
+  EXPECT_EQ(db.AddUser("ok", "x\tU", "p", {}), Result::NotStorable);
+  EXPECT_EQ(db.AddUser("ok", "x", "", {}), Result::NoPassword) << "no empty password";
+  EXPECT_EQ(db.AddUser("ok", "x", "p", {"a\nb"}), Result::NotStorable);
   EXPECT_TRUE(db.Users().empty());
 }
 
-TEST_F(UserDatabaseTest, AFileItCannotReadOrDoesNotKnowIsNeverOverwritten) {
-  for (const char* content : {"usuario=clave\r\n", "\x01\x02garbage"}) {
-    { std::ofstream(File(), std::ios::binary) << content; }
-    UserDatabase db;
-    EXPECT_FALSE(db.Open(File())) << content;
-    EXPECT_FALSE(db.AddUser("x", "x", "x", {}));
-    EXPECT_EQ(Read(), content);
-  }
-  std::filesystem::remove(File());
-  std::filesystem::create_directory(File());  // exists, cannot be read as a file
-  UserDatabase db;
-  EXPECT_FALSE(db.Open(File()));
-  EXPECT_FALSE(db.DefineRight("reportes", "x"));
+// Every change of the list, in an order in which each goes through on
+// the list that SeedList makes.
+struct Change {
+  const char* name;
+  std::function<Result(UserDatabase&)> apply;
+};
+
+const std::vector<Change>& Changes() {
+  static const std::vector<Change> all = {
+      {"DefineRight", [](UserDatabase& db) { return db.DefineRight("gestion", "Gestion de casos"); }},
+      {"GrantGroupRight", [](UserDatabase& db) { return db.GrantGroupRight("operadores", "precios"); }},
+      {"RevokeGroupRight", [](UserDatabase& db) { return db.RevokeGroupRight("admin", "precios"); }},
+      {"GrantUserRight", [](UserDatabase& db) { return db.GrantUserRight("ana", "precios"); }},
+      {"RevokeUserRight", [](UserDatabase& db) { return db.RevokeUserRight("ana", "reportes"); }},
+      {"AddUser", [](UserDatabase& db) { return db.AddUser("pepe", "Pepe", "tres", {"operadores"}); }},
+      {"SetPassword", [](UserDatabase& db) { return db.SetPassword("ana", "nueva"); }},
+      {"SetFullName", [](UserDatabase& db) { return db.SetFullName("ana", "Ana Gil"); }},
+      {"SetGroups", [](UserDatabase& db) { return db.SetGroups("ana", {"operadores"}); }},
+      {"ChangeUser", [](UserDatabase& db) { return db.ChangeUser("ana", "Ana G.", {"otros"}, "otra"); }},
+      {"RemoveUser", [](UserDatabase& db) { return db.RemoveUser("luis"); }},
+  };
+  return all;
 }
 
-// A change whose lock cannot be taken (a lock file this user may not open)
-// is refused, and the file stays as it was.
-TEST_F(UserDatabaseTest, AChangeWhoseLockCannotBeTakenIsRefused) {
+const char* ResultName(Result r) {
+  switch (r) {
+    case Result::Ok:
+      return "Ok";
+    case Result::Exists:
+      return "Exists";
+    case Result::NoSuchUser:
+      return "NoSuchUser";
+    case Result::NoSuchRight:
+      return "NoSuchRight";
+    case Result::NotGranted:
+      return "NotGranted";
+    case Result::LastAdministrator:
+      return "LastAdministrator";
+    case Result::NotStorable:
+      return "NotStorable";
+    case Result::NoPassword:
+      return "NoPassword";
+    case Result::NoHash:
+      return "NoHash";
+    case Result::Busy:
+      return "Busy";
+    case Result::Unreadable:
+      return "Unreadable";
+    case Result::NotUserList:
+      return "NotUserList";
+    case Result::NotWritable:
+      return "NotWritable";
+  }
+  return "?";
+}
+
+// The list every change starts from: an administrator, an operator who
+// holds a right of her own, and one more.
+void SeedList(const std::string& file) {
+  UserDatabase db;
+  ASSERT_EQ(db.Open(file), Result::Ok);
+  for (const char* k : {"reportes", "precios", "admsistema"}) {
+    ASSERT_EQ(db.DefineRight(k, k), Result::Ok);
+    ASSERT_EQ(db.GrantGroupRight("admin", k), Result::Ok);
+  }
+  ASSERT_EQ(db.AddUser("jefe", W("María Núñez"), "uno", {"admin"}), Result::Ok);
+  ASSERT_EQ(db.AddUser("ana", "Ana", "dos", {}), Result::Ok);
+  ASSERT_EQ(db.GrantUserRight("ana", "reportes"), Result::Ok);
+  ASSERT_EQ(db.AddUser("luis", "Luis", "tres", {}), Result::Ok);
+}
+
+// Opens the list and applies the changes in turn, each on the list as the
+// one before left it: "name=reason" a line (the opening first).
+std::string ApplyChanges(const std::string& file, const std::vector<Change>& changes = Changes()) {
+  UserDatabase db;
+  std::string out = std::string("Open=") + ResultName(db.Open(file)) + "\n";
+  for (const auto& c : changes) out += std::string(c.name) + "=" + ResultName(c.apply(db)) + "\n";
+  return out;
+}
+
+// What ApplyChanges answers when every step gives `r`.
+std::string AllGive(Result r, Result open = Result::Ok) {
+  std::string out = std::string("Open=") + ResultName(open) + "\n";
+  for (const auto& c : Changes()) out += std::string(c.name) + "=" + ResultName(r) + "\n";
+  return out;
+}
+
+// The bytes of a regular file (of nothing else).
+std::string Bytes(const std::string& native) {
+  if (!std::filesystem::is_regular_file(native)) return "";
+  std::ifstream in(native, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST_F(UserDatabaseTest, EachChangeSaysWhyItWasRefused) {
+  SeedList(File());
+  UserDatabase db;
+  ASSERT_EQ(db.Open(File()), Result::Ok);
+  const std::string before = Read();
+  const struct {
+    const char* what;
+    std::function<Result()> change;
+    Result why;
+  } cases[] = {
+      {"a taken login", [&] { return db.AddUser("ANA", "Otra", "x", {}); }, Result::Exists},
+      {"a defined right", [&] { return db.DefineRight("Precios", "x"); }, Result::Exists},
+      {"a grant held", [&] { return db.GrantGroupRight("ADMIN", "precios"); }, Result::Exists},
+      {"a right held", [&] { return db.GrantUserRight("ana", "REPORTES"); }, Result::Exists},
+      {"grant of no right", [&] { return db.GrantGroupRight("admin", "modcarga"); }, Result::NoSuchRight},
+      {"user right of no right", [&] { return db.GrantUserRight("ana", "modcarga"); }, Result::NoSuchRight},
+      {"group revoke not held", [&] { return db.RevokeGroupRight("operadores", "precios"); },
+       Result::NotGranted},
+      {"user revoke not held", [&] { return db.RevokeUserRight("ana", "precios"); }, Result::NotGranted},
+      {"grant to nobody", [&] { return db.GrantUserRight("nadie", "precios"); }, Result::NoSuchUser},
+      {"revoke of nobody", [&] { return db.RevokeUserRight("nadie", "precios"); }, Result::NoSuchUser},
+      {"password of nobody", [&] { return db.SetPassword("nadie", "x"); }, Result::NoSuchUser},
+      {"name of nobody", [&] { return db.SetFullName("nadie", "x"); }, Result::NoSuchUser},
+      {"groups of nobody", [&] { return db.SetGroups("nadie", {}); }, Result::NoSuchUser},
+      {"change of nobody", [&] { return db.ChangeUser("nadie", "x", {}, ""); }, Result::NoSuchUser},
+      {"removal of nobody", [&] { return db.RemoveUser("nadie"); }, Result::NoSuchUser},
+      {"the administrators' right", [&] { return db.RevokeGroupRight("admin", "admsistema"); },
+       Result::LastAdministrator},
+      {"the last administrator's groups", [&] { return db.SetGroups("jefe", {"operadores"}); },
+       Result::LastAdministrator},
+      {"the last administrator", [&] { return db.RemoveUser("JEFE"); }, Result::LastAdministrator},
+      {"an empty password", [&] { return db.SetPassword("ana", ""); }, Result::NoPassword},
+      {"a full name with a TAB", [&] { return db.SetFullName("ana", "Ana\tGil"); }, Result::NotStorable},
+      {"a group with a comma", [&] { return db.SetGroups("ana", {"a,b"}); }, Result::NotStorable},
+      {"a right named empty", [&] { return db.DefineRight(" ", "x"); }, Result::NotStorable},
+      {"a group named with a line break", [&] { return db.GrantGroupRight("a\nb", "precios"); },
+       Result::NotStorable},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ResultName(c.change()), std::string(ResultName(c.why))) << c.what;
+    EXPECT_EQ(Read(), before) << c.what;
+  }
+}
+
+// A change of a user's name, groups and password is one change: refused
+// as a whole, it leaves the name and the password as they were too.
+TEST_F(UserDatabaseTest, AChangeOfAUserIsStoredWholeOrNotAtAll) {
+  SeedList(File());
+  UserDatabase db;
+  ASSERT_EQ(db.Open(File()), Result::Ok);
+  const std::string before = Read();
+  EXPECT_EQ(db.ChangeUser("jefe", "Otro Nombre", {"operadores"}, "nueva"), Result::LastAdministrator);
+  EXPECT_EQ(Read(), before);
+  EXPECT_EQ(db.FindUser("jefe")->fullName, W("María Núñez"));
+  EXPECT_TRUE(db.CheckPassword("jefe", "uno"));
+  ASSERT_EQ(db.ChangeUser("jefe", "Otro Nombre", {"admin", "operadores"}, ""), Result::Ok);
+  UserDatabase again;
+  ASSERT_EQ(again.Open(File()), Result::Ok);
+  EXPECT_EQ(again.FindUser("jefe")->fullName, "Otro Nombre");
+  EXPECT_EQ(again.FindUser("jefe")->groups, (std::vector<std::string>{"admin", "operadores"}));
+  EXPECT_TRUE(again.CheckPassword("jefe", "uno")) << "an empty password keeps the old one";
+}
+
+// A list file that cannot be read, or that is no user list, is never
+// overwritten: every change gives the reason, and the file stays as it was.
+TEST_F(UserDatabaseTest, AFileItCannotReadOrDoesNotKnowIsNeverOverwritten) {
+  const struct {
+    const char* what;
+    std::function<void()> make;
+    Result why;
+  } cases[] = {
+      {"other text", [&] { std::ofstream(File(), std::ios::binary) << "usuario=clave\r\n"; },
+       Result::NotUserList},
+      {"binary", [&] { std::ofstream(File(), std::ios::binary) << "\x01\x02garbage"; }, Result::NotUserList},
+      {"a folder", [&] { std::filesystem::create_directory(File()); }, Result::Unreadable},
+      {"a FIFO", [&] { ASSERT_EQ(::mkfifo(File().c_str(), 0644), 0); }, Result::Unreadable},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove_all(File());
+    c.make();
+    const std::string before = Bytes(File());
+    EXPECT_EQ(ApplyChanges(File()), AllGive(c.why, c.why)) << c.what;
+    EXPECT_EQ(Bytes(File()), before) << c.what;
+    struct stat st {};
+    EXPECT_EQ(::lstat(File().c_str(), &st), 0);
+    if (std::string(c.what) == "a FIFO") {
+      EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the FIFO stays a FIFO";
+    }
+  }
+}
+
+// Another program holds the list (it stopped while it held it): every
+// change gives that reason after the bounded wait, and the list stays as
+// it was.  The changes wait side by side, so the test waits once.
+TEST_F(UserDatabaseTest, AListThatAnotherProgramHoldsIsToldAsSuch) {
+  SeedList(File());
+  const std::string before = Read();
+  testing_support::StoppedHolder holder([&](const std::function<void()>& held) {
+    osfile::FileLock lock(File());
+    if (lock.locked()) held();
+  });
+  ASSERT_TRUE(holder.started());
+  std::vector<std::future<std::string>> running;
+  for (const auto& c : Changes())
+    running.push_back(std::async(std::launch::async, [&] {
+      UserDatabase db;
+      if (db.Open(File()) != Result::Ok) return std::string("not opened");
+      return std::string(ResultName(c.apply(db)));
+    }));
+  for (size_t i = 0; i < running.size(); ++i) EXPECT_EQ(running[i].get(), "Busy") << Changes()[i].name;
+  EXPECT_EQ(Read(), before);
+  holder.End();
+  EXPECT_EQ(ApplyChanges(File()), AllGive(Result::Ok)) << "the list is free again";
+}
+
+// A list this user may read but not write: every change says it cannot be
+// written, whether the list itself or the lock that guards it is the
+// other user's; one this user may not read says so.  Nothing changes.
+TEST_F(UserDatabaseTest, AListOfAnotherUserIsToldAsNotWritableOrUnreadable) {
   if (::geteuid() != 0) GTEST_SKIP() << "only root can make another user's files";
   std::filesystem::permissions(dir_, std::filesystem::perms::all);
-  {
-    UserDatabase db;
-    ASSERT_TRUE(db.Open(File()));
-    ASSERT_TRUE(db.DefineRight("reportes", "Reportes"));
+  const struct {
+    const char* what;
+    mode_t list, lock;
+    std::string expected;
+  } cases[] = {
+      {"a read-only list", 0644, 0644, AllGive(Result::NotWritable)},
+      {"a lock file he may not open", 0666, 0600, AllGive(Result::NotWritable)},
+      {"a list he may not read", 0600, 0644, AllGive(Result::Unreadable, Result::Unreadable)},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(File());
+    SeedList(File());
+    { std::ofstream(File() + ".lck"); }
+    ASSERT_EQ(::chmod(File().c_str(), c.list), 0);
+    ASSERT_EQ(::chmod((File() + ".lck").c_str(), c.lock), 0);
+    const std::string before = Read();
+    testing_support::ChildRun how;
+    how.asOtherUser = true;
+    EXPECT_EQ(testing_support::RunInChild([&] { return ApplyChanges(File()); }, how).value_or("never ended"),
+              c.expected)
+        << c.what;
+    EXPECT_EQ(Read(), before) << c.what;
   }
-  const std::string before = Read();
-  ASSERT_EQ(::chmod(File().c_str(), 0666), 0);
-  { std::ofstream(File() + ".lck"); }
-  ASSERT_EQ(::chmod((File() + ".lck").c_str(), 0600), 0);
-  testing_support::ChildRun how;
-  how.asOtherUser = true;
-  EXPECT_EQ(testing_support::RunInChild(
-                [&] {
-                  UserDatabase db;
-                  if (!db.Open(File())) return std::string("not opened");
-                  return std::string(db.DefineRight("precios", "Precios") ? "changed" : "refused");
-                },
-                how)
-                .value_or("never ended"),
-            "refused");
-  EXPECT_EQ(Read(), before);
+}
+
+// The list's text with the password hashes left out (each hash has its
+// own salt), to compare lists that the same changes made.
+std::string WithoutHashes(const std::string& text) {
+  std::string out;
+  for (const std::string& line : tools::Split(text, '\n')) {
+    auto f = tools::Split(line, '\t');
+    if (f.size() == 5 && f[0] == "U") f[3] = "<hash>";
+    for (size_t i = 0; i < f.size(); ++i) out += (i ? "\t" : "") + f[i];
+    out += "\n";
+  }
+  return out;
+}
+
+// The list in every odd place, as root and as another user: where the
+// place holds a regular file, every change goes through to that file and
+// nothing else; where it holds something else (instead of the list or of
+// its lock file), every change gives its reason at once and nothing
+// planted changes.
+TEST_F(UserDatabaseTest, EveryChangeInEveryOddPlace) {
+  const std::string name = "OstrevoUsuarios.db";
+  SeedList(File());
+  const std::string seed = Read();
+  // What the changes make of the seed in a plain folder.
+  const std::string done = Path("hecho.db");
+  { std::ofstream(done, std::ios::binary) << seed; }
+  ASSERT_EQ(ApplyChanges(done), AllGive(Result::Ok));
+  const std::string expected = WithoutHashes(Bytes(done));
+  std::vector<uid_t> users{::geteuid()};
+  if (::geteuid() == 0) users.push_back(testing_support::kOtherUser);
+  std::filesystem::permissions(dir_, std::filesystem::perms::all);
+  int n = 0;
+  for (const std::string& plantAt : {name, name + ".lck"})
+    for (uid_t user : users) {
+      const std::string scratch = Path("lugares" + std::to_string(++n));
+      std::filesystem::create_directory(scratch);
+      std::filesystem::permissions(scratch, std::filesystem::perms::all);
+      testing_support::OddPlaceOptions options;
+      options.name = name;
+      options.content = seed;
+      options.plantAt = plantAt;
+      options.stepUser = user;
+      for (const auto& place : testing_support::MakeOddPlaces(scratch, options)) {
+        const std::string where = place.label + " (" + plantAt + ", uid " + std::to_string(user) + ")";
+        const std::string planted = testing_support::PlantedState(place);
+        const std::string list = place.suiteFolder + "\\" + name;
+        testing_support::ChildRun how;
+        how.asOtherUser = user != ::geteuid();
+        how.limit = std::chrono::seconds(20);
+        const std::string got =
+            testing_support::RunInChild([&] { return ApplyChanges(list); }, how).value_or("never ended");
+        if (place.outcome == testing_support::OddOutcome::RealFile) {
+          EXPECT_EQ(got, AllGive(Result::Ok)) << where;
+          EXPECT_EQ(WithoutHashes(Bytes(place.target)), expected) << where;
+        } else if (plantAt == name) {
+          // Something else than a file where the list should be, or a list
+          // in a sticky folder that only its owner may replace.
+          const bool readable = place.kind == testing_support::OddKind::OthersFileSticky;
+          EXPECT_EQ(got,
+                    readable ? AllGive(Result::NotWritable) : AllGive(Result::Unreadable, Result::Unreadable))
+              << where;
+          if (readable) {
+            EXPECT_EQ(Bytes(place.target), seed) << where;
+          }
+        } else {
+          // Something else than a regular file where the list's lock goes.
+          EXPECT_EQ(got, AllGive(Result::NotWritable)) << where;
+          EXPECT_EQ(Bytes(place.target), seed) << where;
+        }
+        EXPECT_EQ(testing_support::PlantedState(place), planted) << where;
+      }
+    }
 }
 
 TEST_F(UserDatabaseTest, RecordsOfANewerFormatAreKept) {
   { std::ofstream(File(), std::ios::binary) << "OSTREVO-USUARIOS\t1\r\nR\treportes\tR\r\nX\tfuturo\t1\r\n"; }
   UserDatabase db;
-  ASSERT_TRUE(db.Open(File()));
-  ASSERT_TRUE(db.AddUser("ana", "Ana", "p", {}));
+  ASSERT_EQ(db.Open(File()), Result::Ok);
+  ASSERT_EQ(db.AddUser("ana", "Ana", "p", {}), Result::Ok);
   EXPECT_NE(Read().find("X\tfuturo\t1\r\n"), std::string::npos);
   EXPECT_TRUE(db.RightDefined("REPORTES"));
 }

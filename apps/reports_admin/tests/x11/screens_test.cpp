@@ -353,8 +353,8 @@ TEST_P(PellamarScreens, TheLoginAndUserWindowsFit) {
     // An administrator; the start defines the program's rights, with their
     // descriptions, and grants them to the administrators.
     userdb::UserDatabase db;
-    ASSERT_TRUE(db.Open(Path("OstrevoUsuarios.db")));
-    ASSERT_TRUE(db.AddUser("jefe", W("María Núñez"), "clave", {"admin"}));
+    ASSERT_EQ(db.Open(Path("OstrevoUsuarios.db")), userdb::Result::Ok);
+    ASSERT_EQ(db.AddUser("jefe", W("María Núñez"), "clave", {"admin"}), userdb::Result::Ok);
   }
   main_ = std::make_unique<wnPrincipalList>();
   bool started = false;
