@@ -200,8 +200,8 @@ TEST_P(PellamarAltKeys, TheLoginAndTheUsersWindowsKeysReachTheirOwnControls) {
   WriteTravesol("SI");
   {
     userdb::UserDatabase db;
-    ASSERT_TRUE(db.Open(Path("OstrevoUsuarios.db")));
-    ASSERT_TRUE(db.AddUser("jefe", W("María Núñez"), "clave", {"admin"}));
+    ASSERT_EQ(db.Open(Path("OstrevoUsuarios.db")), userdb::Result::Ok);
+    ASSERT_EQ(db.AddUser("jefe", W("María Núñez"), "clave", {"admin"}), userdb::Result::Ok);
   }
   main_ = std::make_unique<wnPrincipalList>();
   bool started = false;

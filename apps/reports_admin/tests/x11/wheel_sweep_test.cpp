@@ -283,9 +283,9 @@ TEST_P(PellamarWheel, NoBoxOfAnyWindowChangesUnderTheWheelWithoutTheFocus) {
   }
   {
     userdb::UserDatabase db;
-    ASSERT_TRUE(db.Open(Path("OstrevoUsuarios.db")));
-    ASSERT_TRUE(db.AddUser("jefe", "Ana Jefa", "clave", {"admin"}));
-    ASSERT_TRUE(db.AddUser("oper", "Juan Paz", "clave", {"operador"}));
+    ASSERT_EQ(db.Open(Path("OstrevoUsuarios.db")), userdb::Result::Ok);
+    ASSERT_EQ(db.AddUser("jefe", "Ana Jefa", "clave", {"admin"}), userdb::Result::Ok);
+    ASSERT_EQ(db.AddUser("oper", "Juan Paz", "clave", {"operador"}), userdb::Result::Ok);
     LoginDialog login(main_, "Pellamar", "Usuario:", "jefe");
     sweep(&login);
     login.hide();
