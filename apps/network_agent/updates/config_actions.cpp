@@ -107,8 +107,9 @@ void AgentActions::Restore(const std::string& empresa, const std::string& pcname
     Label(RestoreFailedLabel());
     return;
   }
-  // The system's unzip in place of the tool the server delivers for
-  // Windows; it tells its own failures, as that tool did in its window.
+  // The archive is read here in place of the tool the server delivers for
+  // Windows; the restore tells its own failures, as that tool did in its
+  // window.
   std::string message;
   std::vector<std::string> refused;
   // Held until the restored files are whole and keep this installation's

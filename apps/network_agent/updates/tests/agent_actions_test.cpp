@@ -1,6 +1,6 @@
 // The action button against the stand-in server: the update (by hand and
-// unattended), the configuration backup and restore through the real zip
-// and unzip, the shortcuts, and the timers around every action.
+// unattended), the configuration backup through the real zip and its
+// restore, the shortcuts, and the timers around every action.
 #include "apps/network_agent/updates/agent_actions.h"
 
 #include <gtest/gtest.h>

@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "apps/config_editor/editor/tests/tessardo_test_support.h"
+#include "apps/config_editor/editor/tests/x11/editor_on_x.h"
 #include "test_support/gui/desktop.h"
 #include "test_support/gui/wait.h"
 
@@ -22,20 +22,7 @@ using testing_support::HoldsTheKeyboard;
 using testing_support::SweepAltKeys;
 using testing_support::WaitFor;
 
-class EditorAltKeys : public EditorTest, public ::testing::WithParamInterface<bool> {
- protected:
-  void SetUp() override {
-    EditorTest::SetUp();
-    START_DESKTOP(desktop_);
-    if (::access("/usr/bin/xdotool", X_OK) != 0) GTEST_SKIP() << "xdotool is not installed";
-  }
-  void TearDown() override {
-    window_.reset();
-    desktop_.reset();
-    EditorTest::TearDown();
-  }
-  std::unique_ptr<testing_support::Desktop> desktop_;
-};
+class EditorAltKeys : public EditorOnXTest {};
 
 TEST_P(EditorAltKeys, EachKeyOfEachWindowReachesItsOwnControl) {
   window_ = std::make_unique<wnConfigurador>();

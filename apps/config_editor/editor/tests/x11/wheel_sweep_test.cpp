@@ -8,7 +8,7 @@
 #include <QComboBox>
 #include <QListWidget>
 
-#include "apps/config_editor/editor/tests/tessardo_test_support.h"
+#include "apps/config_editor/editor/tests/x11/editor_on_x.h"
 #include "test_support/gui/desktop.h"
 #include "test_support/gui/wheel_over_boxes.h"
 
@@ -18,20 +18,7 @@ using testing_support::OnNextModal;
 using testing_support::SweepCount;
 using testing_support::SweepShown;
 
-class EditorWheel : public EditorTest, public ::testing::WithParamInterface<bool> {
- protected:
-  void SetUp() override {
-    EditorTest::SetUp();
-    START_DESKTOP(desktop_);
-    if (::access("/usr/bin/xdotool", X_OK) != 0) GTEST_SKIP() << "xdotool is not installed";
-  }
-  void TearDown() override {
-    window_.reset();
-    desktop_.reset();
-    EditorTest::TearDown();
-  }
-  std::unique_ptr<testing_support::Desktop> desktop_;
-};
+class EditorWheel : public EditorOnXTest {};
 
 TEST_P(EditorWheel, NoBoxOfAnyWindowChangesUnderTheWheelWithoutTheFocus) {
   window_ = std::make_unique<wnConfigurador>();
