@@ -28,8 +28,9 @@ struct ZipEntry {
 // Windows-1252 cannot hold becomes "?".
 std::string DosNameText(std::string_view bytes);
 
-// The suite's name of an entry: its stored bytes read as UTF-8, or in code
-// page 437 when a DOS or Windows system stored them.
+// The suite's name of an entry: its stored bytes read as UTF-8 (as
+// Windows-1252 where they are no UTF-8), or in code page 437 when a DOS or
+// Windows system stored them.
 std::string EntryName(const ZipEntry& entry);
 
 // A name as the restore shows it: each control character (00 to 1F, 7F),

@@ -164,9 +164,9 @@ TEST_F(RestoreNamesTest, EachMemberIsItsOwnFileAndTwoThatLandOnOneAreRefusedNami
        {{"Travesol.ini", "uno", Member::kDos}, {"Travesol\xFF.ini", "dos", Member::kDos}},
        {{"Travesol.ini", "uno"}, {"Travesol\xC2\xA0.ini", "dos"}},
        ""},
-      {"a Unix name with a raw FF, no character of UTF-8",
+      {"a Unix name with a raw FF, no character of UTF-8: the suite's own y with diaeresis",
        {{"Travesol.ini", "uno"}, {"Travesol\xFF.ini", "dos"}},
-       {{"Travesol.ini", "uno"}, {"Travesol?.ini", "dos"}},
+       {{"Travesol.ini", "uno"}, {"Travesolÿ.ini", "dos"}},
        ""},
       {"a DEL after the name it resembles",
        {{"Travesol.ini", "uno"}, {"Travesol\x7F.ini", "dos"}},
@@ -183,10 +183,14 @@ TEST_F(RestoreNamesTest, EachMemberIsItsOwnFileAndTwoThatLandOnOneAreRefusedNami
        {},
        "El archivo temp.zip contiene los ficheros TRAVESOLÿ.INI y Travesolÿ.ini, que irían a parar al mismo "
        "fichero: no se sabe cuál restaurar. No se ha restaurado nada."},
-      {"two raw bytes that are each no character",
+      {"two raw bytes that are no UTF-8 stay two names",
        {{"Travesol\xFF.ini", "uno"}, {"Travesol\xFE.ini", "dos"}},
+       {{"Travesol.ini", kMine}, {"Travesolÿ.ini", "uno"}, {"Travesolþ.ini", "dos"}},
+       ""},
+      {"a raw byte beside the UTF-8 spelling of the same name",
+       {{"Travesol\xFF.ini", "uno"}, {"Travesolÿ.ini", "dos", Member::kUtf8}},
        {},
-       "El archivo temp.zip contiene más de una vez el fichero Travesol?.ini: no se sabe cuál restaurar. No "
+       "El archivo temp.zip contiene más de una vez el fichero Travesolÿ.ini: no se sabe cuál restaurar. No "
        "se ha restaurado nada."},
   };
   InEachLocale([&](const std::string& loc) {
