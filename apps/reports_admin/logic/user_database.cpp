@@ -87,9 +87,9 @@ Result UserDatabase::Open(const std::string& path) {
   return Reload();
 }
 
-Result UserDatabase::Reload() { return Load(path_); }
+Result UserDatabase::Reload() { return Load(); }
 
-Result UserDatabase::Load(const std::string& file, const osfile::FileLock* lock) {
+Result UserDatabase::Load(const osfile::FileLock* lock) {
   rights_.clear();
   grants_.clear();
   users_.clear();
@@ -98,7 +98,7 @@ Result UserDatabase::Load(const std::string& file, const osfile::FileLock* lock)
   // No file named: nothing can be read, and nothing would be written.
   if (path_.empty()) return Result::Unreadable;
   std::string text;
-  switch (lock ? lock->Read(text) : osfile::ReadAll(file, text)) {
+  switch (lock ? lock->Read(text) : osfile::ReadAll(path_, text)) {
     case osfile::ReadStatus::Missing:
       open_ = true;
       return Result::Ok;
@@ -165,7 +165,7 @@ Result UserDatabase::Modify(Change change) {
   // nothing changed.
   if (!lock.locked()) return lock.busy() ? Result::Busy : Result::NotWritable;
   // The file locked is read and written, not the path again.
-  if (const Result loaded = Load(path_, &lock); loaded != Result::Ok) return loaded;
+  if (const Result loaded = Load(&lock); loaded != Result::Ok) return loaded;
   if (const Result changed = change(); changed != Result::Ok) {
     Reload();  // a refused change may have been half applied in memory
     return changed;

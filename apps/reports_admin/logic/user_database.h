@@ -126,9 +126,9 @@ class UserDatabase {
     std::string group;
     std::string key;
   };
-  // Reload from the file given, or from the file a lock holds when one is
-  // given (by its native path as the lock resolved it).
-  Result Load(const std::string& file, const osfile::FileLock* lock = nullptr);
+  // Reload from the file, or from the file a lock holds when one is given
+  // (by its native path as the lock resolved it).
+  Result Load(const osfile::FileLock* lock = nullptr);
   bool Parse(const std::string& text);
   std::string Format() const;
   // Reload under the lock, apply, write back; a change that answers other
