@@ -18,7 +18,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +28,7 @@
 #include "core/base/win1252.h"
 #include "core/files/os_file.h"
 #include "test_support/child_run.h"
+#include "test_support/file_bytes.h"
 #include "test_support/temp_dir.h"
 #include "ui_helpers/base/message_box.h"
 #include "ui_helpers/base/ui_text.h"
@@ -70,11 +70,7 @@ class UserAdminTest : public TempDirTest {
     std::filesystem::permissions(dir_, std::filesystem::perms::all);
   }
   std::string List() const { return Path("OstrevoUsuarios.db"); }
-  std::string Bytes() const {
-    if (!std::filesystem::is_regular_file(List())) return "";
-    std::ifstream in(List(), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
+  std::string Bytes() const { return std::filesystem::is_regular_file(List()) ? ReadBytes(List()) : ""; }
   // An administrator, an operator, and one more.
   void Seed() {
     std::filesystem::remove_all(List());

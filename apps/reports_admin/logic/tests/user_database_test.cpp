@@ -10,13 +10,13 @@
 #include <fstream>
 #include <functional>
 #include <future>
-#include <iterator>
 #include <vector>
 
 #include "core/base/text_tools.h"
 #include "core/base/win1252.h"
 #include "core/files/os_file.h"
 #include "test_support/child_run.h"
+#include "test_support/file_bytes.h"
 #include "test_support/odd_places.h"
 #include "test_support/temp_dir.h"
 
@@ -238,9 +238,7 @@ std::string AllGive(Result r, Result open = Result::Ok) {
 
 // The bytes of a regular file (of nothing else).
 std::string Bytes(const std::string& native) {
-  if (!std::filesystem::is_regular_file(native)) return "";
-  std::ifstream in(native, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return std::filesystem::is_regular_file(native) ? ReadBytes(native) : "";
 }
 
 TEST_F(UserDatabaseTest, EachChangeSaysWhyItWasRefused) {
