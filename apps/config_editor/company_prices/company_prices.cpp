@@ -179,12 +179,14 @@ void CompanyPrices::Empresas_Modificar_Click() {
   // own for the services already closed under it.
   const TableRename table = RenamePriceTable(context_.programFolder, old, name);
   if (table == TableRename::TargetExists) {
-    Tell(W("Ya existe la tabla de precios ") + PriceTablePath(context_.programFolder, name) +
+    Tell(W("Ya existe la tabla de precios ") +
+         ospath::ShownPath(PriceTablePath(context_.programFolder, name)) +
          W(": el nombre de la empresa no se cambió, para no reemplazarla."));
     return;
   }
   if (table == TableRename::Failed) {
-    Tell(W("No se pudo renombrar la tabla de precios ") + PriceTablePath(context_.programFolder, old) +
+    Tell(W("No se pudo renombrar la tabla de precios ") +
+         ospath::ShownPath(PriceTablePath(context_.programFolder, old)) +
          W(": el nombre de la empresa no se cambió."));
     return;
   }

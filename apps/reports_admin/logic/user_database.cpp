@@ -167,13 +167,13 @@ Result UserDatabase::Modify(Change change) {
   // The file locked is read and written, not the path again.
   if (const Result loaded = Load(&lock); loaded != Result::Ok) return loaded;
   if (const Result changed = change(); changed != Result::Ok) {
-    Reload();  // a refused change may have been half applied in memory
+    Load(&lock);  // a refused change may have been half applied in memory
     return changed;
   }
   // Hashes are no secret in the clear, but nobody else needs to read them:
   // a new file is its owner's alone from the start.
   if (!lock.Save(Format(), 0600)) {
-    Reload();
+    Load(&lock);
     return Result::NotWritable;
   }
   return Result::Ok;
