@@ -333,6 +333,12 @@ std::vector<std::string> BelowRoot(const std::vector<std::string>& parts) {
   return out;
 }
 
+}  // namespace
+
+std::vector<std::string> PartsBelowRoot(std::string_view rest) { return BelowRoot(Split(rest)); }
+
+namespace {
+
 std::string NativeNoTrail(std::string_view p, bool lookUp) {
   if (p.empty()) return std::string();
   auto finish = [lookUp](std::string base, const std::vector<std::string>& parts) {
@@ -344,7 +350,7 @@ std::string NativeNoTrail(std::string_view p, bool lookUp) {
     char letter = static_cast<char>(win1252::ToUpper(static_cast<unsigned char>(p[0])));
     auto it = m.drives.find(letter);
     if (it == m.drives.end()) return std::string();
-    return finish(it->second, BelowRoot(Split(p.substr(2))));
+    return finish(it->second, PartsBelowRoot(p.substr(2)));
   }
   // UNC "\\server\share\rest".
   if (p.size() > 2 && (p[0] == '\\' || p[0] == '/') && (p[1] == '\\' || p[1] == '/')) {

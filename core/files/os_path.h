@@ -98,6 +98,11 @@ void SetMountTable(const std::string& file);
 // reaches the same folder.  "" when no share holds the path.
 std::string UncOf(std::string_view nativePath);
 
+// The components of the part of a path below the root of a drive or a
+// share (either separator), "." and ".." taken as Windows takes them: ".."
+// at the root stays at the root.
+std::vector<std::string> PartsBelowRoot(std::string_view rest);
+
 // The drive form of a native absolute path that lies inside a drive of
 // OSTREVO_DRIVES, the deepest one holding it: "X:" and the rest of the
 // path with "\" separators ("X:\" for the drive's folder itself).  "" when

@@ -1,7 +1,6 @@
 #include "core/files/shown_path.h"
 
 #include <filesystem>
-#include <vector>
 
 #include "core/files/os_path.h"
 
@@ -10,24 +9,11 @@ namespace {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
-// The components of `rest`, "." and ".." taken by the text; ".." at the
-// root stays at the root.
+// The components of `rest` as "\" and each one; ".." at the root stays at
+// the root.
 std::string BelowRootShown(std::string_view rest) {
-  std::vector<std::string_view> parts;
-  size_t pos = 0;
-  while (pos <= rest.size()) {
-    size_t end = pos;
-    while (end < rest.size() && !IsSeparator(rest[end])) ++end;
-    const std::string_view part = rest.substr(pos, end - pos);
-    if (part == "..") {
-      if (!parts.empty()) parts.pop_back();
-    } else if (!part.empty() && part != ".") {
-      parts.push_back(part);
-    }
-    pos = end + 1;
-  }
   std::string out;
-  for (std::string_view part : parts) {
+  for (const std::string& part : PartsBelowRoot(rest)) {
     out += '\\';
     out += part;
   }

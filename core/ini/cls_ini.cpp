@@ -390,9 +390,9 @@ void clsINI::LoadLines(std::string text) {
 
 void clsINI::ReadIniFile(const std::string& fileName) { Load(fileName, nullptr); }
 
+// A lock not held has no native path: the load then fails as unreadable.
 void clsINI::ReadLockedFile(const std::string& fileName, const osfile::FileLock& lock) {
-  const std::string native = lock.locked() ? lock.native() : std::string();
-  Load(fileName, &native);
+  Load(fileName, &lock.native());
 }
 
 void clsINI::ReadNativeFile(const std::string& fileName, const std::string& nativePath) {
