@@ -311,7 +311,7 @@ std::string DriveOf(std::string_view nativePath) {
   }
   if (!best) return std::string();
   const std::string_view rest = nativePath.substr(best->second == "/" ? 0 : best->second.size());
-  const std::string below = SuiteForm(rest);
+  const std::string below = SuiteText(rest);  // a part below the drive, never a folder of its own
   return std::string(1, best->first) + ":" + (below.empty() ? "\\" : below);
 }
 

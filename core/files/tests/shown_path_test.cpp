@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <filesystem>
+
 #include "core/base/win1252.h"
 #include "core/files/os_path.h"
 #include "test_support/drives.h"
@@ -65,6 +67,17 @@ TEST_F(ShownPathTest, EveryFormOfAPathIsShownInOne) {
     // Shown once, shown the same again.
     EXPECT_EQ(ospath::ShownPath(ospath::ShownPath(c.path)), c.shown);
   }
+}
+
+// Showing a path is no resolving: the part of it below a drive is never
+// taken for a folder of this machine's root with that spelling.
+TEST_F(ShownPathTest, ShowingAPathInsideADriveLeadsNoOtherPathToIt) {
+  std::filesystem::create_directories(Path("Отчёты"));
+  EXPECT_EQ(ospath::ShownPath(ospath::SuiteForm(Path("Отчёты")) + "\\x.xls"), "C:\\??????\\x.xls");
+  EXPECT_NE(ospath::Native("\\??????"), "/Отчёты");
+  EXPECT_NE(ospath::Native("\\??????\\x.xls"), "/Отчёты/x.xls");
+  // The folder itself is still reached by its own suite form.
+  EXPECT_EQ(ospath::Native(ospath::SuiteForm(Path("Отчёты"))), Path("Отчёты"));
 }
 
 TEST_F(ShownPathTest, ARelativePathIsShownFromTheCurrentFolder) {
