@@ -15,13 +15,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QDialog>
-#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QKeySequence>
 #include <QLabel>
 #include <QPointer>
-#include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <map>
@@ -29,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "test_support/gui/next_modal.h"
 #include "test_support/gui/wait.h"
 #include "test_support/gui/xvfb_server.h"
 #include "ui_helpers/x11/x11_windows.h"
@@ -215,28 +213,7 @@ inline std::string SweepNextModal(
       return SweepOnceItHoldsTheKeyboard(w);
     }) {
   std::string result = "no modal window opened\n";
-  QWidget* before = QApplication::activeModalWidget();
-  QTimer poll;
-  QElapsedTimer waited;
-  waited.start();
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    QPointer<QWidget> m = QApplication::activeModalWidget();
-    if (!m || m == before) {
-      if (waited.elapsed() > 15000) poll.stop();
-      return;
-    }
-    poll.stop();
-    result = sweep(m);
-    // A sweep that ended the window itself (an answer given) leaves it so.
-    if (!m || !m->isVisible()) return;
-    if (auto* d = qobject_cast<QDialog*>(m.data()))
-      d->reject();
-    else
-      m->close();
-  });
-  poll.start(50);
-  open();
-  poll.stop();
+  OnNextModal(open, [&](QWidget* m) { result = sweep(m); });
   return result;
 }
 

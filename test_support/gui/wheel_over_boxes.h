@@ -12,7 +12,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTimeEdit>
-#include <QDialog>
 #include <QEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -20,13 +19,13 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextEdit>
-#include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "test_support/gui/next_modal.h"
 #include "test_support/gui/screen_fit.h"
 #include "test_support/gui/wait.h"
 #include "test_support/gui/xvfb_server.h"
@@ -210,29 +209,6 @@ inline std::string SweepShown(QWidget* window, bool managed, SweepCount& count) 
   out += ListsScrollUnderWheel(window, &n);
   count.lists += n;
   return out;
-}
-
-// Runs `act` on the next modal window that `open` brings up, once it is
-// shown, then closes it as Escape does; false when none came.
-inline bool OnNextModal(const std::function<void()>& open, const std::function<void(QWidget*)>& act) {
-  QPointer<QWidget> before = QApplication::activeModalWidget();
-  bool ran = false;
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    QPointer<QWidget> m = QApplication::activeModalWidget();
-    if (!m || m == before || !m->isVisible()) return;
-    poll.stop();
-    ran = true;
-    act(m);
-    if (auto* d = qobject_cast<QDialog*>(m.data()))
-      d->reject();
-    else if (m)
-      m->close();
-  });
-  poll.start(20);
-  open();
-  poll.stop();
-  return ran;
 }
 
 }  // namespace testing_support

@@ -13,12 +13,17 @@
 namespace ui {
 namespace {
 
+// A box whose value the wheel steps.
+bool IsSteppedBox(const QObject* o) {
+  return qobject_cast<const QComboBox*>(o) || qobject_cast<const QAbstractSpinBox*>(o);
+}
+
 // Up from `w` inside its window: the box whose value the wheel steps, when
 // `w` is one or a part of one.  A scrolled area on the way is no part of a
 // box: it scrolls under the wheel as it always does.
 QWidget* SteppedBox(QWidget* w) {
   for (; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
-    if (qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractSpinBox*>(w)) return w;
+    if (IsSteppedBox(w)) return w;
     if (qobject_cast<QAbstractScrollArea*>(w)) return nullptr;
   }
   return nullptr;
@@ -73,8 +78,8 @@ class WheelOnlyWithFocus : public QObject {
 
  protected:
   bool eventFilter(QObject* o, QEvent* e) override {
-    if (e->type() == QEvent::Polish && o->isWidgetType()) {
-      if (QWidget* box = SteppedBox(static_cast<QWidget*>(o)); box == o) NoWheelFocus(box);
+    if (e->type() == QEvent::Polish) {
+      if (IsSteppedBox(o)) NoWheelFocus(static_cast<QWidget*>(o));
       return false;
     }
     if (e->type() != QEvent::Wheel) return false;

@@ -45,6 +45,7 @@ using testing_support::ShowSettled;
 using testing_support::SweepAltKeys;
 using testing_support::SweepNextModal;
 using testing_support::WaitFor;
+using x_input::Key;
 
 class PellamarAltKeys : public TempDirTest, public ::testing::WithParamInterface<bool> {
  protected:
@@ -103,7 +104,6 @@ class PellamarAltKeys : public TempDirTest, public ::testing::WithParamInterface
     })) << "the search holds no keyboard";
     return search;
   }
-  void Key(const std::string& k) { ASSERT_EQ(testing_support::RunTool({"xdotool", "key", k}), 0) << k; }
 
   ui::MessageScript quiet_;
   std::unique_ptr<testing_support::Desktop> desktop_;

@@ -9,7 +9,6 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,7 +16,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QTimer>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -33,6 +31,7 @@
 #include "core/base/win1252.h"
 #include "core/files/adds_filedb.h"
 #include "suite_data/suite_config.h"
+#include "test_support/gui/next_modal.h"
 #include "test_support/gui/screen_fit.h"
 #include "test_support/gui/wait.h"
 #include "test_support/gui/window_manager.h"
@@ -162,24 +161,11 @@ class PellamarScreens : public TempDirTest, public ::testing::WithParamInterface
       const std::function<void()>& open,
       const std::function<void(QWidget*)>& close = [](QWidget* w) { static_cast<QDialog*>(w)->reject(); }) {
     std::string result = "no modal window opened\n";
-    QWidget* before = QApplication::activeModalWidget();
-    QTimer poll;
-    QElapsedTimer waited;
-    waited.start();
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-      QWidget* m = QApplication::activeModalWidget();
-      if (!m || m == before) {
-        if (waited.elapsed() > 15000) poll.stop();
-        return;
-      }
-      poll.stop();
+    testing_support::OnNextModal(open, [&](QWidget* m) {
       result =
           ShowSettled(m, Managed()) ? ScreenMisfits(m) : m->objectName().toStdString() + " never settled\n";
       close(m);
     });
-    poll.start(50);
-    open();
-    poll.stop();
     return result;
   }
 

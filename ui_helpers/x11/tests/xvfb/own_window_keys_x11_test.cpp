@@ -23,8 +23,8 @@
 #include <string>
 
 #include "test_support/gui/alt_key_sweep.h"
+#include "test_support/gui/desktop.h"
 #include "test_support/gui/wait.h"
-#include "test_support/gui/window_manager.h"
 #include "test_support/gui/xvfb_server.h"
 #include "ui_helpers/base/own_window_keys.h"
 #include "ui_helpers/x11/x11_windows.h"
@@ -52,12 +52,8 @@ void AddButtons(QWidget* window, std::initializer_list<const char*> captions,
 class OwnWindowKeysX11 : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
-    SKIP_WITHOUT_X();
+    START_DESKTOP(desktop_);
     if (::access("/usr/bin/xdotool", X_OK) != 0) GTEST_SKIP() << "xdotool is not installed";
-    if (GetParam()) {
-      wm_ = std::make_unique<testing_support::WindowManager>();
-      ASSERT_TRUE(wm_->ready()) << "openbox did not start";
-    }
     ui::UseOwnWindowKeys();
     main_.setObjectName("main");
     new QVBoxLayout(&main_);
@@ -88,7 +84,7 @@ class OwnWindowKeysX11 : public ::testing::TestWithParam<bool> {
     ASSERT_TRUE(WaitFor([&] { return HoldsTheKeyboard(tool_); })) << "the tool window has no keyboard";
     text_->setFocus();
   }
-  void TearDown() override { wm_.reset(); }
+  void TearDown() override { desktop_.reset(); }
 
   void Key(const std::string& k) { ASSERT_EQ(RunTool({"xdotool", "key", k}), 0) << k; }
   int Clicks(const std::string& name) { return clicks_[name]; }
@@ -97,7 +93,7 @@ class OwnWindowKeysX11 : public ::testing::TestWithParam<bool> {
     WaitFor([] { return false; }, 300);
   }
 
-  std::unique_ptr<testing_support::WindowManager> wm_;
+  std::unique_ptr<testing_support::Desktop> desktop_;
   std::map<std::string, int> clicks_;
   QWidget main_;
   QWidget* tool_ = nullptr;
@@ -185,8 +181,6 @@ TEST_P(OwnWindowKeysX11, ADialogsKeysAreItsOwn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktop, OwnWindowKeysX11, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& p) {
-                           return p.param ? "UnderOpenbox" : "WithoutWindowManager";
-                         });
+                         testing_support::DesktopName);
 
 }  // namespace

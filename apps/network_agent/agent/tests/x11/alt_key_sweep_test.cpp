@@ -6,7 +6,6 @@
 #include "test_support/gui/alt_key_sweep.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QListWidget>
 #include <QPushButton>
@@ -16,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "apps/network_agent/agent/tests/agent_test_support.h"
+#include "apps/network_agent/agent/tests/x11/agent_on_x.h"
 #include "apps/network_agent/delay_board/wn_demoras.h"
 #include "core/files/os_path.h"
 #include "test_support/gui/desktop.h"
@@ -35,20 +34,7 @@ void Shown(QWidget* w, bool managed) {
   ASSERT_TRUE(WaitFor([&] { return HoldsTheKeyboard(w); })) << testing_support::NameOf(w);
 }
 
-class AgentAltKeys : public AgentWindowTest, public ::testing::WithParamInterface<bool> {
- protected:
-  void SetUp() override {
-    AgentWindowTest::SetUp();
-    START_DESKTOP(desktop_);
-    if (::access("/usr/bin/xdotool", X_OK) != 0) GTEST_SKIP() << "xdotool is not installed";
-  }
-  void TearDown() override {
-    window_.reset();
-    desktop_.reset();
-    AgentWindowTest::TearDown();
-  }
-  std::unique_ptr<testing_support::Desktop> desktop_;
-};
+class AgentAltKeys : public AgentOnXTest {};
 
 TEST_P(AgentAltKeys, EachKeyOfEachWindowReachesItsOwnControl) {
   wnPrincipal& w = NewWindow();

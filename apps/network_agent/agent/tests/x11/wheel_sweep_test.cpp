@@ -7,7 +7,7 @@
 
 #include <QComboBox>
 
-#include "apps/network_agent/agent/tests/agent_test_support.h"
+#include "apps/network_agent/agent/tests/x11/agent_on_x.h"
 #include "apps/network_agent/delay_board/tests/delay_board_test_support.h"
 #include "core/datetime/adds_datetime.h"
 #include "test_support/gui/desktop.h"
@@ -20,20 +20,7 @@ using testing_support::SweepShown;
 
 bool NoXdotool() { return ::access("/usr/bin/xdotool", X_OK) != 0; }
 
-class AgentWheel : public AgentWindowTest, public ::testing::WithParamInterface<bool> {
- protected:
-  void SetUp() override {
-    AgentWindowTest::SetUp();
-    START_DESKTOP(desktop_);
-    if (NoXdotool()) GTEST_SKIP() << "xdotool is not installed";
-  }
-  void TearDown() override {
-    window_.reset();
-    desktop_.reset();
-    AgentWindowTest::TearDown();
-  }
-  std::unique_ptr<testing_support::Desktop> desktop_;
-};
+class AgentWheel : public AgentOnXTest {};
 
 TEST_P(AgentWheel, NoBoxOfTheWindowChangesUnderTheWheelWithoutTheFocus) {
   // Updated today: the start asks nothing and fetches nothing.
