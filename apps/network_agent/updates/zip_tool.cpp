@@ -198,7 +198,7 @@ bool ZipTool::Extract(const std::string& archive, const std::string& folder,
   // is sealed with a password, a link or another kind of file, and where
   // its data lies.  Nothing of it reaches the file system as a name or an
   // argument; each file is unpacked under a name of the restore's own.
-  const std::optional<std::vector<ZipEntry>> directory = ReadZipDirectory(source);
+  const std::optional<std::vector<ZipEntry>> directory = ReadZipDirectory(zip.get(), zipSize);
   if (!directory) return unreadable();
   if (directory->empty()) return refuse("El archivo " + win1252::ToUtf8(shown) + " está vacío.");
   if (directory->size() > limitFiles)
