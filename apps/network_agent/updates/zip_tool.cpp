@@ -258,9 +258,9 @@ bool ZipTool::Extract(const std::string& archive, const std::string& folder,
   // list, then each one renamed into place.
   std::string aside = dir + "/.restaurar-XXXXXX";
   if (!::mkdtemp(aside.data())) return unreadable();
+  // The placing keeps the files it replaces in a folder of its own there.
   const std::string unpackDir = aside + "/contenido";
-  const std::string keptDir = aside + "/anteriores";
-  if (!fs::create_directory(unpackDir, ec) || !fs::create_directory(keptDir, ec)) {
+  if (!fs::create_directory(unpackDir, ec)) {
     fs::remove_all(aside, ec);
     return unreadable();
   }
