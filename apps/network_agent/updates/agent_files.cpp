@@ -83,15 +83,9 @@ std::vector<std::string> TrustedLines(const std::string& suiteFolder) {
 }
 
 std::vector<std::string> TrustedLinesOfFile(const std::string& nativeFile) {
-  const size_t slash = nativeFile.rfind('/');
-  if (slash == std::string::npos) return {};
-  const posix_io::UniqueFd folder(
-      ::open(slash == 0 ? "/" : nativeFile.substr(0, slash).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   std::string text;
   osfile::FileStamp stamp;
-  if (!folder ||
-      osfile::ReadAt(folder.get(), nativeFile.substr(slash + 1), text, &stamp) != osfile::ReadStatus::Ok)
-    return {};
+  if (osfile::ReadNative(nativeFile, text, &stamp) != osfile::ReadStatus::Ok) return {};
   clsINI ini;
   ini.ReadIniText("", text, stamp);
   return TrustedLinesOf(ini);

@@ -312,6 +312,19 @@ std::map<std::pair<dev_t, ino_t>, HeldMark>& Marks() {
   return marks;
 }
 
+// The aside folders (".restaurar-*") in the folder, in order of name.
+std::vector<std::string> AsideFolders(const std::string& dir) {
+  std::vector<std::string> asides;
+  posix_io::DirHandle d(dir.c_str());
+  while (d)
+    if (const dirent* e = d.Next(); !e)
+      break;
+    else if (std::string name = e->d_name; name.rfind(kAsidePrefix, 0) == 0)
+      asides.push_back(dir + "/" + name);
+  std::sort(asides.begin(), asides.end());
+  return asides;
+}
+
 }  // namespace
 
 RestoreMark::RestoreMark(const std::string& dir, std::chrono::milliseconds wait) {
@@ -468,19 +481,13 @@ std::vector<RecoveredRestore> RecoverRestores(
     const std::string& dir, std::chrono::milliseconds wait,
     const std::function<void(const std::vector<ReplacedFile>&)>& whole) {
   std::vector<RecoveredRestore> found;
+  // A start without any aside folder, nearly every one, neither takes the
+  // mark nor waits for it.
+  if (AsideFolders(dir).empty()) return found;
   const RestoreMark mark(dir, wait);
   if (!mark.held()) return found;
-  std::vector<std::string> asides;
-  {
-    posix_io::DirHandle d(dir.c_str());
-    while (d)
-      if (const dirent* e = d.Next(); !e)
-        break;
-      else if (std::string name = e->d_name; name.rfind(kAsidePrefix, 0) == 0)
-        asides.push_back(dir + "/" + name);
-  }
-  std::sort(asides.begin(), asides.end());
-  for (const std::string& aside : asides) {
+  // Listed again: a restore that held the mark meanwhile may have left one.
+  for (const std::string& aside : AsideFolders(dir)) {
     // Only a real folder of this user's: another user's restore is his
     // agent's to finish, and a link leads out of the folder.
     const posix_io::StatResult st = posix_io::Lstat(aside);

@@ -198,7 +198,7 @@ bool ZipTool::Extract(const std::string& archive, const std::string& folder,
   // is sealed with a password, a link or another kind of file, and where
   // its data lies.  Nothing of it reaches the file system as a name or an
   // argument; each file is unpacked under a name of the restore's own.
-  const std::optional<std::vector<ZipEntry>> directory = ReadZipDirectory(source);
+  const std::optional<std::vector<ZipEntry>> directory = ReadZipDirectory(zip.get(), zipSize);
   if (!directory) return unreadable();
   if (directory->empty()) return refuse("El archivo " + win1252::ToUtf8(shown) + " está vacío.");
   if (directory->size() > limitFiles)
@@ -258,9 +258,9 @@ bool ZipTool::Extract(const std::string& archive, const std::string& folder,
   // list, then each one renamed into place.
   std::string aside = dir + "/.restaurar-XXXXXX";
   if (!::mkdtemp(aside.data())) return unreadable();
+  // The placing keeps the files it replaces in a folder of its own there.
   const std::string unpackDir = aside + "/contenido";
-  const std::string keptDir = aside + "/anteriores";
-  if (!fs::create_directory(unpackDir, ec) || !fs::create_directory(keptDir, ec)) {
+  if (!fs::create_directory(unpackDir, ec)) {
     fs::remove_all(aside, ec);
     return unreadable();
   }

@@ -1,7 +1,9 @@
 #include "apps/network_agent/updates/logic/zip_directory.h"
 
+#include <unistd.h>
+
 #include <algorithm>
-#include <fstream>
+#include <cerrno>
 
 #include "core/base/win1252.h"
 
@@ -43,12 +45,16 @@ std::uint64_t Le(const std::string& b, size_t at, int bytes) {
   return v;
 }
 
-bool ReadAt(std::ifstream& in, std::uint64_t at, std::uint64_t size, std::string& out) {
+bool ReadAt(int fd, std::uint64_t at, std::uint64_t size, std::string& out) {
   out.assign(size, '\0');
-  in.clear();
-  in.seekg(static_cast<std::streamoff>(at));
-  in.read(out.data(), static_cast<std::streamsize>(size));
-  return static_cast<std::uint64_t>(in.gcount()) == size;
+  for (std::uint64_t done = 0; done < size;) {
+    const ssize_t n =
+        ::pread(fd, out.data() + done, static_cast<size_t>(size - done), static_cast<off_t>(at + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::uint64_t>(n);
+  }
+  return true;
 }
 
 bool IsControl(char c) {
@@ -141,20 +147,15 @@ std::string ShownName(std::string_view name) {
   return shown;
 }
 
-std::optional<std::vector<ZipEntry>> ReadZipDirectory(const std::string& nativePath,
+std::optional<std::vector<ZipEntry>> ReadZipDirectory(int fd, std::uint64_t fileSize,
                                                       std::uint64_t maxDirectoryBytes) {
-  std::ifstream in(nativePath, std::ios::binary);
-  if (!in) return std::nullopt;
-  in.seekg(0, std::ios::end);
-  const std::streamoff end = in.tellg();
-  if (end < static_cast<std::streamoff>(kEndSize)) return std::nullopt;
-  const auto fileSize = static_cast<std::uint64_t>(end);
+  if (fileSize < kEndSize) return std::nullopt;
 
   // The end record is the last one whose comment reaches the end of the
   // file exactly: a comment may hold the signature's bytes itself.
   const std::uint64_t tailSize = std::min<std::uint64_t>(fileSize, kEndSize + kMaxComment);
   std::string tail;
-  if (!ReadAt(in, fileSize - tailSize, tailSize, tail)) return std::nullopt;
+  if (!ReadAt(fd, fileSize - tailSize, tailSize, tail)) return std::nullopt;
   size_t at = std::string::npos;
   for (size_t p = tail.size() - kEndSize + 1; p-- > 0;) {
     if (Le(tail, p, 4) == kEndSignature && p + kEndSize + Le(tail, p + 20, 2) == tail.size()) {
@@ -171,11 +172,11 @@ std::optional<std::vector<ZipEntry>> ReadZipDirectory(const std::string& nativeP
   std::uint64_t dirAt = Le(tail, at + 16, 4);
   if (count == 0xFFFF || dirSize == 0xFFFFFFFF || dirAt == 0xFFFFFFFF) {
     std::string locator, end64;
-    if (endAt < kZip64LocatorSize || !ReadAt(in, endAt - kZip64LocatorSize, kZip64LocatorSize, locator) ||
+    if (endAt < kZip64LocatorSize || !ReadAt(fd, endAt - kZip64LocatorSize, kZip64LocatorSize, locator) ||
         Le(locator, 0, 4) != kZip64LocatorSignature)
       return std::nullopt;
     const std::uint64_t end64At = Le(locator, 8, 8);
-    if (end64At > endAt || endAt - end64At < kZip64EndSize || !ReadAt(in, end64At, kZip64EndSize, end64) ||
+    if (end64At > endAt || endAt - end64At < kZip64EndSize || !ReadAt(fd, end64At, kZip64EndSize, end64) ||
         Le(end64, 0, 4) != kZip64EndSignature)
       return std::nullopt;
     count = Le(end64, 32, 8);
@@ -187,7 +188,7 @@ std::optional<std::vector<ZipEntry>> ReadZipDirectory(const std::string& nativeP
   if (count > dirSize / kEntrySize) return std::nullopt;
 
   std::string dir;
-  if (!ReadAt(in, dirAt, dirSize, dir)) return std::nullopt;
+  if (!ReadAt(fd, dirAt, dirSize, dir)) return std::nullopt;
   std::vector<ZipEntry> entries;
   entries.reserve(static_cast<size_t>(count));
   size_t q = 0;

@@ -39,10 +39,11 @@ std::string EntryName(const ZipEntry& entry);
 bool HasControlCharacter(std::string_view name);
 std::string ShownName(std::string_view name);
 
-// The entries of the archive at nativePath, in order; an empty list for an
-// archive without any.  No value when the file is no zip archive of one
-// part, or its directory is cut short or larger than maxDirectoryBytes.
-std::optional<std::vector<ZipEntry>> ReadZipDirectory(const std::string& nativePath,
+// The entries of the archive open at `fd` (`fileSize` bytes long), in
+// order; an empty list for an archive without any.  No value when the file
+// is no zip archive of one part, or its directory is cut short or larger
+// than maxDirectoryBytes.
+std::optional<std::vector<ZipEntry>> ReadZipDirectory(int fd, std::uint64_t fileSize,
                                                       std::uint64_t maxDirectoryBytes = 64ull << 20);
 
 }  // namespace updates
