@@ -403,6 +403,7 @@ std::vector<Entry> ListFolder(const std::string& nativeDir) {
     if (name == "." || name == "..") continue;
     Entry en;
     en.name = FromNative(name);
+    en.native = name;
     if (e->d_type == DT_DIR || e->d_type == DT_REG) {
       en.isDir = e->d_type == DT_DIR;
       en.isFile = e->d_type == DT_REG;

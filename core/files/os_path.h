@@ -42,7 +42,8 @@ std::string FromNative(std::string_view nativeName);
 std::string SuiteForm(std::string_view nativePath);
 
 struct Entry {
-  std::string name;  // suite text (Windows-1252)
+  std::string name;    // suite text (Windows-1252)
+  std::string native;  // the name on disk, which `name` may not spell
   bool isDir = false;
   // A regular file as the listing saw it, no link followed (a link, or a
   // file system that does not tell the type, leaves it false).

@@ -157,7 +157,9 @@ bool ZipTool::Add(const std::string& archive, const std::string& folder,
     if (e.isDir) continue;
     for (const auto& m : masks) {
       if (ospath::MaskMatch(m, e.name)) {
-        args.push_back("./" + win1252::ToUtf8(e.name));
+        // By the name on disk: zip leaves out a name it cannot find (the
+        // suite text of one it cannot spell, "????.ini") without failing.
+        args.push_back("./" + e.native);
         ++files;
         break;
       }

@@ -3,8 +3,10 @@
 // restore, the shortcuts, and the timers around every action.
 #include "apps/network_agent/updates/agent_actions.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <QTimer>
 #include <algorithm>
@@ -16,6 +18,7 @@
 #include "apps/network_agent/shell_folders/shell_folders.h"
 #include "apps/network_agent/updates/agent_files.h"
 #include "apps/network_agent/updates/logic/update_protocol.h"
+#include "apps/network_agent/updates/logic/zip_directory.h"
 #include "apps/network_agent/updates/tests/update_test_support.h"
 #include "apps/network_agent/updates/zip_tool.h"
 #include "core/base/win1252.h"
@@ -509,6 +512,25 @@ TEST_F(AgentActionsTest, BackupAndRestoreRoundTripThroughZipAndUnzip) {
   EXPECT_EQ(Requests().back().rfind("/ostrevo/downloadconfiguration.cgi?empresa=&pcname=", 0), 0u)
       << Requests().back();
   EXPECT_EQ(timers_, "stop;start;stop;start;");
+}
+
+// A settings file whose name the suite's text cannot spell goes into the
+// backup all the same, under its own name.
+TEST_F(AgentActionsTest, BackupTakesEveryFileByItsNameOnDisk) {
+  WriteBytes(SuiteNative("Travesol.ini"), "[General]\r\n");
+  WriteBytes(SuiteNative("Иван.ini"), "[Иван]\r\n");
+  WriteBytes(SuiteNative("Año.dbs"), "000");
+  const std::string archive = Path("copia.zip");
+  ASSERT_TRUE(updates::ZipTool::Add(ospath::SuiteForm(archive), ctx_.SuiteFolder, {"*.ini", "*.dbs"}));
+  const int fd = ::open(archive.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  const auto directory = updates::ReadZipDirectory(fd, std::filesystem::file_size(archive));
+  ::close(fd);
+  ASSERT_TRUE(directory);
+  std::vector<std::string> names;
+  for (const auto& e : *directory) names.push_back(e.name);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Año.dbs", "Travesol.ini", "Иван.ini"}));
 }
 
 TEST_F(AgentActionsTest, FailedUploadSaysSo) {
