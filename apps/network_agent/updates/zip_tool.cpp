@@ -169,6 +169,9 @@ bool ZipTool::Add(const std::string& archive, const std::string& folder,
   return Run(zip, args, dir, limitSeconds) == 0;
 }
 
+constexpr const char* kAnotherRestore =
+    "Otra copia de Quorvin está restaurando ficheros en la carpeta del sistema.";
+
 bool ZipTool::Extract(const std::string& archive, const std::string& folder,
                       const std::vector<std::string>& masks, std::string& message,
                       std::vector<std::string>& refused, int limitSeconds, std::uint64_t limitBytes,
@@ -256,6 +259,11 @@ bool ZipTool::Extract(const std::string& archive, const std::string& folder,
   }
   if (wanted.empty()) return refuse(NothingToRestore(shown, masks));
 
+  // The folder's restore mark is held from before the aside folder exists,
+  // so that no other process's start takes it for a restore cut short.
+  const RestoreMark mark(dir);
+  if (!mark.held()) return refuse(kAnotherRestore);
+
   // Only those files are unpacked, aside, each under its number in the
   // list, then each one renamed into place.
   std::string aside = dir + "/.restaurar-XXXXXX";
@@ -306,8 +314,7 @@ bool ZipTool::Extract(const std::string& archive, const std::string& folder,
   const PlaceResult placing = PlaceRestoredFiles(dir, aside, files);
   for (const std::string& name : placing.skipped)
     if (std::find(refused.begin(), refused.end(), name) == refused.end()) refused.push_back(name);
-  if (placing.outcome == PlaceResult::Outcome::Busy)
-    return refuse("Otra copia de Quorvin está restaurando ficheros en la carpeta del sistema.");
+  if (placing.outcome == PlaceResult::Outcome::Busy) return refuse(kAnotherRestore);
   if (placing.outcome == PlaceResult::Outcome::NotPlaced) {
     message = win1252::FromUtf8("El fichero " + named(placing.notPlaced) + " del archivo " +
                                 win1252::ToUtf8(shown) +

@@ -108,6 +108,13 @@ TEST_F(RestoreCutShortTest, ARestoreThatAnotherProcessRunsIsLeftToIt) {
   EXPECT_EQ(message, win1252::FromUtf8("Otra copia de Quorvin está restaurando ficheros en la carpeta del "
                                        "sistema. No se ha restaurado nada."));
   EXPECT_EQ(AsideFolders(suite).size(), 1u);
+  // Refused before anything is unpacked: a bound that the unpacking would
+  // pass at once is never reached.
+  EXPECT_FALSE(updates::ZipTool::Extract(ospath::SuiteForm(r.archive), ospath::SuiteForm(suite),
+                                         {"*.ini", "*.dbs"}, message, refused, 30, 1));
+  EXPECT_EQ(message, win1252::FromUtf8("Otra copia de Quorvin está restaurando ficheros en la carpeta del "
+                                       "sistema. No se ha restaurado nada."));
+  EXPECT_EQ(AsideFolders(suite).size(), 1u);
   EXPECT_TRUE(child.Kill());
   // Its mark went with it.
   EXPECT_FALSE(updates::RestoreRunsIn(suite));
