@@ -11,13 +11,12 @@
 
 namespace {
 
-// The folder of the running program, as suite text that leads back to it
-// also where its name is beyond what that text spells.
+// The folder of the running program, as suite text.
 std::string ProgramFolder() {
   std::string exe = ospath::ProgramFile();
   std::error_code ec;
-  if (exe.empty()) return ospath::SuiteForm(std::filesystem::current_path(ec).string());
-  return ospath::SuiteForm(std::filesystem::path(exe).parent_path().string());
+  if (exe.empty()) return ospath::FromNative(std::filesystem::current_path(ec).string());
+  return ospath::FromNative(std::filesystem::path(exe).parent_path().string());
 }
 
 }  // namespace
