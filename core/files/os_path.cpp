@@ -200,12 +200,6 @@ std::string Resolve(std::string base, const std::vector<std::string>& parts) {
 std::mutex g_spelledMutex;
 std::map<std::string, std::string>* g_spelled = nullptr;
 
-std::string SuiteText(std::string_view nativePath) {
-  std::string s = win1252::FromUtf8(nativePath);
-  std::replace(s.begin(), s.end(), '/', '\\');
-  return s;
-}
-
 void RememberSpelling(std::string_view nativePath, std::string suite) {
   std::string native = TrimSlash(std::string(nativePath));
   while (suite.size() > 1 && suite.back() == '\\') suite.pop_back();
@@ -386,6 +380,12 @@ std::string Native(std::string_view p) { return WithTrail(NativeNoTrail(p, true)
 std::string NativeAsWritten(std::string_view p) { return WithTrail(NativeNoTrail(p, false), p); }
 
 std::string FromNative(std::string_view nativeName) { return win1252::FromUtf8(nativeName); }
+
+std::string SuiteText(std::string_view nativePath) {
+  std::string s = FromNative(nativePath);
+  std::replace(s.begin(), s.end(), '/', '\\');
+  return s;
+}
 
 std::string SuiteForm(std::string_view nativePath) {
   std::string s = SuiteText(nativePath);

@@ -32,6 +32,11 @@ std::string NativeAsWritten(std::string_view suitePath);
 // A native name (UTF-8, as the file system returns it) as suite text.
 std::string FromNative(std::string_view nativeName);
 
+// A native path as suite text only: the folder separators become "\" and
+// nothing is remembered.  For a path that is shown or named, never
+// resolved again.
+std::string SuiteText(std::string_view nativePath);
+
 // Suite form of a native absolute path: the folder separators become "\".
 // Where that form loses something (a name that Windows-1252 cannot spell
 // becomes "?", a "\" inside a name reads as a separator), the native path

@@ -34,16 +34,23 @@ std::string ShownPath(std::string_view path) {
   } else if (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])) {
     shown = "\\" + BelowRootShown(path.substr(2));
   } else {
-    std::error_code ec;
-    std::filesystem::path native(NativeAsWritten(path));
-    if (native.is_relative()) native = std::filesystem::absolute(native, ec);
-    const std::string normal = native.lexically_normal().string();
-    shown = DriveOf(normal);
-    if (shown.empty()) shown = UncOf(normal);
-    if (shown.empty()) shown = BelowRootShown(SuiteForm(normal));
-    if (shown.empty()) shown = "\\";
+    shown = ShownNativePath(NativeAsWritten(path));
   }
   if (trail && shown.back() != '\\') shown += '\\';
+  return shown;
+}
+
+std::string ShownNativePath(std::string_view nativePath) {
+  if (nativePath.empty()) return std::string();
+  std::error_code ec;
+  std::filesystem::path native(nativePath);
+  if (native.is_relative()) native = std::filesystem::absolute(native, ec);
+  const std::string normal = native.lexically_normal().string();
+  std::string shown = DriveOf(normal);
+  if (shown.empty()) shown = UncOf(normal);
+  if (shown.empty()) shown = BelowRootShown(SuiteText(normal));
+  if (shown.empty()) shown = "\\";
+  if (nativePath.back() == '/' && shown.back() != '\\') shown += '\\';
   return shown;
 }
 

@@ -185,9 +185,9 @@ bool Operation::CopyOrMove(const std::vector<Item>& items, std::string_view to, 
   std::string folderToMake = newFolder ? target : (intoFolder ? "" : shellfs::Parent(target));
   if (!folderToMake.empty() && !fs::is_directory(folderToMake, ec)) {
     if (!NoConfirm() && !(flags_ & AddsShell::kNoConfirmMkdir)) {
-      auto a = Ask(FileOperationQuestion::CreateFolder,
-                   "La carpeta '" + ospath::ShownPath(ospath::SuiteForm(folderToMake)) +
-                       T("' no existe. ¿Desea crearla?"));
+      auto a =
+          Ask(FileOperationQuestion::CreateFolder,
+              "La carpeta '" + ospath::ShownNativePath(folderToMake) + T("' no existe. ¿Desea crearla?"));
       if (a == FileOperationAnswer::Cancel) return false;
       if (a == FileOperationAnswer::No) return true;  // nothing to do, as the user chose
     }
@@ -215,11 +215,11 @@ bool Operation::CopyOneFile(const std::string& src, const std::string& dst, cons
   if (exists) {
     if (const posix_io::StatResult a = posix_io::Stat(src);
         a && a.st.st_dev == b.st_dev && a.st.st_ino == b.st_ino) {
-      Error(ospath::SuiteForm(src), "el origen y el destino son el mismo archivo");
+      Error(ospath::SuiteText(src), "el origen y el destino son el mismo archivo");
       return false;
     }
     if (S_ISDIR(b.st_mode)) {
-      Error(ospath::SuiteForm(src), "ya existe una carpeta con ese nombre en el destino");
+      Error(ospath::SuiteText(src), "ya existe una carpeta con ese nombre en el destino");
       return false;
     }
     if (!NoConfirm() && !replaceAll_) {
@@ -240,9 +240,9 @@ bool Operation::CopyOneFile(const std::string& src, const std::string& dst, cons
   long long base = done_;
   bool ok = shellfs::CopyFile(src, dst, true, [&](long long n) {
     done_ = base + n;
-    return Progress(ospath::SuiteForm(src), dstSuite);
+    return Progress(ospath::SuiteText(src), dstSuite);
   });
-  if (!ok && !cancelled_) Error(ospath::SuiteForm(src), "no se puede leer el origen o escribir el destino");
+  if (!ok && !cancelled_) Error(ospath::SuiteText(src), "no se puede leer el origen o escribir el destino");
   return ok;
 }
 
@@ -250,11 +250,11 @@ bool Operation::CopyTree(const std::string& src, const std::string& dst, const s
   std::error_code ec;
   if (!fs::is_directory(src, ec)) return CopyOneFile(src, dst, dstSuite);
   if (fs::exists(dst, ec) && !fs::is_directory(dst, ec)) {
-    Error(ospath::SuiteForm(src), "ya existe un archivo con ese nombre en el destino");
+    Error(ospath::SuiteText(src), "ya existe un archivo con ese nombre en el destino");
     return false;
   }
   if (!shellfs::MakeFolders(dst)) {
-    Error(ospath::SuiteForm(src), "no se puede crear la carpeta de destino");
+    Error(ospath::SuiteText(src), "no se puede crear la carpeta de destino");
     return false;
   }
   for (const auto& e : ospath::ListFolder(src)) {

@@ -14,6 +14,7 @@
 #include "apps/network_agent/updates/restore_place.h"
 #include "core/base/adds_error.h"
 #include "core/files/os_path.h"
+#include "core/files/shown_path.h"
 #include "ui_helpers/adds.h"
 #include "ui_helpers/base/message_box.h"
 #include "ui_helpers/base/ui_text.h"
@@ -269,7 +270,7 @@ void wnPrincipal::RecoverCutRestores() {
       case Kind::Stuck:
         text += U("La última recuperación de la configuración se interrumpió y no pudo completarse ni "
                   "deshacerse. Los ficheros anteriores se conservan en ") +
-                ospath::SuiteForm(f.aside) + U("; Quorvin lo intentará de nuevo al iniciarse.");
+                ospath::ShownNativePath(f.aside) + U("; Quorvin lo intentará de nuevo al iniciarse.");
         break;
     }
   }

@@ -359,7 +359,7 @@ void wnPrincipal::cmdMostrar_Click() {
   }
   // The viewer is another program of this machine: it gets the native path.
   if (!StartViewer(viewer, to))
-    ui::MessageBox(this, "No se pudo iniciar el visor " + ospath::ShownPath(ospath::SuiteForm(viewer)) + ".",
+    ui::MessageBox(this, "No se pudo iniciar el visor " + ospath::ShownNativePath(viewer) + ".",
                    ui::MsgButtons::Ok, ui::MsgIcon::Information);
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "core/base/win1252.h"
@@ -78,6 +79,40 @@ TEST_F(ShownPathTest, ShowingAPathInsideADriveLeadsNoOtherPathToIt) {
   EXPECT_NE(ospath::Native("\\??????\\x.xls"), "/Отчёты/x.xls");
   // The folder itself is still reached by its own suite form.
   EXPECT_EQ(ospath::Native(ospath::SuiteForm(Path("Отчёты"))), Path("Отчёты"));
+}
+
+// A native path is shown as its suite form would be, and showing it leaves
+// nothing behind: a folder of the same spelling given later is still the
+// one its suite form leads to.
+TEST_F(ShownPathTest, ANativePathIsShownAsItIsAndLeavesNoSpellingBehind) {
+  std::filesystem::create_directories(Path("Петр"));
+  std::filesystem::create_directories(Path("Иван"));
+  struct Case {
+    std::string why, native, shown;
+  } cases[] = {
+      {"a file in a folder outside Windows-1252", Path("Петр/x.ini"), "C:\\????\\x.ini"},
+      {"that folder, with its final separator", Path("Петр/"), "C:\\????\\"},
+      {"a name holding \"\\\"", Path("Año\\Cañada/x.xls"), win1252::FromUtf8("C:\\Año\\Cañada\\x.xls")},
+      {"the deepest drive holding it", Path("datos/./x.txt"), "D:\\x.txt"},
+      {"inside a share", "/srv/ostrevo-share/Cias/../Master.lst", "\\\\PC1\\Ostrevo\\Master.lst"},
+      {"outside every drive", "/srv/otro/Cias/x.xls", "\\srv\\otro\\Cias\\x.xls"},
+      {"nothing", "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why + ": " + c.native);
+    EXPECT_EQ(ospath::ShownNativePath(c.native), c.shown);
+  }
+  // Outside every drive its suite text is shown, and no spelling is kept
+  // of it: the sibling of the same spelling given later is still reached
+  // by its own suite form.
+  ::setenv("OSTREVO_DRIVES", ("D=" + Path("datos")).c_str(), 1);
+  ospath::ReloadMaps();
+  std::string outside = win1252::FromUtf8(Path("Петр"));
+  std::replace(outside.begin(), outside.end(), '/', '\\');
+  EXPECT_EQ(ospath::ShownNativePath(Path("Петр")), outside);
+  EXPECT_EQ(ospath::ShownNativePath(Path("Петр/x.ini")), outside + "\\x.ini");
+  EXPECT_EQ(ospath::Native(ospath::SuiteForm(Path("Иван"))), Path("Иван"));
+  EXPECT_EQ(ospath::Native(ospath::SuiteForm(Path("Иван")) + "\\x.ini"), Path("Иван/x.ini"));
 }
 
 TEST_F(ShownPathTest, ARelativePathIsShownFromTheCurrentFolder) {
