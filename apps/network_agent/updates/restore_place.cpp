@@ -16,6 +16,7 @@
 
 #include "core/base/event_pump.h"
 #include "core/base/posix_io.h"
+#include "core/base/text_tools.h"
 #include "core/files/os_path.h"
 
 namespace updates {
@@ -145,17 +146,6 @@ bool WriteJournal(const std::string& aside, const Journal& j) {
   return SyncFolder(aside);
 }
 
-std::vector<std::string> Split(const std::string& line, char sep) {
-  std::vector<std::string> parts;
-  size_t pos = 0;
-  for (;;) {
-    const size_t cut = line.find(sep, pos);
-    parts.push_back(line.substr(pos, cut == std::string::npos ? std::string::npos : cut - pos));
-    if (cut == std::string::npos) return parts;
-    pos = cut + 1;
-  }
-}
-
 // The journal as written, or nothing when it is not one whole journal of
 // ours, with paths only where a restore puts them.
 std::optional<Journal> ReadJournal(const std::string& aside) {
@@ -175,13 +165,13 @@ std::optional<Journal> ReadJournal(const std::string& aside) {
   }
   if (text.empty() || text.back() != '\n') return std::nullopt;
   text.pop_back();
-  const std::vector<std::string> lines = Split(text, '\n');
+  const std::vector<std::string> lines = tools::Split(text, '\n');
   if (lines.size() < 3 || lines[0] != kHeader || (lines[1] != kPlacing && lines[1] != kUndoing))
     return std::nullopt;
   Journal j;
   j.undoing = lines[1] == kUndoing;
   for (size_t i = 2; i + 1 < lines.size(); ++i) {
-    const std::vector<std::string> f = Split(lines[i], '\t');
+    const std::vector<std::string> f = tools::Split(lines[i], '\t');
     if (f.size() != 5) return std::nullopt;
     Entry e;
     const auto target = Unescape(f[0]), unpacked = Unescape(f[1]);
