@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <fstream>
@@ -20,6 +21,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace testing_support {
 
@@ -208,5 +210,38 @@ class StoppedHolder {
   bool end_ = false;
   std::thread watchdog_;
 };
+
+// Runs `step(0)` ... `step(n - 1)` in as many child processes, released at
+// the same moment once all exist, so that their steps overlap: each one's
+// exit status (its answer, 0 to 255), or -1 for a child that could not be
+// made, ended by a signal, or was still running at the limit (then killed).
+inline std::vector<int> RunTogether(int n, const std::function<int(int)>& step,
+                                    std::chrono::seconds limit = std::chrono::seconds(120)) {
+  std::vector<int> result(static_cast<size_t>(n), -1);
+  int gate[2];
+  if (::pipe(gate) != 0) return result;
+  std::vector<pid_t> pids;
+  for (int k = 0; k < n; ++k) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::close(gate[1]);
+      char c;
+      while (::read(gate[0], &c, 1) < 0 && errno == EINTR) {
+      }
+      ::alarm(static_cast<unsigned>(limit.count()));
+      ::_exit(step(k) & 255);
+    }
+    pids.push_back(pid);
+  }
+  ::close(gate[0]);
+  ::close(gate[1]);  // every child reads its end of file: all go at once
+  for (int k = 0; k < n; ++k) {
+    int status = 0;
+    if (pids[static_cast<size_t>(k)] > 0 && ::waitpid(pids[static_cast<size_t>(k)], &status, 0) > 0 &&
+        WIFEXITED(status))
+      result[static_cast<size_t>(k)] = WEXITSTATUS(status);
+  }
+  return result;
+}
 
 }  // namespace testing_support

@@ -14,6 +14,7 @@
 #include "core/files/os_path.h"
 #include "core/files/shown_path.h"
 #include "core/shell/adds_shell.h"
+#include "core/shell/desktop_records.h"
 #include "core/shell/shell_fs.h"
 
 namespace fs = std::filesystem;
@@ -295,32 +296,7 @@ bool Operation::Transfer(const Item& src, const std::string& dst, const std::str
   return true;
 }
 
-bool Operation::ToTrash(const Item& item) {
-  // The desktop's trash: files/<name> with info/<name>.trashinfo.
-  const char* dataHome = std::getenv("XDG_DATA_HOME");
-  const char* home = std::getenv("HOME");
-  std::string base = dataHome && *dataHome ? dataHome : (home ? std::string(home) + "/.local/share" : "");
-  if (base.empty()) return false;
-  std::string trash = base + "/Trash";
-  if (!shellfs::MakeFolders(trash + "/files") || !shellfs::MakeFolders(trash + "/info")) return false;
-  std::string name = shellfs::BaseName(item.native);
-  std::string unique = name;
-  for (int n = 2;
-       fs::exists(trash + "/files/" + unique) || fs::exists(trash + "/info/" + unique + ".trashinfo"); ++n)
-    unique = name + "." + std::to_string(n);
-  std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  ::localtime_r(&now, &tm);
-  char when[32];
-  std::strftime(when, sizeof when, "%Y-%m-%dT%H:%M:%S", &tm);
-  std::error_code ec;
-  std::string abs = fs::absolute(item.native, ec).string();
-  std::string info = "[Trash Info]\nPath=" + abs + "\nDeletionDate=" + when + "\n";
-  if (!osfile::WriteAtomicNative(trash + "/info/" + unique + ".trashinfo", info)) return false;
-  if (shellfs::RenameNoReplace(item.native, trash + "/files/" + unique)) return true;
-  ::unlink((trash + "/info/" + unique + ".trashinfo").c_str());
-  return false;
-}
+bool Operation::ToTrash(const Item& item) { return desktoprec::MoveToTrash(item.native); }
 
 bool Operation::Delete(const std::vector<Item>& items) {
   bool all = false;

@@ -13,6 +13,7 @@
 #include "core/files/os_file.h"
 #include "core/files/os_path.h"
 #include "core/shell/adds_shell.h"
+#include "core/shell/desktop_records.h"
 #include "core/shell/shell_fs.h"
 
 namespace {
@@ -43,6 +44,15 @@ std::string XmlEscape(std::string_view s) {
       case '\'':
         r += "&apos;";
         break;
+      case '\t':
+        r += "&#9;";
+        break;
+      case '\n':
+        r += "&#10;";
+        break;
+      case '\r':
+        r += "&#13;";
+        break;
       default:
         r += c;
     }
@@ -61,24 +71,6 @@ std::string Token(std::string_view s) {
   return r;
 }
 
-// One argument of an Exec line: quoted, the quoted form's reserved
-// characters escaped, then the key file's own escape of "\".
-std::string ExecQuote(const std::string& arg) {
-  std::string q = "\"";
-  for (char c : arg) {
-    if (c == '"' || c == '`' || c == '$' || c == '\\') q += '\\';
-    if (c == '%') q += '%';
-    q += c;
-  }
-  q += '"';
-  std::string r;
-  for (char c : q) {
-    if (c == '\\') r += '\\';
-    r += c;
-  }
-  return r;
-}
-
 // "X.exe" names the program "X.exe" or "X" in that folder.
 std::string ProgramNative(const std::string& suitePath) {
   std::string native = ospath::Native(suitePath);
@@ -91,9 +83,11 @@ std::string ProgramNative(const std::string& suitePath) {
 }
 
 // Sets "type=desktop" under [Default Applications], keeping every other line.
+// Other writers of the list wait for the lock, so none loses the other's line.
 void SetDefaultApp(const std::string& file, const std::string& type, const std::string& desktop) {
+  const osfile::FileLock lock(file, osfile::kLockWaitMs, osfile::PathForm::Native);
   std::string text;
-  if (osfile::ReadNative(file, text) == osfile::ReadStatus::Unreadable) return;
+  if (!lock.locked() || lock.Read(text) == osfile::ReadStatus::Unreadable) return;
   std::vector<std::string> lines;
   size_t pos = 0;
   while (pos < text.size()) {
@@ -132,7 +126,7 @@ void SetDefaultApp(const std::string& file, const std::string& type, const std::
   }
   std::string out;
   for (const auto& l : lines) out += l + "\n";
-  osfile::WriteAtomicNative(file, out);
+  lock.Save(out);
 }
 
 std::string IsoNow() {
@@ -144,22 +138,7 @@ std::string IsoNow() {
   return buf;
 }
 
-std::string FileUri(const std::string& absNative) {
-  static const char* hex = "0123456789ABCDEF";
-  std::string r = "file://";
-  for (unsigned char c : absNative) {
-    bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' ||
-                 c == '-' || c == '_' || c == '.' || c == '~';
-    if (plain) {
-      r += static_cast<char>(c);
-    } else {
-      r += '%';
-      r += hex[c >> 4];
-      r += hex[c & 15];
-    }
-  }
-  return r;
-}
+std::string FileUri(const std::string& absNative) { return "file://" + desktoprec::UriPath(absNative); }
 
 }  // namespace
 
@@ -196,23 +175,27 @@ std::optional<bool> AddsShell::Win_AsociarTipoDeArchivo(std::string& Extension, 
                                 "\"/>\n"
                                 "  </mime-type>\n"
                                 "</mime-info>\n");
-  shellfs::MakeFolders(data + "/applications");
+  // An entry whose Exec no desktop could read is not written, nor made the
+  // type's default.
   const std::string desktop = token + ".desktop";
-  osfile::WriteAtomicNative(data + "/applications/" + desktop,
-                            "[Desktop Entry]\n"
-                            "Type=Application\n"
-                            "Name=" +
-                                win1252::ToUtf8(description) +
-                                "\n"
-                                "Exec=" +
-                                ExecQuote(program) +
-                                " %f\n"
-                                "MimeType=" +
-                                type +
-                                ";\n"
-                                "NoDisplay=true\n");
-  shellfs::MakeFolders(config);
-  SetDefaultApp(config + "/mimeapps.list", type, desktop);
+  if (const auto exec = desktoprec::ExecValue({program}, "%f")) {
+    shellfs::MakeFolders(data + "/applications");
+    osfile::WriteAtomicNative(data + "/applications/" + desktop,
+                              "[Desktop Entry]\n"
+                              "Type=Application\n"
+                              "Name=" +
+                                  desktoprec::KeyFileValue(win1252::ToUtf8(description)) +
+                                  "\n"
+                                  "Exec=" +
+                                  *exec +
+                                  "\n"
+                                  "MimeType=" +
+                                  type +
+                                  ";\n"
+                                  "NoDisplay=true\n");
+    shellfs::MakeFolders(config);
+    SetDefaultApp(config + "/mimeapps.list", type, desktop);
+  }
   // The desktop's MIME cache, where its tool is installed.
   const std::string updater = "/usr/bin/update-mime-database";
   if (::access(updater.c_str(), X_OK) == 0) spawner::Run(updater, {updater, mime}, spawner::Quiet());
@@ -226,8 +209,13 @@ bool AddsShell::Win_DocumentosRecientesAgregar(std::string_view FicheroConRutaCo
   std::error_code ec;
   std::string abs = std::filesystem::absolute(native, ec).lexically_normal().string();
   const std::string file = data + "/recently-used.xbel";
+  // The list is read, changed and written back under its lock, so writers
+  // in other processes wait for each other and none loses an entry.
+  shellfs::MakeFolders(data);
+  const osfile::FileLock lock(file, osfile::kLockWaitMs, osfile::PathForm::Native);
+  if (!lock.locked()) return true;
   std::string xbel;
-  osfile::ReadStatus st = osfile::ReadNative(file, xbel);
+  osfile::ReadStatus st = lock.Read(xbel);
   if (st == osfile::ReadStatus::Unreadable) return true;
   if (st == osfile::ReadStatus::Missing || xbel.find("</xbel>") == std::string::npos) {
     if (st == osfile::ReadStatus::Ok && !xbel.empty()) return true;  // a list we cannot read is left alone
@@ -270,8 +258,7 @@ bool AddsShell::Win_DocumentosRecientesAgregar(std::string_view FicheroConRutaCo
       "    </info>\n"
       "  </bookmark>\n";
   xbel.insert(xbel.rfind("</xbel>"), entry);
-  shellfs::MakeFolders(data);
-  osfile::WriteAtomicNative(file, xbel);
+  lock.Save(xbel);
   return true;
 }
 

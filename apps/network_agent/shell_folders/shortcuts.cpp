@@ -14,6 +14,7 @@
 #include "core/files/adds_file.h"
 #include "core/files/os_file.h"
 #include "core/files/os_path.h"
+#include "core/shell/desktop_records.h"
 #include "ui_helpers/process/process.h"
 
 namespace {
@@ -88,7 +89,8 @@ bool WriteGroupMenu(const std::string& rel, bool allUsers) {
   std::error_code ec;
   fs::create_directories(menus, ec);
   fs::create_directories(dirs, ec);
-  const std::string directory = "[Desktop Entry]\nType=Directory\nName=" + name + "\n";
+  const std::string directory =
+      "[Desktop Entry]\nType=Directory\nName=" + desktoprec::KeyFileValue(name) + "\n";
   const std::string menu = "<Menu>\n  <Name>Applications</Name>\n  <Menu>\n    <Name>" + XmlText(name) +
                            "</Name>\n    <Directory>" + id +
                            ".directory</Directory>\n    <Include>\n      <Category>" + category +
@@ -126,9 +128,11 @@ std::string LauncherFile(const std::string& folder, const std::string& name) {
 
 // Desktops start only launchers marked executable.
 bool WriteLauncher(const std::string& nativeFile, const DesktopLauncher& l) {
+  const auto text = FormatLauncher(l);
+  if (!text) return false;
   std::error_code ec;
   fs::create_directories(fs::path(nativeFile).parent_path(), ec);
-  if (!osfile::WriteAtomicNative(nativeFile, FormatLauncher(l))) return false;
+  if (!osfile::WriteAtomicNative(nativeFile, *text)) return false;
   ::chmod(nativeFile.c_str(), 0755);
   return true;
 }

@@ -1,16 +1,22 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <vector>
 
 #include "core/base/win1252.h"
 #include "core/files/os_path.h"
 #include "core/shell/adds_shell.h"
+#include "core/shell/desktop_records.h"
+#include "test_support/child_run.h"
+#include "test_support/desktop_records_reader.h"
 #include "test_support/drives.h"
+#include "test_support/odd_places.h"
 
 namespace fs = std::filesystem;
 
@@ -173,4 +179,130 @@ TEST_F(RegistrationTest, FoldersOfNamesBeyondWindows1252KeepTheirOwnFiles) {
   EXPECT_NE(ReadBytes(mine + "/data/mime/packages/suite.servicio.xml").find("*.tti"), std::string::npos);
   EXPECT_NE(ReadBytes(mine + "/data/recently-used.xbel").find("/informe.xls"), std::string::npos);
   for (const char* sub : {"data", "config"}) EXPECT_TRUE(fs::is_empty(sibling + "/" + sub)) << sub;
+}
+
+namespace {
+
+// The one desktop entry the last association wrote (the folder emptied
+// before it).
+std::string OnlyEntry(const std::string& folder) {
+  std::string found;
+  for (const auto& e : fs::directory_iterator(folder))
+    if (e.path().extension() == ".desktop") found = e.path().string();
+  return found;
+}
+
+}  // namespace
+
+// Program folders and type names of every odd character: each entry is one
+// line a key as GLib reads it, its Name the type's description, and GLib's
+// launcher starts the program with the document.
+TEST_F(RegistrationTest, EntriesForEveryNameStartTheProgramWithTheDocument) {
+  if (!testing_support::GlibReaderAvailable()) GTEST_SKIP() << "python3-gi is not installed";
+  const std::vector<std::string> wantKeys = {"Type", "Name", "Exec", "MimeType", "NoDisplay"};
+  int n = 0;
+  // Each case: the program's folder (native), as suite text, the type's
+  // name (suite text), and the program's path as the entry must give it.
+  struct Case {
+    std::string suiteFolder, item, program;
+    std::string runs;  // the file the program is ("" for a FIFO, a device...)
+  };
+  std::vector<Case> cases;
+  for (const std::string& name : testing_support::OddRecordNames()) {
+    const std::string suite = win1252::FromUtf8(name);
+    // A name the suite's text cannot spell, or one holding its separator,
+    // is no folder of a suite path.
+    if (win1252::ToUtf8(suite) != name || name.find('\\') != std::string::npos) continue;
+    const std::string rel = std::to_string(++n) + " " + name;
+    fs::create_directories(Path(rel));
+    cases.push_back({"C:\\" + win1252::FromUtf8(rel), suite, Path(rel) + "/Admin", Path(rel) + "/Admin"});
+  }
+  testing_support::OddPlaceOptions o;
+  o.name = "Admin";
+  for (const auto& p : testing_support::MakeOddPlaces(Path("places"), o))
+    cases.push_back(
+        {p.suiteFolder, "Lugar", p.file, p.outcome == testing_support::OddOutcome::RealFile ? p.target : ""});
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.suiteFolder);
+    if (!c.runs.empty()) testing_support::WriteArgvRecorder(c.runs);
+    fs::remove_all(Path("data/applications"));
+    std::string ext = "tti", path = c.suiteFolder;
+    ASSERT_TRUE(AddsShell::Win_AsociarTipoDeArchivo(ext, "Suite", c.item, path, "Admin.exe"));
+    const std::string entry = OnlyEntry(Path("data/applications"));
+    ASSERT_FALSE(entry.empty());
+    const std::string text = ReadBytes(entry);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 6) << text;
+    const std::string doc = Path("doc " + std::to_string(++n) + ".txt");
+    // GLib takes no entry whose program path holds "%": it looks for the
+    // program before undoing "%%".
+    const bool launch = !c.runs.empty() && c.program.find('%') == std::string::npos;
+    const auto r = launch ? testing_support::ReadDesktopEntry(entry, "file://" + desktoprec::UriPath(doc),
+                                                              Path("argv" + std::to_string(n)))
+                          : testing_support::ReadDesktopEntry(entry);
+    ASSERT_TRUE(r.ok) << r.error << "\n" << text;
+    EXPECT_EQ(r.KeyNames(), wantKeys);
+    EXPECT_EQ(r["Name"], "Suite " + win1252::ToUtf8(c.item));
+    if (launch) {
+      EXPECT_EQ(r.argv, (std::vector<std::string>{c.program, doc})) << text;
+    } else {
+      EXPECT_EQ(desktoprec::SplitExec(r["Exec"]), (std::vector<std::string>{c.program, "%f"})) << text;
+    }
+  }
+}
+
+// Documents of every odd name: the list stays one that xml.etree reads,
+// and each href gives back the document's path.
+TEST_F(RegistrationTest, RecentDocumentsOfEveryNameReadBack) {
+  fs::create_directories(Path("docs"));
+  std::vector<std::string> want;
+  for (const std::string& name : testing_support::OddRecordNames()) {
+    const std::string suite = win1252::FromUtf8(name);
+    if (win1252::ToUtf8(suite) != name || name.find('\\') != std::string::npos) continue;
+    WriteBytes(Path("docs/" + name), "");
+    EXPECT_TRUE(AddsShell::Win_DocumentosRecientesAgregar("C:\\docs\\" + suite));
+    want.push_back(Path("docs/" + name));
+  }
+  const auto r = testing_support::ReadRecentList(Path("data/recently-used.xbel"));
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.items, want);
+}
+
+// Two programs adding recent documents, and associating file types, at the
+// same moment: every entry of both is kept.
+TEST_F(RegistrationTest, TwoProcessesAddingAtOnceLoseNothing) {
+  constexpr int kDocs = 100, kTypes = 15;
+  std::set<std::string> want;
+  for (int k = 0; k < 2; ++k)
+    for (int i = 0; i < kDocs; ++i)
+      want.insert(Path("r/" + std::to_string(k) + "-" + std::to_string(i) + ".txt"));
+  fs::create_directories(Path("data"));
+  fs::create_directories(Path("config"));
+  fs::create_directories(Path("Suite"));
+  WriteBytes(Path("Suite/Admin"), "");
+  const auto status = testing_support::RunTogether(2, [&](int k) {
+    for (int i = 0; i < kDocs; ++i) {
+      AddsShell::Win_DocumentosRecientesAgregar("C:\\r\\" + std::to_string(k) + "-" + std::to_string(i) +
+                                                ".txt");
+      if (i < kTypes) {
+        std::string ext = "e" + std::to_string(k) + std::to_string(i), path = "C:\\Suite";
+        AddsShell::Win_AsociarTipoDeArchivo(ext, "S", "t" + std::to_string(k) + "-" + std::to_string(i), path,
+                                            "Admin.exe");
+      }
+    }
+    return 0;
+  });
+  EXPECT_EQ(status, (std::vector<int>{0, 0}));
+  const auto r = testing_support::ReadRecentList(Path("data/recently-used.xbel"));
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.items.size(), want.size());
+  EXPECT_EQ(std::set<std::string>(r.items.begin(), r.items.end()), want);
+  const std::string mimeapps = ReadBytes(Path("config/mimeapps.list"));
+  for (int k = 0; k < 2; ++k)
+    for (int i = 0; i < kTypes; ++i) {
+      const std::string token = "s.t" + std::to_string(k) + "-" + std::to_string(i);
+      EXPECT_NE(mimeapps.find("\napplication/x-" + token + "=" + token + ".desktop;\n"), std::string::npos)
+          << token;
+    }
+  EXPECT_EQ(mimeapps.rfind("[Default Applications]\n", 0), 0u) << mimeapps;
+  EXPECT_EQ(std::count(mimeapps.begin(), mimeapps.end(), '\n'), 1 + 2 * kTypes) << mimeapps;
 }

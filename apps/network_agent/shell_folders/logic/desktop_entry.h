@@ -14,8 +14,9 @@ struct DesktopLauncher {
 };
 
 // The whole file: "[Desktop Entry]", Type=Application, Name, Exec, Path,
-// Categories, Terminal=false.
-std::string FormatLauncher(const DesktopLauncher& launcher);
+// Categories, Terminal=false.  No value when a text cannot be written in
+// an entry (it is not UTF-8, or an argument holds a NUL).
+std::optional<std::string> FormatLauncher(const DesktopLauncher& launcher);
 
 // Reads a launcher back: Name, Exec split into its arguments, Path,
 // Categories.  No

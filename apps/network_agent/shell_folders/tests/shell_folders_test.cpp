@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "apps/network_agent/shell_folders/tests/desktop_test_support.h"
 #include "core/files/os_path.h"
+#include "test_support/desktop_home.h"
 
 namespace {
 

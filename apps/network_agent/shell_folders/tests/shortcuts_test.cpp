@@ -2,12 +2,14 @@
 #include <sys/stat.h>
 
 #include <QWidget>
+#include <algorithm>
 
 #include "apps/network_agent/shell_folders/logic/desktop_entry.h"
 #include "apps/network_agent/shell_folders/shell_folders.h"
-#include "apps/network_agent/shell_folders/tests/desktop_test_support.h"
 #include "core/base/win1252.h"
 #include "core/files/os_path.h"
+#include "test_support/desktop_home.h"
+#include "test_support/desktop_records_reader.h"
 
 namespace {
 
@@ -176,6 +178,55 @@ TEST_F(ShortcutsTest, ShortcutInAFolderKeepsAnExistingOneAndShowsTheHourglass) {
   EXPECT_FALSE(form.testAttribute(Qt::WA_SetCursor) && form.cursor().shape() == Qt::WaitCursor);
 }
 
+// Shortcuts, groups and log-on programs named with every odd character,
+// to programs in folders of such names: GLib reads every entry and the
+// group's sub-menu name back as they were, and its launcher starts the
+// program from its folder with its arguments.
+TEST_F(ShortcutsTest, EntriesOfEveryNameStartTheProgramAsGLibReadsThem) {
+  if (!testing_support::GlibReaderAvailable()) GTEST_SKIP() << "python3-gi is not installed";
+  int n = 0;
+  for (const std::string& name : testing_support::OddRecordNames()) {
+    const std::string suite = win1252::FromUtf8(name);
+    if (win1252::ToUtf8(suite) != name || name.find('\\') != std::string::npos) continue;
+    SCOPED_TRACE(name);
+    // GLib takes no entry whose program path holds "%" (it looks for the
+    // program before undoing "%%").
+    std::string folderName = std::to_string(++n) + " " + name;
+    for (size_t at; (at = folderName.find('%')) != std::string::npos;) folderName.replace(at, 1, "pct");
+    const std::string folder = suite_ + "/" + folderName;
+    fs::create_directories(folder);
+    testing_support::WriteArgvRecorder(folder + "/Prog");
+    const std::string suiteProgram = ospath::SuiteForm(folder) + "\\Prog.exe";
+    // The first goes to the log-on programs; the others to a group of its
+    // name.
+    std::string group = n == 1 ? "Inicio" : suite;
+    bool allUsers = false;
+    ASSERT_TRUE(
+        folders_.Win_CreateShortCutSTKit(group, suiteProgram, "uno \"dos  tres\"", suite, allUsers, true));
+    const std::string entry = n == 1
+                                  ? Path("home/.config/autostart/" + name + ".desktop")
+                                  : Path("home/.local/share/applications/" + name + "/" + name + ".desktop");
+    const auto r = testing_support::ReadDesktopEntry(entry, "-", Path("argv" + std::to_string(n)));
+    ASSERT_TRUE(r.ok) << r.error << "\n" << Read(entry);
+    EXPECT_EQ(r["Name"], name);
+    EXPECT_EQ(r["Path"], folder);
+    EXPECT_EQ(r.argv, (std::vector<std::string>{folder + "/Prog", "uno", "dos  tres"})) << Read(entry);
+    const std::string text = Read(entry);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), static_cast<long>(r.keys.size()) + 1) << text;
+    if (n == 1) continue;
+    int directories = 0;
+    for (const auto& e : fs::directory_iterator(Path("home/.local/share/desktop-directories"))) {
+      const auto d = testing_support::ReadDesktopEntry(e.path().string());
+      ASSERT_TRUE(d.ok) << d.error << "\n" << Read(e.path().string());
+      EXPECT_EQ(d.KeyNames(), (std::vector<std::string>{"Type", "Name"}));
+      EXPECT_EQ(d["Name"], name);
+      ++directories;
+    }
+    EXPECT_EQ(directories, 1);
+    fs::remove_all(Path("home/.local/share/desktop-directories"));
+  }
+}
+
 TEST(DesktopEntry, ExecArgumentsAndNamesSurviveTheRoundTrip) {
   const std::vector<std::vector<std::string>> cases = {
       {"/opt/x/prog"},
@@ -184,7 +235,7 @@ TEST(DesktopEntry, ExecArgumentsAndNamesSurviveTheRoundTrip) {
   };
   for (const auto& exec : cases) {
     DesktopLauncher l{" Nombre\ncon l\xC3\xADnea", exec, "/opt/Suite Ostrevo", "X-Ostrevo-A;"};
-    const std::string text = FormatLauncher(l);
+    const std::string text = FormatLauncher(l).value_or("");
     EXPECT_EQ(text.find('\t'), std::string::npos);
     auto back = ParseLauncher(text);
     ASSERT_TRUE(back.has_value()) << text;
@@ -193,7 +244,7 @@ TEST(DesktopEntry, ExecArgumentsAndNamesSurviveTheRoundTrip) {
     EXPECT_EQ(back->workDir, l.workDir);
     EXPECT_EQ(back->categories, l.categories);
   }
-  EXPECT_EQ(FormatLauncher({"Q", {"/opt/q", "50%"}, "", ""}),
+  EXPECT_EQ(FormatLauncher({"Q", {"/opt/q", "50%"}, "", ""}).value_or(""),
             "[Desktop Entry]\nType=Application\nName=Q\nExec=/opt/q 50%%\nTerminal=false\n");
   EXPECT_FALSE(ParseLauncher("[Other]\nExec=x\n").has_value());
   EXPECT_FALSE(ParseLauncher("[Desktop Entry]\nName=x\n").has_value());
