@@ -306,3 +306,42 @@ TEST_F(RegistrationTest, TwoProcessesAddingAtOnceLoseNothing) {
   EXPECT_EQ(mimeapps.rfind("[Default Applications]\n", 0), 0u) << mimeapps;
   EXPECT_EQ(std::count(mimeapps.begin(), mimeapps.end(), '\n'), 1 + 2 * kTypes) << mimeapps;
 }
+
+// The recent-documents list and mimeapps.list in every odd place: where
+// the place holds a real list, the entry reaches that file; a FIFO, a
+// device, a socket or a folder there is left as it was, and nothing waits.
+TEST_F(RegistrationTest, ListsInOddPlacesAreWrittenOnlyWhereTheyAreFiles) {
+  const std::string empty =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<xbel version=\"1.0\"\n"
+      "      xmlns:bookmark=\"http://www.freedesktop.org/standards/desktop-bookmarks\"\n"
+      "      xmlns:mime=\"http://www.freedesktop.org/standards/shared-mime-info\"\n>\n</xbel>\n";
+  fs::create_directories(Path("Suite"));
+  WriteBytes(Path("Suite/Admin"), "");
+  for (const char* list : {"recently-used.xbel", "mimeapps.list"}) {
+    const bool recent = std::string(list) == "recently-used.xbel";
+    testing_support::OddPlaceOptions o;
+    o.name = list;
+    o.content = recent ? empty : "[Default Applications]\n";
+    for (const auto& p : testing_support::MakeOddPlaces(Path(recent ? "recent" : "mime"), o)) {
+      SCOPED_TRACE(std::string(list) + ": " + p.label);
+      ::setenv(recent ? "XDG_DATA_HOME" : "XDG_CONFIG_HOME", p.folder.c_str(), 1);
+      const std::string before = testing_support::PlantedState(p);
+      if (recent) {
+        EXPECT_TRUE(AddsShell::Win_DocumentosRecientesAgregar("C:\\informe.xls"));
+      } else {
+        std::string ext = "tti", path = "C:\\Suite";
+        EXPECT_TRUE(AddsShell::Win_AsociarTipoDeArchivo(ext, "Suite", "Servicio", path, "Admin.exe"));
+      }
+      EXPECT_EQ(testing_support::PlantedState(p), before);
+      if (p.outcome != testing_support::OddOutcome::RealFile) continue;
+      if (recent) {
+        const auto r = testing_support::ReadRecentList(p.target);
+        ASSERT_TRUE(r.ok) << r.error;
+        EXPECT_EQ(r.items, (std::vector<std::string>{Path("informe.xls")}));
+      } else {
+        EXPECT_EQ(ReadBytes(p.target),
+                  "[Default Applications]\napplication/x-suite.servicio=suite.servicio.desktop;\n");
+      }
+    }
+  }
+}
