@@ -340,4 +340,45 @@ TEST_F(DesktopRecordsTest, KilledWhileTrashingNoFileIsLost) {
   }
 }
 
+// Another user deleting to his trash from a shared sticky folder: his own
+// file goes, with its record; one of somebody else's stays where it is and
+// leaves no record behind.
+TEST_F(DesktopRecordsTest, AnotherUsersTrashTakesOnlyWhatHeMayMove) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  using testing_support::kOtherGroup;
+  using testing_support::kOtherUser;
+  ::chmod(dir_.c_str(), 0755);
+  fs::create_directories(Path("other/.local/share"));
+  for (const char* p : {"other", "other/.local", "other/.local/share"})
+    ASSERT_EQ(::chown(Path(p).c_str(), kOtherUser, kOtherGroup), 0);
+  fs::create_directories(Path("shared"));
+  ::chmod(Path("shared").c_str(), 01777);
+  WriteBytes(Path("shared/root.txt"), "root");
+  WriteBytes(Path("shared/his.txt"), "his");
+  ASSERT_EQ(::chown(Path("shared/his.txt").c_str(), kOtherUser, kOtherGroup), 0);
+  Set("XDG_DATA_HOME", Path("other/.local/share"));
+  testing_support::ChildRun how;
+  how.asOtherUser = true;
+  const auto out = testing_support::RunInChild(
+      [&] {
+        const bool root = desktoprec::MoveToTrash(Path("shared/root.txt"));
+        const int err = errno;
+        const bool his = desktoprec::MoveToTrash(Path("shared/his.txt"));
+        return std::string(root ? "moved" : std::strerror(err)) + "|" + (his ? "moved" : "kept");
+      },
+      how);
+  ASSERT_TRUE(out.has_value());
+  EXPECT_EQ(*out, std::string(std::strerror(EPERM)) + "|moved");
+  EXPECT_EQ(ReadBytes(Path("shared/root.txt")), "root");
+  const std::string trash = Path("other/.local/share/Trash");
+  EXPECT_EQ(Names(trash + "/files"), (std::set<std::string>{"his.txt"}));
+  EXPECT_EQ(Names(trash + "/info"), (std::set<std::string>{"his.txt.trashinfo"}));
+  struct stat st {};
+  ASSERT_EQ(::stat(trash.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, kOtherUser);
+  EXPECT_EQ(st.st_mode & 07777, 0700u);
+  EXPECT_EQ(testing_support::ReadTrashInfo(trash + "/info/his.txt.trashinfo")["Path:decoded"],
+            Path("shared/his.txt"));
+}
+
 }  // namespace
