@@ -70,7 +70,12 @@ std::string Why(userdb::Result why, const std::string& exists) {
     case Result::NotStorable:
       return W(
           "un nombre o un texto está vacío o tiene caracteres que el archivo de usuarios no puede "
-          "guardar (tabulaciones, saltos de línea, o comas en los nombres de usuario y de grupo).");
+          "guardar (tabulaciones, saltos de línea u otros caracteres de control, comas en los nombres "
+          "de usuario y de grupo, o espacios al principio o al final de un nombre).");
+    case Result::ChangedMeanwhile:
+      return W(
+          "otro operador modificó el usuario mientras tanto, y cambió el mismo dato. No se guardó "
+          "ningún cambio: ábralo de nuevo para ver cómo quedó.");
     case Result::NoPassword:
       return W("falta la contraseña.");
     case Result::NoHash:
@@ -319,7 +324,9 @@ void UserAdminDialog::EditUser() {
   const userdb::User copy = *u;
   UserFormDialog form(this, "Modificar usuario", &copy);
   if (form.exec() != QDialog::Accepted) return;
-  Refused(refused, db_.ChangeUser(login, form.FullName(), form.Groups(), form.Password()));
+  // Only what the operator changed in the form goes to the list as it is
+  // at the save; what another operator changed meanwhile stays.
+  Refused(refused, db_.ChangeUser(copy, form.FullName(), form.Groups(), form.Password()));
   FillUsers();
   FillGroups();
 }

@@ -74,8 +74,12 @@ bool VerifyPassword(std::string_view password, std::string_view hash) {
 }
 
 bool StorableName(std::string_view text) {
-  if (tools::TrimBlanks(text).empty()) return false;
-  return text.find_first_of("\t\r\n,") == std::string_view::npos;
+  auto blank = [](unsigned char c) { return c == ' ' || c == 0xA0; };
+  if (text.empty() || blank(text.front()) || blank(text.back())) return false;
+  return std::none_of(text.begin(), text.end(), [](char c) {
+    const char32_t cp = win1252::ToCodePoint(static_cast<unsigned char>(c));
+    return c == ',' || cp < 0x20 || (cp >= 0x7F && cp < 0xA0);
+  });
 }
 
 namespace {
@@ -305,7 +309,7 @@ Result UserDatabase::AddUser(std::string_view login, std::string_view fullName, 
   if (const Result made = MakeHash(password, hash); made != Result::Ok) return made;
   return Modify([&] {
     if (FindUser(login)) return Result::Exists;
-    users_.push_back({tools::TrimBlanks(login), std::string(fullName), hash, groups, {}});
+    users_.push_back({std::string(login), std::string(fullName), hash, groups, {}});
     return Result::Ok;
   });
 }
@@ -324,12 +328,35 @@ Result UserDatabase::SetGroups(std::string_view login, const std::vector<std::st
   return ChangeUserWhole(login, nullptr, &groups, nullptr);
 }
 
-Result UserDatabase::ChangeUser(std::string_view login, std::string_view fullName,
+Result UserDatabase::ChangeUser(const User& was, std::string_view fullName,
                                 const std::vector<std::string>& groups, std::string_view password) {
+  const bool newName = fullName != was.fullName;
+  std::vector<std::string> added, removed;
+  for (const auto& g : groups)
+    if (!Contains(was.groups, g) && !Contains(added, g)) added.push_back(g);
+  for (const auto& g : was.groups)
+    if (!Contains(groups, g) && !Contains(removed, g)) removed.push_back(g);
+  // What the form left as it was is not checked: a stored name stays.
+  if ((newName && !StorableText(fullName)) || !StorableNames(added)) return Result::NotStorable;
   std::string hash;
   if (!password.empty())
     if (const Result made = MakeHash(password, hash); made != Result::Ok) return made;
-  return ChangeUserWhole(login, &fullName, &groups, password.empty() ? nullptr : &hash);
+  return Modify([&] {
+    const size_t admins = AdministratorCount();
+    User* u = FindUserMut(was.login);
+    if (!u) return Result::NoSuchUser;
+    // Both changed the same thing: neither is lost without a word.
+    if (newName && u->fullName != was.fullName && u->fullName != fullName) return Result::ChangedMeanwhile;
+    if (!hash.empty() && u->hash != was.hash) return Result::ChangedMeanwhile;
+    if (newName) u->fullName = fullName;
+    for (const auto& g : removed) EraseNoCase(u->groups, g);
+    for (const auto& g : added)
+      if (!Contains(u->groups, g)) u->groups.push_back(g);
+    if (!hash.empty()) u->hash = hash;
+    // Against the list as it is now, with what others changed meanwhile.
+    if (admins > 0 && AdministratorCount() == 0) return Result::LastAdministrator;
+    return Result::Ok;
+  });
 }
 
 Result UserDatabase::ChangeUserWhole(std::string_view login, const std::string_view* fullName,

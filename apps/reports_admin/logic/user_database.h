@@ -40,8 +40,12 @@ std::string HashPassword(std::string_view password);
 // True when the password gives the stored hash (compared in constant time).
 bool VerifyPassword(std::string_view password, std::string_view hash);
 
-// A name, key or text that can be stored: not empty after trimming, no TAB,
-// CR or LF.  Descriptions and full names may be empty.
+// A login, group name or right key that can be stored: not empty, no
+// blank (space or no-break space) at either end, no comma and no control
+// character (TAB, CR and LF included, and the code page's unassigned
+// bytes, which stand for controls).  The dialogs trim what is typed, so a
+// name with blanks around it could never be typed again: " admin" would be
+// a second user that looks like "admin".
 bool StorableName(std::string_view text);
 
 // How a load or a change of the database ended.  Every change answers the
@@ -54,6 +58,7 @@ enum class Result {
   NotGranted,         // the group or the user does not hold the right
   LastAdministrator,  // nobody could administer users afterwards, while somebody could before
   NotStorable,        // a name or text the file cannot keep (see StorableName)
+  ChangedMeanwhile,   // another program changed what this change changes, since it was read
   NoPassword,         // an empty password
   NoHash,             // the system could not make a password hash
   Busy,               // another program held the file's lock for all the wait
@@ -107,11 +112,20 @@ class UserDatabase {
   Result AddUser(std::string_view login, std::string_view fullName, std::string_view password,
                  const std::vector<std::string>& groups);
   Result SetPassword(std::string_view login, std::string_view password);
+  // These two set the whole value, whatever the file held before.
   Result SetFullName(std::string_view login, std::string_view fullName);
   Result SetGroups(std::string_view login, const std::vector<std::string>& groups);
-  // The full name, the groups and, unless it is empty, the password of a
-  // user, as one change: all of it is stored or none.
-  Result ChangeUser(std::string_view login, std::string_view fullName, const std::vector<std::string>& groups,
+  // What an operator changed in a user's form, as one change (all of it is
+  // stored or none): `was` is the user as the form was filled, the other
+  // arguments what the form holds at the save (an empty password keeps the
+  // stored one).  Only the differences from `was` are applied, to the user
+  // as the file holds him now: a full name left as it was keeps what
+  // another program made of it meanwhile, and each group the form added or
+  // took away is added or taken away alone, so a group another program
+  // added or took away meanwhile stays so.  ChangedMeanwhile when another
+  // program changed the full name to something else, or the password,
+  // while the form changed it too.
+  Result ChangeUser(const User& was, std::string_view fullName, const std::vector<std::string>& groups,
                     std::string_view password);
   Result RemoveUser(std::string_view login);
   // The revokes, SetGroups, ChangeUser and RemoveUser answer

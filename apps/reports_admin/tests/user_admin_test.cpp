@@ -370,3 +370,105 @@ TEST_F(UserAdminTest, TheLoginAndTheFirstAdministratorSayWhyTheListFailed) {
 }
 
 }  // namespace
+
+namespace {
+
+// The user form saved after another operator, in a program of his own,
+// changed the same user while the form was open: the save gives back no
+// group (and so no right) he took away and keeps one he added; where both
+// changed the full name, it says so and keeps his.
+TEST_F(UserAdminTest, ASaveKeepsWhatAnotherOperatorChangedMeanwhile) {
+  using Groups = std::vector<std::string>;
+  const struct {
+    const char* what;
+    const char* login;
+    std::function<Result(userdb::UserDatabase&)> another;  // in his program
+    std::string fullName;                                  // typed in the form
+    std::vector<std::string> shown;
+    std::string fullNameAfter;
+    Groups groupsAfter;
+    bool administers;
+  } cases[] = {
+      {"the administrators' group taken away",
+       "ana",
+       [](userdb::UserDatabase& b) { return b.SetGroups("ana", {"operadores"}); },
+       "Ana Gil",
+       {},
+       "Ana Gil",
+       {"operadores"},
+       false},
+      {"a group added",
+       "luis",
+       [](userdb::UserDatabase& b) { return b.SetGroups("luis", {"choferes"}); },
+       "Luis Paz",
+       {},
+       "Luis Paz",
+       {"choferes"},
+       false},
+      {"the full name changed by both",
+       "ana",
+       [](userdb::UserDatabase& b) { return b.SetFullName("ana", "Ana B."); },
+       "Ana Gil",
+       {W("No se pudo modificar el usuario ana: otro operador modificó el usuario mientras tanto, y cambió "
+          "el "
+          "mismo dato. No se guardó ningún cambio: ábralo de nuevo para ver cómo quedó.")},
+       "Ana B.",
+       {"admin", "operadores"},
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Seed();
+    {
+      userdb::UserDatabase db;
+      ASSERT_EQ(db.Open(List()), Result::Ok);
+      ASSERT_EQ(db.SetGroups("ana", {"admin", "operadores"}), Result::Ok);
+    }
+    userdb::UserDatabase db;
+    ASSERT_EQ(db.Open(List()), Result::Ok);
+    UserAdminDialog admin(nullptr, db, "jefe");
+    Select(admin, c.login);
+    ui::MessageScript script(std::vector<ui::MsgResult>(c.shown.size(), ui::MsgResult::Ok));
+    std::string loadedGroups, another;
+    // Once the form shows the user, the other operator saves his change;
+    // then only the full name is typed.
+    QTimer timer;
+    timer.setInterval(10);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+      auto* d = qobject_cast<UserFormDialog*>(QApplication::activeModalWidget());
+      if (!d) return;
+      timer.stop();
+      loadedGroups = ui::S(d->findChild<QLineEdit*>("txtGrupos")->text());
+      another = testing_support::RunInChild([&] {
+                  userdb::UserDatabase b;
+                  if (b.Open(List()) != Result::Ok) return std::string("not opened");
+                  return std::string(c.another(b) == Result::Ok ? "Ok" : "refused");
+                }).value_or("never ended");
+      d->findChild<QLineEdit*>("txtNombre")->setText(ui::Q(c.fullName));
+      d->findChild<QPushButton*>("cmdAceptar")->click();
+    });
+    timer.start();
+    admin.EditUser();
+    EXPECT_EQ(another, "Ok");
+    EXPECT_EQ(loadedGroups, c.login == std::string("ana") ? "admin, operadores" : "");
+    std::vector<std::string> shown;
+    for (const auto& m : script.shown()) shown.push_back(m.text);
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(script.unanswered(), 0);
+    userdb::UserDatabase after;
+    ASSERT_EQ(after.Open(List()), Result::Ok);
+    const userdb::User* u = after.FindUser(c.login);
+    ASSERT_NE(u, nullptr);
+    EXPECT_EQ(u->fullName, c.fullNameAfter);
+    EXPECT_EQ(u->groups, c.groupsAfter);
+    EXPECT_EQ(after.HasRight(c.login, "admsistema"), c.administers);
+    // The dialog lists the user as the file holds him.
+    auto* list = admin.findChild<QListWidget*>("lstUsuarios");
+    bool listed = false;
+    for (int i = 0; i < list->count(); ++i)
+      listed = listed || ui::S(list->item(i)->text()) == c.login + (" - " + c.fullNameAfter);
+    EXPECT_TRUE(listed);
+  }
+}
+
+}  // namespace

@@ -167,7 +167,13 @@ const std::vector<Change>& Changes() {
       {"SetPassword", [](UserDatabase& db) { return db.SetPassword("ana", "nueva"); }},
       {"SetFullName", [](UserDatabase& db) { return db.SetFullName("ana", "Ana Gil"); }},
       {"SetGroups", [](UserDatabase& db) { return db.SetGroups("ana", {"operadores"}); }},
-      {"ChangeUser", [](UserDatabase& db) { return db.ChangeUser("ana", "Ana G.", {"otros"}, "otra"); }},
+      {"ChangeUser",
+       [](UserDatabase& db) {
+         // Ana's form as the list in memory fills it (a list not read has none).
+         const userdb::User* ana = db.FindUser("ana");
+         const userdb::User was = ana ? *ana : userdb::User{"ana", "Ana Gil", "", {"operadores"}, {}};
+         return db.ChangeUser(was, "Ana G.", {"otros"}, "otra");
+       }},
       {"RemoveUser", [](UserDatabase& db) { return db.RemoveUser("luis"); }},
   };
   return all;
@@ -189,6 +195,8 @@ const char* ResultName(Result r) {
       return "LastAdministrator";
     case Result::NotStorable:
       return "NotStorable";
+    case Result::ChangedMeanwhile:
+      return "ChangedMeanwhile";
     case Result::NoPassword:
       return "NoPassword";
     case Result::NoHash:
@@ -265,7 +273,11 @@ TEST_F(UserDatabaseTest, EachChangeSaysWhyItWasRefused) {
       {"password of nobody", [&] { return db.SetPassword("nadie", "x"); }, Result::NoSuchUser},
       {"name of nobody", [&] { return db.SetFullName("nadie", "x"); }, Result::NoSuchUser},
       {"groups of nobody", [&] { return db.SetGroups("nadie", {}); }, Result::NoSuchUser},
-      {"change of nobody", [&] { return db.ChangeUser("nadie", "x", {}, ""); }, Result::NoSuchUser},
+      {"change of nobody",
+       [&] {
+         return db.ChangeUser({"nadie", "Nadie", "", {}, {}}, "x", {}, "");
+       },
+       Result::NoSuchUser},
       {"removal of nobody", [&] { return db.RemoveUser("nadie"); }, Result::NoSuchUser},
       {"the administrators' right", [&] { return db.RevokeGroupRight("admin", "admsistema"); },
        Result::LastAdministrator},
@@ -292,16 +304,182 @@ TEST_F(UserDatabaseTest, AChangeOfAUserIsStoredWholeOrNotAtAll) {
   UserDatabase db;
   ASSERT_EQ(db.Open(File()), Result::Ok);
   const std::string before = Read();
-  EXPECT_EQ(db.ChangeUser("jefe", "Otro Nombre", {"operadores"}, "nueva"), Result::LastAdministrator);
+  const userdb::User jefe = *db.FindUser("jefe");
+  EXPECT_EQ(db.ChangeUser(jefe, "Otro Nombre", {"operadores"}, "nueva"), Result::LastAdministrator);
   EXPECT_EQ(Read(), before);
   EXPECT_EQ(db.FindUser("jefe")->fullName, W("María Núñez"));
   EXPECT_TRUE(db.CheckPassword("jefe", "uno"));
-  ASSERT_EQ(db.ChangeUser("jefe", "Otro Nombre", {"admin", "operadores"}, ""), Result::Ok);
+  ASSERT_EQ(db.ChangeUser(jefe, "Otro Nombre", {"admin", "operadores"}, ""), Result::Ok);
   UserDatabase again;
   ASSERT_EQ(again.Open(File()), Result::Ok);
   EXPECT_EQ(again.FindUser("jefe")->fullName, "Otro Nombre");
   EXPECT_EQ(again.FindUser("jefe")->groups, (std::vector<std::string>{"admin", "operadores"}));
   EXPECT_TRUE(again.CheckPassword("jefe", "uno")) << "an empty password keeps the old one";
+}
+
+// A user's form saved after another program changed the same user: only
+// what the form changed is applied to the user as the file holds him at
+// the save.  A group another took away (and with it a right) is not given
+// back, one he added is kept; where both changed the full name or the
+// password, the save is refused and the other's change stays.
+TEST_F(UserDatabaseTest, ASaveAppliesOnlyWhatTheFormChanged) {
+  using Groups = std::vector<std::string>;
+  using Step = std::function<Result(UserDatabase&)>;
+  // What another program saves: a form of the user, or a change of its own.
+  auto groupsOf = [](const char* login, Groups groups) -> Step {
+    return [=](UserDatabase& db) {
+      const userdb::User* u = db.FindUser(login);
+      return u ? db.ChangeUser(*u, u->fullName, groups, "") : Result::NoSuchUser;
+    };
+  };
+  auto nameOf = [](const char* login, const char* name) -> Step {
+    return [=](UserDatabase& db) { return db.SetFullName(login, name); };
+  };
+  auto passwordOf = [](const char* login, const char* password) -> Step {
+    return [=](UserDatabase& db) { return db.SetPassword(login, password); };
+  };
+  const struct {
+    const char* what;
+    const char* login;     // whose form is filled
+    Step another;          // while the form is open
+    const char* fullName;  // what the form holds at the save
+    const char* groups;    // (groups by commas)
+    const char* password;
+    Result result;
+    std::string nameAfter;  // the user afterwards
+    const char* groupsAfter;
+    bool administers;
+    const char* opens;  // the password that opens
+    Step before = {};   // before the form is filled
+  } cases[] = {
+      {"a group another took away is not given back", "ana", groupsOf("ana", {"operadores"}), "Ana Gil",
+       "admin,operadores", "", Result::Ok, "Ana Gil", "operadores", false, "dos"},
+      {"a group another added is kept", "luis", groupsOf("luis", {"choferes"}), "Luis Paz", "", "",
+       Result::Ok, "Luis Paz", "choferes", false, "tres"},
+      {"a group taken away beside another's new name", "ana", nameOf("ana", "Ana B."), "Ana", "admin", "",
+       Result::Ok, "Ana B.", "admin", true, "dos"},
+      {"a group both took away", "ana", groupsOf("ana", {"admin"}), "Ana", "admin", "", Result::Ok, "Ana",
+       "admin", true, "dos"},
+      {"a group both added, in other letter case", "luis", groupsOf("luis", {"choferes"}), "Luis", "Choferes",
+       "", Result::Ok, "Luis", "choferes", false, "tres"},
+      {"a group added beside another's group taken away", "ana", groupsOf("ana", {"admin"}), "Ana",
+       "admin,operadores,choferes", "", Result::Ok, "Ana", "admin,choferes", true, "dos"},
+      {"the same new name", "ana", nameOf("ana", "Ana Gil"), "Ana Gil", "admin,operadores", "", Result::Ok,
+       "Ana Gil", "admin,operadores", true, "dos"},
+      {"two new names", "ana", nameOf("ana", "Ana B."), "Ana Gil", "operadores", "", Result::ChangedMeanwhile,
+       "Ana B.", "admin,operadores", true, "dos"},
+      {"two new passwords", "ana", passwordOf("ana", "de B"), "Ana Gil", "admin,operadores", "de A",
+       Result::ChangedMeanwhile, "Ana", "admin,operadores", true, "de B"},
+      {"a password another set is kept", "ana", passwordOf("ana", "de B"), "Ana Gil", "admin,operadores", "",
+       Result::Ok, "Ana Gil", "admin,operadores", true, "de B"},
+      {"a new password beside another's new name", "ana", nameOf("ana", "Ana B."), "Ana", "admin,operadores",
+       "de A", Result::Ok, "Ana B.", "admin,operadores", true, "de A"},
+      {"the last administrator, after another took the other one out", "jefe",
+       groupsOf("ana", {"operadores"}), "Jefe", "operadores", "", Result::LastAdministrator, W("María Núñez"),
+       "admin", true, "uno"},
+      {"no longer the last administrator, after another made one", "jefe", groupsOf("luis", {"admin"}),
+       "Jefe", "operadores", "", Result::Ok, "Jefe", "operadores", false, "uno",
+       groupsOf("ana", {"operadores"})},
+      {"a user another removed", "luis", [](UserDatabase& db) { return db.RemoveUser("luis"); }, "Luis Paz",
+       "", "", Result::NoSuchUser, "", "", false, ""},
+  };
+  // Groups by commas, as a list.
+  auto list = [](const char* groups) { return *groups ? tools::Split(groups, ',') : Groups{}; };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(File());
+    SeedList(File());
+    UserDatabase a, b;
+    ASSERT_EQ(b.Open(File()), Result::Ok);
+    ASSERT_EQ(b.SetGroups("ana", {"admin", "operadores"}), Result::Ok);
+    if (c.before) {
+      ASSERT_EQ(ResultName(c.before(b)), std::string("Ok"));
+    }
+    // The form is filled from the list as it is now.
+    ASSERT_EQ(a.Open(File()), Result::Ok);
+    const userdb::User was = *a.FindUser(c.login);
+    ASSERT_EQ(b.Reload(), Result::Ok);
+    ASSERT_EQ(ResultName(c.another(b)), std::string("Ok"));
+    const std::string meanwhile = ReadBytes(File());
+    EXPECT_EQ(ResultName(a.ChangeUser(was, c.fullName, list(c.groups), c.password)),
+              std::string(ResultName(c.result)));
+    if (c.result != Result::Ok) {
+      EXPECT_EQ(ReadBytes(File()), meanwhile) << "a refused save writes nothing";
+    }
+    UserDatabase after;
+    ASSERT_EQ(after.Open(File()), Result::Ok);
+    const userdb::User* u = after.FindUser(c.login);
+    if (c.result == Result::NoSuchUser) {
+      EXPECT_EQ(u, nullptr);
+      continue;
+    }
+    ASSERT_NE(u, nullptr);
+    EXPECT_EQ(u->fullName, c.nameAfter);
+    EXPECT_EQ(u->groups, list(c.groupsAfter));
+    EXPECT_EQ(after.HasRight(c.login, "admsistema"), c.administers);
+    EXPECT_TRUE(after.CheckPassword(c.login, c.opens));
+    EXPECT_EQ(u->rights, c.login == std::string("ana") ? Groups{"reportes"} : Groups{})
+        << "the user's own rights are not the form's";
+    EXPECT_GE(after.AdministratorCount(), 1u);
+  }
+}
+
+// A login, group or right named with blanks around it, or holding a
+// control character, is refused by the list itself, not only by the
+// dialogs that trim what is typed: " admin" beside "admin" would be a
+// second user nobody could log in as.  Names the file held before stay.
+TEST_F(UserDatabaseTest, NamesWithBlanksAroundOrControlsAreRefusedByTheList) {
+  SeedList(File());
+  UserDatabase db;
+  ASSERT_EQ(db.Open(File()), Result::Ok);
+  const userdb::User ana = *db.FindUser("ana");
+  const std::string before = ReadBytes(File());
+  const std::string bad[] = {" jefe",
+                             "jefe ",
+                             "\tjefe",
+                             "jefe\t",
+                             "\xA0jefe",
+                             "jefe\xA0",
+                             " ",
+                             "je\x01"
+                             "fe",
+                             "jefe\x1F",
+                             "jefe\x7F",
+                             "je\x81"
+                             "fe",
+                             "je\x9D"
+                             "fe",
+                             "je\rfe",
+                             "je,fe",
+                             std::string("je\0fe", 5)};
+  for (const std::string& name : bad) {
+    SCOPED_TRACE(testing::PrintToString(name));
+    EXPECT_EQ(ResultName(db.AddUser(name, "Otro", "x", {})), std::string("NotStorable"));
+    EXPECT_EQ(ResultName(db.AddUser("pepe", "Pepe", "x", {name})), std::string("NotStorable"));
+    EXPECT_EQ(ResultName(db.ChangeUser(ana, "Ana", {name}, "")), std::string("NotStorable"));
+    EXPECT_EQ(ResultName(db.SetGroups("ana", {name})), std::string("NotStorable"));
+    EXPECT_EQ(ResultName(db.GrantGroupRight(name, "precios")), std::string("NotStorable"));
+    EXPECT_EQ(ResultName(db.DefineRight(name, "x")), std::string("NotStorable"));
+    EXPECT_EQ(ReadBytes(File()), before);
+  }
+  // A login with blanks around names nobody else either.
+  EXPECT_EQ(db.SetFullName(" jefe", "Otro"), Result::NoSuchUser);
+  EXPECT_FALSE(db.CheckPassword(" jefe", "uno"));
+  EXPECT_EQ(ReadBytes(File()), before);
+  ASSERT_EQ(db.Users().size(), 3u);
+
+  for (const char* good : {"José Pérez", "ñandú", "o'brien", "MÜLLER-2"})
+    EXPECT_EQ(db.AddUser(W(good), "x", "p", {W(good)}), Result::Ok) << good;
+
+  // A group a hand-made file holds with a blank before it stays through a
+  // save that leaves it alone.
+  { std::ofstream(File(), std::ios::binary) << "OSTREVO-USUARIOS\t1\r\nU\tana\tAna\t$x\t viejo,otros\r\n"; }
+  ASSERT_EQ(db.Reload(), Result::Ok);
+  const userdb::User old = *db.FindUser("ana");
+  ASSERT_EQ(db.ChangeUser(old, "Ana Gil", old.groups, ""), Result::Ok);
+  EXPECT_EQ(ReadBytes(File()), "OSTREVO-USUARIOS\t1\r\nU\tana\tAna Gil\t$x\t viejo,otros\r\n");
+  ASSERT_EQ(db.ChangeUser(*db.FindUser("ana"), "Ana Gil", {"otros"}, ""), Result::Ok);
+  EXPECT_EQ(db.FindUser("ana")->groups, std::vector<std::string>{"otros"}) << "and goes when taken away";
 }
 
 // A list file that cannot be read, or that is no user list, is never
