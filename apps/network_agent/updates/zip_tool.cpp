@@ -229,7 +229,11 @@ bool ZipTool::Extract(const std::string& archive, const std::string& folder,
     if (!IsSafeRelativeName(name))
       return refuse("El archivo " + win1252::ToUtf8(shown) + " contiene el nombre \"" + named(name) +
                     "\", que quedaría fuera de la carpeta del sistema.");
-    const bool top = name.find_first_of("/\\") == std::string::npos;
+    // A Unix tool stores "\\" as a character of the name, as its file
+    // system holds it (a backup of a file so named); anywhere else it
+    // separates folders.
+    const bool unixTool = entry.record.size() > 5 && static_cast<unsigned char>(entry.record[5]) == 3;
+    const bool top = name.find_first_of(unixTool ? "/" : "/\\") == std::string::npos;
     const bool matches = std::any_of(masks.begin(), masks.end(),
                                      [&](const std::string& m) { return ospath::MaskMatch(m, name); });
     if (!top || !matches) {
