@@ -230,19 +230,9 @@ bool wnPrincipal::Form_Load() {
 }
 
 void wnPrincipal::RecoverCutRestores() {
-  // A restored Quorvin.ini keeps this installation's fingerprints, as it
-  // does after a restore that was not cut short: those of the file it
-  // replaced, or none.
-  const auto whole = [this](const std::vector<updates::ReplacedFile>& replaced) {
-    const std::string ini = ospath::Native(updates::QuorvinIni(folder_));
-    std::error_code ec;
-    for (const auto& f : replaced)
-      if (std::filesystem::equivalent(f.target, ini, ec))
-        updates::KeepTrustedLines(
-            folder_, f.kept.empty() ? std::vector<std::string>() : updates::TrustedLinesOfFile(f.kept));
-  };
-  const std::vector<updates::RecoveredRestore> found =
-      updates::RecoverRestores(ospath::Native(folder_), std::chrono::seconds(5), whole);
+  // A restored Quorvin.ini already holds this installation's fingerprints:
+  // the restore wrote them into it before placing anything.
+  const std::vector<updates::RecoveredRestore> found = updates::RecoverRestores(ospath::Native(folder_));
   if (found.empty()) return;
   std::string text;
   bool allWhole = true;

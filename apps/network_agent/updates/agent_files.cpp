@@ -82,21 +82,11 @@ std::vector<std::string> TrustedLines(const std::string& suiteFolder) {
   return TrustedLinesOf(ini);
 }
 
-std::vector<std::string> TrustedLinesOfFile(const std::string& nativeFile) {
-  std::string text;
-  osfile::FileStamp stamp;
-  if (osfile::ReadNative(nativeFile, text, &stamp) != osfile::ReadStatus::Ok) return {};
-  clsINI ini;
-  ini.ReadIniText("", text, stamp);
-  return TrustedLinesOf(ini);
-}
+namespace {
 
-void KeepTrustedLines(const std::string& suiteFolder, const std::vector<std::string>& kept) {
-  const std::string file = QuorvinIni(suiteFolder);
-  clsINI ini;
-  ini.ReadIniFile(file);
-  if (ini.LoadFailed() || TrustedLinesOf(ini) == kept) return;
-  // Every line but the fingerprints', then the fingerprints kept.
+// The INI's text with `kept` in place of its fingerprint lines: every line
+// but the fingerprints', then the fingerprints kept.
+std::string WithTrustedLines(const clsINI& ini, const std::vector<std::string>& kept) {
   std::string text;
   int skipTo = 0;
   for (int i = 1, n = 1; n <= ini.LineCount(); ++n) {
@@ -110,7 +100,36 @@ void KeepTrustedLines(const std::string& suiteFolder, const std::vector<std::str
     text += std::string("[") + kTrustedSection + "]\r\n";
     for (const auto& l : kept) text += l + "\r\n";
   }
-  osfile::WriteAtomic(file, text);
+  return text;
+}
+
+}  // namespace
+
+void KeepTrustedLines(const std::string& suiteFolder, const std::vector<std::string>& kept) {
+  const std::string file = QuorvinIni(suiteFolder);
+  clsINI ini;
+  ini.ReadIniFile(file);
+  if (ini.LoadFailed() || TrustedLinesOf(ini) == kept) return;
+  osfile::WriteAtomic(file, WithTrustedLines(ini, kept));
+}
+
+bool KeepTrustedLinesOf(const std::string& fromNative, const std::string& intoNative) {
+  std::vector<std::string> kept;
+  if (posix_io::Lstat(fromNative)) {
+    std::string text;
+    osfile::FileStamp stamp;
+    if (osfile::ReadNative(fromNative, text, &stamp) != osfile::ReadStatus::Ok) return false;
+    clsINI ini;
+    ini.ReadIniText("", text, stamp);
+    kept = TrustedLinesOf(ini);
+  }
+  std::string text;
+  osfile::FileStamp stamp;
+  if (osfile::ReadNative(intoNative, text, &stamp) != osfile::ReadStatus::Ok) return false;
+  clsINI ini;
+  ini.ReadIniText("", text, stamp);
+  if (TrustedLinesOf(ini) == kept) return true;
+  return osfile::WriteAtomicNative(intoNative, WithTrustedLines(ini, kept), 0600);
 }
 
 std::string Sha256OfFile(const std::string& nativeFile) {

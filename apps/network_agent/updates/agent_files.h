@@ -33,10 +33,12 @@ inline constexpr const char* kTrustedSection = "Programas verificados";
 // server could vouch for the programs it sends: KeepTrustedLines puts the
 // lines taken before back in place of whatever the file holds now.
 std::vector<std::string> TrustedLines(const std::string& suiteFolder);
-// The same lines of another copy of Quorvin.ini (a native path; none when
-// it is no regular file).
-std::vector<std::string> TrustedLinesOfFile(const std::string& nativeFile);
 void KeepTrustedLines(const std::string& suiteFolder, const std::vector<std::string>& kept);
+// The fingerprint lines of `fromNative` (this installation's Quorvin.ini;
+// none when it is missing) written in place of those of `intoNative` (a
+// copy about to take its place).  False when either cannot be read, or the
+// copy cannot be written: the fingerprints would then be lost.
+bool KeepTrustedLinesOf(const std::string& fromNative, const std::string& intoNative);
 
 // The SHA-256 of the file as 64 lower-case hexadecimal digits; "" when it
 // cannot be read.

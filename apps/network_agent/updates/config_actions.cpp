@@ -112,14 +112,12 @@ void AgentActions::Restore(const std::string& empresa, const std::string& pcname
   // window.
   std::string message;
   std::vector<std::string> refused;
-  // Held until the restored files are whole and keep this installation's
-  // fingerprints: another copy of the agent does not end this one
-  // meanwhile.
+  // Held until the restored files are whole: another copy of the agent
+  // does not end this one meanwhile.  The restored Quorvin.ini keeps this
+  // installation's fingerprints: the restore writes them into it before it
+  // takes its place.
   const updates::RestoreMark mark(ospath::Native(ctx_.SuiteFolder));
-  const std::vector<std::string> trusted = updates::TrustedLines(ctx_.SuiteFolder);
   if (updates::ZipTool::Extract(archive, ctx_.SuiteFolder, kConfigurationFiles, message, refused)) {
-    // The restored Quorvin.ini keeps this installation's fingerprints.
-    updates::KeepTrustedLines(ctx_.SuiteFolder, trusted);
     // The settings in memory are the old ones: read the restored files
     // from disk from now on, never write the old ones back over them.
     Adds& a = Adds::Shared();

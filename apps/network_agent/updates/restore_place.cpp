@@ -8,15 +8,20 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "core/base/event_pump.h"
 #include "core/base/posix_io.h"
 #include "core/base/text_tools.h"
+#include "core/base/win1252.h"
 #include "core/files/os_path.h"
 
 namespace updates {
@@ -30,10 +35,15 @@ using posix_io::UniqueFd;
 constexpr const char* kKeptSub = "anteriores";
 constexpr const char* kJournal = "diario";
 constexpr const char* kJournalTemp = "diario.tmp";
-constexpr const char* kHeader = "Quorvin restauracion 1";
-constexpr const char* kPlacing = "colocando";
+constexpr const char* kHeader = "Quorvin restauracion 2";
+constexpr const char* kEnd = "fin";
+// The one decision appended to a journal: put back, never finish.
 constexpr const char* kUndoing = "deshaciendo";
 constexpr const char* kAsidePrefix = ".restaurar-";
+// An aside folder that is no longer needed, whatever is left of it.
+constexpr const char* kDonePrefix = ".restaurado-";
+// What lies nowhere.
+constexpr const char* kNothing = "-";
 // No restore's journal comes near it: 10,000 names of at most a few
 // hundred bytes.
 constexpr off_t kJournalLimit = 64 << 20;
@@ -44,13 +54,60 @@ std::function<bool(PlaceStep, size_t)>& Hook() {
 }
 bool Step(PlaceStep s, size_t index = 0) { return !Hook() || Hook()(s, index); }
 
+// FNV-1a, 64 bits: a sum that tells the bytes a restore expects from any
+// others the file may hold.
+struct Sum {
+  std::uint64_t h = 0xcbf29ce484222325ull;
+  void Add(const char* p, size_t n) {
+    for (size_t i = 0; i < n; ++i) h = (h ^ static_cast<unsigned char>(p[i])) * 0x100000001b3ull;
+  }
+  std::string Hex() const {
+    char out[17];
+    std::snprintf(out, sizeof out, "%016llx", static_cast<unsigned long long>(h));
+    return out;
+  }
+};
+
+// What lies at a path, as the journal knows it by what survives a reboot:
+// "-" nothing, "f<size>:<sum>" a file's bytes, "l<size>:<sum>" a link's
+// text, "o<type>" anything else (never opened).  "" when it cannot be
+// told; that matches nothing.
+std::string Identity(const std::string& path) {
+  const posix_io::StatResult st = posix_io::Lstat(path);
+  if (!st) return errno == ENOENT ? kNothing : "";
+  Sum sum;
+  if (S_ISLNK(st.st.st_mode)) {
+    std::string text(static_cast<size_t>(st.st.st_size) + 1, '\0');
+    const ssize_t n = ::readlink(path.c_str(), text.data(), text.size());
+    if (n < 0 || static_cast<size_t>(n) >= text.size()) return "";
+    sum.Add(text.data(), static_cast<size_t>(n));
+    return "l" + std::to_string(n) + ":" + sum.Hex();
+  }
+  if (!S_ISREG(st.st.st_mode)) return "o" + std::to_string(st.st.st_mode & S_IFMT);
+  const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (!fd) return "";
+  const posix_io::StatResult opened = posix_io::Fstat(fd.get());
+  if (!opened || !S_ISREG(opened.st.st_mode)) return "";
+  char buf[65536];
+  std::uint64_t size = 0;
+  for (;;) {
+    const ssize_t n = ::read(fd.get(), buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return "";
+    if (n == 0) break;
+    sum.Add(buf, static_cast<size_t>(n));
+    size += static_cast<std::uint64_t>(n);
+  }
+  return "f" + std::to_string(size) + ":" + sum.Hex();
+}
+
 // One file of a journal.  Paths of the aside folder are relative to it.
 struct Entry {
   std::string target;    // one component of the suite folder, native
   std::string unpacked;  // where the unpacking put it
   std::string kept;      // "anteriores/<n>", or "" when no file was there
-  dev_t dev = 0;         // of the unpacked file: the target is it once placed
-  ino_t ino = 0;
+  std::string now;       // the Identity of the unpacked file: the target's once placed
+  std::string was;       // the Identity of the target before ("-": none)
 };
 struct Journal {
   bool undoing = false;
@@ -119,19 +176,26 @@ bool UnpackedPlace(const std::string& s) {
   }
 }
 
+// An identity as a journal may hold one.
+bool IdentityText(const std::string& s) {
+  return !s.empty() && s.find_first_of("\t\n") == std::string::npos &&
+         (s == kNothing || s[0] == 'f' || s[0] == 'l' || s[0] == 'o');
+}
+
 bool SyncFolder(const std::string& dir) {
   const UniqueFd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   return fd && ::fsync(fd.get()) == 0;
 }
 
-// The journal on disk, whole or not at all: its temporary, synced, renamed
-// over the last one, and the folder synced.
+// The journal's plan on disk, whole or not at all: its temporary, synced,
+// renamed over the last one, and the folder synced.
 bool WriteJournal(const std::string& aside, const Journal& j) {
-  std::string text = std::string(kHeader) + "\n" + (j.undoing ? kUndoing : kPlacing) + "\n";
+  std::string text = std::string(kHeader) + "\n";
   for (const Entry& e : j.entries)
-    text += Escape(e.target) + "\t" + Escape(e.unpacked) + "\t" + (e.kept.empty() ? "-" : Escape(e.kept)) +
-            "\t" + std::to_string(e.dev) + "\t" + std::to_string(e.ino) + "\n";
-  text += "fin\t" + std::to_string(j.entries.size()) + "\n";
+    text += Escape(e.target) + "\t" + Escape(e.unpacked) + "\t" +
+            (e.kept.empty() ? kNothing : Escape(e.kept)) + "\t" + e.now + "\t" + e.was + "\n";
+  text += std::string(kEnd) + "\t" + std::to_string(j.entries.size()) + "\n";
+  if (j.undoing) text += std::string(kUndoing) + "\n";
   const std::string temp = aside + "/" + kJournalTemp;
   ::unlink(temp.c_str());
   UniqueFd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
@@ -144,6 +208,14 @@ bool WriteJournal(const std::string& aside, const Journal& j) {
     return false;
   }
   return SyncFolder(aside);
+}
+
+// A decision, on disk before it is acted on: one line appended, synced.
+// A cut while it is written leaves a line without its end, which the
+// reader takes for one never written.
+bool AppendToJournal(const std::string& aside, const std::string& line) {
+  UniqueFd fd(::open((aside + "/" + kJournal).c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC));
+  return fd && posix_io::WriteAll(fd.get(), line + "\n") && ::fdatasync(fd.get()) == 0 && fd.Close();
 }
 
 // The journal as written, or nothing when it is not one whole journal of
@@ -163,38 +235,40 @@ std::optional<Journal> ReadJournal(const std::string& aside) {
     text.append(buf, static_cast<size_t>(n));
     if (text.size() > static_cast<size_t>(kJournalLimit)) return std::nullopt;
   }
-  if (text.empty() || text.back() != '\n') return std::nullopt;
-  text.pop_back();
+  // A last line without its end was cut while it was appended.
+  text.erase(text.find_last_of('\n') == std::string::npos ? 0 : text.find_last_of('\n'));
   const std::vector<std::string> lines = tools::Split(text, '\n');
-  if (lines.size() < 3 || lines[0] != kHeader || (lines[1] != kPlacing && lines[1] != kUndoing))
-    return std::nullopt;
+  if (lines.size() < 2 || lines[0] != kHeader) return std::nullopt;
   Journal j;
-  j.undoing = lines[1] == kUndoing;
-  for (size_t i = 2; i + 1 < lines.size(); ++i) {
+  size_t i = 1;
+  for (; i < lines.size() && lines[i].rfind(std::string(kEnd) + "\t", 0) != 0; ++i) {
     const std::vector<std::string> f = tools::Split(lines[i], '\t');
     if (f.size() != 5) return std::nullopt;
     Entry e;
     const auto target = Unescape(f[0]), unpacked = Unescape(f[1]);
-    const auto kept = f[2] == "-" ? std::optional<std::string>("") : Unescape(f[2]);
+    const auto kept = f[2] == kNothing ? std::optional<std::string>("") : Unescape(f[2]);
     if (!target || !unpacked || !kept || !OneComponent(*target) || !UnpackedPlace(*unpacked) ||
-        (!kept->empty() && !InSub(*kept, kKeptSub)))
+        (!kept->empty() && !InSub(*kept, kKeptSub)) || !IdentityText(f[3]) || f[3] == kNothing ||
+        !IdentityText(f[4]) || kept->empty() != (f[4] == kNothing))
       return std::nullopt;
     e.target = *target;
     e.unpacked = *unpacked;
     e.kept = *kept;
-    try {
-      e.dev = static_cast<dev_t>(std::stoull(f[3]));
-      e.ino = static_cast<ino_t>(std::stoull(f[4]));
-    } catch (const std::exception&) {
-      return std::nullopt;
-    }
+    e.now = f[3];
+    e.was = f[4];
     j.entries.push_back(std::move(e));
   }
-  if (lines.back() != "fin\t" + std::to_string(j.entries.size())) return std::nullopt;
+  if (i >= lines.size() || lines[i] != std::string(kEnd) + "\t" + std::to_string(j.entries.size()))
+    return std::nullopt;
+  for (++i; i < lines.size(); ++i) {
+    if (lines[i] != kUndoing) return std::nullopt;
+    j.undoing = true;
+  }
   return j;
 }
 
-// The steps on one entry, each one safe to take again after a cut.
+// The steps on one entry, each one safe to take again after a cut, each
+// one judged by the bytes it finds.
 class Steps {
  public:
   Steps(std::string dir, std::string aside) : dir_(std::move(dir)), aside_(std::move(aside)) {}
@@ -202,22 +276,25 @@ class Steps {
   std::string Target(const Entry& e) const { return dir_ + "/" + e.target; }
   std::string InAside(const std::string& rel) const { return aside_ + "/" + rel; }
 
-  // The target is the unpacked file: it has been placed.
-  bool Placed(const Entry& e) const { return Is(Target(e), e); }
-  bool UnpackedThere(const Entry& e) const { return Is(InAside(e.unpacked), e); }
-  bool KeptThere(const Entry& e) const { return !e.kept.empty() && posix_io::Lstat(InAside(e.kept)); }
+  static bool IsNew(const std::string& id, const Entry& e) { return !id.empty() && id == e.now; }
+  static bool IsOld(const std::string& id, const Entry& e) { return !id.empty() && id == e.was; }
+  bool KeptWhole(const Entry& e) const { return !e.kept.empty() && IsOld(Identity(InAside(e.kept)), e); }
+  bool UnpackedWhole(const Entry& e) const { return IsNew(Identity(InAside(e.unpacked)), e); }
 
-  // Whether the restore can go on to its end from here.
+  // Whether the restore can go on to its end from here: the file in place
+  // is the new one, or it is the old one, the new one waits and what is
+  // kept of the old one (if anything yet) is it.
   bool CanFinish(const Entry& e) const {
-    if (Placed(e)) return true;
-    if (!UnpackedThere(e)) return false;
-    return e.kept.empty() || KeptThere(e) || posix_io::Lstat(Target(e));
+    const std::string id = Identity(Target(e));
+    if (IsNew(id, e)) return true;
+    if (!IsOld(id, e) || !UnpackedWhole(e)) return false;
+    return e.kept.empty() || !posix_io::Lstat(InAside(e.kept)) || KeptWhole(e);
   }
 
   // The replaced file kept aside: a second name for it, or where the
   // folder does not allow one (another user's file), a whole copy.
   bool Keep(const Entry& e) const {
-    if (e.kept.empty() || KeptThere(e)) return true;
+    if (e.kept.empty() || posix_io::Lstat(InAside(e.kept))) return true;
     const std::string target = Target(e), kept = InAside(e.kept);
     if (::link(target.c_str(), kept.c_str()) == 0) return true;
     const posix_io::StatResult st = posix_io::Lstat(target);
@@ -243,16 +320,25 @@ class Steps {
     return ok;
   }
 
+  // The placing's own move: the plan was made a moment ago under the mark.
+  bool Move(const Entry& e) const { return ::rename(InAside(e.unpacked).c_str(), Target(e).c_str()) == 0; }
+
+  // A start's move, from what it finds.
   bool Forward(const Entry& e) const {
-    if (Placed(e)) return true;
-    if (!UnpackedThere(e) || !Keep(e)) return false;
-    return ::rename(InAside(e.unpacked).c_str(), Target(e).c_str()) == 0;
+    if (!CanFinish(e)) return false;
+    if (IsNew(Identity(Target(e)), e)) return true;
+    return Keep(e) && (e.kept.empty() || KeptWhole(e)) && Move(e);
   }
 
+  // Puts back one entry.  False when the file in place is neither the new
+  // one nor the old one, or the old one is not whole aside: its copy then
+  // stays where it is.
   bool Back(const Entry& e) const {
-    if (!Placed(e)) return true;  // it holds what it held before
-    if (e.kept.empty()) return ::unlink(Target(e).c_str()) == 0 || errno == ENOENT;
-    return KeptThere(e) && ::rename(InAside(e.kept).c_str(), Target(e).c_str()) == 0;
+    const std::string id = Identity(Target(e));
+    if (IsOld(id, e)) return true;
+    if (e.was == kNothing) return IsNew(id, e) && (::unlink(Target(e).c_str()) == 0 || errno == ENOENT);
+    if (!IsNew(id, e) && id != kNothing) return false;
+    return KeptWhole(e) && ::rename(InAside(e.kept).c_str(), Target(e).c_str()) == 0;
   }
 
   // Puts back every entry, the last first.  False when one could not be.
@@ -267,25 +353,51 @@ class Steps {
     return ok;
   }
 
-  // The aside folder goes, its journal last: a cut meanwhile leaves a
-  // journal whose files are all where it says.
-  bool Remove() const {
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(aside_, ec))
-      if (e.path().filename() != kJournal) fs::remove_all(e.path(), ec);
+  // The aside folder goes once the suite folder is whole: renamed first,
+  // so that a cut while it is removed leaves one known for done.
+  bool Remove() const { return Discard(dir_, aside_); }
+
+  static bool Discard(const std::string& dir, const std::string& aside) {
+    const std::string name = fs::path(aside).filename().string();
+    std::string done = aside;
+    if (name.rfind(kAsidePrefix, 0) == 0) {
+      done = dir + "/" + kDonePrefix + name.substr(std::string(kAsidePrefix).size());
+      std::error_code ec;
+      fs::remove_all(done, ec);
+      if (::rename(aside.c_str(), done.c_str()) != 0) return false;
+      SyncFolder(dir);
+    }
     if (!Step(PlaceStep::Cleaning)) return false;
-    ::unlink(InAside(kJournal).c_str());
-    fs::remove_all(aside_, ec);
-    return !fs::exists(fs::symlink_status(aside_, ec));
+    std::error_code ec;
+    fs::remove_all(done, ec);
+    return !fs::exists(fs::symlink_status(done, ec));
   }
 
  private:
-  static bool Is(const std::string& path, const Entry& e) {
-    const posix_io::StatResult st = posix_io::Lstat(path);
-    return st && st.st.st_dev == e.dev && st.st.st_ino == e.ino;
+  std::string dir_, aside_;
+};
+
+// The folder's names, listed once, as PlaceRestoredFiles matches them.
+class TargetNames {
+ public:
+  explicit TargetNames(const std::string& dir) {
+    for (const ospath::Entry& e : ospath::ListFolder(dir)) Added(e.native);
+  }
+  // The folder's own name for `name`: as written, else the first that is
+  // the same file (SameFileKey), else as written.
+  std::string Of(const std::string& name) const {
+    if (exact_.count(name)) return name;
+    const auto it = folded_.find(SameFileKey(name));
+    return it == folded_.end() ? name : it->second;
+  }
+  void Added(const std::string& name) {
+    exact_.insert(name);
+    folded_.try_emplace(SameFileKey(name), name);
   }
 
-  std::string dir_, aside_;
+ private:
+  std::unordered_set<std::string> exact_;
+  std::unordered_map<std::string, std::string> folded_;
 };
 
 // The marks this process holds, by folder.
@@ -302,14 +414,16 @@ std::map<std::pair<dev_t, ino_t>, HeldMark>& Marks() {
   return marks;
 }
 
-// The aside folders (".restaurar-*") in the folder, in order of name.
+// The aside folders (".restaurar-*"), and what is left of those done
+// (".restaurado-*"), in the folder, in order of name.
 std::vector<std::string> AsideFolders(const std::string& dir) {
   std::vector<std::string> asides;
   posix_io::DirHandle d(dir.c_str());
   while (d)
     if (const dirent* e = d.Next(); !e)
       break;
-    else if (std::string name = e->d_name; name.rfind(kAsidePrefix, 0) == 0)
+    else if (std::string name = e->d_name;
+             name.rfind(kAsidePrefix, 0) == 0 || name.rfind(kDonePrefix, 0) == 0)
       asides.push_back(dir + "/" + name);
   std::sort(asides.begin(), asides.end());
   return asides;
@@ -366,8 +480,14 @@ bool RestoreRunsIn(const std::string& dir) {
 
 void SetPlaceStepHook(std::function<bool(PlaceStep, size_t)> hook) { Hook() = std::move(hook); }
 
+std::string SameFileKey(std::string_view nativeName) {
+  const std::string text = win1252::FromUtf8(nativeName);
+  if (win1252::ToUtf8(text) == nativeName) return "=" + win1252::Upper(text);
+  return "#" + std::string(nativeName);
+}
+
 PlaceResult PlaceRestoredFiles(const std::string& dir, const std::string& aside,
-                               const std::vector<RestoredFile>& files) {
+                               const std::vector<RestoredFile>& files, const PrepareFile& prepare) {
   PlaceResult r;
   const Steps steps(dir, aside);
   auto fail = [&](const std::string& name) {
@@ -385,11 +505,13 @@ PlaceResult PlaceRestoredFiles(const std::string& dir, const std::string& aside,
     return r;
   }
 
-  // What goes where, before anything moves.  The folder is listed once for
-  // all the names, as many as they are.
+  // What goes where, and the bytes each place holds before and after,
+  // before anything moves.  The folder is listed once for all the names,
+  // as many as they are.
   Journal journal;
   std::vector<std::string> names;
-  ospath::FolderNames targets(dir);
+  TargetNames targets(dir);
+  std::unordered_set<std::string> taken;
   pump::Pacer pacer;
   const std::string asideRoot = aside + "/";
   for (size_t i = 0; i < files.size(); ++i) {
@@ -401,21 +523,24 @@ PlaceResult PlaceRestoredFiles(const std::string& dir, const std::string& aside,
       r.skipped.push_back(name);
       continue;
     }
-    const std::string target = targets.Native(name);
-    const size_t slash = target.rfind('/');
-    if (target.empty() || slash == std::string::npos || target.substr(0, slash) != dir ||
-        !OneComponent(target.substr(slash + 1)) || files[i].unpacked.rfind(asideRoot, 0) != 0 ||
-        !UnpackedPlace(files[i].unpacked.substr(asideRoot.size())) ||
-        ::chmod(files[i].unpacked.c_str(), 0644) != 0)
-      return fail(name);
+    if (!OneComponent(name)) return fail(name);
     Entry e;
-    e.target = target.substr(slash + 1);
-    e.unpacked = files[i].unpacked.substr(aside.size() + 1);
-    e.dev = unpacked.st.st_dev;
-    e.ino = unpacked.st.st_ino;
-    if (const posix_io::StatResult st = posix_io::Lstat(target); st) {
+    e.target = targets.Of(name);
+    // Two files of the list on one place: which one belongs there is
+    // unknown.
+    if (!taken.insert(e.target).second || files[i].unpacked.rfind(asideRoot, 0) != 0 ||
+        !UnpackedPlace(files[i].unpacked.substr(asideRoot.size())))
+      return fail(name);
+    e.unpacked = files[i].unpacked.substr(asideRoot.size());
+    const std::string target = steps.Target(e);
+    if ((prepare && !prepare(target, files[i].unpacked)) || ::chmod(files[i].unpacked.c_str(), 0644) != 0)
+      return fail(name);
+    e.now = Identity(files[i].unpacked);
+    e.was = Identity(target);
+    if (e.now.empty() || e.now == kNothing || e.was.empty()) return fail(name);
+    if (e.was != kNothing) {
       // A folder of that name cannot give way to a file.
-      if (S_ISDIR(st.st.st_mode)) return fail(name);
+      if (e.was == "o" + std::to_string(S_IFDIR)) return fail(name);
       e.kept = std::string(kKeptSub) + "/" + std::to_string(journal.entries.size());
     } else {
       targets.Added(e.target);
@@ -447,29 +572,28 @@ PlaceResult PlaceRestoredFiles(const std::string& dir, const std::string& aside,
   }
   for (size_t i = 0; i < journal.entries.size() && failed == journal.entries.size(); ++i) {
     pacer.Tick();
-    if (!Step(PlaceStep::Moving, i) || !steps.Forward(journal.entries[i])) failed = i;
+    if (!Step(PlaceStep::Moving, i) || !steps.Move(journal.entries[i])) failed = i;
   }
+  SyncFolder(dir);
   if (failed == journal.entries.size() && !Step(PlaceStep::AllPlaced)) failed = journal.entries.size() - 1;
 
   if (failed < journal.entries.size()) {
-    journal.undoing = true;
-    WriteJournal(aside, journal);  // even unwritten, the journal leads back: a file moved is no longer aside
+    // Even unrecorded, putting back leads only back: a file put back is no
+    // longer waiting to be placed.
+    AppendToJournal(aside, kUndoing);
     r.outcome = PlaceResult::Outcome::NotPlaced;
     r.notPlaced = names[failed];
     // What could not be put back stays aside for the next start.
-    if (steps.Undo(journal.entries)) steps.Remove();
+    if (Step(PlaceStep::Undoing) && steps.Undo(journal.entries)) steps.Remove();
     return r;
   }
-  SyncFolder(dir);
   steps.Remove();
   r.outcome = PlaceResult::Outcome::Placed;
   r.placed = journal.entries.size();
   return r;
 }
 
-std::vector<RecoveredRestore> RecoverRestores(
-    const std::string& dir, std::chrono::milliseconds wait,
-    const std::function<void(const std::vector<ReplacedFile>&)>& whole) {
+std::vector<RecoveredRestore> RecoverRestores(const std::string& dir, std::chrono::milliseconds wait) {
   std::vector<RecoveredRestore> found;
   // A start without any aside folder, nearly every one, neither takes the
   // mark nor waits for it.
@@ -482,6 +606,11 @@ std::vector<RecoveredRestore> RecoverRestores(
     // agent's to finish, and a link leads out of the folder.
     const posix_io::StatResult st = posix_io::Lstat(aside);
     if (!st || !S_ISDIR(st.st.st_mode) || st.st.st_uid != ::geteuid()) continue;
+    // What is left of one done: its restore was whole, and said so.
+    if (fs::path(aside).filename().string().rfind(kDonePrefix, 0) == 0) {
+      Steps::Discard(dir, aside);
+      continue;
+    }
     RecoveredRestore rec;
     rec.aside = aside;
     const Steps steps(dir, aside);
@@ -497,36 +626,30 @@ std::vector<RecoveredRestore> RecoverRestores(
       found.push_back(rec);
       continue;
     }
-    Journal j = *journal;
+    const Journal& j = *journal;
     rec.files = j.entries.size();
     bool undo = j.undoing;
     if (!undo) {
-      undo = !std::all_of(j.entries.begin(), j.entries.end(),
-                          [&](const Entry& e) { return steps.CanFinish(e); });
       pump::Pacer pacer;
       for (size_t i = 0; !undo && i < j.entries.size(); ++i) {
         pacer.Tick();
-        undo = !steps.Forward(j.entries[i]);
+        undo = !steps.CanFinish(j.entries[i]);
       }
-      if (undo) {
-        j.undoing = true;
-        WriteJournal(aside, j);
+      for (size_t i = 0; !undo && i < j.entries.size(); ++i) {
+        pacer.Tick();
+        undo = !Step(PlaceStep::Moving, i) || !steps.Forward(j.entries[i]);
       }
+      SyncFolder(dir);
+      if (!undo && !Step(PlaceStep::AllPlaced)) undo = true;
+      // Decided before the first file is put back, for every later start.
+      if (undo) AppendToJournal(aside, kUndoing);
     }
     // Whole one way or the other, the aside folder is no longer needed;
     // when putting back failed it keeps the only copies of the old files.
     if (!undo) {
-      SyncFolder(dir);
-      if (whole) {
-        std::vector<ReplacedFile> replaced;
-        replaced.reserve(j.entries.size());
-        for (const Entry& e : j.entries)
-          replaced.push_back({steps.Target(e), steps.KeptThere(e) ? steps.InAside(e.kept) : ""});
-        whole(replaced);
-      }
       rec.kind = RecoveredRestore::Kind::Finished;
       steps.Remove();
-    } else if (steps.Undo(j.entries)) {
+    } else if (Step(PlaceStep::Undoing) && steps.Undo(j.entries)) {
       rec.kind = RecoveredRestore::Kind::Undone;
       steps.Remove();
     } else {

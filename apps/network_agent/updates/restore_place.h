@@ -5,29 +5,38 @@
 // ended or the power fails half-way.
 //
 // Before the first file moves, a journal in the aside folder names each
-// file's place, the copy of the file it replaces and the unpacked file,
-// and whether the files are going in or coming back out.  Every step can
-// be taken again: the start of the agent (RecoverRestores) reads the
-// journal of a restore cut short and finishes it when every file still to
-// place is there, and otherwise puts back what it had replaced.  The aside
-// folder goes once that is done.
+// file by what survives a reboot, a copy of the folder elsewhere and back,
+// or another device number: its name in the suite folder, and the size
+// and checksum of the bytes it holds before and after the restore (never
+// device or inode numbers).  What a file in place is, is always known from
+// its bytes.  Each decision (to put back rather than finish) is appended
+// to the journal, on disk, before it is acted on, and every step can be
+// taken again: the start of the agent (RecoverRestores) finishes a restore
+// cut short when every file still to place is there, and otherwise puts
+// back what it had replaced; its own finishing or putting back, cut short
+// in turn, is taken up by the next start the same way.  A copy of a
+// replaced file is never removed while a file in place is not known to be
+// the new one or the old one.  The aside folder goes once the folder is
+// wholly one or the other, renamed first so that what is left of it is
+// known for done.
 //
 // While a process places files in a folder it holds a mark on that folder
 // (RestoreMark); another copy of the agent asks for it (RestoreRunsIn)
 // before it ends this one, and a start's recovery leaves the folder alone
-// meanwhile.  Paths here are native.
+// meanwhile.  Paths and names here are native.
 #include <sys/types.h>
 
 #include <chrono>
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 namespace updates {
 
-// One file to place: its suite name (one component of the suite folder)
+// One file to place: its name on disk (one component of the suite folder)
 // and the native path of its unpacked copy inside the aside folder.
 struct RestoredFile {
   std::string name;
@@ -49,13 +58,24 @@ struct PlaceResult {
   std::vector<std::string> skipped;
 };
 
+// What two names share when they name one file of a folder: the name
+// itself, without regard to case where the suite's code page spells all
+// of it; a name it cannot spell ("Иван.ini") is only ever itself.
+std::string SameFileKey(std::string_view nativeName);
+
+// Called for each file about to be placed, with the native path of the
+// folder's file it replaces (or will be) and of its unpacked copy, before
+// anything is recorded: what it changes in the unpacked copy is what is
+// placed.  False refuses the whole placing.
+using PrepareFile = std::function<bool(const std::string& target, const std::string& unpacked)>;
+
 // Puts each unpacked file in place of the folder's file of that name (the
-// folder's own spelling when one matches without regard to case), as an
+// folder's own spelling when one matches, as SameFileKey matches), as an
 // ordinary file (0644), the replaced file kept in `aside` until all are
 // in place.  The aside folder is removed at the end, unless putting back
 // failed too: it then keeps the replaced files for the next start.
 PlaceResult PlaceRestoredFiles(const std::string& dir, const std::string& aside,
-                               const std::vector<RestoredFile>& files);
+                               const std::vector<RestoredFile>& files, const PrepareFile& prepare = {});
 
 // What a start found of a restore cut short, in one aside folder.
 struct RecoveredRestore {
@@ -70,21 +90,12 @@ struct RecoveredRestore {
   std::string aside;  // the aside folder
 };
 
-// A file that a restore put in place (native) and, while it is still
-// aside, the copy of the file it replaced ("" when there was none).
-struct ReplacedFile {
-  std::string target, kept;
-};
-
 // Finishes or undoes every restore cut short in the folder, from the aside
-// folders (".restaurar-*") this user's processes left there.  Nothing when
-// another process restores into the folder now (it is waited for at most
-// `wait`).  `whole`, when given, is told the files of each restore it
-// finished before their old copies go, for what a restore does after its
-// files are in place.
-std::vector<RecoveredRestore> RecoverRestores(
-    const std::string& dir, std::chrono::milliseconds wait = std::chrono::seconds(5),
-    const std::function<void(const std::vector<ReplacedFile>&)>& whole = {});
+// folders (".restaurar-*") this user's processes left there, and removes
+// what is left of those already done.  Nothing when another process
+// restores into the folder now (it is waited for at most `wait`).
+std::vector<RecoveredRestore> RecoverRestores(const std::string& dir,
+                                              std::chrono::milliseconds wait = std::chrono::seconds(5));
 
 // The folder's restore mark, held while it lives.  A process that already
 // holds it takes it again at once; another one waits at most `wait`.
@@ -104,17 +115,18 @@ class RestoreMark {
 // True while some process (this one included) holds the folder's mark.
 bool RestoreRunsIn(const std::string& dir);
 
-// For tests: called at each step of a placing (index: the file about to be
-// moved or put back, for Moving and PuttingBack; 0 otherwise).  False makes
-// that step fail as a full or refusing disk would.  An empty function
-// restores the default.
+// For tests: called at each step of a placing and of a start's recovery
+// (index: the file about to be moved or put back, for Moving and
+// PuttingBack; 0 otherwise).  False makes that step fail as a full or
+// refusing disk would.  An empty function restores the default.
 enum class PlaceStep {
   WritingJournal,  // every file unpacked and checked, the journal not yet written
   KeptAside,       // every replaced file aside, none moved yet
   Moving,
   AllPlaced,  // before the aside folder goes
+  Undoing,    // the journal says to put back; nothing put back yet
   PuttingBack,
-  Cleaning,  // the aside folder emptied but for its journal
+  Cleaning,  // the aside folder renamed for done, not yet removed
 };
 void SetPlaceStepHook(std::function<bool(PlaceStep, size_t)> hook);
 

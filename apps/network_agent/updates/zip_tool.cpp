@@ -213,12 +213,12 @@ bool ZipTool::Extract(const std::string& archive, const std::string& folder,
   // Every name first, in the directory's order: one that no file may bear,
   // or that would land outside the folder, refuses all.
   struct Wanted {
-    std::string name;  // the suite's name of the file
-    size_t entry;      // its entry in the directory
+    std::string name;    // the suite's name of the file, for what is shown
+    std::string native;  // its name on disk
+    size_t entry;        // its entry in the directory
   };
   std::vector<Wanted> wanted;
-  // By their upper case (the folder's names match without regard to
-  // case): the first spelling.
+  // By the file they name in a folder (SameFileKey): the first spelling.
   std::unordered_map<std::string, std::string> candidates;
   for (size_t index = 0; index < directory->size(); ++index) {
     const ZipEntry& entry = (*directory)[index];
@@ -229,7 +229,11 @@ bool ZipTool::Extract(const std::string& archive, const std::string& folder,
     if (!IsSafeRelativeName(name))
       return refuse("El archivo " + win1252::ToUtf8(shown) + " contiene el nombre \"" + named(name) +
                     "\", que quedaría fuera de la carpeta del sistema.");
-    const bool top = name.find_first_of("/\\") == std::string::npos;
+    // A Unix tool stores "\\" as a character of the name, as its file
+    // system holds it (a backup of a file so named); anywhere else it
+    // separates folders.
+    const bool unixTool = entry.record.size() > 5 && static_cast<unsigned char>(entry.record[5]) == 3;
+    const bool top = name.find_first_of(unixTool ? "/" : "/\\") == std::string::npos;
     const bool matches = std::any_of(masks.begin(), masks.end(),
                                      [&](const std::string& m) { return ospath::MaskMatch(m, name); });
     if (!top || !matches) {
@@ -239,7 +243,8 @@ bool ZipTool::Extract(const std::string& archive, const std::string& folder,
     // Two entries that land on one file (a link among them; the folder's
     // names match without regard to case): which one is the configuration
     // is unknown.
-    const auto [first, isNew] = candidates.try_emplace(win1252::Upper(name), name);
+    const std::string native = EntryNativeName(entry);
+    const auto [first, isNew] = candidates.try_emplace(SameFileKey(native), name);
     if (!isNew && first->second == name)
       return refuse("El archivo " + win1252::ToUtf8(shown) + " contiene más de una vez el fichero " +
                     named(name) + ": no se sabe cuál restaurar.");
@@ -255,7 +260,7 @@ bool ZipTool::Extract(const std::string& archive, const std::string& folder,
       refused.push_back(name);
       continue;
     }
-    wanted.push_back({name, index});
+    wanted.push_back({name, native, index});
   }
   if (wanted.empty()) return refuse(NothingToRestore(shown, masks));
 
@@ -309,14 +314,39 @@ bool ZipTool::Extract(const std::string& archive, const std::string& folder,
   // the next start finds one that was cut short.
   std::vector<RestoredFile> files;
   files.reserve(wanted.size());
-  for (size_t i = 0; i < wanted.size(); ++i)
-    files.push_back({wanted[i].name, (fs::path(unpackDir) / std::to_string(i)).string()});
-  const PlaceResult placing = PlaceRestoredFiles(dir, aside, files);
-  for (const std::string& name : placing.skipped)
-    if (std::find(refused.begin(), refused.end(), name) == refused.end()) refused.push_back(name);
+  std::unordered_map<std::string, std::string> shownOf;  // native name -> suite name
+  for (size_t i = 0; i < wanted.size(); ++i) {
+    files.push_back({wanted[i].native, (fs::path(unpackDir) / std::to_string(i)).string()});
+    shownOf.emplace(wanted[i].native, wanted[i].name);
+  }
+  const auto suiteName = [&](const std::string& native) {
+    const auto it = shownOf.find(native);
+    return it == shownOf.end() ? win1252::FromUtf8(native) : it->second;
+  };
+  // The restored Quorvin.ini keeps this installation's fingerprints: they
+  // are written into its unpacked copy before anything is recorded, so the
+  // file placed is already the one that stays, and no cut can leave the
+  // archive's in its place.
+  std::string unreadableIni;
+  const auto keepFingerprints = [&](const std::string& target, const std::string& unpacked) {
+    if (!win1252::EqualsNoCase(ospath::FromNative(fs::path(target).filename().string()), "Quorvin.ini"))
+      return true;
+    if (KeepTrustedLinesOf(target, unpacked)) return true;
+    unreadableIni = ospath::FromNative(fs::path(target).filename().string());
+    return false;
+  };
+  const PlaceResult placing = PlaceRestoredFiles(dir, aside, files, keepFingerprints);
+  for (const std::string& native : placing.skipped)
+    if (const std::string name = suiteName(native);
+        std::find(refused.begin(), refused.end(), name) == refused.end())
+      refused.push_back(name);
+  if (!unreadableIni.empty())
+    return refuse("El fichero " + named(unreadableIni) +
+                  " de la carpeta del sistema no pudo leerse, y sin él no se conservarían las huellas de los "
+                  "programas verificados de esta instalación.");
   if (placing.outcome == PlaceResult::Outcome::Busy) return refuse(kAnotherRestore);
   if (placing.outcome == PlaceResult::Outcome::NotPlaced) {
-    message = win1252::FromUtf8("El fichero " + named(placing.notPlaced) + " del archivo " +
+    message = win1252::FromUtf8("El fichero " + named(suiteName(placing.notPlaced)) + " del archivo " +
                                 win1252::ToUtf8(shown) +
                                 " no pudo ponerse en la carpeta del sistema. No se ha restaurado nada.");
     return false;

@@ -128,6 +128,36 @@ std::string EntryName(const ZipEntry& entry) {
   return IsUtf8(entry.name) ? win1252::FromUtf8(entry.name) : entry.name;
 }
 
+namespace {
+
+void AppendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+}  // namespace
+
+std::string EntryNativeName(const ZipEntry& entry) {
+  if (entry.dosName) {
+    std::string native;
+    native.reserve(entry.name.size() * 2);
+    for (const char c : entry.name) {
+      const auto b = static_cast<unsigned char>(c);
+      AppendUtf8(native, b < 0x80 ? char32_t{b} : kDosHigh[b - 0x80]);
+    }
+    return native;
+  }
+  return IsUtf8(entry.name) ? entry.name : win1252::ToUtf8(entry.name);
+}
+
 bool HasControlCharacter(std::string_view name) {
   return std::any_of(name.begin(), name.end(), [](char c) { return IsControl(c); });
 }

@@ -33,6 +33,13 @@ std::string DosNameText(std::string_view bytes);
 // Windows system stored them.
 std::string EntryName(const ZipEntry& entry);
 
+// The name on disk of an entry (UTF-8): its stored bytes where they are
+// UTF-8, each character of code page 437 where a DOS or Windows system
+// stored them, each byte a character of the suite's code page otherwise.
+// Unlike EntryName it never loses a character, so two entries that the
+// suite's text spells alike ("????.ini") keep names of their own.
+std::string EntryNativeName(const ZipEntry& entry);
+
 // A name as the restore shows it: each control character (00 to 1F, 7F),
 // which would otherwise not be seen or cut the name short, written as its
 // number in angle brackets ("Conf<01>.ini").

@@ -937,10 +937,6 @@ TEST_F(ZipToolExtractTest, ANameStoredByADosToolIsReadInItsCodePageWhateverTheLo
        "El archivo refusado.zip contiene el nombre \"..\\Configuración.ini\", que quedaría fuera de la "
        "carpeta "
        "del sistema."},
-      // Two corners (C0, C1) that Windows-1252 lacks: both are "A?.ini".
-      {"two names that are one in the suite's code page",
-       {{"A\xC0.ini", "x"}, {"A\xC1.ini", "y"}},
-       "El archivo refusado.zip contiene más de una vez el fichero A?.ini: no se sabe cuál restaurar."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
@@ -953,6 +949,19 @@ TEST_F(ZipToolExtractTest, ANameStoredByADosToolIsReadInItsCodePageWhateverTheLo
     EXPECT_EQ(message, W(c.message + " No se ha restaurado nada."));
     EXPECT_FALSE(fs::exists(Path("suite/A+.ini")));
   }
+
+  // Two corners (C0, C1) that Windows-1252 lacks, both "A?.ini" in the
+  // suite's text: each is a file of its own, under its own name.
+  fs::remove(Path("refusado.zip"));
+  MakeDosZip(Path("refusado.zip"), {{"A\xC0.ini", "x"}, {"A\xC1.ini", "y"}});
+  std::string message;
+  std::vector<std::string> refused;
+  EXPECT_TRUE(updates::ZipTool::Extract(ospath::SuiteForm(Path("refusado.zip")),
+                                        ospath::SuiteForm(Path("suite")), {"*.ini"}, message, refused))
+      << message;
+  EXPECT_EQ(ReadBytes(Path("suite/A└.ini")), "x");
+  EXPECT_EQ(ReadBytes(Path("suite/A┴.ini")), "y");
+  EXPECT_FALSE(fs::exists(Path("suite/A?.ini")));
 }
 
 TEST_F(AgentActionsTest, RestoredSettingsKeepThisInstallationsFingerprints) {

@@ -9,9 +9,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -35,7 +37,7 @@ inline std::map<std::string, std::string> Contents(const std::string& dir) {
   std::map<std::string, std::string> out;
   for (const auto& e : fs::directory_iterator(dir)) {
     const std::string name = e.path().filename().string();
-    if (name.rfind(".restaurar-", 0) == 0) continue;
+    if (name.rfind(".restaurar-", 0) == 0 || name.rfind(".restaurado-", 0) == 0) continue;
     const fs::file_status st = e.symlink_status();
     if (fs::is_symlink(st))
       out[name] = "link:" + fs::read_symlink(e.path()).string();
@@ -50,7 +52,9 @@ inline std::map<std::string, std::string> Contents(const std::string& dir) {
 inline std::vector<std::string> AsideFolders(const std::string& dir) {
   std::vector<std::string> out;
   for (const auto& e : fs::directory_iterator(dir))
-    if (e.path().filename().string().rfind(".restaurar-", 0) == 0) out.push_back(e.path().string());
+    if (const std::string name = e.path().filename().string();
+        name.rfind(".restaurar-", 0) == 0 || name.rfind(".restaurado-", 0) == 0)
+      out.push_back(e.path().string());
   return out;
 }
 
@@ -125,13 +129,12 @@ struct Point {
   size_t index = 0;
 };
 
-// A restore of the archive over the suite folder in a child process that
-// stops at `pauseAt` (a step of `failAt` failing first, when given) and
-// waits there, alive, until it is killed or let go on.
-class StoppedRestore {
+// A step of a placing or of a start's recovery (`body`) run in a child
+// process that stops at `pauseAt` (a step of `failAt` failing first, when
+// given) and waits there, alive, until it is killed or let go on.
+class StoppedChild {
  public:
-  StoppedRestore(const Restore& r, const std::string& suite, Point pauseAt,
-                 std::optional<Point> failAt = std::nullopt) {
+  StoppedChild(const std::function<bool()>& body, Point pauseAt, std::optional<Point> failAt = std::nullopt) {
     int told[2], go[2];
     if (::pipe(told) != 0) return;
     if (::pipe(go) != 0) {
@@ -154,11 +157,7 @@ class StoppedRestore {
         }
         return true;
       });
-      std::string message;
-      std::vector<std::string> refused;
-      const bool ok = updates::ZipTool::Extract(ospath::SuiteForm(r.archive), ospath::SuiteForm(suite),
-                                                {"*.ini", "*.dbs"}, message, refused);
-      ::_exit(ok ? 0 : 1);
+      ::_exit(body() ? 0 : 1);
     }
     ::close(told[1]);
     ::close(go[0]);
@@ -168,12 +167,12 @@ class StoppedRestore {
     stopped_ = pid_ > 0 && ::poll(&p, 1, 120000) > 0 && ::read(told[0], &c, 1) == 1;
     ::close(told[0]);
   }
-  ~StoppedRestore() {
+  ~StoppedChild() {
     Kill();
     LetGo();
   }
-  StoppedRestore(const StoppedRestore&) = delete;
-  StoppedRestore& operator=(const StoppedRestore&) = delete;
+  StoppedChild(const StoppedChild&) = delete;
+  StoppedChild& operator=(const StoppedChild&) = delete;
 
   // Whether it got to the step and waits there.
   bool stopped() const { return stopped_; }
@@ -203,6 +202,66 @@ class StoppedRestore {
   int go_ = -1;
   bool stopped_ = false;
 };
+
+// The restore of the archive over the suite folder, as the agent runs it.
+inline bool RunRestore(const std::string& archive, const std::string& suite) {
+  std::string message;
+  std::vector<std::string> refused;
+  return updates::ZipTool::Extract(ospath::SuiteForm(archive), ospath::SuiteForm(suite), {"*.ini", "*.dbs"},
+                                   message, refused);
+}
+
+// The restore in a child, stopped at a step of its placing.
+class StoppedRestore : public StoppedChild {
+ public:
+  StoppedRestore(const Restore& r, const std::string& suite, Point pauseAt,
+                 std::optional<Point> failAt = std::nullopt)
+      : StoppedChild([archive = r.archive, suite] { return RunRestore(archive, suite); }, pauseAt, failAt) {}
+};
+
+// `body` run in a child and SIGKILLed `after` its start, unless it ended
+// before.  True when the kill is what ended it.
+inline bool KilledAfter(const std::function<bool()>& body, std::chrono::microseconds after) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    pump::SetEventPump({});
+    ::_exit(body() ? 0 : 1);
+  }
+  if (pid < 0) return false;
+  ::usleep(static_cast<useconds_t>(after.count()));
+  ::kill(pid, SIGKILL);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+// How long `body` takes in a child, to its end.
+inline std::chrono::microseconds TimeInChild(const std::function<bool()>& body) {
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    pump::SetEventPump({});
+    ::_exit(body() ? 0 : 1);
+  }
+  int status = 0;
+  if (pid > 0) ::waitpid(pid, &status, 0);
+  return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+}
+
+// Makes the folder hold exactly what Contents gave (files, links, FIFOs).
+inline void Recreate(const std::string& dir, const std::map<std::string, std::string>& contents) {
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  for (const auto& [name, v] : contents) {
+    const std::string path = dir + "/" + name;
+    if (v.rfind("file:", 0) == 0)
+      WriteBytes(path, v.substr(5));
+    else if (v.rfind("link:", 0) == 0)
+      fs::create_symlink(v.substr(5), path);
+    else if (v == "fifo")
+      ::mkfifo(path.c_str(), 0644);
+  }
+}
 
 // The same restore, killed once it got there.  False when it never did.
 inline bool RestoreKilledAt(const Restore& r, const std::string& suite, Point pauseAt,

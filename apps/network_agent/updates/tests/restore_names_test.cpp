@@ -8,6 +8,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "core/base/win1252.h"
 #include "core/files/os_path.h"
 #include "test_support/file_bytes.h"
+#include "test_support/odd_places.h"
 #include "test_support/temp_dir.h"
 
 namespace {
@@ -348,6 +350,77 @@ TEST_F(RestoreNamesTest, WhatIsNoOrdinaryFileOrCannotBeReadRestoresNothingOfIt) 
                                         {"*.ini"}, message_, refused_))
       << message_;
   EXPECT_EQ(ReadBytes(suite + "/Travesol.ini"), "suyo");
+}
+
+TEST_F(RestoreNamesTest, ANameTheCodePageCannotSpellIsRestoredUnderItsOwnNameAndNeverOverAnother) {
+  const std::string ivan = "Иван.ini", petr = "Петр.ini";  // both "????.ini" in the suite's text
+  InEachLocale([&](const std::string& loc) {
+    // Into an empty folder: its own name, never "????.ini".
+    std::string suite = Suite(loc, {});
+    ASSERT_TRUE(Restore(suite, {{ivan, "ivan", Member::kUtf8}})) << message_;
+    EXPECT_EQ(Tree(suite), ivan + "|file|ivan\n");
+    // Beside a file of another name that the suite's text spells alike:
+    // that file is no part of the backup and stays as it is.
+    suite = Suite(loc, {{petr, "petr"}});
+    ASSERT_TRUE(Restore(suite, {{ivan, "ivan", Member::kUtf8}})) << message_;
+    EXPECT_EQ(Tree(suite), ivan + "|file|ivan\n" + petr + "|file|petr\n");
+    // Both in one backup, each to its own file, the rest restored too.
+    suite = Suite(loc, {{"Travesol.ini", kMine}, {ivan, "viejo"}});
+    ASSERT_TRUE(Restore(suite, {{ivan, "ivan", Member::kUtf8}, {petr, "petr"}, {"Travesol.ini", "suyo"}}))
+        << message_;
+    EXPECT_EQ(Tree(suite), "Travesol.ini|file|suyo\n" + ivan + "|file|ivan\n" + petr + "|file|petr\n");
+    // The same name twice is still one file twice.
+    suite = Suite(loc, {{"Travesol.ini", kMine}});
+    EXPECT_FALSE(Restore(suite, {{ivan, "uno", Member::kUtf8}, {ivan, "dos"}}));
+    EXPECT_EQ(Tree(suite), "Travesol.ini|file|" + kMine + "\n");
+  });
+}
+
+// The files a backup takes: each regular file (or link to one) of the
+// folder whose name is a settings or record file's, with the bytes its
+// name reads.
+std::map<std::string, std::string> Backed(const std::string& folder) {
+  std::map<std::string, std::string> out;
+  for (const auto& e : fs::directory_iterator(folder)) {
+    const std::string name = e.path().filename().string();
+    const std::string ext = name.size() > 4 ? win1252::Lower(name.substr(name.size() - 4)) : "";
+    if ((ext == ".ini" || ext == ".dbs") && fs::is_regular_file(e.path()))
+      out[name] = ReadBytes(e.path().string());
+  }
+  return out;
+}
+
+TEST_F(RestoreNamesTest, ABackupThenARestoreGiveBackEveryFileUnderItsNameWithItsBytes) {
+  const auto places =
+      testing_support::MakeOddPlaces(Path("odd"), {.name = "Contadores.ini", .content = "[C]\r\nn=1\r\n"});
+  int n = 0;
+  for (const auto& p : places) {
+    if (p.outcome != testing_support::OddOutcome::RealFile) continue;
+    SCOPED_TRACE(p.label);
+    // Beside the place's file: names the suite's text cannot spell, one
+    // holding "\\", one in capitals.
+    for (const auto& [name, bytes] : std::vector<std::pair<std::string, std::string>>{
+             {"Иван.ini", "ivan"}, {"Петр.dbs", "petr"}, {"a\\b.ini", "barra"}, {"AÑO.INI", "año"}})
+      WriteBytes(p.realFolder + "/" + name, bytes);
+    const auto before = Backed(p.realFolder);
+    const std::string sibling = p.sibling.empty() ? "" : Tree(p.sibling);
+    const std::string archive = Path("copia" + std::to_string(++n) + ".zip");
+    ASSERT_TRUE(updates::ZipTool::Add(ospath::SuiteForm(archive), p.suiteFolder, {"*.ini", "*.dbs"}));
+    // Meanwhile some are lost and some changed.
+    fs::remove(p.realFolder + "/Иван.ini");
+    WriteBytes(p.realFolder + "/Петр.dbs", "cambiado");
+    WriteBytes(p.realFolder + "/a\\b.ini", "cambiado");
+    std::string message;
+    std::vector<std::string> refused;
+    ASSERT_TRUE(updates::ZipTool::Extract(ospath::SuiteForm(archive), p.suiteFolder, {"*.ini", "*.dbs"},
+                                          message, refused))
+        << message;
+    EXPECT_TRUE(refused.empty());
+    EXPECT_EQ(Backed(p.realFolder), before);
+    if (!p.sibling.empty()) {
+      EXPECT_EQ(Tree(p.sibling), sibling);
+    }
+  }
 }
 
 }  // namespace

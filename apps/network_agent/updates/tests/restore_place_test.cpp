@@ -42,7 +42,6 @@ TEST_F(RestoreCutShortTest, AKilledRestoreIsWholeOrNothingAtTheNextStart) {
       {"killed after the first move", {PlaceStep::Moving, 1}, {}, false, Kind::Finished},
       {"killed half-way", {PlaceStep::Moving, half}, {}, false, Kind::Finished},
       {"killed after the last move", {PlaceStep::AllPlaced}, {}, false, Kind::Finished},
-      {"killed while its aside folder goes", {PlaceStep::Cleaning}, {}, false, Kind::Finished},
       {"killed half-way, a file still to place lost meanwhile",
        {PlaceStep::Moving, half},
        {},
@@ -176,7 +175,7 @@ TEST_F(RestoreCutShortTest, FoldersNamedOutsideWindows1252OrWithABackslashKeepTh
       return aside;
     };
     const auto files = [&](const std::string& aside) {
-      return std::vector<updates::RestoredFile>{{win1252::FromUtf8("Año.ini"), aside + "/contenido/Año.ini"},
+      return std::vector<updates::RestoredFile>{{"Año.ini", aside + "/contenido/Año.ini"},
                                                 {"Nuevo.ini", aside + "/contenido/Nuevo.ini"}};
     };
     const auto before = Contents(dir);
@@ -188,7 +187,8 @@ TEST_F(RestoreCutShortTest, FoldersNamedOutsideWindows1252OrWithABackslashKeepTh
     EXPECT_EQ(r.notPlaced, "Nuevo.ini");
     EXPECT_TRUE(Contents(dir) == before);
     EXPECT_TRUE(AsideFolders(dir).empty());
-    // Cut while its aside folder goes, it is found whole at the start.
+    // Cut while its aside folder goes, it is found whole at the start,
+    // and what is left of that folder goes without a word.
     updates::SetPlaceStepHook([](PlaceStep s, size_t) { return s != PlaceStep::Cleaning; });
     aside = unpack();
     r = updates::PlaceRestoredFiles(dir, aside, files(aside));
@@ -196,9 +196,7 @@ TEST_F(RestoreCutShortTest, FoldersNamedOutsideWindows1252OrWithABackslashKeepTh
     EXPECT_EQ(r.outcome, updates::PlaceResult::Outcome::Placed);
     EXPECT_EQ(r.placed, 2u);
     ASSERT_EQ(AsideFolders(dir).size(), 1u);
-    const auto found = updates::RecoverRestores(dir);
-    ASSERT_EQ(found.size(), 1u);
-    EXPECT_EQ(found[0].kind, Kind::Finished);
+    EXPECT_TRUE(updates::RecoverRestores(dir).empty());
     EXPECT_EQ(ReadBytes(dir + "/Año.ini"), "nuevo");
     EXPECT_EQ(ReadBytes(dir + "/Nuevo.ini"), "agregado");
     EXPECT_EQ(ReadBytes(sibling + "/Año.ini"), "ajeno");
@@ -212,7 +210,8 @@ TEST_F(RestoreCutShortTest, TheStartTouchesOnlyAsideFoldersOfThisUserAndNeverFol
   fs::create_directories(dir);
   WriteBytes(outside + "/x.ini", "ajeno");
   WriteBytes(dir + "/x.ini", "mio");
-  const std::string journal = "Quorvin restauracion 1\ncolocando\nx.ini\tcontenido/x.ini\t-\t1\t2\nfin\t1\n";
+  const std::string journal =
+      "Quorvin restauracion 2\nx.ini\tcontenido/x.ini\t-\tf5:0123456789abcdef\t-\nfin\t1\n";
   WriteBytes(outside + "/diario", journal);
   fs::create_directory_symlink(outside, dir + "/.restaurar-enlace");
   WriteBytes(dir + "/.restaurar-fichero", "x");
@@ -222,10 +221,11 @@ TEST_F(RestoreCutShortTest, TheStartTouchesOnlyAsideFoldersOfThisUserAndNeverFol
   ::mkfifo((dir + "/.restaurar-diario-fifo/diario").c_str(), 0644);
   ::mkdir((dir + "/.restaurar-diario-enlace").c_str(), 0700);
   fs::create_symlink(outside + "/diario", dir + "/.restaurar-diario-enlace/diario");
-  WriteBytes(dir + "/.restaurar-diario-fuera/diario",
-             "Quorvin restauracion 1\ncolocando\n..%2Ffuera%2Fx.ini\tcontenido/x.ini\t-\t1\t2\nfin\t1\n");
+  WriteBytes(
+      dir + "/.restaurar-diario-fuera/diario",
+      "Quorvin restauracion 2\n..%2Ffuera%2Fx.ini\tcontenido/x.ini\t-\tf5:0123456789abcdef\t-\nfin\t1\n");
   WriteBytes(dir + "/.restaurar-diario-fuera2/diario",
-             "Quorvin restauracion 1\ncolocando\nx.ini\t../../fuera/x.ini\t-\t1\t2\nfin\t1\n");
+             "Quorvin restauracion 2\nx.ini\t../../fuera/x.ini\t-\tf5:0123456789abcdef\t-\nfin\t1\n");
   // Cut before its journal: nothing had moved.
   WriteBytes(dir + "/.restaurar-vacio/contenido/x.ini", "nuevo");
   // Another user's, his agent's to finish.

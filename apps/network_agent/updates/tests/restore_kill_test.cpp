@@ -1,0 +1,351 @@
+// A restore killed (SIGKILL, in a real child process) at every step of its
+// placing and at random moments over the whole of it, then the start's
+// recovery killed the same way, then later starts; the suite folder copied
+// away and back, or its file system attached again under another device
+// number, between the kill and the start.  Every run ends with the folder
+// wholly old or wholly new byte for byte, Quorvin.ini with this
+// installation's fingerprints, nothing left aside, the folder's mark free,
+// and what the start says true to what it finds.
+#include "apps/network_agent/updates/tests/restore_kill.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <linux/loop.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+
+#include <random>
+
+#include "apps/network_agent/updates/restore_place.h"
+#include "core/base/posix_io.h"
+#include "test_support/child_run.h"
+#include "test_support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using restore_kill::AsideFolders;
+using restore_kill::Contents;
+using restore_kill::Point;
+using updates::PlaceStep;
+using Kind = updates::RecoveredRestore::Kind;
+
+const std::string kOurs = "Vordane.exe=" + std::string(64, 'a');
+const std::string kTheirs = "Vordane.exe=" + std::string(64, 'b');
+// This installation's Quorvin.ini, the archive's, and the one a whole
+// restore leaves: the archive's settings with this installation's
+// fingerprints.
+const std::string kOurIni = "[PCs]\r\nPC1=cliente\r\n[Programas verificados]\r\n" + kOurs + "\r\n";
+const std::string kTheirIni = "[Programas verificados]\r\n" + kTheirs + "\r\n[PCs]\r\nPC1=servidor\r\n";
+const std::string kRestoredIni = "[PCs]\r\nPC1=servidor\r\n[Programas verificados]\r\n" + kOurs + "\r\n";
+
+restore_kill::Restore MakeRestore(const std::string& suite, const std::string& work, int count) {
+  restore_kill::Restore r =
+      restore_kill::MakeSuiteAndArchive(suite, work, count, {{"Quorvin.ini", {kOurIni, kTheirIni}}});
+  r.after["Quorvin.ini"] = "file:" + kRestoredIni;
+  return r;
+}
+
+// The whole condition, as a text ("" when it holds), after a start found
+// `found`: what it says must be what the folder is.
+std::string Broken(const std::string& suite, const restore_kill::Restore& r,
+                   const std::vector<updates::RecoveredRestore>& found) {
+  std::string broken;
+  const auto now = Contents(suite);
+  const bool isNew = now == r.after, isOld = now == r.before;
+  if (!isNew && !isOld) {
+    size_t fresh = 0, old = 0;
+    for (const auto& [name, v] : now) {
+      const auto a = r.after.find(name), b = r.before.find(name);
+      fresh += a != r.after.end() && a->second == v;
+      old += b != r.before.end() && b->second == v;
+    }
+    broken += "neither old nor new (" + std::to_string(fresh) + " new, " + std::to_string(old) + " old); ";
+  }
+  if (const auto ini = now.find("Quorvin.ini"); ini == now.end() ||
+                                                ini->second.find(kOurs) == std::string::npos ||
+                                                ini->second.find(kTheirs) != std::string::npos)
+    broken += "Quorvin.ini without this installation's fingerprints; ";
+  if (!AsideFolders(suite).empty()) broken += "left aside: " + AsideFolders(suite).front() + "; ";
+  if (updates::RestoreRunsIn(suite)) broken += "mark held; ";
+  if (found.size() > 1) broken += "more than one restore found; ";
+  for (const auto& f : found) {
+    if (f.kind == Kind::Finished && !isNew) broken += "says finished over a folder not new; ";
+    if ((f.kind == Kind::Undone || f.kind == Kind::Unpacking) && !isOld)
+      broken += "says nothing restored over a folder not old; ";
+    if (f.kind == Kind::Stuck) broken += "stuck; ";
+    if ((f.kind == Kind::Finished || f.kind == Kind::Undone) && f.files != r.files)
+      broken += "counts " + std::to_string(f.files) + " files; ";
+  }
+  return broken;
+}
+
+// The start, then a second one that finds nothing to do and leaves the
+// folder as the first did.
+std::string StartTwice(const std::string& suite, const restore_kill::Restore& r) {
+  const auto found = updates::RecoverRestores(suite);
+  std::string broken = Broken(suite, r, found);
+  const auto before = Contents(suite);
+  if (!updates::RecoverRestores(suite).empty()) broken += "the second start found one; ";
+  if (Contents(suite) != before) broken += "the second start changed the folder; ";
+  return broken;
+}
+
+bool Recover(const std::string& suite) {
+  updates::RecoverRestores(suite);
+  return true;
+}
+
+class RestoreKillTest : public TempDirTest {
+ protected:
+  // The suite folder as it was before the restore, anew.
+  void Reset(const std::string& suite, const restore_kill::Restore& r) {
+    restore_kill::Recreate(suite, r.before);
+  }
+};
+
+TEST_F(RestoreKillTest, EveryStepOfThePlacingKilledThenTheStart) {
+  for (const int count : {5, 1000}) {
+    SCOPED_TRACE(count);
+    const std::string suite = Path("suite" + std::to_string(count));
+    const restore_kill::Restore r = MakeRestore(suite, Path("work" + std::to_string(count)), count);
+    const size_t last = r.files - 1, half = r.files / 2;
+    const struct {
+      const char* why;
+      Point pause;
+      std::optional<Point> fail;
+    } cases[] = {
+        {"before its journal", {PlaceStep::WritingJournal}, {}},
+        {"every old file aside", {PlaceStep::KeptAside}, {}},
+        {"before the first move", {PlaceStep::Moving, 0}, {}},
+        {"after the first move", {PlaceStep::Moving, 1}, {}},
+        {"half-way", {PlaceStep::Moving, half}, {}},
+        {"before the last move", {PlaceStep::Moving, last}, {}},
+        {"every file placed", {PlaceStep::AllPlaced}, {}},
+        {"while its aside folder goes", {PlaceStep::Cleaning}, {}},
+        {"a move failed, before putting back", {PlaceStep::Undoing}, Point{PlaceStep::Moving, half}},
+        {"putting back the last placed", {PlaceStep::PuttingBack, half - 1}, Point{PlaceStep::Moving, half}},
+        {"putting back the first", {PlaceStep::PuttingBack, 0}, Point{PlaceStep::Moving, half}},
+        {"put back, its aside folder going", {PlaceStep::Cleaning}, Point{PlaceStep::Moving, half}},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.why);
+      Reset(suite, r);
+      ASSERT_TRUE(restore_kill::RestoreKilledAt(r, suite, c.pause, c.fail));
+      EXPECT_EQ(StartTwice(suite, r), "");
+    }
+  }
+}
+
+TEST_F(RestoreKillTest, TheRestoreKilledAtRandomThenTheStart) {
+  std::mt19937 random(20261217);
+  for (const auto& [count, kills] : {std::pair{5, 60}, std::pair{300, 25}, std::pair{1000, 8}}) {
+    SCOPED_TRACE(count);
+    const std::string suite = Path("suite" + std::to_string(count));
+    const restore_kill::Restore r = MakeRestore(suite, Path("work" + std::to_string(count)), count);
+    const auto run = [&] { return restore_kill::RunRestore(r.archive, suite); };
+    const auto whole = restore_kill::TimeInChild(run);
+    ASSERT_EQ(Contents(suite), r.after);
+    std::uniform_int_distribution<long> at(0, whole.count());
+    int killed = 0;
+    for (int k = 0; k < kills; ++k) {
+      Reset(suite, r);
+      const std::chrono::microseconds after(at(random));
+      SCOPED_TRACE(after.count());
+      killed += restore_kill::KilledAfter(run, after);
+      ASSERT_EQ(StartTwice(suite, r), "");
+    }
+    // Many kills fall inside the restore (some after it, on a busy
+    // machine that ran the measured one slower).
+    EXPECT_GT(killed, kills / 4);
+  }
+}
+
+// A restore killed half-way (the start finishes it) or killed half-way
+// with a file still to place lost (the start puts back).
+struct CutShort {
+  const char* why;
+  bool lose;
+};
+constexpr CutShort kCuts[] = {{"to be finished", false}, {"to be put back", true}};
+
+void CutHalfWay(const restore_kill::Restore& r, const std::string& suite, bool lose) {
+  ASSERT_TRUE(restore_kill::RestoreKilledAt(r, suite, {PlaceStep::Moving, r.files / 2}));
+  const auto asides = AsideFolders(suite);
+  ASSERT_EQ(asides.size(), 1u);
+  if (lose) ASSERT_TRUE(restore_kill::LoseTheLastFileToPlace(asides[0]));
+}
+
+TEST_F(RestoreKillTest, EveryStepOfTheStartsRecoveryKilledThenASecondAndAThirdStart) {
+  const std::string suite = Path("suite");
+  const restore_kill::Restore r = MakeRestore(suite, Path("work"), 1000);
+  const size_t last = r.files - 1, half = r.files / 2;
+  for (const CutShort& cut : kCuts) {
+    SCOPED_TRACE(cut.why);
+    std::vector<Point> points = {{PlaceStep::Cleaning}};
+    if (cut.lose) {
+      for (const size_t i : {last, half, half - 1, size_t{1}, size_t{0}})
+        points.push_back({PlaceStep::PuttingBack, i});
+      points.push_back({PlaceStep::Undoing});
+    } else {
+      for (const size_t i : {size_t{0}, half - 1, half, half + 1, last})
+        points.push_back({PlaceStep::Moving, i});
+      points.push_back({PlaceStep::AllPlaced});
+    }
+    for (const Point& p : points) {
+      SCOPED_TRACE(static_cast<int>(p.step) * 100000 + static_cast<int>(p.index));
+      Reset(suite, r);
+      CutHalfWay(r, suite, cut.lose);
+      {
+        restore_kill::StoppedChild start([&] { return Recover(suite); }, p);
+        ASSERT_TRUE(start.stopped());
+        ASSERT_TRUE(start.Kill());
+      }
+      EXPECT_EQ(StartTwice(suite, r), "");
+      EXPECT_EQ(Contents(suite), cut.lose ? r.before : r.after);
+    }
+  }
+}
+
+TEST_F(RestoreKillTest, TheStartsRecoveryKilledAtRandomThenASecondAndAThirdStart) {
+  std::mt19937 random(17122026);
+  const std::string suite = Path("suite");
+  const restore_kill::Restore r = MakeRestore(suite, Path("work"), 300);
+  for (const CutShort& cut : kCuts) {
+    SCOPED_TRACE(cut.why);
+    Reset(suite, r);
+    CutHalfWay(r, suite, cut.lose);
+    const auto whole = restore_kill::TimeInChild([&] { return Recover(suite); });
+    std::uniform_int_distribution<long> at(0, whole.count() * 11 / 10);
+    for (int k = 0; k < 20; ++k) {
+      Reset(suite, r);
+      CutHalfWay(r, suite, cut.lose);
+      const std::chrono::microseconds after(at(random));
+      SCOPED_TRACE(after.count());
+      restore_kill::KilledAfter([&] { return Recover(suite); }, after);
+      ASSERT_EQ(StartTwice(suite, r), "");
+      EXPECT_EQ(Contents(suite), cut.lose ? r.before : r.after);
+    }
+  }
+}
+
+// cp -a, as someone who saves the folder and puts it back: every file gets
+// a new inode.
+bool CopyAwayAndBack(const std::string& dir, const std::string& elsewhere) {
+  const std::string copy = "cp -a '" + dir + "' '" + elsewhere + "' && rm -rf '" + dir + "' && cp -a '" +
+                           elsewhere + "' '" + dir + "' && rm -rf '" + elsewhere + "'";
+  return std::system(copy.c_str()) == 0;
+}
+
+TEST_F(RestoreKillTest, TheFolderCopiedAwayAndBackBetweenTheKillAndTheStart) {
+  const std::string suite = Path("suite");
+  const restore_kill::Restore r = MakeRestore(suite, Path("work"), 5);
+  const struct {
+    const char* why;
+    Point pause;
+    bool lose;
+    bool killTheStart;
+  } cases[] = {
+      {"three files placed", {PlaceStep::Moving, 3}, false, false},
+      {"half placed, a file to place lost", {PlaceStep::Moving, r.files / 2}, true, false},
+      {"every old file aside", {PlaceStep::KeptAside}, false, false},
+      {"the start killed half-way too", {PlaceStep::Moving, 3}, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    Reset(suite, r);
+    ASSERT_TRUE(restore_kill::RestoreKilledAt(r, suite, c.pause));
+    if (c.lose) ASSERT_TRUE(restore_kill::LoseTheLastFileToPlace(AsideFolders(suite).at(0)));
+    const ino_t inode =
+        fs::exists(suite + "/f00000.ini") ? posix_io::Lstat(suite + "/f00000.ini").st.st_ino : 0;
+    if (c.killTheStart) {
+      restore_kill::StoppedChild start([&] { return Recover(suite); }, {PlaceStep::Moving, r.files - 2});
+      ASSERT_TRUE(start.stopped());
+      ASSERT_TRUE(start.Kill());
+    }
+    ASSERT_TRUE(CopyAwayAndBack(suite, Path("copia")));
+    EXPECT_NE(posix_io::Lstat(suite + "/f00000.ini").st.st_ino, inode);
+    const auto found = updates::RecoverRestores(suite);
+    EXPECT_EQ(Broken(suite, r, found), "");
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].kind, c.lose ? Kind::Undone : Kind::Finished);
+    EXPECT_TRUE(updates::RecoverRestores(suite).empty());
+  }
+}
+
+// A loop device attached to an image file, detached when it goes.
+class Loop {
+ public:
+  explicit Loop(const std::string& image) {
+    const posix_io::UniqueFd control(::open("/dev/loop-control", O_RDWR | O_CLOEXEC));
+    const posix_io::UniqueFd file(::open(image.c_str(), O_RDWR | O_CLOEXEC));
+    for (int tries = 0; control && file && tries < 20; ++tries) {
+      const int n = ::ioctl(control.get(), LOOP_CTL_GET_FREE);
+      if (n < 0) return;
+      device_ = "/dev/loop" + std::to_string(n);
+      fd_ = posix_io::UniqueFd(::open(device_.c_str(), O_RDWR | O_CLOEXEC));
+      if (fd_ && ::ioctl(fd_.get(), LOOP_SET_FD, file.get()) == 0) return;
+      fd_ = posix_io::UniqueFd();
+    }
+    device_.clear();
+  }
+  ~Loop() {
+    if (fd_) ::ioctl(fd_.get(), LOOP_CLR_FD, 0);
+  }
+  const std::string& device() const { return device_; }
+
+ private:
+  std::string device_;
+  posix_io::UniqueFd fd_;
+};
+
+TEST_F(RestoreKillTest, TheFoldersFileSystemAttachedAgainUnderAnotherDeviceNumber) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to attach a loop device and mount it";
+  if (::access("/dev/loop-control", W_OK) != 0) GTEST_SKIP() << "no loop devices here (/dev/loop-control)";
+  const char* mkfs = ::access("/usr/sbin/mkfs.ext4", X_OK) == 0 ? "/usr/sbin/mkfs.ext4" : "/sbin/mkfs.ext4";
+  if (::access(mkfs, X_OK) != 0) GTEST_SKIP() << "no mkfs.ext4 here";
+  const std::string image = Path("disco.img"), suite = Path("suite"), work = Path("work");
+  {
+    std::ofstream(image, std::ios::binary).close();
+    fs::resize_file(image, 64 << 20);
+  }
+  ASSERT_EQ(std::system((std::string(mkfs) + " -q -F '" + image + "' >/dev/null 2>&1").c_str()), 0);
+  fs::create_directories(suite);
+  // Mounted in a mount namespace of its own, gone with the child.
+  const std::optional<std::string> said = testing_support::RunInChild(
+      [&]() -> std::string {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+          return "skip: no mount namespace";
+        std::string broken;
+        std::optional<Loop> first(image);
+        if (first->device().empty() ||
+            ::mount(first->device().c_str(), suite.c_str(), "ext4", 0, nullptr) != 0)
+          return "skip: the image could not be mounted";
+        const dev_t before = posix_io::Lstat(suite).st.st_dev;
+        const restore_kill::Restore r = MakeRestore(suite + "/carpeta", work, 5);
+        const std::string dir = suite + "/carpeta";
+        if (!restore_kill::RestoreKilledAt(r, dir, {PlaceStep::Moving, 3})) broken += "not killed; ";
+        ::sync();
+        if (::umount(suite.c_str()) != 0) return "umount failed";
+        // Attached again while the first is still attached: another number.
+        const Loop second(image);
+        first.reset();
+        if (second.device().empty() ||
+            ::mount(second.device().c_str(), suite.c_str(), "ext4", 0, nullptr) != 0)
+          return "the image could not be mounted again";
+        if (posix_io::Lstat(suite).st.st_dev == before) broken += "the same device number; ";
+        const auto found = updates::RecoverRestores(dir);
+        broken += Broken(dir, r, found);
+        if (found.size() != 1 || found[0].kind != Kind::Finished) broken += "not finished; ";
+        if (!updates::RecoverRestores(dir).empty()) broken += "found again; ";
+        ::umount(suite.c_str());
+        return broken;
+      },
+      {.limit = std::chrono::minutes(5)});
+  ASSERT_TRUE(said.has_value());
+  if (said->rfind("skip: ", 0) == 0) GTEST_SKIP() << *said;
+  EXPECT_EQ(*said, "");
+}
+
+}  // namespace
