@@ -6,17 +6,17 @@
 #include <system_error>
 
 #include "comms/network/adds_net.h"
-#include "core/files/adds_file.h"
 #include "core/files/os_path.h"
 
 namespace {
 
-// The folder of the running program, as suite text.
+// The folder of the running program, native: it stays the path it was
+// found as, whatever its name.
 std::string ProgramFolder() {
   std::string exe = ospath::ProgramFile();
   std::error_code ec;
-  if (exe.empty()) return ospath::FromNative(std::filesystem::current_path(ec).string());
-  return ospath::FromNative(std::filesystem::path(exe).parent_path().string());
+  if (exe.empty()) return std::filesystem::current_path(ec).string();
+  return std::filesystem::path(exe).parent_path().string();
 }
 
 }  // namespace
@@ -27,8 +27,13 @@ void AddsNet::Config_Hessla_CompatibleHTTPd(HttpServerCtl& Control, const std::s
   const std::string folder = ProgramFolder();
   const std::string webPages = folder + "/webpages";
   const std::string cgiBin = folder + "/cgi-bin";
-  AddsFile::Disk_CrearRutaDirectorios(webPages);
-  AddsFile::Disk_CrearRutaDirectorios(cgiBin);
+  // Made by their native paths, as the folder path creation makes every
+  // level: a suite text of them would reach through its levels again, where
+  // a name Windows-1252 cannot spell, or one holding "\", is not the folder
+  // the program runs from.  A level that cannot be made is left, as there.
+  std::error_code ec;
+  std::filesystem::create_directories(webPages, ec);
+  std::filesystem::create_directories(cgiBin, ec);
   // A refused value passes to the caller, and the ones after it stay unset.
   Control.SetVirtualPath(webPages);
   Control.SetCGIDirectory(cgiBin);

@@ -119,6 +119,11 @@ std::string AddsNet::NET_GetUncName(std::string FileSpec) {
   if (IsUnc(FileSpec)) return FileSpec;  // already in its network form
   std::string native = ospath::Native(FileSpec);
   if (native.empty() || native[0] != '/') return "";  // an unmapped drive, a relative path
+  // A name that Windows-1252 cannot spell, or one holding "\", has no
+  // network form that leads back to it: its "?" would lead to the first
+  // entry of like spelling.  The path stays as it was given.
+  if (native.find('\\') != std::string::npos || win1252::ToUtf8(win1252::FromUtf8(native)) != native)
+    return FileSpec;
 
   // A folder on a mapped network share: the share's own form, from the one
   // map that the suite's paths are read through.

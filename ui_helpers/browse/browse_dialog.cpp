@@ -8,6 +8,7 @@
 
 #include "core/files/os_path.h"
 #include "ui_helpers/base/ui_text.h"
+#include "ui_helpers/browse/chosen_folder.h"
 
 namespace BrowseDialog {
 
@@ -21,9 +22,9 @@ std::string& Start() {
 constexpr int32_t kInitialized = 1;
 constexpr int32_t kSelChanged = 2;
 
-std::string SuitePathOf(const QString& native) {
-  QString clean = QDir::cleanPath(native);
-  return ospath::FromNative(clean.toStdString());
+// The path the status line shows, never resolved again.
+std::string ShownPathOf(const QString& native) {
+  return ospath::FromNative(QDir::cleanPath(native).toStdString());
 }
 
 }  // namespace
@@ -65,13 +66,13 @@ std::string BrowseForFolder(QWidget* owner, const std::string& title, const std:
     status->setObjectName("BrowseDialogStatus");
     if (dialog.layout()) dialog.layout()->addWidget(status);
     QObject::connect(&dialog, &QFileDialog::currentChanged, &dialog,
-                     [&dialog](const QString& path) { callback(&dialog, kSelChanged, SuitePathOf(path)); });
+                     [&dialog](const QString& path) { callback(&dialog, kSelChanged, ShownPathOf(path)); });
   }
   callback(&dialog, kInitialized, Start());
   if (dialog.exec() != QDialog::Accepted) return "";
   const QStringList chosen = dialog.selectedFiles();
   if (chosen.isEmpty() || !QFileInfo(chosen.first()).isDir()) return "";
-  return SuitePathOf(chosen.first());
+  return ChosenFolder(owner, chosen.first());
 }
 
 }  // namespace BrowseDialog

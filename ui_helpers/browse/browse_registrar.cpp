@@ -11,6 +11,7 @@
 #include "core/files/os_path.h"
 #include "ui_helpers/base/ui_text.h"
 #include "ui_helpers/browse/adds_browse.h"
+#include "ui_helpers/browse/chosen_folder.h"
 
 bool AddsBrowse::Win_ActiveXRegistrar(const std::string& Fichero, bool TrueEsRegistrar_FalseEsDesregistrar) {
   const char* entryName = TrueEsRegistrar_FalseEsDesregistrar ? "DllRegisterServer" : "DllUnregisterServer";
@@ -62,7 +63,9 @@ std::optional<std::string> AddsBrowse::Win_BrowseDirectoryDialog(QWidget* Parent
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   const QStringList chosen = dialog.selectedFiles();
   if (chosen.isEmpty()) return std::nullopt;
-  return ospath::FromNative(QDir::cleanPath(chosen.first()).toStdString());
+  std::string folder = BrowseDialog::ChosenFolder(ParentForm, chosen.first());
+  if (folder.empty()) return std::nullopt;
+  return folder;
 }
 
 int AddsBrowse::Win_BrowseDirectoryCallbackProc(long long, int, long long, long long) {

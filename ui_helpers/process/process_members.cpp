@@ -224,7 +224,11 @@ void AddsProcess::App_Kill(const std::string& EjecutableAplicacion, std::string&
     if (pid == self || processes::OwnerOf(pid) != me) continue;
     const auto exe = processes::ExecutableOf(pid);
     if (!exe) continue;
-    const std::string base = ospath::FromNative(std::filesystem::path(exe->path).filename().string());
+    const std::string nativeBase = std::filesystem::path(exe->path).filename().string();
+    const std::string base = ospath::FromNative(nativeBase);
+    // A name that Windows-1252 cannot spell is named by no text: its "?"
+    // would match a program of another name.
+    if (win1252::ToUtf8(base) != nativeBase) continue;
     if (win1252::EqualsNoCase(base, wanted) || win1252::EqualsNoCase(base, bare)) ::kill(pid, SIGTERM);
   }
 }

@@ -7,6 +7,7 @@
 #include "apps/config_editor/company_prices/logic/company_list.h"
 #include "apps/config_editor/editor/wn_configurador.h"
 #include "core/base/win1252.h"
+#include "core/files/os_path.h"
 #include "ui_helpers/adds.h"
 #include "ui_helpers/base/message_box.h"
 #include "ui_helpers/base/ui_text.h"
@@ -160,6 +161,17 @@ void wnConfigurador::ChooseFolder(QLineEdit* target) {
   std::string path = BrowseDialog::BrowseForFolder(
       this, "Seleccione el directorio correspondiente:", ui::S(target->text()), 0);
   if (path.empty()) return;
+  // Travesol.ini keeps the folder as Windows-1252 text for every program
+  // and every later start: a folder whose name that text cannot spell
+  // (or that holds "\") would be read back as another one.
+  const std::string native = ospath::NativeAsWritten(path);
+  if (native.find('\\') != std::string::npos || win1252::ToUtf8(win1252::FromUtf8(native)) != native) {
+    Tell(
+        W("La carpeta elegida no puede guardarse en la configuración: su nombre tiene caracteres que "
+          "el archivo de configuración no puede escribir. Elija o cree una carpeta cuyo nombre solo "
+          "tenga letras, números y signos comunes."));
+    return;
+  }
   // The folder is stored as the suite writes folders: "\" separators and a
   // final "\".
   std::replace(path.begin(), path.end(), '/', '\\');

@@ -68,7 +68,9 @@ CompanyReportWindow::Program CompanyReportWindow::ThisProgram() {
   const QFileInfo exe(QCoreApplication::applicationFilePath());
   Program program;
   program.name = ui::S(exe.completeBaseName());
-  program.folder = ospath::FromNative(exe.absolutePath().toStdString());
+  // The suite form that leads back to this very folder, also where its
+  // name is beyond what Windows-1252 spells and a sibling spells the same.
+  program.folder = ospath::SuiteForm(exe.absolutePath().toStdString());
   program.commandLine = ui::S(QCoreApplication::arguments().mid(1).join(QLatin1Char(' ')));
   return program;
 }

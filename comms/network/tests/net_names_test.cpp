@@ -144,6 +144,22 @@ TEST_F(NetNamesTest, AShareMapsTheSameWayBothWays) {
   EXPECT_EQ(AddsNet::NET_GetUncName(Path("doble")), Path("doble"));
 }
 
+// A folder inside a share whose name Windows-1252 cannot spell (or that
+// holds "\\"), beside one spelled the same: its network form would lead to
+// the other, so it keeps the form it was given.
+TEST_F(NetNamesTest, AFolderThatNoNetworkFormSpellsKeepsItsOwnForm) {
+  for (const char* d :
+       {"mnt/srv/\xCE\xA9mega", "mnt/srv/\xCE\xA3mega", "mnt/srv/a\\b", "mnt/srv/a/b", "mnt/srv/c"})
+    std::filesystem::create_directories(Path(d));
+  WriteBytes(Path("mounts"), "//SRV2/Compartido " + Path("mnt/srv") + " cifs rw 0 0\n");
+  ospath::ReloadMaps();
+  for (const char* d : {"mnt/srv/\xCE\xA9mega", "mnt/srv/\xCE\xA3mega", "mnt/srv/a\\b"}) {
+    const std::string suite = ospath::SuiteForm(Path(d));
+    EXPECT_EQ(AddsNet::NET_GetUncName(suite), suite) << d;
+  }
+  EXPECT_EQ(AddsNet::NET_GetUncName(Path("mnt/srv/c")), "\\\\SRV2\\Compartido\\c");
+}
+
 TEST_F(NetNamesTest, ShareTableOfThisMachineOnly) {
   std::vector<NET_ShareInfo> t;
   ASSERT_EQ(AddsNet::NET_ShareList(t, ""), 5);

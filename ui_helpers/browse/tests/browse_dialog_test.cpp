@@ -9,8 +9,10 @@
 #include <QTimer>
 #include <filesystem>
 
+#include "core/files/os_path.h"
 #include "test_support/gui/folder_dialog_answer.h"
 #include "test_support/temp_dir.h"
+#include "ui_helpers/base/message_box.h"
 
 namespace fs = std::filesystem;
 
@@ -31,7 +33,7 @@ TEST_F(BrowseDialogTest, OpensWithTheStartFolderSelectedAndGivesTheChosenOne) {
   EXPECT_EQ(a.title, "Grabar planilla en:");
   EXPECT_EQ(a.openedAt, QString::fromStdString(dir_.string()));
   EXPECT_EQ(a.selected, QString::fromStdString(Path("Informes")));
-  EXPECT_EQ(r, Path("Informes/Enero"));
+  EXPECT_EQ(r, ospath::SuiteForm(Path("Informes/Enero")));
   EXPECT_EQ(BrowseDialog::StartFolder(), Path("Informes"));
 }
 
@@ -48,7 +50,7 @@ TEST_F(BrowseDialogTest, EmptyOrMissingStartFolderStillOpens) {
     DialogAnswer a;
     a.Arm(QString::fromStdString(Path("Destino")));
     EXPECT_EQ(BrowseDialog::BrowseForFolder(nullptr, "Seleccione el directorio correspondiente:", start),
-              Path("Destino"))
+              ospath::SuiteForm(Path("Destino")))
         << start;
     EXPECT_TRUE(a.seen);
   }
@@ -57,20 +59,45 @@ TEST_F(BrowseDialogTest, EmptyOrMissingStartFolderStillOpens) {
 TEST_F(BrowseDialogTest, RootKeepsItsSeparator) {
   DialogAnswer a;
   a.Arm("/");
-  EXPECT_EQ(BrowseDialog::BrowseForFolder(nullptr, "x", "/"), "/");
+  EXPECT_EQ(BrowseDialog::BrowseForFolder(nullptr, "x", "/"), "\\");
 }
 
 TEST_F(BrowseDialogTest, StatusLineOnlyWhenAskedFor) {
   fs::create_directories(Path("Uno"));
   DialogAnswer a;
   a.Arm(QString::fromStdString(Path("Uno")), "BrowseDialogStatus");
-  EXPECT_EQ(BrowseDialog::BrowseForFolder(nullptr, "x", "", BrowseDialog::kStatusText), Path("Uno"));
+  EXPECT_EQ(BrowseDialog::BrowseForFolder(nullptr, "x", "", BrowseDialog::kStatusText),
+            ospath::SuiteForm(Path("Uno")));
   EXPECT_EQ(a.status, QString::fromStdString(Path("Uno")));
   DialogAnswer b;
   b.Arm(QString::fromStdString(Path("Uno")), "BrowseDialogStatus");
-  EXPECT_EQ(BrowseDialog::BrowseForFolder(nullptr, "x", ""), Path("Uno"));
+  EXPECT_EQ(BrowseDialog::BrowseForFolder(nullptr, "x", ""), ospath::SuiteForm(Path("Uno")));
   EXPECT_EQ(b.status, "");
   EXPECT_EQ(BrowseDialog::FarProc(1234), 1234);
+}
+
+// A folder whose name Windows-1252 cannot spell comes back as a text that
+// leads to it again, not to its sibling spelled the same; a sibling whose
+// spelling another folder was given first is refused with a message.
+TEST_F(BrowseDialogTest, AChosenFolderBeyondWindows1252IsReachedAgainOrRefused) {
+  const std::string first = Path("\xCE\xA9mega"), second = Path("\xCE\xA3mega");  // Ωmega, Σmega
+  fs::create_directories(first);
+  fs::create_directories(second);
+  for (const std::string& chosen : {first, second}) {
+    ui::MessageScript boxes;
+    DialogAnswer a;
+    a.Arm(QString::fromStdString(chosen));
+    const std::string r = BrowseDialog::BrowseForFolder(nullptr, "x", "");
+    ASSERT_TRUE(a.seen);
+    if (chosen == first) {
+      EXPECT_TRUE(boxes.shown().empty());
+      EXPECT_EQ(ospath::Native(r + "\\uno.txt"), first + "/uno.txt");
+    } else {
+      EXPECT_EQ(r, "");
+      ASSERT_EQ(boxes.shown().size(), 1u);
+      EXPECT_EQ(boxes.shown()[0].text.rfind("No se puede usar la carpeta elegida", 0), 0u);
+    }
+  }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "core/files/os_file.h"
+#include "core/files/os_path.h"
 #include "test_support/gui/folder_dialog_answer.h"
 #include "test_support/temp_dir.h"
 #include "ui_helpers/adds.h"
@@ -34,7 +35,7 @@ TEST_F(BrowseDialog, OpensAtTheGivenFolderAndGivesTheChosenOne) {
   EXPECT_EQ(a.title, "Elija la carpeta");
   EXPECT_EQ(a.openedAt, QString::fromStdString(Path("Informes")));
   ASSERT_TRUE(r.has_value());
-  EXPECT_EQ(*r, Path("Informes/Enero"));
+  EXPECT_EQ(*r, ospath::SuiteForm(Path("Informes/Enero")));
 }
 
 TEST_F(BrowseDialog, CancelGivesNoValueAMissingStartFolderOpensElsewhere) {

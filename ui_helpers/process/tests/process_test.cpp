@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "core/base/text_tools.h"
+#include "core/base/win1252.h"
 #include "test_support/gui/url_catcher.h"
 #include "test_support/temp_dir.h"
 #include "ui_helpers/adds.h"
@@ -177,6 +178,24 @@ TEST_F(Programs, KillEndsThisUsersProcessesOfThatExecutableOnly) {
   Adds::App_Kill("OtroPrograma", already);
   EXPECT_EQ(already, "C:\\x\\");
   EXPECT_TRUE(EndedBySignal(other, 3000));
+}
+
+// A program whose name Windows-1252 cannot spell is named by no text: the
+// name of another one spelled the same ("????") leaves it running.
+TEST_F(Programs, KillNeverTakesAProgramOfAnotherNameSpelledTheSame) {
+  const std::string ivan = "\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD";  // Иван
+  fs::copy_file("/bin/sleep", Path(ivan));
+  const pid_t pid = ui::Spawn(Path(ivan), {"Ivan", "30"});
+  ASSERT_GT(pid, 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  std::string util;
+  Adds::App_Kill(win1252::FromUtf8("\xD0\x9F\xD0\xB5\xD1\x82\xD1\x80.exe"), util);  // Петр.exe: "????.exe"
+  Adds::App_Kill("????", util);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  int status = 0;
+  EXPECT_EQ(::waitpid(pid, &status, WNOHANG), 0);  // not ended
+  ::kill(pid, SIGKILL);
+  EXPECT_TRUE(EndedBySignal(pid, 3000));
 }
 
 TEST_F(Programs, ProcessListShowsOurProgramsWithTheirIdAndFilter) {

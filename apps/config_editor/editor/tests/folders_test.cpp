@@ -8,6 +8,7 @@
 
 #include "apps/config_editor/editor/tests/tessardo_test_support.h"
 #include "test_support/gui/folder_dialog_answer.h"
+#include "ui_helpers/base/message_box.h"
 
 namespace fs = std::filesystem;
 
@@ -83,6 +84,41 @@ TEST_F(FoldersTest, APickedFolderEndsInABackslashInItsNetworkForm) {
     EXPECT_EQ(Text(w.Directorios[1]), c.shown);
   }
   EXPECT_EQ(Text(w.Directorios[0]), folder_ + "\\Eventos\\Nuevos\\");
+}
+
+// Travesol.ini keeps folders as Windows-1252 text: a chosen folder whose
+// name that text cannot spell, beside one spelled the same, or one holding
+// "\", is refused with a message, and the box and the file keep their
+// folder; one of Windows-1252's own letters is kept.
+TEST_F(FoldersTest, AFolderThatTheConfigurationCannotSpellIsRefused) {
+  for (const char* d : {"\xCE\xA9mega", "\xCE\xA3mega", "otro\\Carpeta", "Compañía"})
+    fs::create_directories(Path(d));
+  wnConfigurador& w = Loaded();
+  w.SaveConfig();
+  const std::string saved = ReadBytes(Ini());
+  for (const char* chosen : {"\xCE\xA9mega", "\xCE\xA3mega", "otro\\Carpeta"}) {
+    SCOPED_TRACE(chosen);
+    const std::string before = Text(w.Directorios[2]);
+    ui::MessageScript boxes;
+    DialogAnswer a(Path(chosen));
+    w.Directorios_Browse[2]->click();
+    ASSERT_TRUE(a.seen);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    // Told by the configuration, or already by the dialog where another
+    // folder of that spelling was chosen first in this process.
+    const std::string told = boxes.shown()[0].text;
+    EXPECT_TRUE(told.find(W("no puede guardarse en la configuración")) != std::string::npos ||
+                told.find("No se puede usar la carpeta elegida") != std::string::npos)
+        << told;
+    EXPECT_EQ(Text(w.Directorios[2]), before);
+    w.SaveConfig();
+    EXPECT_EQ(ReadBytes(Ini()), saved);
+  }
+  ui::MessageScript boxes;
+  DialogAnswer a(Path("Compañía"));
+  w.Directorios_Browse[2]->click();
+  EXPECT_TRUE(boxes.shown().empty());
+  EXPECT_EQ(Text(w.Directorios[2]), folder_ + W("\\Compañía\\"));
 }
 
 TEST_F(FoldersTest, ACancelledDialogChangesNothing) {

@@ -24,6 +24,7 @@
 #include "core/base/win1252.h"
 #include "test_support/gui/message_box_keys.h"
 #include "test_support/scratch_log.h"
+#include "test_support/sibling_folders.h"
 #include "ui_helpers/adds.h"
 #include "ui_helpers/base/message_box.h"
 #include "ui_helpers/base/ui_text.h"
@@ -531,6 +532,47 @@ TEST_F(AgentActionsTest, BackupTakesEveryFileByItsNameOnDisk) {
   for (const auto& e : *directory) names.push_back(e.name);
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"Año.dbs", "Travesol.ini", "Иван.ini"}));
+}
+
+// The agent in a folder whose name Windows-1252 cannot spell (or that holds
+// "\\"), beside a sibling spelled the same with settings of its own: the
+// backup takes its own folder's files and keeps its copy there, and the
+// restore puts them back there; the sibling stays byte for byte as it was.
+TEST_F(AgentActionsTest, BackupAndRestoreWorkInTheAgentsOwnFolderOnly) {
+  int n = 0;
+  for (const auto& p : testing_support::SiblingFolderTable()) {
+    SCOPED_TRACE(p.mine);
+    const fs::path box = fs::path(Path("odd")) / std::to_string(++n);
+    fs::create_directories(box / p.mine / "Instalables");
+    fs::create_directories(box / p.sibling / "Instalables");
+    WriteBytes((box / p.sibling / "Travesol.ini").string(), "[Directorios]\r\nHistorico=del vecino\r\n");
+    WriteBytes((box / p.sibling / "Empresas.dbs").string(), "vecino");
+    WriteBytes((box / p.sibling / "Instalables/Configuracion.zip").string(), "copia del vecino");
+    const std::string sibling = testing_support::FolderTree(box / p.SiblingRoot());
+    suite_ = (box / p.mine).string();
+    ctx_.SuiteFolder = ospath::SuiteForm(suite_);
+    const std::string travesol = "[Directorios]\r\nHistorico=mio\r\n";
+    WriteBytes(SuiteNative("Travesol.ini"), travesol);
+    WriteBytes(SuiteNative("Empresas.dbs"), "mio");
+
+    Run("Guardar configuración por Internet");
+    EXPECT_EQ(Label(), "Backup correcto!.");
+    const std::string archive = ReadBytes(setup_.uploaded);
+    EXPECT_EQ(ReadBytes(SuiteNative("Instalables/Configuracion.zip")), archive);
+    EXPECT_NE(archive.find("Travesol.ini"), std::string::npos);
+
+    WriteBytes(SuiteNative("Travesol.ini"), "estropeado");
+    fs::remove(SuiteNative("Empresas.dbs"));
+    setup_.config = ServedFile{setup_.uploaded, "ok"};
+    Serve();
+    Run("Recuperar configuración por Internet");
+    EXPECT_EQ(Label(), "Instalacion finalizada!.");
+    EXPECT_EQ(ReadBytes(SuiteNative("Travesol.ini")), travesol);
+    EXPECT_EQ(ReadBytes(SuiteNative("Empresas.dbs")), "mio");
+    EXPECT_EQ(testing_support::FolderTree(box / p.SiblingRoot()), sibling);
+    setup_.config.reset();
+    Serve();
+  }
 }
 
 TEST_F(AgentActionsTest, FailedUploadSaysSo) {

@@ -24,6 +24,7 @@
 #include "core/base/posix_io.h"
 #include "core/base/win1252.h"
 #include "core/files/adds_filedb.h"
+#include "core/files/os_path.h"
 #include "core/text/adds_var.h"
 #include "suite_data/service_line.h"
 #include "suite_data/service_number.h"
@@ -32,6 +33,7 @@
 #include "test_support/file_bytes.h"
 #include "test_support/mount_namespace.h"
 #include "test_support/odd_places.h"
+#include "test_support/sibling_folders.h"
 #include "test_support/suite/config_snapshot.h"
 #include "test_support/temp_dir.h"
 
@@ -701,3 +703,64 @@ TEST_F(HistorySearchTest, ALockFilePlantedAsNoRegularFileNamesTheServicesAtOnce)
     EXPECT_EQ(testing_support::PlantedState(p), planted);
   }
 }
+
+namespace pellamar {
+namespace {
+
+// Pellamar in a suite folder whose name Windows-1252 cannot spell (or that
+// holds "\"), beside a sibling spelled the same with a history and a
+// counter of its own: the search finds its own folder's services and the
+// number comes from its own counter; the sibling stays byte for byte.
+class OddSuiteFolder : public TempDirTest {
+ protected:
+  ConfigSnapshot config_;
+};
+
+TEST_F(OddSuiteFolder, SearchAndNumberingWorkInTheSuitesOwnFolderOnly) {
+  int n = 0;
+  for (const auto& p : testing_support::SiblingFolderTable()) {
+    SCOPED_TRACE(p.mine);
+    const std::filesystem::path box = dir_ / std::to_string(++n);
+    auto dayFile = [](const std::string& suite, const std::string& number) {
+      FileDBTable t;
+      ServiceRecord r;
+      r.Numero = number;
+      r.Empresa = "NORTE";
+      r.FinalPrecioTotal = "100";
+      r.FinalRadioCobertura = "1";
+      t.Set(0, 0, "0");
+      t.Set(0, 1, ModOstrevo::ServiceToLine(r));
+      return AddsFileDB::FileDB_Grabar(suite + "\\Historico\\2023-01\\30.dbs", t);
+    };
+    std::filesystem::create_directories(box / p.mine / "Historico/2023-01");
+    std::filesystem::create_directories(box / p.sibling / "Historico/2023-01");
+    // The sibling's files are made elsewhere and copied in by their names
+    // on disk: its suite form is never given, as the program never sees it.
+    std::filesystem::create_directories(box / "aparte/Historico/2023-01");
+    ASSERT_TRUE(dayFile(ospath::SuiteForm((box / "aparte").string()), "20230130009"));
+    std::filesystem::copy_file(box / "aparte/Historico/2023-01/30.dbs",
+                               box / p.sibling / "Historico/2023-01/30.dbs");
+    const std::string mine = ospath::SuiteForm((box / p.mine).string());
+    WriteBytes((box / p.sibling / "Contadores.ini").string(), "[Contadores]\r\nUltimo=20230130009\r\n");
+    const std::filesystem::path siblingRoot = box / p.SiblingRoot();
+    const std::string before = testing_support::FolderTree(siblingRoot);
+    ASSERT_TRUE(dayFile(mine, "20230130001"));
+
+    SearchFilters f;
+    f.first = {2023, 1, 30};
+    f.last = {2023, 1, 30};
+    const SearchResult r = ScanHistory(mine + "\\Historico\\", f);
+    ASSERT_EQ(r.lines.size(), 1u);
+    std::string line = r.lines[0];
+    EXPECT_EQ(ModOstrevo::LineToService(line).Numero, "20230130001");
+
+    std::string base = mine;
+    const std::string number = ModOstrevo::NextServiceNumber(base);
+    EXPECT_EQ(number.substr(8), "001");
+    EXPECT_TRUE(std::filesystem::exists(box / p.mine / "Contadores.ini"));
+    EXPECT_EQ(testing_support::FolderTree(siblingRoot), before);
+  }
+}
+
+}  // namespace
+}  // namespace pellamar

@@ -14,6 +14,7 @@
 #include "suite_data/price_table.h"
 #include "suite_data/service_file.h"
 #include "suite_data/suite_config.h"
+#include "test_support/sibling_folders.h"
 #include "test_support/suite/config_snapshot.h"
 #include "test_support/temp_dir.h"
 
@@ -163,6 +164,30 @@ TEST_F(PricingTest, AssignmentWritesThePriceKeysByteForByte) {
   AssignResult r = AssignPrices("S1.tti", day_, Filled(1));
   ASSERT_EQ(r.status, AssignStatus::Saved) << AssignMessage(r);
   EXPECT_EQ(Get("Historico/2024-01/31/S1.tti"), Localised(Fixture("service_priced.tti")));
+}
+
+// A price assigned from a suite folder whose name Windows-1252 cannot spell
+// (or that holds "\\") reaches its own service file, not the one of a
+// sibling spelled the same, which stays byte for byte as it was.
+TEST_F(PricingTest, APriceIsAssignedInTheSuitesOwnFolderOnly) {
+  int n = 0;
+  for (const auto& p : testing_support::SiblingFolderTable()) {
+    SCOPED_TRACE(p.mine);
+    const fs::path box = dir_ / "odd" / std::to_string(++n);
+    for (const fs::path& suite : {box / p.mine, box / p.sibling}) {
+      fs::create_directories(suite / "Historico/2024-01/31");
+      WriteBytes((suite / "Historico/2024-01/31/S1.tti").string(), Fixture("service_unpriced.tti"));
+    }
+    const std::string before = testing_support::FolderTree(box / p.SiblingRoot());
+    const std::string mine = ospath::SuiteForm((box / p.mine).string());
+    ModOstrevo::SetProgramFolder(mine);
+    ModOstrevo::HistoryFolder = mine + "\\Historico\\";
+    AssignResult r = AssignPrices("S1.tti", mine + "\\Historico\\2024-01\\31\\", Filled(1));
+    ASSERT_EQ(r.status, AssignStatus::Saved) << AssignMessage(r);
+    EXPECT_EQ(ReadBytes((box / p.mine / "Historico/2024-01/31/S1.tti").string()),
+              Localised(Fixture("service_priced.tti")));
+    EXPECT_EQ(testing_support::FolderTree(box / p.SiblingRoot()), before);
+  }
 }
 
 TEST_F(PricingTest, RefusedAssignmentsWriteNothing) {

@@ -1,0 +1,64 @@
+#pragma once
+// Folders beside siblings spelled the same in Windows-1252, for a step that
+// runs in one of them and must leave the other as it was, and a folder's
+// whole tree as one text to compare before and after.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+// A folder a program runs in and its sibling, both below one scratch
+// folder: names that Windows-1252 spells alike ("?mega", "??????"), each
+// of the pair taken as the program's in turn, and a name holding "\"
+// beside the folder that its suite text reads as.  The sibling's first
+// component is the folder below the scratch folder that holds it.
+struct SiblingFolders {
+  std::string mine, sibling;
+  std::string SiblingRoot() const { return sibling.substr(0, sibling.find('/')); }
+};
+
+inline std::vector<SiblingFolders> SiblingFolderTable() {
+  const std::string omega = "\xCE\xA9mega", sigma = "\xCE\xA3mega";               // Ωmega, Σmega
+  const std::string moscow = "\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0";  // Москва
+  const std::string samara = "\xD0\xA1\xD0\xB0\xD0\xBC\xD0\xB0\xD1\x80\xD0\xB0";  // Самара
+  return {{omega, sigma},
+          {sigma, omega},
+          {moscow + "/Cias", samara + "/Cias"},
+          {samara + "/Cias", moscow + "/Cias"},
+          {"suite\\real", "suite/real"}};
+}
+
+// A folder's whole tree as one text: each entry below it (sorted, links
+// not followed) with its kind and mode, and a file's bytes or a link's end.
+inline std::string FolderTree(const std::filesystem::path& root) {
+  namespace fs = std::filesystem;
+  std::vector<std::string> lines;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    const fs::path p = it->path();
+    struct stat st {};
+    if (::lstat(p.c_str(), &st) != 0) continue;
+    std::string line = fs::relative(p, root, ec).string() + " " + std::to_string(st.st_mode) + " ";
+    if (S_ISLNK(st.st_mode)) {
+      line += fs::read_symlink(p, ec).string();
+    } else if (S_ISREG(st.st_mode)) {
+      std::ifstream in(p, std::ios::binary);
+      line.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    lines.push_back(std::move(line));
+  }
+  std::sort(lines.begin(), lines.end());
+  std::string out;
+  for (const std::string& l : lines) out += l + "\n";
+  return out;
+}
+
+}  // namespace testing_support
