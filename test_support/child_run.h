@@ -244,4 +244,99 @@ inline std::vector<int> RunTogether(int n, const std::function<int(int)>& step,
   return result;
 }
 
+// A child process that takes something (a lock, say) and is then stopped
+// (SIGSTOP) while it holds it, as the system or an operator stops a
+// program, until the test lets it go on (SIGCONT).  `hold` runs in the
+// child and calls `held()` once it holds what it took; `held()` returns
+// when the test has let it go on, and what `hold` returns then is the
+// child's result.  The child is ended at the limit in any case.
+class StoppedAndResumed {
+ public:
+  using Hold = std::function<std::string(const std::function<void()>& held)>;
+
+  explicit StoppedAndResumed(const Hold& hold, std::chrono::milliseconds limit = std::chrono::seconds(60))
+      : limit_(limit) {
+    int ready[2], go[2];
+    if (::pipe(ready) != 0) return;
+    if (::pipe(go) != 0 || ::pipe(out_) != 0) {
+      ::close(ready[0]);
+      ::close(ready[1]);
+      return;
+    }
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(ready[0]);
+      ::close(go[1]);
+      ::close(out_[0]);
+      const std::string result = hold([&] {
+        char c = 0;
+        if (::write(ready[1], "1", 1) != 1 || ::read(go[0], &c, 1) != 1) ::_exit(1);
+      });
+      for (size_t done = 0; done < result.size();) {
+        const ssize_t n = ::write(out_[1], result.data() + done, result.size() - done);
+        if (n <= 0) ::_exit(1);
+        done += static_cast<size_t>(n);
+      }
+      ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(go[0]);
+    ::close(out_[1]);
+    go_ = go[1];
+    char c = 0;
+    if (pid_ > 0 && ::read(ready[0], &c, 1) == 1 && ::kill(pid_, SIGSTOP) == 0) {
+      int status = 0;
+      stopped_ = ::waitpid(pid_, &status, WUNTRACED) == pid_ && WIFSTOPPED(status);
+    }
+    ::close(ready[0]);
+  }
+  ~StoppedAndResumed() {
+    if (pid_ > 0 && !reaped_) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    if (go_ >= 0) ::close(go_);
+    if (out_[0] >= 0) ::close(out_[0]);
+  }
+  StoppedAndResumed(const StoppedAndResumed&) = delete;
+  StoppedAndResumed& operator=(const StoppedAndResumed&) = delete;
+
+  // The child holds what it took and is stopped.
+  bool stopped() const { return stopped_; }
+  // Lets the child go on and waits for its result: nothing when it did
+  // not end well by the limit (it is then killed).
+  std::optional<std::string> Resume() {
+    if (!stopped_ || reaped_) return std::nullopt;
+    ::kill(pid_, SIGCONT);
+    if (::write(go_, "1", 1) != 1) return std::nullopt;
+    std::string result;
+    const auto end = std::chrono::steady_clock::now() + limit_;
+    for (;;) {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+      struct pollfd p {
+        out_[0], POLLIN, 0
+      };
+      if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
+      char buf[4096];
+      const ssize_t n = ::read(out_[0], buf, sizeof buf);
+      if (n <= 0) {
+        int status = 0;
+        reaped_ = ::waitpid(pid_, &status, 0) == pid_;
+        if (reaped_ && WIFEXITED(status) && WEXITSTATUS(status) == 0) return result;
+        return std::nullopt;
+      }
+      result.append(buf, static_cast<size_t>(n));
+    }
+    return std::nullopt;  // killed by the destructor
+  }
+
+ private:
+  std::chrono::milliseconds limit_;
+  pid_t pid_ = -1;
+  int go_ = -1;
+  int out_[2] = {-1, -1};
+  bool stopped_ = false, reaped_ = false;
+};
+
 }  // namespace testing_support

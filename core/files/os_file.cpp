@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <mutex>
 #include <new>
 #include <thread>
 #include <utility>
@@ -110,15 +111,23 @@ constexpr int kReadFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
 // The same for appends (a FIFO without a reader fails the open at once).
 constexpr int kAppendFlags = O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
 
-// Removes the temporary files that earlier saves of this file left behind.
-// Only names of our own form for this very file are looked at, and one
-// that a running save still holds is left alone.
-void RemoveLeftoverTemps(const std::string& native) {
-  auto [dir, base] = SplitPath(native);
+// The entry's status in the open folder, without following a link at it.
+posix_io::StatResult LstatAt(int folder, const std::string& name) {
+  posix_io::StatResult r;
+  r.ok = ::fstatat(folder, name.c_str(), &r.st, AT_SYMLINK_NOFOLLOW) == 0;
+  if (!r.ok) r.err = errno;
+  return r;
+}
+
+// Removes the temporary files that earlier saves of the file `base` in the
+// open folder left behind.  Only names of our own form for this very file
+// are looked at, and one that a running save still holds is left alone.
+void RemoveLeftoverTemps(int folder, const std::string& base) {
   const std::string prefix = TempPrefix(base);
   std::vector<std::string> found;
   {
-    posix_io::DirHandle d(dir.empty() ? "." : dir.c_str());
+    posix_io::DirHandle d = posix_io::DirHandle::FromFd(
+        posix_io::UniqueFd(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)));
     if (!d) return;
     while (struct dirent* e = d.Next()) {
       const std::string name = e->d_name;
@@ -128,23 +137,23 @@ void RemoveLeftoverTemps(const std::string& native) {
     }
   }
   for (const std::string& name : found) {
-    const std::string path = dir + name;
-    posix_io::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    posix_io::UniqueFd fd(::openat(folder, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
     if (!fd) continue;
     const posix_io::StatResult held = posix_io::Fstat(fd.get());
     if (held && S_ISREG(held.st.st_mode) && ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) {
-      const posix_io::StatResult now = posix_io::Lstat(path);
-      if (now && SameFile(held.st, now.st)) ::unlink(path.c_str());
+      const posix_io::StatResult now = LstatAt(folder, name);
+      if (now && SameFile(held.st, now.st)) ::unlinkat(folder, name.c_str(), 0);
     }
   }
 }
 
-// Creates and locks a new temporary file for the save, with at most the
-// permission bits `mode`; none (errno set) when none could be made.
-posix_io::UniqueFd CreateTemp(const std::string& native, std::string& tmp, mode_t mode) {
+// Creates and locks a new temporary file for the save of the file `name`
+// in the open folder, with at most the permission bits `mode`; none (errno
+// set) when none could be made.  `tmp` receives its name in the folder.
+posix_io::UniqueFd CreateTemp(int folder, const std::string& name, std::string& tmp, mode_t mode) {
   for (int attempt = 0; attempt < 8; ++attempt) {
-    tmp = TempName(native);
-    posix_io::UniqueFd fd(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+    tmp = TempName(name);
+    posix_io::UniqueFd fd(::openat(folder, tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
     if (!fd) {
       if (errno == EEXIST) continue;
       return {};
@@ -160,7 +169,7 @@ posix_io::UniqueFd CreateTemp(const std::string& native, std::string& tmp, mode_
     // Another save's clean-up may have taken the new file for a leftover
     // between its creation and the lock.
     const posix_io::StatResult held = posix_io::Fstat(fd.get());
-    const posix_io::StatResult now = held ? posix_io::Lstat(tmp) : held;
+    const posix_io::StatResult now = held ? LstatAt(folder, tmp) : held;
     if (now && SameFile(held.st, now.st)) return fd;
   }
   errno = EEXIST;  // every name tried was taken
@@ -329,9 +338,55 @@ ReadStatus ReadAll(std::string_view suitePath, std::string& content, FileStamp* 
   return ReadWhole(suitePath, content, stamp, false, nullptr);
 }
 
+namespace {
+
+// The locks this process holds, so that a read or a save of a locked file
+// by its native path goes through the lock's folder as the lock's own do.
+std::mutex heldMutex;
+std::vector<const FileLock*> held;
+
+}  // namespace
+
+namespace detail {
+
+bool LockedPlace::StillReached() const {
+  const auto reaches = [&](const std::string& dir, const std::string& lck) {
+    if (dir.empty()) return false;
+    const posix_io::StatResult f = posix_io::Stat(dir);
+    const posix_io::StatResult l = f ? posix_io::Stat(lck) : f;
+    return f && l && f.st.st_dev == folderDev && f.st.st_ino == folderIno && l.st.st_dev == lockDev &&
+           l.st.st_ino == lockIno;
+  };
+  if (reaches(folder, lockFile) || (namedFolder != folder && reaches(namedFolder, namedLockFile)))
+    return true;
+  errno = ESTALE;
+  return false;
+}
+
+}  // namespace detail
+
+// Runs `use` on the lock of this process that holds `native`, under the
+// list's mutex, and answers true; false when none does.  Of two (the
+// first one's folder renamed, and the new folder's file locked by the
+// same name), the one the path still reaches.
+bool FileLock::WithHeld(const std::string& native, const std::function<void(const FileLock&)>& use) {
+  std::lock_guard<std::mutex> guard(heldMutex);
+  const FileLock* found = nullptr;
+  for (const FileLock* lock : held) {
+    if (lock->native_ != native) continue;
+    if (!found || lock->place_.StillReached()) found = lock;
+  }
+  if (!found) return false;
+  use(*found);
+  return true;
+}
+
 ReadStatus ReadNative(const std::string& nativePath, std::string& content, FileStamp* stamp) {
   content.clear();
   if (stamp) *stamp = FileStamp{};
+  ReadStatus rs = ReadStatus::Unreadable;
+  if (FileLock::WithHeld(nativePath, [&](const FileLock& lock) { rs = lock.Read(content, stamp); }))
+    return rs;
   return ReadResolved(nativePath, content, stamp, false, nullptr);
 }
 
@@ -362,9 +417,47 @@ bool AtomicFile::OpenNative(const std::string& nativePath, mode_t newFileMode) {
     errno = ENOENT;
     return false;
   }
+  // A file this process holds locked is saved in the folder the lock
+  // opened, and only while its path still reaches the lock file.
+  posix_io::UniqueFd lockedFolder;
+  std::string lockedName;
+  detail::LockedPlace place;
+  if (FileLock::WithHeld(nativePath, [&](const FileLock& lock) {
+        lockedFolder.reset(::fcntl(lock.folder_.get(), F_DUPFD_CLOEXEC, 0));
+        lockedName = lock.name_;
+        place = lock.place_;
+      }))
+    return OpenGuarded(std::move(lockedFolder), std::move(lockedName), std::move(place), newFileMode);
   std::string native = ReplacedFile(nativePath);
   if (native.empty()) return false;
-  const posix_io::StatResult st = posix_io::Stat(native);
+  auto [dir, name] = SplitPath(native);
+  if (name.empty()) {
+    const posix_io::StatResult st = posix_io::Stat(native);
+    errno = st && S_ISDIR(st.st.st_mode) ? EISDIR : ENOENT;
+    return false;
+  }
+  posix_io::UniqueFd folder(::open(dir.empty() ? "." : dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!folder) return false;
+  return OpenIn(std::move(folder), std::move(name), newFileMode);
+}
+
+// The save of a lock's file, in the folder the lock opened, while its path
+// still reaches the lock file.
+bool AtomicFile::OpenGuarded(posix_io::UniqueFd folder, std::string name, detail::LockedPlace place,
+                             mode_t newFileMode) {
+  if (!folder || !place.StillReached()) return false;
+  guard_ = std::move(place);
+  guarded_ = true;
+  if (OpenIn(std::move(folder), std::move(name), newFileMode)) return true;
+  guarded_ = false;
+  return false;
+}
+
+// The save of the file `name` in the open folder: the temporary file is
+// made there, and Commit renames it over the name there.
+bool AtomicFile::OpenIn(posix_io::UniqueFd folder, std::string name, mode_t newFileMode) {
+  posix_io::StatResult st;
+  st.ok = ::fstatat(folder.get(), name.c_str(), &st.st, 0) == 0;
   if (st) {
     // Only a regular file is replaced: a plain file never takes the place
     // of a FIFO or a device.
@@ -374,17 +467,18 @@ bool AtomicFile::OpenNative(const std::string& nativePath, mode_t newFileMode) {
     }
     // The rename needs only the folder; the file itself must be one the
     // saver may write, as an open for output would need (root may).
-    if (::faccessat(AT_FDCWD, native.c_str(), W_OK, AT_EACCESS) != 0) return false;
+    if (::faccessat(folder.get(), name.c_str(), W_OK, AT_EACCESS) != 0) return false;
   }
-  RemoveLeftoverTemps(native);
+  RemoveLeftoverTemps(folder.get(), name);
   std::string tmp;
   // Until it has the file's owner, group and mode, the temporary is for
   // its maker's eyes only: a descriptor that another user opened meanwhile
   // would read every byte written later.
-  fd_ = CreateTemp(native, tmp, st ? st.st.st_mode & 0600 : newFileMode & 0666);
+  fd_ = CreateTemp(folder.get(), name, tmp, st ? st.st.st_mode & 0600 : newFileMode & 0666);
   if (!fd_) return false;
   if (st) KeepOwnerAndMode(fd_.get(), st.st, st.st.st_mode & 07777);
-  native_ = std::move(native);
+  folder_ = std::move(folder);
+  name_ = std::move(name);
   temp_ = std::move(tmp);
   ok_ = true;
   err_ = 0;
@@ -406,22 +500,33 @@ bool AtomicFile::Commit() {
   bool ok = ok_;
   int err = err_;
   if (ok && ::fsync(fd_.get()) != 0) ok = false, err = errno;
+  // A lock's file is replaced only while the lock still guards what its
+  // path reaches: another program may hold the lock of the file there now.
+  if (ok && guarded_ && !guard_.StillReached()) ok = false, err = errno;
   // The lock is held until the rename, so no clean-up takes the finished
   // temporary file for a leftover.
-  if (ok && ::rename(temp_.c_str(), native_.c_str()) != 0) ok = false, err = errno;
-  if (!ok) ::unlink(temp_.c_str());
+  if (ok && ::renameat(folder_.get(), temp_.c_str(), folder_.get(), name_.c_str()) != 0)
+    ok = false, err = errno;
+  if (!ok) ::unlinkat(folder_.get(), temp_.c_str(), 0);
   fd_.reset();  // what it could report was told by fsync already
-  temp_.clear();
+  Forget();
   if (!ok) errno = err;  // the failed call's, not the clean-up's
   return ok;
 }
 
 void AtomicFile::Abort() {
   if (!fd_) return;
-  posix_io::KeepErrno keep;  // an abort follows a failure being reported
-  ::unlink(temp_.c_str());   // still locked: no clean-up is at it meanwhile
+  posix_io::KeepErrno keep;                     // an abort follows a failure being reported
+  ::unlinkat(folder_.get(), temp_.c_str(), 0);  // still locked: no clean-up is at it meanwhile
   fd_.reset();
+  Forget();
+}
+
+void AtomicFile::Forget() {
+  folder_.reset();
+  name_.clear();
   temp_.clear();
+  guarded_ = false;
 }
 
 bool Append(std::string_view suitePath, std::string_view content) {
@@ -539,39 +644,68 @@ bool Replaceable(std::string_view suitePath) {
 
 namespace {
 
-// The companion file that holds the lock of `guarded`, made when missing.
-// flock takes a file open in any way, so one that this user may not write
-// (another operator made it with the usual umask) is opened for reading,
-// or else for writing.  A new one takes the owner, group and read and write
-// bits of the file it guards, so that every user who may write that file
-// may open it too.  It is opened so that the open never waits (a FIFO
-// without a writer would hold it up for ever, a terminal would become the
-// controlling one) and taken only when it is a regular file; anything else
-// (errno EINVAL, or EISDIR for a folder) fails the lock at once.
-posix_io::UniqueFd OpenLockFile(const std::string& guarded) {
-  const std::string lck = guarded + ".lck";
+// Opens for reading or writing the regular file that `where` (an O_PATH
+// descriptor, its type checked) holds, as this user may: for reading and
+// writing, or else for reading, or else for writing.  Through the
+// process's own descriptor folder, so that nothing put in its place
+// meanwhile is opened; where that folder is not there, by its name again,
+// and then only when the open file is the one checked (otherwise none,
+// errno EAGAIN: the name is to be looked at again).
+posix_io::UniqueFd Reopen(int folder, const std::string& name, int where) {
+  const posix_io::StatResult checked = posix_io::Fstat(where);
+  if (!checked) {
+    errno = checked.err;
+    return {};
+  }
+  const std::string self = "/proc/self/fd/" + std::to_string(where);
   constexpr int kFlags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
-  for (int attempt = 0; attempt < 8; ++attempt) {
-    for (const int access : {O_RDWR, O_RDONLY, O_WRONLY}) {
-      posix_io::UniqueFd fd(::open(lck.c_str(), access | kFlags));
-      if (fd) {
-        if (!IsRegular(fd.get())) return {};
-        // Nothing reads or writes it, but a descriptor left non-blocking
-        // would surprise whoever does.
-        const int fl = ::fcntl(fd.get(), F_GETFL);
-        if (fl >= 0 && (fl & O_NONBLOCK)) ::fcntl(fd.get(), F_SETFL, fl & ~O_NONBLOCK);
-        return fd;
-      }
-      if (errno != EACCES) break;
-    }
-    if (errno != ENOENT) {
-      errno = OpenErrno(errno);  // a socket, a FIFO that nobody reads
-      return {};
-    }
-    posix_io::UniqueFd fd(::open(lck.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+  for (const int access : {O_RDWR, O_RDONLY, O_WRONLY}) {
+    posix_io::UniqueFd fd(::open(self.c_str(), access | kFlags));
+    if (!fd && errno == ENOENT) fd.reset(::openat(folder, name.c_str(), access | kFlags));
     if (fd) {
-      if (const posix_io::StatResult st = posix_io::Stat(guarded))
-        KeepOwnerAndMode(fd.get(), st.st, st.st.st_mode & 0666);
+      const posix_io::StatResult st = posix_io::Fstat(fd.get());
+      if (!st || !SameFile(st.st, checked.st)) {
+        errno = EAGAIN;
+        return {};
+      }
+      // Nothing reads or writes it, but a descriptor left non-blocking
+      // would surprise whoever does.
+      const int fl = ::fcntl(fd.get(), F_GETFL);
+      if (fl >= 0 && (fl & O_NONBLOCK)) ::fcntl(fd.get(), F_SETFL, fl & ~O_NONBLOCK);
+      return fd;
+    }
+    if (errno != EACCES) return {};
+  }
+  return {};
+}
+
+// The companion file in the open folder that holds the lock of the file
+// `guarded` there, made when missing.  flock takes a file open in any way,
+// so one that this user may not write (another operator made it with the
+// usual umask) is opened for reading, or else for writing.  A new one
+// takes the owner, group and read and write bits of the file it guards, so
+// that every user who may write that file may open it too.  Whatever is
+// there is first opened for its type alone (O_PATH, which neither reads,
+// writes nor waits: a serial line or a terminal is not acted on, a FIFO
+// holds nothing up), and only a regular file is then opened for use;
+// anything else (errno EINVAL, or EISDIR for a folder) fails the lock at
+// once.
+posix_io::UniqueFd OpenLockFile(int folder, const std::string& guarded) {
+  const std::string lck = guarded + ".lck";
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    posix_io::UniqueFd where(::openat(folder, lck.c_str(), O_PATH | O_CLOEXEC));
+    if (where) {
+      if (!IsRegular(where.get())) return {};
+      posix_io::UniqueFd fd = Reopen(folder, lck, where.get());
+      if (fd || errno != EAGAIN) return fd;
+      continue;  // replaced between the look and the open
+    }
+    if (errno != ENOENT) return {};
+    posix_io::UniqueFd fd(::openat(folder, lck.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (fd) {
+      posix_io::StatResult st;
+      st.ok = ::fstatat(folder, guarded.c_str(), &st.st, 0) == 0;
+      if (st) KeepOwnerAndMode(fd.get(), st.st, st.st.st_mode & 0666);
       return fd;
     }
     if (errno != EEXIST) return {};  // else another program made it meanwhile
@@ -601,28 +735,83 @@ FileLock::FileLock(std::string_view path, int waitMs, PathForm form) {
   // itself (or two links) share one lock.
   if (!native.empty()) native = ReplacedFile(std::move(native));
   if (native.empty()) return;
+  const std::string named = SplitPath(native).first;
   native = InRealFolder(std::move(native));
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(waitMs);
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    if (TryAt(native, named, std::max(0, static_cast<int>(left.count())))) return;
+    if (!fd_.valid()) return;
+    fd_.reset();
+    folder_.reset();
+  }
+  errno = ESTALE;  // the path kept leading elsewhere
+}
+
+// One try of the lock of the file `native` (a path with no link in its
+// folder; `named`: its folder as the holder's path named it): true when it
+// is taken and the path still reaches it.  Not taken, fd_ is left closed;
+// taken on what the path no longer reaches (errno ESTALE), it is let go
+// and fd_ left open for the caller to try again.
+bool FileLock::TryAt(const std::string& native, const std::string& named, int waitMs) {
+  const auto [dir, name] = SplitPath(native);
+  if (name.empty()) {
+    errno = EISDIR;
+    return false;
+  }
+  folder_.reset(::open(dir.empty() ? "." : dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!folder_) return false;
   // The lock lives on a companion file so that the atomic rename of the
   // data file does not drop it.
-  fd_ = OpenLockFile(native);
-  if (!fd_) return;
-  const Lock lock = LockWithin(fd_.get(), LOCK_EX, waitMs);
-  if (lock == Lock::Taken) {
-    native_ = std::move(native);
-    return;
+  fd_ = OpenLockFile(folder_.get(), name);
+  if (!fd_) {
+    folder_.reset();
+    return false;
   }
-  busy_ = lock == Lock::Busy;
-  fd_.reset();
+  const Lock lock = LockWithin(fd_.get(), LOCK_EX, waitMs);
+  if (lock != Lock::Taken) {
+    busy_ = lock == Lock::Busy;
+    fd_.reset();
+    folder_.reset();
+    return false;
+  }
+  const posix_io::StatResult f = posix_io::Fstat(folder_.get());
+  const posix_io::StatResult l = posix_io::Fstat(fd_.get());
+  detail::LockedPlace place;
+  place.folder = dir.empty() ? "." : dir;
+  place.lockFile = native + ".lck";
+  place.namedFolder = named.empty() ? "." : named;
+  place.namedLockFile = named + name + ".lck";
+  place.folderDev = f.st.st_dev;
+  place.folderIno = f.st.st_ino;
+  place.lockDev = l.st.st_dev;
+  place.lockIno = l.st.st_ino;
+  // The folder renamed (and another put in its place) or the lock file
+  // replaced between the open and the lock: this lock guards what nobody
+  // reaches by the path any more.
+  if (!f || !l || !place.StillReached()) {
+    ::flock(fd_.get(), LOCK_UN);
+    errno = ESTALE;
+    return false;
+  }
+  native_ = native;
+  name_ = name;
+  place_ = std::move(place);
+  std::lock_guard<std::mutex> guard(heldMutex);
+  held.push_back(this);
+  return true;
 }
 
 ReadStatus FileLock::Read(std::string& content, FileStamp* stamp) const {
+  content.clear();
+  if (stamp) *stamp = FileStamp{};
   if (!fd_) {
-    content.clear();
-    if (stamp) *stamp = FileStamp{};
     errno = ENOLCK;
     return ReadStatus::Unreadable;
   }
-  return ReadNative(native_, content, stamp);
+  if (!place_.StillReached()) return ReadStatus::Unreadable;
+  return ReadAt(folder_.get(), name_, content, stamp);
 }
 
 bool FileLock::Save(std::string_view content, mode_t newFileMode) const {
@@ -630,11 +819,20 @@ bool FileLock::Save(std::string_view content, mode_t newFileMode) const {
     errno = ENOLCK;
     return false;
   }
-  return WriteAtomicNative(native_, content, newFileMode);
+  // This lock's folder, not whichever lock of the process holds the name.
+  AtomicFile file;
+  return file.OpenGuarded(posix_io::UniqueFd(::fcntl(folder_.get(), F_DUPFD_CLOEXEC, 0)), name_, place_,
+                          newFileMode) &&
+         file.Write(content) && file.Commit();
 }
 
 FileLock::~FileLock() {
-  if (fd_) ::flock(fd_.get(), LOCK_UN);  // the companion file closes with fd_
+  if (!fd_) return;
+  {
+    std::lock_guard<std::mutex> guard(heldMutex);
+    std::erase(held, this);
+  }
+  ::flock(fd_.get(), LOCK_UN);  // the companion file closes with fd_
 }
 
 }  // namespace osfile

@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <ctime>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,26 @@
 #include "core/base/posix_io.h"
 
 namespace osfile {
+
+namespace detail {
+
+// Where a held lock's file lies: the folder the lock opened and the lock
+// file it locked, by their identities, and the native paths that reached
+// them when the lock was taken: the folder with no link left on the way,
+// and the folder as the holder's path named it (relative to the current
+// folder, say).
+struct LockedPlace {
+  std::string folder, lockFile;
+  std::string namedFolder, namedLockFile;
+  dev_t folderDev = 0, lockDev = 0;
+  ino_t folderIno = 0, lockIno = 0;
+  // True while either path still reaches that folder and lock file; false
+  // (errno ESTALE) when both lead elsewhere now (the folder was renamed and
+  // another put in its place, or the lock file replaced).
+  bool StillReached() const;
+};
+
+}  // namespace detail
 
 enum class ReadStatus { Ok, Missing, Unreadable };
 
@@ -33,7 +54,9 @@ ReadStatus ReadAll(std::string_view suitePath, std::string& content, FileStamp* 
 
 // ReadAll of a native path exactly as it is spelt: no name on the way is
 // matched again without regard to case, so a path that a resolution found
-// (a lock's file) reads that file and no other of a similar name.
+// (a lock's file) reads that file and no other of a similar name.  The
+// file of a FileLock that this process holds (its native()) is read as
+// FileLock::Read reads it.
 ReadStatus ReadNative(const std::string& nativePath, std::string& content, FileStamp* stamp = nullptr);
 
 // The longest a read of a record file waits for a running AppendRecord.  An
@@ -79,7 +102,8 @@ ReadStatus ReadAt(int folderFd, const std::string& nativeName, std::string& cont
 // beside that file, and the links stay.  A link that leads nowhere creates
 // the file it names (in a folder that exists); a loop fails with ELOOP.
 bool WriteAtomic(std::string_view suitePath, std::string_view content, mode_t newFileMode = 0666);
-// WriteAtomic of a native path exactly as it is spelt (see ReadNative).
+// WriteAtomic of a native path exactly as it is spelt (see ReadNative); a
+// locked file of this process is saved as FileLock::Save saves it.
 bool WriteAtomicNative(const std::string& nativePath, std::string_view content, mode_t newFileMode = 0666);
 
 // A file replaced as WriteAtomic replaces it, its bytes given in pieces:
@@ -97,21 +121,34 @@ class AtomicFile {
   // temporary file cannot be made.  `newFileMode` as for WriteAtomic.
   bool Open(std::string_view suitePath, mode_t newFileMode = 0666);
   // The same for a native path exactly as it is spelt (see ReadNative).
+  // The temporary file is made and renamed in the folder as it was opened
+  // here, so a folder renamed meanwhile gets the file it was opened for.
   bool OpenNative(const std::string& nativePath, mode_t newFileMode = 0666);
   // False once a write has failed (errno: that write's); the file is then
   // never committed.
   bool Write(std::string_view data);
   // True when the file now holds every byte written; otherwise errno is the
-  // failed write's, sync's or rename's.
+  // failed write's, sync's or rename's (ESTALE: the file of a lock whose
+  // path no longer reaches the file it locked, which is then left as it
+  // was).
   bool Commit();
   void Abort();
   bool IsOpen() const { return fd_.valid(); }
 
  private:
+  friend class FileLock;
+  bool OpenIn(posix_io::UniqueFd folder, std::string name, mode_t newFileMode);
+  bool OpenGuarded(posix_io::UniqueFd folder, std::string name, detail::LockedPlace place,
+                   mode_t newFileMode);
+  void Forget();
+
   posix_io::UniqueFd fd_;
   bool ok_ = false;
-  int err_ = 0;  // the errno of the write that failed
-  std::string native_, temp_;
+  int err_ = 0;                // the errno of the write that failed
+  posix_io::UniqueFd folder_;  // the file's folder as it was opened
+  std::string name_, temp_;    // the file's and the temporary's names in it
+  bool guarded_ = false;       // a lock's file: renamed only while it is reached
+  detail::LockedPlace guard_;
 };
 
 // Appends the bytes, creating the file when missing.  Anything that is not
@@ -156,7 +193,17 @@ enum class PathForm { Suite, Native };
 // reading, and a new one gets the file's owner, group and read and write
 // bits.  A companion that is no regular file (a FIFO, a device, a socket,
 // a folder, or a link to one: planted, never made by a lock) is never
-// opened in a way that waits for it: the lock fails at once, not busy.
+// opened for reading or writing (a serial line would act on the open, a
+// FIFO would wait): its type is checked first, and the lock fails at once,
+// not busy.
+// The holder reads and writes the file in the folder that the lock opened,
+// and only while the lock file it locked is still reached, where it was
+// found or by the holder's path (a current folder renamed is still the
+// holder's): a folder renamed meanwhile, and another put in its place
+// (whose lock file another program may hold), fails the holder's read and
+// save (errno ESTALE), so that two holders never both write one file, nor
+// one the file of the other's lock.  A lock whose path changed so between the open of its
+// lock file and the lock is taken again on what the path reaches now.
 class FileLock {
  public:
   explicit FileLock(std::string_view path, int waitMs = kLockWaitMs, PathForm form = PathForm::Suite);
@@ -179,15 +226,23 @@ class FileLock {
   // spell another folder (a name Windows-1252 cannot write, a "\" in it,
   // a name that differs only in case).
   const std::string& native() const { return native_; }
-  // ReadNative and WriteAtomicNative of that file; a lock not held reads
-  // nothing (Unreadable) and saves nothing (false), errno ENOLCK.
+  // ReadNative and WriteAtomicNative of that file, in the folder the lock
+  // opened; a lock not held reads nothing (Unreadable) and saves nothing
+  // (false), errno ENOLCK; one whose path leads elsewhere now, ESTALE.
   ReadStatus Read(std::string& content, FileStamp* stamp = nullptr) const;
   bool Save(std::string_view content, mode_t newFileMode = 0666) const;
 
  private:
-  posix_io::UniqueFd fd_;
+  friend class AtomicFile;
+  friend ReadStatus ReadNative(const std::string&, std::string&, FileStamp*);
+  bool TryAt(const std::string& native, const std::string& named, int waitMs);
+  static bool WithHeld(const std::string& native, const std::function<void(const FileLock&)>& use);
+
+  posix_io::UniqueFd fd_;      // the lock file, locked
+  posix_io::UniqueFd folder_;  // the guarded file's folder
   bool busy_ = false;
-  std::string native_;
+  std::string native_, name_;
+  detail::LockedPlace place_;
 };
 
 }  // namespace osfile

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "core/base/adds_error.h"
+#include "core/files/shown_path.h"
 #include "core/ini/cls_ini.h"
 #include "suite_data/tests/suite_test_support.h"
 #include "test_support/child_run.h"
@@ -292,4 +293,58 @@ TEST_F(ServiceNumberTest, ATakerWaitsForAStoppedHolderOfTheLockOnlySoLong) {
   EXPECT_EQ(Read(Path("comun/Contadores.ini")), before);
   // Once the holder is gone, numbers are taken again.
   EXPECT_EQ(Take(), Today() + "005");
+}
+
+// Two takers in one suite folder: the first stopped while it holds the
+// counter's lock, the folder renamed and a copy of it put in its place
+// (as an operator swapping folders during upkeep), the second takes two
+// numbers there.  Let go, the first gives no number with the lock it held
+// (it says it could not read the counter) and then takes the next one of
+// the folder that the path reaches now: no number is given twice, and the
+// renamed folder's counter stays as it was.
+TEST_F(ServiceNumberTest, ATakerWhoseFolderWasSwappedWhileItHeldTheLockGivesNoNumberTwice) {
+  namespace fs = std::filesystem;
+  const std::string counters = "[Servicio]\r\nUltimo Prefijo=" + Today() + "\r\nUltimo Numero=000\r\n";
+  Write(Path("suite/Contadores.ini"), counters);
+  const std::string base = root_ + "suite\\";
+  const auto take = [&] {
+    std::string b = base;
+    try {
+      return NextServiceNumber(b);
+    } catch (const AddsError& e) {
+      return std::string(e.what());
+    }
+  };
+  testing_support::StoppedAndResumed first([&](const auto& held) {
+    std::string out;
+    {
+      std::string b = base;
+      ModOstrevo::ServiceCounter counter(b);
+      held();
+      try {
+        out = counter.Next();
+      } catch (const AddsError& e) {
+        out = e.what();
+      }
+    }
+    return out + " " + take();
+  });
+  ASSERT_TRUE(first.stopped());
+  fs::rename(dir_ / "suite", dir_ / "suite.viejo");
+  fs::create_directories(dir_ / "suite");
+  fs::copy_file(dir_ / "suite.viejo" / "Contadores.ini", dir_ / "suite" / "Contadores.ini");
+  testing_support::ChildRun how;
+  how.limit = std::chrono::seconds(30);
+  EXPECT_EQ(testing_support::RunInChild(
+                [&] {
+                  const std::string one = take();
+                  return one + " " + take();
+                },
+                how)
+                .value_or("never ended"),
+            Today() + "001 " + Today() + "002");
+  EXPECT_EQ(first.Resume().value_or("never ended"),
+            "No se pudo leer " + ospath::ShownPath(base + "Contadores.ini") + ". " + Today() + "003");
+  EXPECT_NE(Read(Path("suite/Contadores.ini")).find("Ultimo Numero=003\r\n"), std::string::npos);
+  EXPECT_EQ(Read(Path("suite.viejo/Contadores.ini")), counters);
 }
