@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "core/base/event_pump.h"
+#include "ui_helpers/base/alt_keys_type_nothing.h"
 #include "ui_helpers/base/enter_on_buttons.h"
 #include "ui_helpers/base/focus_back.h"
 #include "ui_helpers/base/own_window_keys.h"
@@ -35,6 +36,7 @@ void Adds::InstallShared() {
   ui::UseFocusBackToOwner();
   ui::UseWheelOnlyWithFocus();
   ui::UseOwnWindowKeys();
+  ui::UseAltKeysTypeNothing();
   ui::CentreEmbeddedBoxes();
 }
 

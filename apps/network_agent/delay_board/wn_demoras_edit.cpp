@@ -20,13 +20,21 @@
 namespace {
 
 // Keys that write into the delay box: they keep the focus there, so that a
-// delay can be typed whole.
+// delay can be typed whole.  A modifier pressed on its own (Shift before
+// ":", which is Shift+. on a Spanish keyboard, AltGr before "@", Ctrl
+// before V) is no key yet: the key it comes with decides.
 bool EditsText(const QKeyEvent* key) {
   switch (key->key()) {
     case Qt::Key_Backspace:
     case Qt::Key_Delete:
     case Qt::Key_Home:
     case Qt::Key_End:
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_CapsLock:
       return true;
     default:
       break;

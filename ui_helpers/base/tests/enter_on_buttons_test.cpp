@@ -16,6 +16,7 @@
 #include <QToolButton>
 
 #include "core/base/win1252.h"
+#include "test_support/gui/keyboard_focus.h"
 #include "test_support/gui/message_box_keys.h"
 #include "ui_helpers/base/message_box.h"
 
@@ -26,13 +27,7 @@ class EnterOnButtonsTest : public ::testing::Test {
   static void SetUpTestSuite() { ui::UseEnterOnButtons(); }
 
   // Shown, active, with the focus on `w`.
-  static void Focus(QWidget* w) {
-    w->window()->show();
-    QApplication::setActiveWindow(w->window());
-    w->setFocus();
-    QApplication::processEvents();
-    ASSERT_EQ(QApplication::focusWidget(), w);
-  }
+  static void Focus(QWidget* w) { testing_support::FocusShown(w); }
 
   static void Press(int key, Qt::KeyboardModifiers mods = Qt::NoModifier, bool autoRepeat = false) {
     QWidget* target = QApplication::focusWidget();

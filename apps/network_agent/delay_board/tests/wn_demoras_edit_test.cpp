@@ -3,6 +3,7 @@
 // removing zones.
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 #include <functional>
 
@@ -174,6 +175,45 @@ TEST_F(DelayEditTest, TypedDelayIsStoredAsTyped) {
   EXPECT_EQ(QApplication::focusWidget(), box);
   Key(box, Qt::Key_Return);
   EXPECT_EQ(ReadDelays(), "Norte\t1 hora\t\r\nMecanica\t00:10\t\r\nGrua\t23:45\t\r\n");
+}
+
+TEST_F(DelayEditTest, AModifierOnItsOwnKeepsTheFocusInTheBox) {
+  ShowBoard();
+  Choose(0);
+  QLineEdit* box = Board().InputDemora;
+  box->setFocus();
+  QCoreApplication::processEvents();
+  // As a Spanish keyboard gives "01:30 @": each sign after the key that
+  // shifts it, pressed on its own.
+  const struct {
+    Qt::Key shift;
+    Qt::Key key;
+    const char* sign;
+    Qt::KeyboardModifiers mods;
+  } keys[] = {{Qt::Key_unknown, Qt::Key_0, "0", Qt::NoModifier},
+              {Qt::Key_unknown, Qt::Key_1, "1", Qt::NoModifier},
+              {Qt::Key_Shift, Qt::Key_Colon, ":", Qt::ShiftModifier},
+              {Qt::Key_unknown, Qt::Key_3, "3", Qt::NoModifier},
+              {Qt::Key_unknown, Qt::Key_0, "0", Qt::NoModifier},
+              {Qt::Key_unknown, Qt::Key_Space, " ", Qt::NoModifier},
+              {Qt::Key_AltGr, Qt::Key_At, "@", Qt::NoModifier}};
+  for (const auto& k : keys) {
+    if (k.shift != Qt::Key_unknown) QTest::sendKeyEvent(QTest::Press, box, k.shift, QString(), k.mods);
+    QTest::sendKeyEvent(QTest::Click, box, k.key, QString::fromUtf8(k.sign), k.mods);
+    QCoreApplication::processEvents();
+    if (k.shift != Qt::Key_unknown) QTest::sendKeyEvent(QTest::Release, box, k.shift, QString(), k.mods);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), box) << k.sign;
+  }
+  EXPECT_EQ(Box(), "01:30 @");
+  // Ctrl and Alt on their own, before the key they come with, neither.
+  for (Qt::Key modifier : {Qt::Key_Control, Qt::Key_Alt, Qt::Key_Meta}) {
+    QTest::sendKeyEvent(QTest::Press, box, modifier, QString(), Qt::NoModifier);
+    QCoreApplication::processEvents();
+    QTest::sendKeyEvent(QTest::Release, box, modifier, QString(), Qt::NoModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), box) << modifier;
+  }
 }
 
 TEST_F(DelayEditTest, KeysThatAreNoTypingSendTheFocusToTheList) {

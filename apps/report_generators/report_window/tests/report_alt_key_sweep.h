@@ -22,6 +22,7 @@ class ReportAltKeys : public ReportWindowTest, public ::testing::WithParamInterf
     ReportWindowTest::SetUp();
     START_DESKTOP(desktop_);
     if (::access("/usr/bin/xdotool", X_OK) != 0) GTEST_SKIP() << "xdotool is not installed";
+    SKIP_WITHOUT_SPANISH_KEYBOARD();
   }
   void TearDown() override {
     window_.reset();

@@ -7,7 +7,10 @@
 // window.  Then each window the program opens (the main window, the
 // search, the comments, the company window, the listing's boxes, the login
 // and the users' windows) meets the sweep: each Alt key it shows reaches
-// its own control and no other window's.
+// its own control and no other window's, and each letter that none of its
+// controls takes types nothing into any of its boxes.  Where the operators
+// type (the plate, a price, the search's words, a comment written into the
+// service file) a free letter leaves what they typed as it was.
 #include "test_support/gui/alt_key_sweep.h"
 
 #include <gtest/gtest.h>
@@ -53,6 +56,7 @@ class PellamarAltKeys : public TempDirTest, public ::testing::WithParamInterface
     TempDirTest::SetUp();
     START_DESKTOP(desktop_);
     if (::access("/usr/bin/xdotool", X_OK) != 0) GTEST_SKIP() << "xdotool is not installed";
+    SKIP_WITHOUT_SPANISH_KEYBOARD();
     Chdir();
     ModOstrevo::SetProgramFolder(dir_.string());
     WriteTravesol("NO");
@@ -65,6 +69,10 @@ class PellamarAltKeys : public TempDirTest, public ::testing::WithParamInterface
           << "[Cliente]\r\nNombre=" << s[1] << "\r\n[Vehiculo]\r\nPatente=XYZ987\r\n[Servicio]\r\n"
           << "Numero=2024013100" << s[0][0] << "\r\nUbicacion=Ruta 9 km 45\r\n[Finalizado]\r\n"
           << "Comentario=Demora: 0/&&/\r\n";
+    // Every concept priced: the panel shows all its price boxes.
+    std::ofstream(Path("GenPrecios.def"), std::ios::binary)
+        << "[Valido]\r\nMovida Urbana=1\r\nKms. Adicionales=1\r\nKms. Adicionales Camino=1\r\nPeajes=1\r\n"
+           "Adicional Demora=1\r\nHoras Rescate=1\r\n";
     std::filesystem::create_directories(Path("Cias"));
     std::ofstream(Path("Cias/Mirlento.exe")) << "";
   }
@@ -192,6 +200,60 @@ TEST_P(PellamarAltKeys, EachKeyOfEachWindowReachesItsOwnControl) {
   ASSERT_NE(listing, nullptr);
   EXPECT_EQ(SweepNextModal([&] { listing->GuardarListadoRTF(); }), "");
   EXPECT_EQ(SweepNextModal([&] { listing->ImprimirListado(); }), "");
+}
+
+// Where the operators type: a letter that no control of the window takes
+// (nor "&Grabar" while it is hidden) types nothing into the service's
+// boxes, the search's words or a comment written into the service file,
+// while the box goes on taking what is typed without Alt.
+TEST_P(PellamarAltKeys, AFreeLetterTypesNothingWhereTheOperatorsType) {
+  ASSERT_NO_FATAL_FAILURE(Started());
+  list_->setCurrentRow(0);
+  testing_support::ShiftPresses marks;
+  const auto typed = [&](QLineEdit* box, const std::string& text, const std::vector<std::string>& alt,
+                         const std::string& expected) {
+    SCOPED_TRACE(box->objectName().toStdString() + " " + text);
+    x_input::ClickAt(x_input::CentreOf(box));
+    ASSERT_TRUE(WaitFor([&] { return box->hasFocus() && HoldsTheKeyboard(box->window()); }));
+    box->selectAll();
+    ASSERT_EQ(testing_support::RunTool({"xdotool", "type", "--delay", "40", text}), 0);
+    ASSERT_TRUE(WaitFor([&] { return box->text().toStdString() == text; })) << box->text().toStdString();
+    for (const std::string& k : alt)
+      if (k.rfind("alt+", 0) == 0)
+        ASSERT_FALSE(testing_support::UsedAltKeys(box->window()).count(Qt::Key_A + (k[4] - 'a')))
+            << k << " is a key of the window";
+    ASSERT_TRUE(testing_support::PressKeys(alt, marks));
+    EXPECT_EQ(box->text().toStdString(), expected);
+  };
+  ASSERT_FALSE(main_->findChild<QPushButton*>("cmdGrabar")->isVisible());
+  typed(main_->findChild<QLineEdit*>("SeekPatente"), "734", {"alt+z", "alt+g"}, "734");
+  // A price box, which selects its amount when it takes the focus.
+  typed(main_->findChild<QLineEdit*>("PrecioPeajes"), "12,50", {"alt+z"}, "12,50");
+
+  wnSearchReportes* search = OpenSearch();
+  ASSERT_NE(search, nullptr);
+  typed(search->findChild<QLineEdit*>("TextoABuscar"), "grua", {"alt+q"}, "grua");
+  search->hide();
+  ASSERT_TRUE(WaitFor([&] { return HoldsTheKeyboard(main_.get()); }));
+
+  // A comment ended with Enter goes into the service file as it was typed.
+  testing_support::OnNextModal([&] { main_->findChild<QPushButton*>("cmdCambia")->click(); },
+                               [&](QWidget* w) {
+                                 auto* text = w->findChild<QLineEdit*>("NewComentario");
+                                 ASSERT_NE(text, nullptr);
+                                 typed(text, "llamar", {"alt+x"}, "llamar");
+                                 // Enter adds the comment (its writing takes no keys).
+                                 ASSERT_EQ(testing_support::RunTool({"xdotool", "key", "Return"}), 0);
+                                 EXPECT_TRUE(WaitFor([&] { return text->text().isEmpty(); }));
+                               });
+  std::string comments;
+  for (const char* f : {"A.tti", "B.tti", "C.tti"}) {
+    std::ifstream in(Path(std::string("Eventos/Historico/2024-01/31/") + f), std::ios::binary);
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind("Comentario=", 0) == 0) comments += line + "\n";
+  }
+  EXPECT_NE(comments.find("> llamar."), std::string::npos) << comments;
+  EXPECT_EQ(comments.find("llamarx"), std::string::npos) << comments;
 }
 
 // With user access: the login before the main window, then the users'

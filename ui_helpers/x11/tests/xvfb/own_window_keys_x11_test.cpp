@@ -26,6 +26,7 @@
 #include "test_support/gui/desktop.h"
 #include "test_support/gui/wait.h"
 #include "test_support/gui/xvfb_server.h"
+#include "ui_helpers/base/alt_keys_type_nothing.h"
 #include "ui_helpers/base/own_window_keys.h"
 #include "ui_helpers/x11/x11_windows.h"
 #include "x11_support.h"
@@ -54,7 +55,9 @@ class OwnWindowKeysX11 : public ::testing::TestWithParam<bool> {
   void SetUp() override {
     START_DESKTOP(desktop_);
     if (::access("/usr/bin/xdotool", X_OK) != 0) GTEST_SKIP() << "xdotool is not installed";
+    SKIP_WITHOUT_SPANISH_KEYBOARD();
     ui::UseOwnWindowKeys();
+    ui::UseAltKeysTypeNothing();
     main_.setObjectName("main");
     new QVBoxLayout(&main_);
     AddButtons(&main_, {"&Buscar", "&Salir", "&Asignar", "B&uscar", "&Tarifa", "&Editar"}, clicks_, "main ");
@@ -154,7 +157,9 @@ TEST_P(OwnWindowKeysX11, ALabelAndAFrameGiveTheFocusInTheToolWindow) {
 }
 
 // The sweep that each program's windows meet, on this pair: each key the
-// tool window shows reaches its own control and nothing beneath.
+// tool window shows reaches its own control and nothing beneath, and the
+// other letters, those of the window beneath among them, type nothing into
+// the tool window's box.
 TEST_P(OwnWindowKeysX11, TheSweepFindsEveryKeyOfTheToolWindowAndEachReachesItsControl) {
   std::vector<std::string> keys;
   EXPECT_EQ(testing_support::SweepAltKeys(tool_, &keys), "");

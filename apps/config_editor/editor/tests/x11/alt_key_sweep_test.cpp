@@ -2,12 +2,14 @@
 // window manager and under openbox: each key that the editor's window and
 // the boxes it opens (a new entry's name, the question before a removal,
 // the folder choice) show reaches that window's own control, and nothing
-// of another window.
+// of another window; a letter that no control of a window takes types
+// nothing into its boxes, "Nombre de Cia.:" among them.
 #include "test_support/gui/alt_key_sweep.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QLineEdit>
 #include <functional>
 #include <memory>
 #include <string>
@@ -22,7 +24,14 @@ using testing_support::HoldsTheKeyboard;
 using testing_support::SweepAltKeys;
 using testing_support::WaitFor;
 
-class EditorAltKeys : public EditorOnXTest {};
+class EditorAltKeys : public EditorOnXTest {
+ protected:
+  void SetUp() override {
+    EditorOnXTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    SKIP_WITHOUT_SPANISH_KEYBOARD();
+  }
+};
 
 TEST_P(EditorAltKeys, EachKeyOfEachWindowReachesItsOwnControl) {
   window_ = std::make_unique<wnConfigurador>();
@@ -34,6 +43,19 @@ TEST_P(EditorAltKeys, EachKeyOfEachWindowReachesItsOwnControl) {
   ASSERT_TRUE(WaitFor([&] { return HoldsTheKeyboard(&w); }));
   EXPECT_EQ(SweepAltKeys(&w, &keys), "");
   EXPECT_FALSE(keys.empty()) << "no Alt key found in the editor's window";
+
+  // "Nombre de Cia.:" keeps the company's name under a letter that no
+  // control takes.
+  auto* name = w.findChild<QLineEdit*>("General_Nombre");
+  ASSERT_NE(name, nullptr);
+  ASSERT_FALSE(testing_support::UsedAltKeys(&w).count(Qt::Key_Z));
+  name->setFocus(Qt::MouseFocusReason);
+  ASSERT_TRUE(WaitFor([&] { return name->hasFocus() && HoldsTheKeyboard(&w); }));
+  const QString turia = QString::fromUtf8("Grúas del Turia");
+  name->setText(turia);
+  testing_support::ShiftPresses marks;
+  ASSERT_TRUE(testing_support::PressKeys({"alt+z"}, marks));
+  EXPECT_EQ(name->text().toStdString(), turia.toStdString());
 
   const struct {
     const char* what;

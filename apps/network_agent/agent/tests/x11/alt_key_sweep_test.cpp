@@ -2,7 +2,8 @@
 // window manager and under openbox: each key that the agent's window, the
 // delay board and the board's boxes (a new zone's name, the question
 // before a removal) show reaches that window's own control, and nothing of
-// another window.
+// another window; a letter that no control of a window takes types nothing
+// into its boxes, while AltGr still types there.
 #include "test_support/gui/alt_key_sweep.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +35,14 @@ void Shown(QWidget* w, bool managed) {
   ASSERT_TRUE(WaitFor([&] { return HoldsTheKeyboard(w); })) << testing_support::NameOf(w);
 }
 
-class AgentAltKeys : public AgentOnXTest {};
+class AgentAltKeys : public AgentOnXTest {
+ protected:
+  void SetUp() override {
+    AgentOnXTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    SKIP_WITHOUT_SPANISH_KEYBOARD();
+  }
+};
 
 TEST_P(AgentAltKeys, EachKeyOfEachWindowReachesItsOwnControl) {
   wnPrincipal& w = NewWindow();

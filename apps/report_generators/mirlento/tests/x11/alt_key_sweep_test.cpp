@@ -1,7 +1,8 @@
 // Mirlento's Alt keys pressed through the X server (xdotool), without a
 // window manager and under openbox: each key that the main window, the
 // field dialog, the profile's name box and the folder dialog show reaches
-// that window's own control, and nothing of another window.
+// that window's own control, and nothing of another window; a letter that
+// no control of a window takes types nothing into its boxes.
 #include "test_support/gui/alt_key_sweep.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +29,7 @@ class MirlentoAltKeys : public MirlentoOnXTest {
     MirlentoOnXTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     if (::access("/usr/bin/xdotool", X_OK) != 0) GTEST_SKIP() << "xdotool is not installed";
+    SKIP_WITHOUT_SPANISH_KEYBOARD();
   }
   std::vector<std::string> keys_;  // those of every window swept
 };
