@@ -356,3 +356,34 @@ TEST_F(FileOperationTest, AFolderCopyRefusesAFifoOrADeviceAtOnce) {
     EXPECT_TRUE(fs::exists(fs::symlink_status(odd)));
   }
 }
+
+// A folder being copied that holds a folder its user may not list is no
+// copy: the operation answers false and says why, instead of making that
+// folder empty at the target and answering true.  Run as another user,
+// since root lists every folder.
+TEST_F(FileOperationTest, AFolderThatCannotBeListedIsNoCopy) {
+  if (::geteuid() != 0) GTEST_SKIP() << "another user is needed";
+  fs::permissions(dir_, static_cast<fs::perms>(0755));
+  Make("Carpeta/a.txt", "a");
+  Make("Carpeta/Cerrada/b.txt", "b");
+  ::chmod(Path("Carpeta").c_str(), 0755);
+  ::chmod(Path("Carpeta/Cerrada").c_str(), 0700);
+  fs::create_directories(Path("Destino"));
+  ::chown(Path("Destino").c_str(), testing_support::kOtherUser, testing_support::kOtherGroup);
+  testing_support::ChildRun how;
+  how.limit = std::chrono::seconds(20);
+  how.asOtherUser = true;
+  const auto said = testing_support::RunInChild(
+      [&] {
+        std::string errors;
+        FileOperationUi ui;
+        ui.error = [&](const std::string& m) { errors += m; };
+        const bool copied =
+            AddsShell::File_Operacion(AddsShell::kCopy, 0x10, "C:\\Carpeta", "C:\\Destino", ui);
+        return std::string(copied ? "copied " : "refused ") +
+               (errors.empty() ? "silently" : "with a message");
+      },
+      how);
+  EXPECT_EQ(said.value_or("never ended"), "refused with a message");
+  EXPECT_EQ(ReadBytes(Path("Carpeta/Cerrada/b.txt")), "b");
+}
