@@ -79,8 +79,7 @@ int AddsFile::File_ContarArchivos(std::string& sSourcePath, const std::string& s
     if (native.empty()) return 0;
   }
   bool exact = mask.find_first_of("*?") == std::string::npos;
-  for (const auto& entry : ospath::ListFolder(native)) {
-    if (!ospath::MaskMatch(mask, entry.name)) continue;
+  for (const auto& entry : ospath::MaskEntries(ospath::ListFolder(native), mask)) {
     if (exact) {
       // An exact name finds one entry, as on the control room's file
       // system; where names differ only in case, the one written as asked.

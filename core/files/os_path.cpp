@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -163,9 +164,14 @@ std::string Compose(std::string base, const std::vector<std::string>& parts) {
 
 // Appends the components to a native base, matching each one that does not
 // exist as written against the folder's entries without regard to case.
-// A path that exists as written needs no look at its components: that one
-// lstat is all most calls cost.
-std::string Resolve(std::string base, const std::vector<std::string>& parts) {
+// Only an entry whose name the component spells is matched: an entry that
+// Windows-1252 cannot spell is no match for its "?" spelling.  A component
+// that is that spelling, and neither exists as written nor spells another
+// entry, names no path at all (`lost`): the caller passed a text that lost
+// the entry's name, and reaching anything else (a sibling, a new file of
+// that spelling) would be the wrong file.  A path that exists as written
+// needs no look at its components: that one lstat is all most calls cost.
+std::string Resolve(std::string base, const std::vector<std::string>& parts, bool& lost) {
   std::string asWritten = Compose(base, parts);
   if (asWritten.empty() || asWritten == base || Exists(asWritten)) return asWritten;
   bool matching = true;
@@ -175,18 +181,25 @@ std::string Resolve(std::string base, const std::vector<std::string>& parts) {
     std::string sep = (base.empty() || base.back() == '/') ? "" : "/";
     std::string candidate = base + sep + native;
     if (matching && part != ".." && !Exists(candidate)) {
-      bool found = false;
+      bool found = false, spelling = false;
       std::string dir = base.empty() ? "." : base;
       if (posix_io::DirHandle d(dir.c_str()); d) {
         while (dirent* e = d.Next()) {
           std::string name = e->d_name;
           if (name == "." || name == "..") continue;
-          if (win1252::EqualsNoCase(win1252::FromUtf8(name), part)) {
-            candidate = base + sep + name;
-            found = true;
-            break;
+          if (!win1252::EqualsNoCase(win1252::FromUtf8(name), part)) continue;
+          if (!Spelled(name)) {
+            spelling = true;
+            continue;
           }
+          candidate = base + sep + name;
+          found = true;
+          break;
         }
+      }
+      if (!found && spelling) {
+        lost = true;
+        return std::string();
       }
       if (!found) matching = false;  // nothing below a missing folder exists
     }
@@ -206,9 +219,7 @@ void RememberSpelling(std::string_view nativePath, std::string suite) {
   if (native.empty() || native[0] != '/' || native.find("/./") != std::string::npos ||
       native.find("/../") != std::string::npos)
     return;
-  const bool lossy =
-      native.find('\\') != std::string::npos || win1252::ToUtf8(win1252::FromUtf8(native)) != native;
-  if (!lossy) return;
+  if (Spelled(native)) return;
   std::lock_guard<std::mutex> lock(g_spelledMutex);
   if (!g_spelled) g_spelled = new std::map<std::string, std::string>;
   g_spelled->try_emplace(win1252::Upper(suite), std::move(native));
@@ -253,6 +264,14 @@ std::vector<std::string> Split(std::string_view s) {
 }
 
 }  // namespace
+
+bool Spelled(std::string_view nativeName) {
+  if (nativeName.find('\\') != std::string_view::npos) return false;
+  if (std::all_of(nativeName.begin(), nativeName.end(),
+                  [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    return true;
+  return win1252::ToUtf8(win1252::FromUtf8(nativeName)) == nativeName;
+}
 
 std::string ProgramFile() {
   char buf[4096];
@@ -335,8 +354,9 @@ namespace {
 
 std::string NativeNoTrail(std::string_view p, bool lookUp) {
   if (p.empty()) return std::string();
-  auto finish = [lookUp](std::string base, const std::vector<std::string>& parts) {
-    return lookUp ? Resolve(std::move(base), parts) : Compose(std::move(base), parts);
+  bool lost = false;
+  auto finish = [lookUp, &lost](std::string base, const std::vector<std::string>& parts) {
+    return lookUp ? Resolve(std::move(base), parts, lost) : Compose(std::move(base), parts);
   };
   // Drive letter.
   if (p.size() >= 2 && p[1] == ':' && ((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z'))) {
@@ -363,6 +383,10 @@ std::string NativeNoTrail(std::string_view p, bool lookUp) {
   std::string base;
   if (p[0] == '\\' || p[0] == '/') base = "/";
   std::string r = finish(base, parts);
+  if (lost) {
+    errno = ENOENT;  // the entry the text lost is not found by it
+    return std::string();
+  }
   // "." and ".\" name the current folder; they are not unmappable paths.
   return r.empty() ? std::string(".") : r;
 }
@@ -436,15 +460,26 @@ void FolderNames::List() {
 
 void FolderNames::Added(std::string_view nativeName) {
   exact_.emplace(nativeName);
-  folded_.try_emplace(win1252::Upper(FromNative(nativeName)), nativeName);  // the first one stays
+  // A name the suite text cannot spell is reached by its own bytes only.
+  if (Spelled(nativeName)) {
+    folded_.try_emplace(win1252::Upper(FromNative(nativeName)), nativeName);  // the first one stays
+  } else {
+    lost_.insert(win1252::Upper(FromNative(nativeName)));
+  }
 }
 
 std::string FolderNames::Native(std::string_view name) {
   if (!listed_) List();
   const std::string base = dir_.empty() ? "" : dir_ == "/" ? "/" : dir_ + "/";
   std::string native = win1252::ToUtf8(name);
-  if (!exact_.count(native))
-    if (const auto it = folded_.find(win1252::Upper(name)); it != folded_.end()) native = it->second;
+  if (!exact_.count(native)) {
+    const std::string folded = win1252::Upper(name);
+    if (const auto it = folded_.find(folded); it != folded_.end()) {
+      native = it->second;
+    } else if (lost_.count(folded)) {
+      return std::string();
+    }
+  }
   return base + native;
 }
 
@@ -473,6 +508,31 @@ bool MaskMatch(std::string_view mask, std::string_view name) {
   // A trailing ".*" also matches a name with no extension ("abc" ~ "abc.*").
   if (m + 2 == mask.size() && mask[m] == '.' && mask[m + 1] == '*') return true;
   return m == mask.size();
+}
+
+namespace {
+
+// Whether the mask is the spelling of the name, or "stem.*" of its stem
+// (how a name given without its extension is looked for).
+bool SpellingOf(std::string_view mask, std::string_view name) {
+  if (win1252::EqualsNoCase(name, mask)) return true;
+  if (mask.size() < 3 || mask.substr(mask.size() - 2) != ".*") return false;
+  const size_t dot = name.rfind('.');
+  return dot != std::string_view::npos &&
+         win1252::EqualsNoCase(name.substr(0, dot), mask.substr(0, mask.size() - 2));
+}
+
+}  // namespace
+
+std::vector<Entry> MaskEntries(const std::vector<Entry>& entries, std::string_view mask) {
+  const bool wildcards = mask.find_first_of("*?") != std::string_view::npos;
+  std::vector<Entry> out;
+  for (const Entry& e : entries) {
+    const bool spelled = Spelled(e.native);
+    if (!spelled && SpellingOf(mask, e.name)) return {};  // the "?" are that name's lost letters
+    if ((spelled || wildcards) && MaskMatch(mask, e.name)) out.push_back(e);
+  }
+  return out;
 }
 
 }  // namespace ospath

@@ -20,9 +20,14 @@ namespace ospath {
 // Below a drive or a share "." and ".." are taken as Windows takes them, by
 // the text: ".." at its root stays at the root.
 // Each component that does not exist as written is matched against the
-// folder's entries without regard to case.  Returns an empty text when the
-// drive or share is not mapped: callers treat that as a path that cannot be
-// opened.
+// folder's entries without regard to case, and only against those whose
+// name it spells (Spelled): an entry that Windows-1252 cannot spell is
+// reached by the native path SuiteForm kept for it, never by its "?"
+// spelling, which would lead to the first sibling of like spelling.
+// Returns an empty text when the drive or share is not mapped, or when a
+// component is no entry's name but the lost spelling of one ("????" beside
+// "Иван", errno ENOENT): callers treat that as a path that cannot be
+// opened, so such a text reaches no other file and creates none.
 std::string Native(std::string_view suitePath);
 
 // The same mapping with every component as written: no look at the file
@@ -31,6 +36,13 @@ std::string NativeAsWritten(std::string_view suitePath);
 
 // A native name (UTF-8, as the file system returns it) as suite text.
 std::string FromNative(std::string_view nativeName);
+
+// Whether FromNative of a native name (or path) spells it: the text turns
+// back into the very same bytes and holds no "\", which the text takes for
+// a separator.  "Año" is spelled; "Иван" ("????"), bytes that are no UTF-8
+// and an accent written apart from its letter are not.  Only a spelled
+// name is reached again by its suite text.
+bool Spelled(std::string_view nativeName);
 
 // A native path as suite text only: the folder separators become "\" and
 // nothing is remembered.  For a path that is shown or named, never
@@ -61,11 +73,11 @@ std::vector<Entry> ListFolder(const std::string& nativeDir);
 
 // Many names of one native folder resolved as Native resolves the last
 // component of a path: the entry as written when there is one, else the
-// first entry that matches without regard to case, else the name as
-// written.  The folder is listed once, at the first name, and that listing
-// is kept: a step over many files of one folder costs about as many steps
-// as files.  What the caller adds to the folder meanwhile it tells with
-// Added.
+// first spelled entry that matches without regard to case, else "" for
+// the lost spelling of an entry, else the name as written.  The folder is
+// listed once, at the first name, and that listing is kept: a step over
+// many files of one folder costs about as many steps as files.  What the
+// caller adds to the folder meanwhile it tells with Added.
 class FolderNames {
  public:
   explicit FolderNames(std::string nativeDir);
@@ -80,11 +92,21 @@ class FolderNames {
   bool listed_ = false;
   std::unordered_set<std::string> exact_;                // native names
   std::unordered_map<std::string, std::string> folded_;  // upper-case suite text -> first native name
+  std::unordered_set<std::string> lost_;                 // upper-case suite text of names it does not spell
 };
 
 // "*" and "?" wildcard match without regard to case, as the platform's
 // listings match masks ("*.*" matches names without a dot too).
 bool MaskMatch(std::string_view mask, std::string_view name);
+
+// The entries of a listing that a mask names, in the listing's order: an
+// entry whose name Windows-1252 spells as MaskMatch matches it, one that
+// it cannot spell by a wildcard only ("*.tmp" names "Иван.tmp").  A mask
+// that is the lost spelling of a listed entry ("????.txt" of "Иван.txt",
+// or "????.*" of its stem) names nothing: its "?" are no wildcards, so it
+// names no other entry ("abcd.txt"), and the entry itself is reached by
+// its native name alone.
+std::vector<Entry> MaskEntries(const std::vector<Entry>& entries, std::string_view mask);
 
 // Native path of the running program's executable ("" when unknown).
 std::string ProgramFile();

@@ -8,7 +8,6 @@
 #include <memory>
 
 #include "core/base/posix_io.h"
-#include "core/base/win1252.h"
 
 namespace osfile {
 namespace {
@@ -108,7 +107,7 @@ FolderBytes ReadFolderBytes(const std::string& nativeFolder, FileTimes times) {
   for (size_t i = 0; i < f.entries.size() && bytes <= kFolderBytesAhead; ++i) {
     if (f.entries[i].isDir) continue;
     FileBytes& file = f.files[i];
-    const std::string name = win1252::ToUtf8(f.entries[i].name);
+    const std::string& name = f.entries[i].native;
     file.read = true;
     // A file the listing saw as a regular one is read at once; the time
     // alone would need more of the open file's status than its type.

@@ -21,8 +21,7 @@ namespace {
 // holds (after 9999-12-31, before the year 100) is no time, as one that
 // cannot be read: a year below 100 would be read as a two-digit one (1 as
 // 2001), one past 9999 would stop the whole scan.
-bool WriteTime(const std::string& suitePath, std::tm& tm) {
-  std::string native = ospath::Native(suitePath);
+bool WriteTime(const std::string& native, std::tm& tm) {
   if (native.empty()) return false;
   const posix_io::StatResult st = posix_io::Stat(native);
   if (!st) return false;
@@ -53,59 +52,63 @@ struct Walk {
   void Show(const std::string& folder) const {
     if (status) status(folder);
   }
-  std::string Native(const std::string& folder) const {
-    return folder.empty() ? std::string(".") : ospath::Native(folder);
+  static std::string Below(const std::string& nativeDir, const std::string& name) {
+    return nativeDir.back() == '/' ? nativeDir + name : nativeDir + "/" + name;
   }
 
   // Files of one folder matching the pattern; `stamp` picks the date form.
-  void Files(const std::string& folder, bool stamp) const {
+  // The folder is reached by its native path and each file by its name on
+  // disk: the suite texts that are listed may not spell them.
+  void Files(const std::string& folder, const std::string& native, bool stamp) const {
     Show(folder);
     pump::ProcessEvents();
     pump::ProcessEvents();
-    std::string native = Native(folder);
     if (native.empty()) return;
-    for (const auto& e : ospath::ListFolder(native)) {
-      if (e.isDir || Skipped(e.name) || !ospath::MaskMatch(pattern, e.name)) continue;
+    for (const auto& e : ospath::MaskEntries(ospath::ListFolder(native), pattern)) {
+      if (e.isDir || Skipped(e.name)) continue;
       std::string path = folder + sep + e.name;
       if (!withDate) {
         add(path);
         continue;
       }
       std::tm tm{};
-      if (WriteTime(path, tm)) add(path + "\t" + (stamp ? Stamp(tm) : datetime_detail::DateGeneralText(tm)));
+      if (WriteTime(Below(native, e.native), tm))
+        add(path + "\t" + (stamp ? Stamp(tm) : datetime_detail::DateGeneralText(tm)));
     }
   }
 
-  void Folder(const std::string& f, bool top) const {
+  void Folder(const std::string& f, const std::string& native, bool top) const {
     pump::ProcessEvents();
     Show(f);
     pump::ProcessEvents();
-    std::vector<std::string> subs;
-    std::string native = Native(f);
+    std::vector<std::pair<std::string, std::string>> subs;  // suite text, native path
     if (!native.empty()) {
       for (const auto& e : ospath::ListFolder(native))
-        if (e.isDir && !Skipped(e.name)) subs.push_back(f + sep + e.name);
+        if (e.isDir && !Skipped(e.name)) subs.emplace_back(f + sep + e.name, Below(native, e.native));
     }
     pump::ProcessEvents();
-    for (const auto& s : subs) {
-      Folder(s, false);
+    for (const auto& [s, n] : subs) {
+      Folder(s, n, false);
       if (!pattern.empty()) {
-        Files(s, true);
+        Files(s, n, true);
       } else {
         add(s);
       }
     }
     if (!top) return;
     if (!pattern.empty()) {
-      Files(f, false);
+      Files(f, native, false);
     } else if (!withDate) {
       add(f);
     } else {
       std::tm tm{};
-      if (WriteTime(f, tm)) add(f + "\t" + datetime_detail::DateGeneralText(tm));
+      if (!f.empty() && WriteTime(native, tm)) add(f + "\t" + datetime_detail::DateGeneralText(tm));
     }
   }
 };
+
+// The native folder a scan starts from ("" when it names none).
+std::string StartNative(const std::string& f) { return f.empty() ? std::string(".") : ospath::Native(f); }
 
 std::string StartFolder(std::string_view p) {
   std::string f(p);
@@ -130,7 +133,7 @@ bool AddsShell::Disk_ScanRecursiveFiles(std::string_view pFilePath, std::string_
   std::vector<std::string> found;
   std::function<void(const std::string&)> add = [&](const std::string& e) { found.push_back(e); };
   Walk w{FilePattern, StatusLabel, add, WithDateTime, SeparatorFor(f)};
-  w.Folder(f, true);
+  w.Folder(f, StartNative(f), true);
   Disk_ScanRecursiveFiles_Lista = std::move(found);
   return true;
 }
@@ -145,7 +148,7 @@ bool AddsShell::Disk_ScanRecursiveDirAndOrFiles(const std::function<void()>& cle
     if (add) add(e);
   };
   Walk w{FilePattern, StatusLabel, sink, false, SeparatorFor(f)};
-  w.Folder(f, true);
+  w.Folder(f, StartNative(f), true);
   return true;
 }
 

@@ -120,20 +120,9 @@ class Operation {
   size_t itemsDone_ = 0;
 };
 
-bool Operation::Expand(std::string_view from, std::vector<Item>& items) {
-  size_t cut = from.find_last_of("\\/");
-  std::string_view name = cut == std::string_view::npos ? from : from.substr(cut + 1);
-  if (HasMask(name)) {
-    std::string_view folder = cut == std::string_view::npos ? std::string_view() : from.substr(0, cut + 1);
-    std::string nativeDir = folder.empty() ? std::string(".") : ospath::Native(folder);
-    if (nativeDir.empty()) return false;
-    for (const auto& e : ospath::ListFolder(nativeDir)) {
-      if (!ospath::MaskMatch(name, e.name)) continue;
-      if (e.isDir && (flags_ & AddsShell::kFilesOnly)) continue;
-      items.push_back({JoinSuite(folder, e.name), Join(nativeDir, win1252::ToUtf8(e.name)), e.isDir});
-    }
-    return !items.empty();
-  }
+// The one entry that a text names, by its native path; false when it
+// names none.
+bool Single(std::string_view from, std::vector<Item>& items) {
   std::string native = ospath::Native(from);
   while (native.size() > 1 && native.back() == '/') native.pop_back();
   if (native.empty()) return false;
@@ -141,6 +130,28 @@ bool Operation::Expand(std::string_view from, std::vector<Item>& items) {
   if (!st) return false;
   items.push_back({std::string(from), native, S_ISDIR(st.st.st_mode)});
   return true;
+}
+
+bool Operation::Expand(std::string_view from, std::vector<Item>& items) {
+  size_t cut = from.find_last_of("\\/");
+  std::string_view name = cut == std::string_view::npos ? from : from.substr(cut + 1);
+  if (!HasMask(name)) return Single(from, items);
+  // The suite form of a name that Windows-1252 cannot spell, kept for it,
+  // names that entry: its "?" are the name's lost letters, no wildcards.
+  if (name.find('?') != std::string_view::npos) {
+    const std::string kept = ospath::Native(from);
+    if (!kept.empty() && !ospath::Spelled(shellfs::BaseName(kept)) && posix_io::Lstat(kept))
+      return Single(from, items);
+  }
+  std::string_view folder = cut == std::string_view::npos ? std::string_view() : from.substr(0, cut + 1);
+  std::string nativeDir = folder.empty() ? std::string(".") : ospath::Native(folder);
+  if (nativeDir.empty()) return false;
+  // Each entry the mask names is taken by its name on disk.
+  for (const auto& e : ospath::MaskEntries(ospath::ListFolder(nativeDir), name)) {
+    if (e.isDir && (flags_ & AddsShell::kFilesOnly)) continue;
+    items.push_back({JoinSuite(folder, e.name), Join(nativeDir, e.native), e.isDir});
+  }
+  return !items.empty();
 }
 
 bool Operation::Run(std::string_view from, std::string_view to) {
@@ -258,9 +269,15 @@ bool Operation::CopyTree(const std::string& src, const std::string& dst, const s
     Error(ospath::SuiteText(src), "no se puede crear la carpeta de destino");
     return false;
   }
+  // A folder that cannot be listed would be copied empty.
+  if (!posix_io::DirHandle(src.c_str())) {
+    Error(ospath::SuiteText(src), "no se puede leer el origen o escribir el destino");
+    return false;
+  }
+  // Each entry is copied under its own name on disk, which its suite text
+  // may not spell.
   for (const auto& e : ospath::ListFolder(src)) {
-    std::string n = win1252::ToUtf8(e.name);
-    if (!CopyTree(Join(src, n), Join(dst, n), JoinSuite(dstSuite, e.name))) return false;
+    if (!CopyTree(Join(src, e.native), Join(dst, e.native), JoinSuite(dstSuite, e.name))) return false;
   }
   return true;
 }
@@ -334,9 +351,15 @@ bool Operation::Rename(const Item& item, std::string_view to) {
     Error(item.suite, "falta el nombre nuevo");
     return false;
   }
-  std::string dst = to.find_first_of("\\/") == std::string_view::npos
-                        ? Join(shellfs::Parent(item.native), win1252::ToUtf8(to))
-                        : ospath::Native(to);
+  const bool bare = to.find_first_of("\\/") == std::string_view::npos;
+  const std::string parent = shellfs::Parent(item.native);
+  std::string dst = bare ? Join(parent, win1252::ToUtf8(to)) : ospath::Native(to);
+  // A bare new name that is the lost spelling of an entry beside it names
+  // that entry, which is in the way.
+  if (bare && ospath::FolderNames(parent.empty() ? "." : parent).Native(to).empty()) {
+    Error(item.suite, "ya existe un archivo o una carpeta con ese nombre");
+    return false;
+  }
   if (dst.empty() || !shellfs::RenameNoReplace(item.native, dst)) {
     Error(item.suite, errno == EEXIST ? "ya existe un archivo o una carpeta con ese nombre"
                                       : "no se puede cambiar el nombre");

@@ -54,7 +54,9 @@ bool RenameNoReplace(const std::string& from, const std::string& to) {
 
 bool CopyFile(const std::string& from, const std::string& to, bool overwrite,
               const std::function<bool(long long)>& progress) {
-  posix_io::UniqueFd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+  // Opened without waiting and never as a terminal: a FIFO or a device in
+  // a folder being copied is refused below, not waited on or set going.
+  posix_io::UniqueFd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (!in) return false;
   const posix_io::StatResult from_st = posix_io::Fstat(in.get());
   if (!from_st || !S_ISREG(from_st.st.st_mode)) {

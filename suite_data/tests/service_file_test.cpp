@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 #include <random>
+#include <set>
 
 #include "core/base/text_tools.h"
 #include "core/base/win1252.h"
@@ -625,6 +626,50 @@ TEST_F(ServiceFileTest, NamesFromOutsideStayInTheDataFolders) {
   ModOstrevo::InProcessFolder = root_ + "Cias\\..\\Eventos\\Proceso\\";
   EXPECT_EQ(ReadServiceFile(ModOstrevo::InProcessFolder + "dentro.tti", true).Empresa, "dentro");
   EXPECT_EQ(ReadServiceFile(ModOstrevo::InProcessFolder + "..\\..\\secreto.tti", true).Empresa, "");
+}
+
+// Two services whose names Windows-1252 spells alike ("????.tti" for
+// "Иван.tti" and "Петр.tti") beside a plain one of four letters: that
+// spelling, with its extension or without, in the folder or as a path,
+// reaches none of them.  A read gives the record of defaults, every write
+// answers that nothing was saved, and no file changes or is added.
+TEST_F(ServiceFileTest, AServiceNameThatLostItsLettersReachesNoOtherService) {
+  WriteBytes(Pending("\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD.tti"),
+             ServiceText("[Cliente]\r\nNombre=ivan\r\n[Servicio]\r\nNumero=20111225001\r\n", 200));
+  WriteBytes(Pending("\xD0\x9F\xD0\xB5\xD1\x82\xD1\x80.tti"),
+             ServiceText("[Cliente]\r\nNombre=petr\r\n[Servicio]\r\nNumero=20111225002\r\n", 200));
+  WriteBytes(Pending("abcd.tti"),
+             ServiceText("[Cliente]\r\nNombre=abcd\r\n[Servicio]\r\nNumero=20111225003\r\n", 200));
+  const auto held = [&] {
+    std::string out;
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(Path("Eventos/Nuevos")))
+      names.insert(e.path().filename().string());
+    for (const std::string& n : names) out += n + "=" + ReadBytes(Pending(n)) + "\n";
+    return out;
+  };
+  const std::string before = held();
+  for (const std::string& name :
+       {std::string("????.tti"), std::string("????"), root_ + "Eventos\\Nuevos\\????.tti"}) {
+    SCOPED_TRACE(name);
+    bool isService = true;
+    std::string folder;
+    EXPECT_EQ(ReadServiceFile(name, true, folder, &isService).Empresa, "");
+    EXPECT_FALSE(isService);
+    // A bare name that is no pending service's own is one of the
+    // in-process folder, which holds none of that spelling: only the path
+    // names the pending folder.
+    if (name.find('\\') != std::string::npos) {
+      EXPECT_EQ(ModOstrevo::ServiceComment(name), "");
+      EXPECT_EQ(ModOstrevo::ServiceComment(name, std::string("x")), "False");
+      EXPECT_EQ(ModOstrevo::ServiceNumberInFile(name), "");
+      EXPECT_FALSE(ModOstrevo::ServiceNumberInFile(name, "20111225009"));
+    }
+    ServiceRecord r;
+    r.Empresa = "nueva";
+    EXPECT_FALSE(WriteServiceFile(name, true, r));
+    EXPECT_EQ(held(), before);
+  }
 }
 
 TEST_F(ServiceFileTest, AFileReadAheadGivesTheRecordTheReaderGives) {

@@ -8,9 +8,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <set>
 
 #include "core/base/win1252.h"
 #include "core/files/os_file.h"
@@ -367,4 +369,83 @@ TEST_F(OsPathTest, ASuiteFormThatLostSomethingLeadsBackToItsOwnFolder) {
   EXPECT_EQ(ospath::Native(slash + "\\sub"), Path("u/a\\b/sub"));
   // A form that lost nothing is resolved as ever.
   EXPECT_EQ(ospath::Native(ospath::SuiteForm(Path("u/a")) + "\\SUB"), Path("u/a/sub"));
+}
+
+// A text reaches an entry only where it spells that entry's own name: a
+// name that Windows-1252 spells is matched in any case, as ever; one it
+// cannot spell ("Иван" as "????", "Ωmega" as "?mega", bytes that are no
+// UTF-8, an accent written apart from its letter) is no match for its
+// spelling, which names nothing then, neither a sibling of like spelling
+// nor a new entry of that spelling; a literal "?" name is a name like any
+// other.  Native, FolderNames and the listing's masks follow one rule.
+TEST_F(OsPathTest, ATextMatchesOnlyTheNamesItSpells) {
+  const std::string ivan = "\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD", petr = "\xD0\x9F\xD0\xB5\xD1\x82\xD1\x80";
+  const std::string omega = "\xCE\xA9mega", sigma = "\xCE\xA3mega";
+  const std::string arbolApart = "A\xCC\x81rbol";  // "Á" as "A" and a combining accent
+  fs::create_directories(Path("d/" + ivan + "/sub"));
+  fs::create_directories(Path("d/" + petr + "/sub"));
+  for (const std::string& name : {omega + ".txt", sigma + ".txt", std::string("\xFF.txt"), arbolApart,
+                                  std::string("?x.txt"), win1252::ToUtf8(W("Año")), std::string("abcd.txt")})
+    std::ofstream(Path("d/" + name).c_str()) << name;
+  for (const std::string& name : {ivan, petr, omega + ".txt", std::string("\xFF.txt"), arbolApart})
+    EXPECT_FALSE(ospath::Spelled(name)) << name;
+  for (const std::string& name : {std::string("abcd.txt"), std::string("?x.txt"), win1252::ToUtf8(W("Año"))})
+    EXPECT_TRUE(ospath::Spelled(name)) << name;
+  EXPECT_FALSE(ospath::Spelled("a\\b"));
+
+  struct Case {
+    std::string text;    // below C:\d
+    std::string native;  // "" for a text that names nothing
+  } cases[] = {
+      {"????", ""},
+      {"????\\sub", ""},
+      {"????\\Nuevo\\f.ini", ""},
+      {"?mega.txt", ""},
+      {"?MEGA.TXT", ""},
+      {"?.txt", ""},
+      {"A?rbol", ""},
+      {W("AÑO"), Path("d/" + win1252::ToUtf8(W("Año")))},
+      {"ABCD.TXT", Path("d/abcd.txt")},
+      {"?x.txt", Path("d/?x.txt")},
+      {"?X.TXT", Path("d/?x.txt")},
+      {"???", Path("d/???")},  // no entry's spelling: a new name as written
+      {W("Árbol"), Path("d/" + win1252::ToUtf8(W("Árbol")))},
+      {"Nuevo\\????", Path("d/Nuevo/????")},
+  };
+  ospath::FolderNames names(Path("d"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    errno = 0;
+    EXPECT_EQ(ospath::Native("C:\\d\\" + c.text), c.native);
+    if (c.native.empty()) {
+      EXPECT_EQ(errno, ENOENT);
+    }
+    if (c.text.find('\\') == std::string::npos) {
+      EXPECT_EQ(names.Native(c.text), c.native);
+    }
+  }
+  // The form kept for each folder still leads to it, and below it.
+  const std::string kept = ospath::SuiteForm(Path("d/" + petr));
+  EXPECT_EQ(ospath::Native(kept + "\\SUB"), Path("d/" + petr + "/sub"));
+
+  // A mask names the entries it matches, those it cannot spell by a
+  // wildcard only; a mask that is the spelling of such an entry names
+  // none: its "?" are that name's lost letters ("?mega.txt", "????").
+  const auto listing = ospath::ListFolder(Path("d"));
+  using Names = std::set<std::string>;
+  const auto named = [&](const std::string& mask) {
+    Names out;
+    for (const auto& e : ospath::MaskEntries(listing, mask)) out.insert(e.native);
+    return out;
+  };
+  EXPECT_EQ(named("*.txt"), (Names{"\xFF.txt", "abcd.txt", "?x.txt", omega + ".txt", sigma + ".txt"}));
+  EXPECT_EQ(named("?mega.txt"), Names{});
+  EXPECT_EQ(named("?MEGA.*"), Names{});
+  EXPECT_EQ(named("????"), Names{});
+  EXPECT_EQ(named("abcd.*"), Names{"abcd.txt"});
+  // Where no entry is so spelled the mask's "?" are wildcards.
+  EXPECT_EQ(named("????.txt"), Names{"abcd.txt"});
+  EXPECT_EQ(named("ABCD.txt"), Names{"abcd.txt"});
+  EXPECT_EQ(named("?x.txt"), Names{"?x.txt"});
+  EXPECT_EQ(named("a*"), (Names{arbolApart, "abcd.txt", win1252::ToUtf8(W("Año"))}));
 }

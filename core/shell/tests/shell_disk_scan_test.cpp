@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <sys/time.h>
 
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -190,4 +191,24 @@ TEST_F(DiskScanTest, TheListFormFillsAListControl) {
                                              "C:\\Datos\\2011-12\\04.DBS"}));
   AddsShell::Disk_ScanRecursiveDirAndOrFiles(clear, add, "C:\\Datos\\2011-12\\", "");
   EXPECT_EQ(items, (std::vector<std::string>{"C:\\Datos\\2011-12\\03", "C:\\Datos\\2011-12"}));
+}
+
+// Folders whose names Windows-1252 spells alike ("????" for "Иван" and
+// "Петр") are each scanned by their names on disk: each one's own file is
+// found, with its own time, and neither stands in for the other.
+TEST_F(DiskScanTest, FoldersBeyond1252AreEachScannedByTheirOwnNames) {
+  for (const char* name : {"\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD", "\xD0\x9F\xD0\xB5\xD1\x82\xD1\x80"}) {
+    fs::create_directories(Path(std::string("Odd/") + name));
+    std::ofstream(Path(std::string("Odd/") + name + "/a.dbs")) << "x";
+  }
+  SetTime("Odd/\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD/a.dbs", 2011, 12, 3, 14, 5, 23);
+  SetTime("Odd/\xD0\x9F\xD0\xB5\xD1\x82\xD1\x80/a.dbs", 2012, 1, 4, 8, 0, 0);
+  shell_.Disk_ScanRecursiveFiles("C:\\Odd", "*.dbs", {}, true);
+  std::vector<std::string> l = shell_.Disk_ScanRecursiveFiles_Lista;
+  std::sort(l.begin(), l.end());
+  ASSERT_EQ(l.size(), 2u);
+  EXPECT_EQ(l[0].substr(0, l[0].find('\t')), "C:\\Odd\\????\\a.dbs");
+  EXPECT_EQ(l[1].substr(0, l[1].find('\t')), "C:\\Odd\\????\\a.dbs");
+  EXPECT_EQ(l[0].substr(l[0].find('\t') + 1, 8), "20111203");
+  EXPECT_EQ(l[1].substr(l[1].find('\t') + 1, 8), "20120104");
 }

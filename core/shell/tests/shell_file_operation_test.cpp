@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "core/base/win1252.h"
 #include "core/files/os_path.h"
 #include "core/shell/adds_shell.h"
+#include "test_support/child_run.h"
 #include "test_support/drives.h"
 
 namespace fs = std::filesystem;
@@ -208,4 +212,178 @@ TEST_F(FileOperationTest, MasksMoveDeleteAndRename) {
   EXPECT_EQ(ReadBytes(Path("xdg/Trash/files/d.txt")), "c");
   EXPECT_NE(ReadBytes(Path("xdg/Trash/info/d.txt.trashinfo")).find("Path=" + Path("Copia/d.txt")),
             std::string::npos);
+}
+
+namespace {
+
+const std::string kIvan = "\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD", kPetr = "\xD0\x9F\xD0\xB5\xD1\x82\xD1\x80";
+
+// The names in a native folder and their bytes.
+std::string Held(const std::string& dir) {
+  std::set<std::string> lines;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(dir, ec))
+    lines.insert(e.path().filename().string() + "=" + ReadBytes(e.path().string()));
+  std::string out;
+  for (const std::string& l : lines) out += l + " ";
+  return out;
+}
+
+}  // namespace
+
+// A name that Windows-1252 cannot spell is reached by its suite form only
+// where that form was kept for it: its "?" spelling is no mask that takes
+// another file of the folder, and a delete that finds nothing answers
+// false.  With the kept form the very file goes, with or without the trash.
+TEST_F(FileOperationTest, ALostSpellingIsNoMaskAndTheKeptFormReachesItsOwnFile) {
+  for (const int undo : {0, static_cast<int>(AddsShell::kAllowUndo)}) {
+    SCOPED_TRACE(undo ? "to the trash" : "deleted");
+    fs::remove_all(Path("Cias"));
+    fs::remove_all(Path("xdg"));
+    Make("Cias/" + kIvan + ".txt", "ivan");
+    Make("Cias/abcd.txt", "abcd");
+    s_.errors.clear();
+    EXPECT_FALSE(
+        AddsShell::File_Operacion(AddsShell::kDelete, 0x10 | undo, "C:\\Cias\\????.txt", "", s_.Ui()));
+    EXPECT_EQ(Held(Path("Cias")), "abcd.txt=abcd " + kIvan + ".txt=ivan ");
+    EXPECT_EQ(s_.errors.size(), 1u);
+    const std::string kept = ospath::SuiteForm(Path("Cias/" + kIvan + ".txt"));
+    EXPECT_EQ(kept, ospath::SuiteText(Path("Cias")) + "\\????.txt");
+    EXPECT_TRUE(AddsShell::File_Operacion(AddsShell::kDelete, 0x10 | undo, kept, "", s_.Ui()));
+    EXPECT_EQ(Held(Path("Cias")), "abcd.txt=abcd ");
+    if (undo) {
+      EXPECT_EQ(Held(Path("xdg/Trash/files")), kIvan + ".txt=ivan ");
+    }
+  }
+  // Renamed through its kept form (in a folder of its own: a form two
+  // paths give keeps the first), and no other name is given the lost
+  // spelling of one beside it.
+  Make("Nombres/" + kPetr + ".txt", "petr");
+  const std::string kept = ospath::SuiteForm(Path("Nombres/" + kPetr + ".txt"));
+  EXPECT_TRUE(AddsShell::File_Operacion(AddsShell::kRename, 0x10, kept, "Petr.txt", s_.Ui()));
+  Make("Nombres/" + kIvan + ".txt", "ivan");
+  s_.errors.clear();
+  EXPECT_FALSE(
+      AddsShell::File_Operacion(AddsShell::kRename, 0x10, "C:\\Nombres\\Petr.txt", "????.txt", s_.Ui()));
+  ASSERT_EQ(s_.errors.size(), 1u);
+  EXPECT_NE(s_.errors[0].find("ya existe"), std::string::npos) << s_.errors[0];
+  EXPECT_EQ(Held(Path("Nombres")), "Petr.txt=petr " + kIvan + ".txt=ivan ");
+}
+
+// A mask or a folder is taken by the names on disk that its listing gave:
+// every mode acts on each file under its own name, whatever Windows-1252
+// makes of it, and a folder is copied or moved whole, to this file system
+// and to another one.
+TEST_F(FileOperationTest, MasksAndFoldersActOnTheNamesTheyListed) {
+  const std::string three = "plain.tmp=plain " + kIvan + ".tmp=ivan " + kPetr + ".tmp=petr ";
+  const auto makeTmp = [&] {
+    fs::remove_all(Path("Tmp"));
+    for (const auto& [name, text] :
+         {std::pair{kIvan, "ivan"}, {kPetr, "petr"}, {std::string("plain"), "plain"}})
+      Make("Tmp/" + name + ".tmp", text);
+    Make("Tmp/keep.txt", "keep");
+  };
+  for (const int undo : {0, static_cast<int>(AddsShell::kAllowUndo)}) {
+    SCOPED_TRACE(undo ? "to the trash" : "deleted");
+    makeTmp();
+    fs::remove_all(Path("xdg"));
+    EXPECT_TRUE(AddsShell::File_Operacion(AddsShell::kDelete, 0x10 | undo, "C:\\Tmp\\*.tmp", "", s_.Ui()));
+    EXPECT_EQ(Held(Path("Tmp")), "keep.txt=keep ");
+    if (undo) {
+      EXPECT_EQ(Held(Path("xdg/Trash/files")), three);
+    }
+  }
+  makeTmp();
+  EXPECT_TRUE(AddsShell::File_Operacion(AddsShell::kCopy, 0x10, "C:\\Tmp\\*.tmp", "C:\\Copia", s_.Ui()));
+  EXPECT_EQ(Held(Path("Copia")), three);
+  EXPECT_TRUE(AddsShell::File_Operacion(AddsShell::kMove, 0x10, "C:\\Tmp\\*.TMP", "C:\\Movida", s_.Ui()));
+  EXPECT_EQ(Held(Path("Movida")), three);
+  EXPECT_EQ(Held(Path("Tmp")), "keep.txt=keep ");
+
+  // A folder holding such names, and one of them as a folder.
+  Make("Carpeta/" + kIvan + ".txt", "ivan");
+  Make("Carpeta/" + kPetr + ".txt", "petr");
+  Make("Carpeta/" + kIvan + "/dentro.txt", "dentro");
+  const std::string whole = kIvan + ".txt=ivan " + kIvan + "= " + kPetr + ".txt=petr ";
+  fs::create_directories(Path("Destino"));
+  fs::create_directories(Path("Otra"));
+  EXPECT_TRUE(AddsShell::File_Operacion(AddsShell::kCopy, 0x10, "C:\\Carpeta", "C:\\Destino", s_.Ui()));
+  EXPECT_EQ(Held(Path("Destino/Carpeta")), whole);
+  EXPECT_EQ(ReadBytes(Path("Destino/Carpeta/" + kIvan + "/dentro.txt")), "dentro");
+  EXPECT_TRUE(AddsShell::File_Operacion(AddsShell::kMove, 0x10, "C:\\Destino\\Carpeta", "C:\\Otra", s_.Ui()));
+  EXPECT_EQ(Held(Path("Otra/Carpeta")), whole);
+  EXPECT_FALSE(fs::exists(Path("Destino/Carpeta")));
+  // To another file system the move copies and then deletes the folder.
+  struct stat a {
+  }, b{};
+  if (::stat("/dev/shm", &b) != 0 || ::stat(dir_.c_str(), &a) != 0 || a.st_dev == b.st_dev)
+    GTEST_SKIP() << "no second file system here";
+  char tmpl[] = "/dev/shm/ostrevo-operation-XXXXXX";
+  const std::string other = ::mkdtemp(tmpl);
+  EXPECT_TRUE(AddsShell::File_Operacion(AddsShell::kMove, 0x10, "C:\\Otra\\Carpeta", other, s_.Ui()));
+  EXPECT_EQ(Held(other + "/Carpeta"), whole);
+  EXPECT_EQ(ReadBytes(other + "/Carpeta/" + kIvan + "/dentro.txt"), "dentro");
+  EXPECT_FALSE(fs::exists(Path("Otra/Carpeta")));
+  fs::remove_all(other);
+}
+
+// A FIFO or a device inside a folder being copied is refused at once, not
+// waited on, and the copy answers false; the folder stays as it was.
+TEST_F(FileOperationTest, AFolderCopyRefusesAFifoOrADeviceAtOnce) {
+  for (const bool device : {false, true}) {
+    SCOPED_TRACE(device ? "device" : "FIFO");
+    fs::remove_all(Path("Carpeta"));
+    fs::remove_all(Path("Destino"));
+    Make("Carpeta/a.txt", "a");
+    const std::string odd = Path("Carpeta/z");
+    if (device) {
+      if (::mknod(odd.c_str(), S_IFCHR | 0644, ::makedev(1, 3)) != 0) fs::create_symlink("/dev/null", odd);
+    } else {
+      ASSERT_EQ(::mkfifo(odd.c_str(), 0644), 0);
+    }
+    testing_support::ChildRun how;
+    how.limit = std::chrono::seconds(20);
+    const auto said = testing_support::RunInChild(
+        [&] {
+          return std::string(
+              AddsShell::File_Operacion(AddsShell::kCopy, 0x10 | 0x400, "C:\\Carpeta", "C:\\Destino")
+                  ? "copied"
+                  : "refused");
+        },
+        how);
+    EXPECT_EQ(said.value_or("never ended"), "refused");
+    EXPECT_EQ(ReadBytes(Path("Carpeta/a.txt")), "a");
+    EXPECT_TRUE(fs::exists(fs::symlink_status(odd)));
+  }
+}
+
+// A folder being copied that holds a folder its user may not list is no
+// copy: the operation answers false and says why, instead of making that
+// folder empty at the target and answering true.  Run as another user,
+// since root lists every folder.
+TEST_F(FileOperationTest, AFolderThatCannotBeListedIsNoCopy) {
+  if (::geteuid() != 0) GTEST_SKIP() << "another user is needed";
+  fs::permissions(dir_, static_cast<fs::perms>(0755));
+  Make("Carpeta/a.txt", "a");
+  Make("Carpeta/Cerrada/b.txt", "b");
+  ::chmod(Path("Carpeta").c_str(), 0755);
+  ::chmod(Path("Carpeta/Cerrada").c_str(), 0700);
+  fs::create_directories(Path("Destino"));
+  ::chown(Path("Destino").c_str(), testing_support::kOtherUser, testing_support::kOtherGroup);
+  testing_support::ChildRun how;
+  how.limit = std::chrono::seconds(20);
+  how.asOtherUser = true;
+  const auto said = testing_support::RunInChild(
+      [&] {
+        std::string errors;
+        FileOperationUi ui;
+        ui.error = [&](const std::string& m) { errors += m; };
+        const bool copied =
+            AddsShell::File_Operacion(AddsShell::kCopy, 0x10, "C:\\Carpeta", "C:\\Destino", ui);
+        return std::string(copied ? "copied " : "refused ") +
+               (errors.empty() ? "silently" : "with a message");
+      },
+      how);
+  EXPECT_EQ(said.value_or("never ended"), "refused with a message");
+  EXPECT_EQ(ReadBytes(Path("Carpeta/Cerrada/b.txt")), "b");
 }
