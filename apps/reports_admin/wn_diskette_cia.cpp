@@ -127,7 +127,7 @@ void wnDisketteCia::cmdIniciar_Click() {
     if (row < 0 || static_cast<size_t>(row) >= programs_.size()) return;
     const pellamar::CompanyProgram program = programs_[static_cast<size_t>(row)];
     // Started from the folder it was listed from, where the list file lies.
-    const std::string native = ospath::Native(folder_ + program.file);
+    const std::string& native = program.native;
     const pid_t pid = native.empty() ? -1 : ui::Spawn(native, {native, listFile_});
     if (pid <= 0) {
       ui::MessageBox(this, W("No se pudo iniciar el programa ") + program.name + ".", ui::MsgButtons::Ok,

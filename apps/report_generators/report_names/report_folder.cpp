@@ -72,7 +72,7 @@ int DeleteReportFiles(std::string_view folder, std::string_view extension) {
   int deleted = 0;
   for (const ospath::Entry& e : ospath::ListFolder(native)) {
     if (e.isDir || !IsReportFileName(e.name, extension)) continue;
-    const std::string path = (native.back() == '/' ? native : native + "/") + win1252::ToUtf8(e.name);
+    const std::string path = (native.back() == '/' ? native : native + "/") + e.native;
     if (::unlink(path.c_str()) == 0) ++deleted;
   }
   return deleted;

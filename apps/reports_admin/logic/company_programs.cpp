@@ -21,13 +21,13 @@ std::vector<CompanyProgram> ListCompanyPrograms(const std::string& folder) {
   if (native.empty()) return out;
   for (const auto& e : ospath::ListFolder(native)) {
     if (e.isDir || e.name.empty() || e.name[0] == '.') continue;
-    const std::string path = native + "/" + win1252::ToUtf8(e.name);
+    const std::string path = native + "/" + e.native;
     const posix_io::StatResult st = posix_io::Stat(path);
     if (!st || !S_ISREG(st.st.st_mode)) continue;
     const bool exeName = ospath::MaskMatch("*.exe", e.name);
     const bool executable = ::access(path.c_str(), X_OK) == 0;
     if (!exeName && !executable) continue;
-    CompanyProgram p{ProgramShownName(e.name), e.name};
+    CompanyProgram p{ProgramShownName(e.name), e.name, path};
     if (!p.name.empty()) out.push_back(std::move(p));
   }
   return out;

@@ -8,8 +8,9 @@
 namespace pellamar {
 
 struct CompanyProgram {
-  std::string name;  // as listed: the file name up to its first ".exe"
-  std::string file;  // the file name in the folder
+  std::string name;    // as listed: the file name up to its first ".exe"
+  std::string file;    // the file name in the folder
+  std::string native;  // its native path, which `file` may not spell
 };
 
 // The name a program file is listed by: the text before the first ".exe"

@@ -225,20 +225,23 @@ std::string ExportText(const ListingCriteria& c, const std::vector<std::string>&
 std::vector<std::string> CopyToDiskette(const std::string& programFolder, const std::string& diskette) {
   std::vector<std::string> copied;
   const std::string disk = ModOstrevo::WithFinalBackslash(diskette);
-  for (const ospath::Entry& e : ospath::ListFolder(ospath::Native(disk))) {
+  // Both folders are resolved once and each file is taken by its name on
+  // disk, which the listed suite text may not spell.
+  const std::string diskNative = ospath::Native(disk);
+  for (const ospath::Entry& e : ospath::ListFolder(diskNative)) {
     if (e.isDir || !ospath::MaskMatch("*.h0?", e.name)) continue;
-    std::string native = ospath::Native(disk + e.name);
-    if (!native.empty()) std::remove(native.c_str());
+    std::remove((diskNative + "/" + e.native).c_str());
     pump::ProcessEvents();
   }
-  const std::string source = ModOstrevo::WithFinalBackslash(programFolder);
-  const auto entries = ospath::ListFolder(ospath::Native(source));
+  const std::string sourceNative = ospath::Native(ModOstrevo::WithFinalBackslash(programFolder));
+  const auto entries = ospath::ListFolder(sourceNative);
   for (const char* mask : {"*.h05", "*.h04", "*.h03", "*.h02", "*.h01"}) {
     for (const ospath::Entry& e : entries) {
       if (e.isDir || !ospath::MaskMatch(mask, e.name)) continue;
       std::string content;
-      if (osfile::ReadAll(source + e.name, content) == osfile::ReadStatus::Ok &&
-          osfile::WriteAtomic(disk + e.name + ".exe", content))
+      if (!diskNative.empty() &&
+          osfile::ReadNative(sourceNative + "/" + e.native, content) == osfile::ReadStatus::Ok &&
+          osfile::WriteAtomicNative(diskNative + "/" + e.native + ".exe", content))
         copied.push_back(e.name + ".exe");
       break;
     }

@@ -258,7 +258,7 @@ void TakeDay(Day& d, const std::string& dayFolder, const std::string& native, co
     FileVerdict& v = d.verdicts[i];
     if (v.kind == Kind::ReadHere && !d.files[i].read) {
       // Past what a folder may hold in memory: read now, and judged alike.
-      d.files[i] = osfile::ReadFileBytes(native + "/" + win1252::ToUtf8(e.name));
+      d.files[i] = osfile::ReadFileBytes(native + "/" + e.native);
       v = Judge(e, d.files[i], dayFolder, f);
     }
     switch (v.kind) {

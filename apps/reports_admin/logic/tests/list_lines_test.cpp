@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "apps/reports_admin/logic/company_programs.h"
@@ -127,6 +128,22 @@ TEST_F(CompanyProgramsTest, ExeFilesAndExecutablesByTheirShownNames) {
   EXPECT_TRUE(ListCompanyPrograms(Path("no-such")).empty());
   EXPECT_EQ(ProgramShownName("Uno.Exe"), "Uno");
   EXPECT_EQ(ProgramShownName("Uno"), "Uno");
+}
+
+// A program whose name the suite's text cannot spell is listed by that
+// spelling and kept by its own path, never by a sibling of like spelling.
+TEST_F(CompanyProgramsTest, AProgramIsKeptByItsNameOnDisk) {
+  Make("Иван.exe", false);
+  Make("Петр.exe", false);
+  Make("abcd.exe", false);
+  const auto list = ListCompanyPrograms(dir_.string());
+  std::vector<std::string> natives;
+  for (const auto& p : list) {
+    natives.push_back(p.native);
+    EXPECT_EQ(p.name, p.native == Path("abcd.exe") ? "abcd" : "????") << p.native;
+  }
+  std::sort(natives.begin(), natives.end());
+  EXPECT_EQ(natives, (std::vector<std::string>{Path("abcd.exe"), Path("Иван.exe"), Path("Петр.exe")}));
 }
 
 }  // namespace
