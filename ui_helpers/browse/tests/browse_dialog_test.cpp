@@ -33,7 +33,7 @@ TEST_F(BrowseDialogTest, OpensWithTheStartFolderSelectedAndGivesTheChosenOne) {
   EXPECT_EQ(a.title, "Grabar planilla en:");
   EXPECT_EQ(a.openedAt, QString::fromStdString(dir_.string()));
   EXPECT_EQ(a.selected, QString::fromStdString(Path("Informes")));
-  EXPECT_EQ(r, ospath::SuiteForm(Path("Informes/Enero")));
+  EXPECT_EQ(r, Path("Informes/Enero"));
   EXPECT_EQ(BrowseDialog::StartFolder(), Path("Informes"));
 }
 
@@ -50,7 +50,7 @@ TEST_F(BrowseDialogTest, EmptyOrMissingStartFolderStillOpens) {
     DialogAnswer a;
     a.Arm(QString::fromStdString(Path("Destino")));
     EXPECT_EQ(BrowseDialog::BrowseForFolder(nullptr, "Seleccione el directorio correspondiente:", start),
-              ospath::SuiteForm(Path("Destino")))
+              Path("Destino"))
         << start;
     EXPECT_TRUE(a.seen);
   }
@@ -59,19 +59,18 @@ TEST_F(BrowseDialogTest, EmptyOrMissingStartFolderStillOpens) {
 TEST_F(BrowseDialogTest, RootKeepsItsSeparator) {
   DialogAnswer a;
   a.Arm("/");
-  EXPECT_EQ(BrowseDialog::BrowseForFolder(nullptr, "x", "/"), "\\");
+  EXPECT_EQ(BrowseDialog::BrowseForFolder(nullptr, "x", "/"), "/");
 }
 
 TEST_F(BrowseDialogTest, StatusLineOnlyWhenAskedFor) {
   fs::create_directories(Path("Uno"));
   DialogAnswer a;
   a.Arm(QString::fromStdString(Path("Uno")), "BrowseDialogStatus");
-  EXPECT_EQ(BrowseDialog::BrowseForFolder(nullptr, "x", "", BrowseDialog::kStatusText),
-            ospath::SuiteForm(Path("Uno")));
+  EXPECT_EQ(BrowseDialog::BrowseForFolder(nullptr, "x", "", BrowseDialog::kStatusText), Path("Uno"));
   EXPECT_EQ(a.status, QString::fromStdString(Path("Uno")));
   DialogAnswer b;
   b.Arm(QString::fromStdString(Path("Uno")), "BrowseDialogStatus");
-  EXPECT_EQ(BrowseDialog::BrowseForFolder(nullptr, "x", ""), ospath::SuiteForm(Path("Uno")));
+  EXPECT_EQ(BrowseDialog::BrowseForFolder(nullptr, "x", ""), Path("Uno"));
   EXPECT_EQ(b.status, "");
   EXPECT_EQ(BrowseDialog::FarProc(1234), 1234);
 }

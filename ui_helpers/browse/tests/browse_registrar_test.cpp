@@ -35,7 +35,7 @@ TEST_F(BrowseDialog, OpensAtTheGivenFolderAndGivesTheChosenOne) {
   EXPECT_EQ(a.title, "Elija la carpeta");
   EXPECT_EQ(a.openedAt, QString::fromStdString(Path("Informes")));
   ASSERT_TRUE(r.has_value());
-  EXPECT_EQ(*r, ospath::SuiteForm(Path("Informes/Enero")));
+  EXPECT_EQ(*r, Path("Informes/Enero"));
 }
 
 TEST_F(BrowseDialog, CancelGivesNoValueAMissingStartFolderOpensElsewhere) {

@@ -233,8 +233,12 @@ TEST_F(RestoreKillTest, TheStartsRecoveryKilledAtRandomThenASecondAndAThirdStart
 // cp -a, as someone who saves the folder and puts it back: every file gets
 // a new inode.
 bool CopyAwayAndBack(const std::string& dir, const std::string& elsewhere) {
-  const std::string copy = "cp -a '" + dir + "' '" + elsewhere + "' && rm -rf '" + dir + "' && cp -a '" +
-                           elsewhere + "' '" + dir + "' && rm -rf '" + elsewhere + "'";
+  // The old folder is kept until the copy is back, so that the file system
+  // cannot hand its freed inode numbers to the copy.
+  const std::string gone = elsewhere + ".ido";
+  const std::string copy = "cp -a '" + dir + "' '" + elsewhere + "' && mv '" + dir + "' '" + gone +
+                           "' && cp -a '" + elsewhere + "' '" + dir + "' && rm -rf '" + elsewhere + "' '" +
+                           gone + "'";
   return std::system(copy.c_str()) == 0;
 }
 
