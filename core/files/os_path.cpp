@@ -273,6 +273,14 @@ bool Spelled(std::string_view nativeName) {
   return win1252::ToUtf8(win1252::FromUtf8(nativeName)) == nativeName;
 }
 
+std::string JoinNative(std::string_view nativeFolder, std::string_view nativeName) {
+  if (nativeFolder.empty() || nativeName.empty()) return std::string();
+  std::string path(nativeFolder);
+  if (path.back() != '/') path += '/';
+  path += nativeName;
+  return path;
+}
+
 std::string ProgramFile() {
   char buf[4096];
   ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);

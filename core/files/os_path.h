@@ -108,6 +108,14 @@ bool MaskMatch(std::string_view mask, std::string_view name);
 // its native name alone.
 std::vector<Entry> MaskEntries(const std::vector<Entry>& entries, std::string_view mask);
 
+// The native path of an entry of a resolved native folder: the folder, one
+// "/" and the entry's native name (or a native path relative to the
+// folder).  A folder that did not resolve ("") is no base at all, nor is an
+// empty name: the answer is then "", which names no file, so a caller that
+// goes on to open, write or delete it fails instead of reaching "/" + name
+// or a name in the working folder.
+std::string JoinNative(std::string_view nativeFolder, std::string_view nativeName);
+
 // Native path of the running program's executable ("" when unknown).
 std::string ProgramFile();
 

@@ -449,3 +449,20 @@ TEST_F(OsPathTest, ATextMatchesOnlyTheNamesItSpells) {
   EXPECT_EQ(named("?x.txt"), Names{"?x.txt"});
   EXPECT_EQ(named("a*"), (Names{arbolApart, "abcd.txt", win1252::ToUtf8(W("Año"))}));
 }
+
+TEST(OsPathJoin, JoinsOnlyAResolvedFolderAndAName) {
+  struct Case {
+    const char* folder;
+    const char* name;
+    const char* joined;
+  } cases[] = {
+      {"/srv/c/Historico", "x.h01", "/srv/c/Historico/x.h01"},
+      {"/srv/c/Historico/", "x.h01", "/srv/c/Historico/x.h01"},
+      {"/", "x.h01", "/x.h01"},
+      {"rel", "Log/2026-12", "rel/Log/2026-12"},
+      {"", "x.h01", ""},  // a folder that did not resolve is no base
+      {"/srv/c", "", ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ospath::JoinNative(c.folder, c.name), c.joined) << c.folder << " + " << c.name;
+}
