@@ -49,7 +49,10 @@ void AddOkCancel(QDialog* dialog, QVBoxLayout* layout) {
   QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
 }
 
-std::string Trimmed(const QLineEdit* e) { return S(e->text().trimmed()); }
+// A text box as the user list reads it back (what it showed of a stored
+// value reads back alike); white space the code page cannot spell is
+// trimmed too.
+std::string Trimmed(const QLineEdit* e) { return userdb::FormText(S(e->text().trimmed())); }
 
 // Why the user list refused a change, after the words of what was refused.
 std::string Why(userdb::Result why, const std::string& exists) {
@@ -150,9 +153,7 @@ UserFormDialog::UserFormDialog(QWidget* parent, const std::string& title, const 
     login_->setText(Q(existing->login));
     login_->setReadOnly(true);
     fullName_->setText(Q(existing->fullName));
-    std::string g;
-    for (const auto& s : existing->groups) g += (g.empty() ? "" : ", ") + s;
-    groups_->setText(Q(g));
+    groups_->setText(Q(userdb::GroupsText(existing->groups)));
   }
   form->addRow(Q("Usuario:"), login_);
   form->addRow(Q("Nombre completo:"), fullName_);
@@ -170,17 +171,18 @@ std::string UserFormDialog::FullName() const { return Trimmed(fullName_); }
 std::string UserFormDialog::Password() const { return S(password_->text()); }
 
 std::vector<std::string> UserFormDialog::Groups() const {
-  std::vector<std::string> out;
-  for (const QString& part : groups_->text().split(',', Qt::SkipEmptyParts)) {
-    const std::string g = S(part.trimmed());
-    if (!g.empty()) out.push_back(g);
-  }
-  return out;
+  // Each part trimmed as the other boxes are, then read as the list reads
+  // what the form showed.
+  QStringList parts = groups_->text().split(',');
+  for (QString& part : parts) part = part.trimmed();
+  return userdb::FormGroups(S(parts.join(',')));
 }
 
 void UserFormDialog::accept() {
   std::string why;
-  if (!userdb::StorableName(Login()))
+  // A user's login cannot be changed in his form: it is not the operator's
+  // to mend.
+  if (newUser_ && !userdb::StorableName(Login()))
     why = W("Ingrese un nombre de usuario válido (sin comas ni tabulaciones).");
   else if (newUser_ && Password().empty())
     why = W("Ingrese una contraseña.");

@@ -84,7 +84,30 @@ bool StorableName(std::string_view text) {
 
 namespace {
 bool StorableText(std::string_view text) { return text.find_first_of("\t\r\n") == std::string_view::npos; }
+
+// The bytes a text box's trim takes away: the code page's white space.
+bool FormBlank(unsigned char c) { return c == ' ' || c == 0xA0 || (c >= '\t' && c <= '\r'); }
 }  // namespace
+
+std::string FormText(std::string_view text) {
+  size_t b = 0, e = text.size();
+  while (b < e && FormBlank(static_cast<unsigned char>(text[b]))) ++b;
+  while (e > b && FormBlank(static_cast<unsigned char>(text[e - 1]))) --e;
+  return std::string(text.substr(b, e - b));
+}
+
+std::string GroupsText(const std::vector<std::string>& groups) {
+  std::string s;
+  for (const auto& g : groups) s += (s.empty() ? "" : ", ") + g;
+  return s;
+}
+
+std::vector<std::string> FormGroups(std::string_view text) {
+  std::vector<std::string> out;
+  for (const auto& part : tools::Split(text, ','))
+    if (std::string g = FormText(part); !g.empty()) out.push_back(std::move(g));
+  return out;
+}
 
 Result UserDatabase::Open(const std::string& path) {
   path_ = path;
@@ -258,8 +281,11 @@ Result UserDatabase::DefineRight(std::string_view key, std::string_view descript
 }
 
 Result UserDatabase::GrantGroupRight(std::string_view group, std::string_view key) {
-  if (!StorableName(group)) return Result::NotStorable;
   return Modify([&] {
+    // A group the list already names, as it names it, stays grantable.
+    const auto groups = Groups();
+    if (!StorableName(group) && std::find(groups.begin(), groups.end(), group) == groups.end())
+      return Result::NotStorable;
     if (!RightDefined(key)) return Result::NoSuchRight;
     if (Contains(GroupRights(group), key)) return Result::Exists;
     grants_.push_back({std::string(group), std::string(key)});
@@ -330,28 +356,44 @@ Result UserDatabase::SetGroups(std::string_view login, const std::vector<std::st
 
 Result UserDatabase::ChangeUser(const User& was, std::string_view fullName,
                                 const std::vector<std::string>& groups, std::string_view password) {
-  const bool newName = fullName != was.fullName;
+  // What the form showed and what it holds, read alike: a stored blank the
+  // form's trim takes away is no change of the operator's.
+  const std::string shownName = FormText(was.fullName);
+  const bool newName = FormText(fullName) != shownName;
+  const std::vector<std::string> shown = FormGroups(GroupsText(was.groups));
+  std::vector<std::string> held;
+  for (const auto& g : groups) held.push_back(FormText(g));
   std::vector<std::string> added, removed;
-  for (const auto& g : groups)
-    if (!Contains(was.groups, g) && !Contains(added, g)) added.push_back(g);
-  for (const auto& g : was.groups)
-    if (!Contains(groups, g) && !Contains(removed, g)) removed.push_back(g);
+  for (size_t i = 0; i < groups.size(); ++i)
+    if (held[i].empty() || (!Contains(shown, held[i]) && !Contains(added, groups[i])))
+      added.push_back(groups[i]);
+  for (const auto& g : shown)
+    if (!Contains(held, g) && !Contains(removed, g)) removed.push_back(g);
   // What the form left as it was is not checked: a stored name stays.
   if ((newName && !StorableText(fullName)) || !StorableNames(added)) return Result::NotStorable;
   std::string hash;
   if (!password.empty())
     if (const Result made = MakeHash(password, hash); made != Result::Ok) return made;
+  // A stored group as the form shows it.
+  auto shows = [](const std::string& stored, const std::string& name) {
+    return win1252::EqualsNoCase(FormText(stored), name);
+  };
   return Modify([&] {
     const size_t admins = AdministratorCount();
     User* u = FindUserMut(was.login);
     if (!u) return Result::NoSuchUser;
     // Both changed the same thing: neither is lost without a word.
-    if (newName && u->fullName != was.fullName && u->fullName != fullName) return Result::ChangedMeanwhile;
+    const std::string nowName = FormText(u->fullName);
+    if (newName && nowName != shownName && nowName != FormText(fullName)) return Result::ChangedMeanwhile;
     if (!hash.empty() && u->hash != was.hash) return Result::ChangedMeanwhile;
     if (newName) u->fullName = fullName;
-    for (const auto& g : removed) EraseNoCase(u->groups, g);
+    for (const auto& g : removed)
+      u->groups.erase(std::remove_if(u->groups.begin(), u->groups.end(),
+                                     [&](const std::string& s) { return shows(s, g); }),
+                      u->groups.end());
     for (const auto& g : added)
-      if (!Contains(u->groups, g)) u->groups.push_back(g);
+      if (!std::any_of(u->groups.begin(), u->groups.end(), [&](const std::string& s) { return shows(s, g); }))
+        u->groups.push_back(g);
     if (!hash.empty()) u->hash = hash;
     // Against the list as it is now, with what others changed meanwhile.
     if (admins > 0 && AdministratorCount() == 0) return Result::LastAdministrator;

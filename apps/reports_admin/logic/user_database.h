@@ -48,6 +48,15 @@ bool VerifyPassword(std::string_view password, std::string_view hash);
 // a second user that looks like "admin".
 bool StorableName(std::string_view text);
 
+// How the user form reads its text boxes, and so how it reads back what
+// it showed: the text without the blanks (space, no-break space, TAB, line
+// and page breaks) at either end.  Groups are shown joined by ", " and read
+// as the parts between commas, each so read, empty parts left out.  A
+// stored value the form only trims reads back as it was shown.
+std::string FormText(std::string_view text);
+std::string GroupsText(const std::vector<std::string>& groups);
+std::vector<std::string> FormGroups(std::string_view text);
+
 // How a load or a change of the database ended.  Every change answers the
 // first reason that stopped it; nothing is written unless it answers Ok.
 enum class Result {
@@ -101,7 +110,8 @@ class UserDatabase {
   // Defines a right that is not defined yet (Exists when it already was).
   Result DefineRight(std::string_view key, std::string_view description);
   // Grants a defined right to a group: NoSuchRight, or Exists when the
-  // group holds it already.
+  // group holds it already.  A group the list names already is taken as
+  // it is spelt there, even where a new name could not be so spelt.
   Result GrantGroupRight(std::string_view group, std::string_view key);
   // NotGranted when the group does not hold it.
   Result RevokeGroupRight(std::string_view group, std::string_view key);
@@ -118,8 +128,11 @@ class UserDatabase {
   // What an operator changed in a user's form, as one change (all of it is
   // stored or none): `was` is the user as the form was filled, the other
   // arguments what the form holds at the save (an empty password keeps the
-  // stored one).  Only the differences from `was` are applied, to the user
-  // as the file holds him now: a full name left as it was keeps what
+  // stored one).  Only the differences from what the form showed of `was`
+  // are applied, both sides read as the form reads its boxes (FormText,
+  // FormGroups), so a blank the form trims from a stored value is no
+  // change; they are applied to the user as the file holds him now: a full
+  // name left as it was keeps what
   // another program made of it meanwhile, and each group the form added or
   // took away is added or taken away alone, so a group another program
   // added or took away meanwhile stays so.  ChangedMeanwhile when another

@@ -19,6 +19,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -373,6 +374,19 @@ TEST_F(UserAdminTest, TheLoginAndTheFirstAdministratorSayWhyTheListFailed) {
 
 namespace {
 
+// The form's boxes trim what they hold as a text box does; the list reads
+// what the form showed of a stored value by the same rule, for every byte
+// a stored value may begin or end with.
+TEST(UserFormText, TheListTrimsStoredValuesAsTheFormsBoxesDo) {
+  for (int c = 1; c < 256; ++c) {
+    const std::string b(1, static_cast<char>(c));
+    for (const std::string& stored : {b + "Ana" + b, b + b + "Ana", "A" + b + "a", b}) {
+      SCOPED_TRACE(testing::PrintToString(stored));
+      EXPECT_EQ(userdb::FormText(stored), ui::S(ui::Q(stored).trimmed()));
+    }
+  }
+}
+
 // The user form saved after another operator, in a program of his own,
 // changed the same user while the form was open: the save gives back no
 // group (and so no right) he took away and keeps one he added; where both
@@ -383,11 +397,15 @@ TEST_F(UserAdminTest, ASaveKeepsWhatAnotherOperatorChangedMeanwhile) {
     const char* what;
     const char* login;
     std::function<Result(userdb::UserDatabase&)> another;  // in his program
-    std::string fullName;                                  // typed in the form
+    std::optional<std::string> fullName;                   // typed in the form (none: left as shown)
     std::vector<std::string> shown;
     std::string fullNameAfter;
     Groups groupsAfter;
     bool administers;
+    std::string stored = "";       // the user's full name before (empty: as seeded)
+    const char* password = "";     // typed in the form
+    const char* opens = nullptr;   // the password that opens afterwards
+    std::string storedLogin = "";  // Luis's login as an older program stored it
   } cases[] = {
       {"the administrators' group taken away",
        "ana",
@@ -415,6 +433,45 @@ TEST_F(UserAdminTest, ASaveKeepsWhatAnotherOperatorChangedMeanwhile) {
        "Ana B.",
        {"admin", "operadores"},
        true},
+      // The form shows a stored full name trimmed: that is no change of
+      // the operator's, so a password typed alone is stored beside the
+      // other operator's new name.
+      {"a password alone, the name stored with a blank after it",
+       "ana",
+       [](userdb::UserDatabase& b) { return b.SetFullName("ana", W("Ana María")); },
+       std::nullopt,
+       {},
+       W("Ana María"),
+       {"admin", "operadores"},
+       true,
+       "Ana ",
+       "nueva",
+       "nueva"},
+      {"a password alone, the name stored with blanks around it",
+       "luis",
+       [](userdb::UserDatabase& b) { return b.SetFullName("luis", "Luis Paz"); },
+       std::nullopt,
+       {},
+       "Luis Paz",
+       {},
+       false,
+       " Luis\xA0",
+       "nueva",
+       "nueva"},
+      // A login an older program let through, which a new user could not
+      // take: his form, where it cannot be typed, saves all the same.
+      {"a login of an older program",
+       "luis\x7F",
+       [](userdb::UserDatabase& b) { return b.SetFullName("luis\x7F", "Luis Paz"); },
+       std::nullopt,
+       {},
+       "Luis Paz",
+       {},
+       false,
+       "",
+       "nueva",
+       "nueva",
+       "luis\x7F"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -423,6 +480,14 @@ TEST_F(UserAdminTest, ASaveKeepsWhatAnotherOperatorChangedMeanwhile) {
       userdb::UserDatabase db;
       ASSERT_EQ(db.Open(List()), Result::Ok);
       ASSERT_EQ(db.SetGroups("ana", {"admin", "operadores"}), Result::Ok);
+      if (!c.stored.empty()) {
+        ASSERT_EQ(db.SetFullName(c.login, c.stored), Result::Ok);
+      }
+    }
+    if (!c.storedLogin.empty()) {
+      std::string text = ReadBytes(List());
+      text.replace(text.find("\tluis\t"), 6, "\t" + c.storedLogin + "\t");
+      WriteBytes(List(), text);
     }
     userdb::UserDatabase db;
     ASSERT_EQ(db.Open(List()), Result::Ok);
@@ -444,7 +509,9 @@ TEST_F(UserAdminTest, ASaveKeepsWhatAnotherOperatorChangedMeanwhile) {
                   if (b.Open(List()) != Result::Ok) return std::string("not opened");
                   return std::string(c.another(b) == Result::Ok ? "Ok" : "refused");
                 }).value_or("never ended");
-      d->findChild<QLineEdit*>("txtNombre")->setText(ui::Q(c.fullName));
+      if (c.fullName) d->findChild<QLineEdit*>("txtNombre")->setText(ui::Q(*c.fullName));
+      d->findChild<QLineEdit*>("txtClave")->setText(ui::Q(c.password));
+      d->findChild<QLineEdit*>("txtRepetir")->setText(ui::Q(c.password));
       d->findChild<QPushButton*>("cmdAceptar")->click();
     });
     timer.start();
@@ -462,6 +529,9 @@ TEST_F(UserAdminTest, ASaveKeepsWhatAnotherOperatorChangedMeanwhile) {
     EXPECT_EQ(u->fullName, c.fullNameAfter);
     EXPECT_EQ(u->groups, c.groupsAfter);
     EXPECT_EQ(after.HasRight(c.login, "admsistema"), c.administers);
+    if (c.opens) {
+      EXPECT_TRUE(after.CheckPassword(c.login, c.opens));
+    }
     // The dialog lists the user as the file holds him.
     auto* list = admin.findChild<QListWidget*>("lstUsuarios");
     bool listed = false;

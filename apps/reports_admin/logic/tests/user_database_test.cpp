@@ -424,6 +424,173 @@ TEST_F(UserDatabaseTest, ASaveAppliesOnlyWhatTheFormChanged) {
   }
 }
 
+// Ana's record as an older program may have stored it: her full name and
+// her groups (by commas) spelt with blanks the form's trim takes away.
+void StoreAna(const std::string& file, const std::string& fullName, const std::string& groups) {
+  std::string text = ReadBytes(file);
+  const size_t at = text.find("\r\nU\tana\t") + 2, end = text.find("\r\n", at);
+  auto f = tools::Split(text.substr(at, end - at), '\t');
+  ASSERT_EQ(f.size(), 5u);
+  text.replace(at, end - at, "U\tana\t" + fullName + "\t" + f[3] + "\t" + groups);
+  WriteBytes(file, text);
+}
+
+// What a form of the user saves, read as the form reads its boxes: a box
+// the operator did not touch (null) holds what it showed of the stored value.
+Result SaveForm(UserDatabase& db, const userdb::User& was, const char* name, const char* groups,
+                const char* password) {
+  return db.ChangeUser(was, userdb::FormText(name ? name : was.fullName),
+                       userdb::FormGroups(groups ? groups : userdb::GroupsText(was.groups)), password);
+}
+
+// Stored values with blanks before or after them, which the form shows and
+// reads back trimmed: only what an operator typed counts as his change,
+// each field changed by this form, by another operator's save meanwhile,
+// or by both.  A password typed alone is stored beside another's new name.
+TEST_F(UserDatabaseTest, BlanksTheFormTrimsFromStoredValuesAreNoChange) {
+  using Step = std::function<Result(UserDatabase&)>;
+  auto nameOf = [](const char* name) -> Step {
+    return [=](UserDatabase& db) { return db.SetFullName("ana", name); };
+  };
+  // Another operator's form of Ana, filled while this one was open.
+  auto formOf = [](const char* name, const char* groups, const char* password) -> Step {
+    return [=](UserDatabase& db) { return SaveForm(db, *db.FindUser("ana"), name, groups, password); };
+  };
+  const struct {
+    const char* what;
+    std::string storedName, storedGroups;
+    Step another;        // none: nobody else saved
+    const char* name;    // typed in this form (null: left as shown)
+    const char* groups;  // (null: left as shown)
+    const char* password;
+    Result result;
+    std::string nameAfter, groupsAfter;
+    const char* opens;
+    bool administers = false;
+  } cases[] = {
+      {"a password beside another's new name, the name stored with a blank after", "Ana ", "",
+       nameOf("Ana María"), nullptr, nullptr, "nueva", Result::Ok, "Ana María", "", "nueva"},
+      {"... with a blank before", " Ana", "", nameOf("Ana María"), nullptr, nullptr, "nueva", Result::Ok,
+       "Ana María", "", "nueva"},
+      {"... with a no-break space after", "Ana\xA0", "", nameOf("Ana María"), nullptr, nullptr, "nueva",
+       Result::Ok, "Ana María", "", "nueva"},
+      {"... with two blanks after", "Ana  ", "", nameOf("Ana María"), nullptr, nullptr, "nueva", Result::Ok,
+       "Ana María", "", "nueva"},
+      {"a password alone keeps the stored blank",
+       "Ana ",
+       "",
+       {},
+       nullptr,
+       nullptr,
+       "nueva",
+       Result::Ok,
+       "Ana ",
+       "",
+       "nueva"},
+      {"the name typed as it is shown is no new name",
+       "Ana ",
+       "",
+       {},
+       "Ana",
+       nullptr,
+       "",
+       Result::Ok,
+       "Ana ",
+       "",
+       "dos"},
+      {"a new name beside another's password", "Ana ", "", formOf(nullptr, nullptr, "de B"), "Ana Gil",
+       nullptr, "", Result::Ok, "Ana Gil", "", "de B"},
+      {"a new name beside another's trim of the name", "Ana ", "", nameOf("Ana"), "Ana Gil", nullptr, "",
+       Result::Ok, "Ana Gil", "", "dos"},
+      {"the same new name, typed with a blank after", "Ana ", "", nameOf("Ana Gil"), "Ana Gil ", nullptr, "",
+       Result::Ok, "Ana Gil", "", "dos"},
+      {"two new names", "Ana ", "", nameOf("Ana B."), "Ana Gil", nullptr, "", Result::ChangedMeanwhile,
+       "Ana B.", "", "dos"},
+      {"two new passwords", "Ana ", "", formOf(nullptr, nullptr, "de B"), nullptr, nullptr, "de A",
+       Result::ChangedMeanwhile, "Ana ", "", "de B"},
+      {"groups stored with blanks, a password beside another's new name", "Ana", "operadores , choferes",
+       nameOf("Ana María"), nullptr, nullptr, "nueva", Result::Ok, "Ana María", "operadores , choferes",
+       "nueva"},
+      {"a group another took away, a password here", "Ana", "operadores , choferes",
+       formOf(nullptr, "choferes", ""), nullptr, nullptr, "nueva", Result::Ok, "Ana", " choferes", "nueva"},
+      {"a group taken away here",
+       "Ana",
+       "operadores , choferes",
+       {},
+       nullptr,
+       "operadores",
+       "",
+       Result::Ok,
+       "Ana",
+       "operadores ",
+       "dos"},
+      {"a group taken away here, another added one", "Ana", "operadores , choferes",
+       formOf(nullptr, "operadores, choferes, admin", ""), nullptr, "operadores", "", Result::Ok, "Ana",
+       "operadores ,admin", "dos", true},
+      {"the groups typed again in other letter case",
+       "Ana",
+       "operadores , choferes",
+       {},
+       nullptr,
+       " Operadores,CHOFERES , operadores",
+       "",
+       Result::Ok,
+       "Ana",
+       "operadores , choferes",
+       "dos"},
+      {"a group both took away", "Ana", "operadores , choferes", formOf(nullptr, "operadores", ""), nullptr,
+       "operadores,", "", Result::Ok, "Ana", "operadores ", "dos"},
+      {"the administrators' group another took away, a password here", "Ana ", "admin",
+       formOf(nullptr, "", ""), nullptr, nullptr, "nueva", Result::Ok, "Ana ", "", "nueva"},
+      {"an empty group part stays", "Ana ", "admin,,operadores", nameOf("Ana María"), nullptr, nullptr,
+       "nueva", Result::Ok, "Ana María", "admin,,operadores", "nueva", true},
+  };
+  auto list = [](const std::string& groups) {
+    return groups.empty() ? std::vector<std::string>{} : tools::Split(groups, ',');
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(File());
+    SeedList(File());
+    StoreAna(File(), c.storedName, c.storedGroups);
+    UserDatabase a, b;
+    ASSERT_EQ(a.Open(File()), Result::Ok);
+    const userdb::User was = *a.FindUser("ana");
+    ASSERT_EQ(was.fullName, c.storedName);
+    if (c.another) {
+      ASSERT_EQ(b.Open(File()), Result::Ok);
+      ASSERT_EQ(ResultName(c.another(b)), std::string("Ok"));
+    }
+    const std::string meanwhile = ReadBytes(File());
+    EXPECT_EQ(ResultName(SaveForm(a, was, c.name, c.groups, c.password)), std::string(ResultName(c.result)));
+    if (c.result != Result::Ok) {
+      EXPECT_EQ(ReadBytes(File()), meanwhile) << "a refused save writes nothing";
+    }
+    UserDatabase after;
+    ASSERT_EQ(after.Open(File()), Result::Ok);
+    const userdb::User* u = after.FindUser("ana");
+    ASSERT_NE(u, nullptr);
+    EXPECT_EQ(u->fullName, c.nameAfter);
+    EXPECT_EQ(u->groups, list(c.groupsAfter));
+    EXPECT_TRUE(after.CheckPassword("ana", c.opens));
+    EXPECT_EQ(after.HasRight("ana", "admsistema"), c.administers);
+    EXPECT_EQ(u->rights, std::vector<std::string>{"reportes"});
+  }
+
+  // A right is granted to a group the file names with a blank after it, as
+  // the rights list names it; a new group so spelt is still refused.
+  std::filesystem::remove(File());
+  SeedList(File());
+  StoreAna(File(), "Ana", "operadores ");
+  UserDatabase db;
+  ASSERT_EQ(db.Open(File()), Result::Ok);
+  EXPECT_EQ(db.GrantGroupRight("operadores ", "precios"), Result::Ok);
+  EXPECT_TRUE(db.HasRight("ana", "precios"));
+  EXPECT_EQ(db.RevokeGroupRight("operadores ", "precios"), Result::Ok);
+  EXPECT_FALSE(db.HasRight("ana", "precios"));
+  EXPECT_EQ(db.GrantGroupRight("choferes ", "precios"), Result::NotStorable);
+}
+
 // A login, group or right named with blanks around it, or holding a
 // control character, is refused by the list itself, not only by the
 // dialogs that trim what is typed: " admin" beside "admin" would be a
