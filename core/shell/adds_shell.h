@@ -120,7 +120,9 @@ class AddsShell {
                                                       std::string_view ItemName, std::string& AppPath,
                                                       std::string_view AppExeFile);
 
-  // Adds the file to the user's recently used documents.  Always true.
+  // Adds the file to the user's recently used documents, in place of its
+  // earlier entry there; a list that is no well-formed XML is left as it
+  // is, and the file is then not added.  Always true.
   static bool Win_DocumentosRecientesAgregar(std::string_view FicheroConRutaCompleta);
 
   // Writes an internet shortcut file; no value when it cannot be written.

@@ -14,6 +14,7 @@
 #include "core/files/os_path.h"
 #include "core/shell/adds_shell.h"
 #include "core/shell/desktop_records.h"
+#include "core/shell/recent_list.h"
 #include "core/shell/shell_fs.h"
 
 namespace {
@@ -138,6 +139,9 @@ std::string IsoNow() {
   return buf;
 }
 
+constexpr char kBookmarkNs[] = "http://www.freedesktop.org/standards/desktop-bookmarks";
+constexpr char kMimeNs[] = "http://www.freedesktop.org/standards/shared-mime-info";
+
 std::string FileUri(const std::string& absNative) { return "file://" + desktoprec::UriPath(absNative); }
 
 }  // namespace
@@ -217,30 +221,23 @@ bool AddsShell::Win_DocumentosRecientesAgregar(std::string_view FicheroConRutaCo
   std::string xbel;
   osfile::ReadStatus st = lock.Read(xbel);
   if (st == osfile::ReadStatus::Unreadable) return true;
-  if (st == osfile::ReadStatus::Missing || xbel.find("</xbel>") == std::string::npos) {
-    if (st == osfile::ReadStatus::Ok && !xbel.empty()) return true;  // a list we cannot read is left alone
+  // A list that is missing or empty is begun; one that is there is read
+  // as XML, and one that cannot be so read is left as it is, with every
+  // other program's entries: the document is then not listed.
+  if (st == osfile::ReadStatus::Missing || xbel.empty())
     xbel =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         "<xbel version=\"1.0\"\n"
-        "      xmlns:bookmark=\"http://www.freedesktop.org/standards/desktop-bookmarks\"\n"
-        "      xmlns:mime=\"http://www.freedesktop.org/standards/shared-mime-info\"\n"
+        "      xmlns:bookmark=\"" +
+        std::string(kBookmarkNs) +
+        "\"\n"
+        "      xmlns:mime=\"" +
+        kMimeNs +
+        "\"\n"
         ">\n"
         "</xbel>\n";
-  }
-  const std::string href = XmlEscape(FileUri(abs));
-  // The document's earlier entry, if any, gives way to the new one.
-  size_t at = xbel.find("href=\"" + href + "\"");
-  if (at != std::string::npos) {
-    size_t begin = xbel.rfind("<bookmark ", at);
-    size_t end = xbel.find("</bookmark>", at);
-    if (begin != std::string::npos && end != std::string::npos) {
-      end += std::string("</bookmark>").size();
-      if (end < xbel.size() && xbel[end] == '\n') ++end;
-      size_t lineStart = xbel.rfind('\n', begin);
-      begin = lineStart == std::string::npos ? begin : lineStart + 1;
-      xbel.erase(begin, end - begin);
-    }
-  }
+  const std::string uri = FileUri(abs);
+  const std::string href = XmlEscape(uri);
   std::string now = IsoNow();
   std::string program = shellfs::BaseName(ospath::ProgramFile());
   std::string entry =
@@ -257,8 +254,11 @@ bool AddsShell::Win_DocumentosRecientesAgregar(std::string_view FicheroConRutaCo
       "      </metadata>\n"
       "    </info>\n"
       "  </bookmark>\n";
-  xbel.insert(xbel.rfind("</xbel>"), entry);
-  lock.Save(xbel);
+  // The document's earlier entries give way to the new one; nothing else
+  // of the list changes.
+  const std::vector<std::pair<std::string, std::string>> prefixes = {{"bookmark", kBookmarkNs},
+                                                                     {"mime", kMimeNs}};
+  if (const auto changed = recentlist::PutBookmark(xbel, uri, entry, prefixes)) lock.Save(*changed);
   return true;
 }
 

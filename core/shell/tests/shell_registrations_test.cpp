@@ -153,6 +153,159 @@ TEST_F(RegistrationTest, RecentDocumentsKeepOneEntryPerFile) {
   EXPECT_EQ(ReadBytes(Path("data/recently-used.xbel")), "basura");
 }
 
+namespace {
+
+// A placeholder of a list text replaced by the document's address.
+std::string Replaced(std::string text, const std::string& mark, const std::string& by) {
+  for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + by.size()))
+    text.replace(at, mark.size(), by);
+  return text;
+}
+
+}  // namespace
+
+// The document's earlier entry in lists of every shape other programs
+// write: only its own bookmark is replaced, every other byte of the list
+// stays, and python3's reader reads the list that results.  A list that is
+// no well-formed XML is not rewritten: the document is then not listed,
+// and the other programs keep their entries.
+TEST_F(RegistrationTest, RecentDocumentsReplaceOnlyTheDocumentsOwnBookmark) {
+  const std::string path = desktoprec::UriPath(Path("Informe ñ.xls"));
+  ASSERT_NE(path.find("/Informe%20%C3%B1.xls"), std::string::npos);
+  const std::string doc = "file://" + path;
+  std::string lower = doc;
+  lower.replace(lower.find("%C3%B1"), 6, "%c3%b1");
+  const std::string head =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<xbel version=\"1.0\"\n"
+      "      xmlns:bookmark=\"http://www.freedesktop.org/standards/desktop-bookmarks\"\n"
+      "      xmlns:mime=\"http://www.freedesktop.org/standards/shared-mime-info\"\n>\n";
+  // Other programs' bookmarks, kept byte for byte.
+  const std::string before =
+      "  <bookmark href=\"file:///antes.txt\" added=\"2020-01-01T00:00:00Z\">\n"
+      "    <info><metadata owner=\"http://freedesktop.org\"><mime:mime-type type=\"text/plain\"/>"
+      "</metadata></info>\n  </bookmark>\n";
+  const std::string after =
+      "  <bookmark href='file:///despu%C3%A9s.txt'\n    added=\"2020-01-02T00:00:00Z\"/>\n";
+  const std::string like = "  <bookmark href=\"@DOC@.bak\"/>\n  <bookmark href=\"@DOCX@\"></bookmark>\n";
+  const struct {
+    const char* what;
+    std::string list;                 // @DOC@ the document's address as written, @LOW@ in lower-case escapes
+    std::string kept;                 // the list afterwards, the new entry taken out; empty: not rewritten
+    std::vector<std::string> others;  // the other hrefs python reads, in order
+  } cases[] = {
+      {"an empty element",
+       head + before + "  <bookmark href=\"@DOC@\" added=\"2020-01-01T00:00:00Z\"/>\n" + after + "</xbel>\n",
+       head + before + after + "</xbel>\n",
+       {"file:///antes.txt", "file:///despu%C3%A9s.txt"}},
+      {"attributes on the next line",
+       head + before + "  <bookmark\n      href=\"@DOC@\"\n      added=\"x\">\n    <info/>\n  </bookmark>\n" +
+           after + "</xbel>\n",
+       head + before + after + "</xbel>\n",
+       {"file:///antes.txt", "file:///despu%C3%A9s.txt"}},
+      {"a comment names it",
+       head + "  <!-- <bookmark href=\"@DOC@\"> -->\n" + before + after + "</xbel>\n",
+       head + "  <!-- <bookmark href=\"@DOC@\"> -->\n" + before + after + "</xbel>\n",
+       {"file:///antes.txt", "file:///despu%C3%A9s.txt"}},
+      {"a comment names it beside its bookmark",
+       head + before + "  <bookmark href=\"@DOC@\"/> <!-- href=\"@DOC@\" -->\n" + after + "</xbel>\n",
+       head + before + "   <!-- href=\"@DOC@\" -->\n" + after + "</xbel>\n",
+       {"file:///antes.txt", "file:///despu%C3%A9s.txt"}},
+      {"CDATA names it",
+       head +
+           "  <bookmark href=\"file:///antes.txt\"><title><![CDATA[<bookmark href=\"@DOC@\"> x ]]>"
+           "</title></bookmark>\n" +
+           "  <bookmark href=\"@DOC@\"><desc><![CDATA[</bookmark> <bookmark href=\"file:///z\">]]></desc>"
+           "</bookmark>\n" +
+           after + "</xbel>\n",
+       head +
+           "  <bookmark href=\"file:///antes.txt\"><title><![CDATA[<bookmark href=\"@DOC@\"> x ]]>"
+           "</title></bookmark>\n" +
+           after + "</xbel>\n",
+       {"file:///antes.txt", "file:///despu%C3%A9s.txt"}},
+      {"other programs' bookmarks before and after",
+       head + before + "  <bookmark href=\"@DOC@\">\n    <info/>\n  </bookmark>\n" + after + "</xbel>\n",
+       head + before + after + "</xbel>\n",
+       {"file:///antes.txt", "file:///despu%C3%A9s.txt"}},
+      {"escapes in lower case",
+       head + before + "  <bookmark href=\"@LOW@\"/>\n" + after + "</xbel>\n",
+       head + before + after + "</xbel>\n",
+       {"file:///antes.txt", "file:///despu%C3%A9s.txt"}},
+      {"the local host named, by character references",
+       head + "  <bookmark href=\"&#x66;ile://localhost@PATH@\"/>\n" + before + "</xbel>\n",
+       head + before + "</xbel>\n",
+       {"file:///antes.txt"}},
+      {"twice",
+       head + "  <bookmark href=\"@DOC@\"/>\n" + before + "  <bookmark href=\"@LOW@\"/>\n</xbel>\n",
+       head + before + "</xbel>\n",
+       {"file:///antes.txt"}},
+      {"files of like spelling",
+       head + like + "</xbel>\n",
+       head + like + "</xbel>\n",
+       {"@DOC@.bak", "@DOCX@"}},
+      {"CR LF line ends",
+       Replaced(head + before + "  <bookmark href=\"@DOC@\"/>\n" + after, "\n", "\r\n") + "</xbel>\r\n",
+       Replaced(head + before + after, "\n", "\r\n") + "</xbel>\r\n",
+       {"file:///antes.txt", "file:///despu%C3%A9s.txt"}},
+      {"all on one line, no prefixes declared",
+       "<xbel><bookmark href=\"file:///antes.txt\"/><bookmark href=\"@DOC@\"/></xbel>",
+       "<xbel><bookmark href=\"file:///antes.txt\"/>\n</xbel>",
+       {"file:///antes.txt"}},
+      {"the prefixes bound to other names",
+       "<xbel xmlns:bookmark=\"urn:x\" xmlns:b=\"http://www.freedesktop.org/standards/desktop-bookmarks\"\n"
+       "      xmlns:mime=\"http://www.freedesktop.org/standards/shared-mime-info\">\n" +
+           before + "</xbel>\n",
+       "<xbel xmlns:bookmark=\"urn:x\" xmlns:b=\"http://www.freedesktop.org/standards/desktop-bookmarks\"\n"
+       "      xmlns:mime=\"http://www.freedesktop.org/standards/shared-mime-info\">\n" +
+           before + "</xbel>\n",
+       {"file:///antes.txt"}},
+      {"not closed", head + before + "  <bookmark href=\"@DOC@\"/>\n", "", {}},
+      {"a tag left open", head + before + "  <bookmark href=\"@DOC@\">\n" + after + "</xbel>\n", "", {}},
+      {"text after the root", head + before + "</xbel>\n<bookmark href=\"@DOC@\"/>\n", "", {}},
+      {"another root", "<html><bookmark href=\"@DOC@\"/></html>\n", "", {}},
+      {"bytes that are no UTF-8", head + "  <bookmark href=\"file:///a\xF1o.txt\"/>\n</xbel>\n", "", {}},
+      {"another encoding declared",
+       "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<xbel><bookmark href=\"file:///a\"/></xbel>\n",
+       "",
+       {}},
+      {"the bookmark from an entity",
+       "<!DOCTYPE xbel [<!ENTITY b '<bookmark href=\"@DOC@\"/>'>]>\n<xbel>\n&b;\n</xbel>\n",
+       "",
+       {}},
+      {"no markup", "basura", "", {}},
+  };
+  const std::string file = Path("data/recently-used.xbel");
+  fs::create_directories(Path("data"));
+  const std::string hrefs =
+      "import sys, xml.etree.ElementTree as E; r = E.parse(sys.argv[1]).getroot(); "
+      "print(\"\\n\".join(b.get(\"href\") for b in r.findall(\"bookmark\")))";
+  auto fill = [&](const std::string& text) {
+    std::string with = Replaced(Replaced(text, "@DOCX@", doc + "x"), "@DOC@", doc);
+    return Replaced(Replaced(with, "@LOW@", lower), "@PATH@", path);
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string list = fill(c.list);
+    WriteBytes(file, list);
+    EXPECT_TRUE(AddsShell::Win_DocumentosRecientesAgregar(W("C:\\Informe ñ.xls")));
+    const std::string now = ReadBytes(file);
+    if (c.kept.empty()) {
+      EXPECT_EQ(now, list) << "a list that is no XML is left as it is";
+      continue;
+    }
+    const size_t href = now.find(" href=\"" + doc + "\" added=");
+    ASSERT_NE(href, std::string::npos) << now;
+    const size_t at = now.rfind("  <bookmark", href);
+    const size_t end = now.find("  </bookmark>\n", at);
+    ASSERT_NE(end, std::string::npos) << now;
+    std::string rest = now;
+    rest.erase(at, end + 14 - at);
+    EXPECT_EQ(rest, fill(c.kept));
+    std::string want;
+    for (const auto& h : c.others) want += fill(h) + "\n";
+    EXPECT_EQ(Python(hrefs, file), want + doc + "\n");
+  }
+}
+
 // A user's data and settings folders whose names Windows-1252 cannot spell,
 // beside siblings of the same "?" spelling that a listing gives first: the
 // association and the recent documents are written into the user's own.
