@@ -146,6 +146,25 @@ Span WholeLines(std::string_view text, Span s) {
   return s;
 }
 
+// True when the text is XML that a reader minding namespaces takes whole.
+bool WellFormed(std::string_view text);
+
+// The list to write, when it is one every reader takes: an entry that
+// would spoil it (a name no UTF-8, a prefix the list binds to nothing) is
+// not written.
+std::optional<std::string> Checked(std::string out) {
+  if (!WellFormed(out)) return std::nullopt;
+  return out;
+}
+
+bool WellFormed(std::string_view text) {
+  XML_Parser parser = XML_ParserCreateNS("UTF-8", '\n');
+  if (!parser) return false;
+  const bool parsed = XML_Parse(parser, text.data(), static_cast<int>(text.size()), 1) == XML_STATUS_OK;
+  XML_ParserFree(parser);
+  return parsed;
+}
+
 }  // namespace
 
 bool SameFileUri(std::string_view a, std::string_view b) {
@@ -200,14 +219,14 @@ std::optional<std::string> PutBookmark(std::string_view xbel, std::string_view h
     out.append(entry);
     out += "</xbel>";
     out.append(xbel.substr(slash + 2));
-    return out;
+    return Checked(std::move(out));
   }
   const size_t end = static_cast<size_t>(s.rootEnd);
   out.append(xbel.substr(pos, end - pos));
   if (!out.empty() && out.back() != '\n') out += '\n';
   out.append(entry);
   out.append(xbel.substr(end));
-  return out;
+  return Checked(std::move(out));
 }
 
 }  // namespace recentlist

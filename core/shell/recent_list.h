@@ -24,8 +24,9 @@ bool SameFileUri(std::string_view a, std::string_view b);
 // the entry uses (prefix, namespace) that the root does not declare alike
 // are declared on the entry's own first tag.  No value when
 // the text is not a well-formed list (not XML, not an "xbel" root, not
-// UTF-8, or the document's bookmark coming from an entity): such a list
-// is never rewritten.
+// UTF-8, or the document's bookmark coming from an entity), or when the
+// list with the entry would not be one a reader minding namespaces takes:
+// such a list is never rewritten.
 std::optional<std::string> PutBookmark(std::string_view xbel, std::string_view href, std::string_view entry,
                                        const std::vector<std::pair<std::string, std::string>>& prefixes = {});
 

@@ -104,4 +104,23 @@ TEST(RecentListTest, TheEntryDeclaresThePrefixesTheRootLacks) {
   }
 }
 
+// A list the entry would spoil, or that a reader minding namespaces
+// already refuses, is not rewritten.
+TEST(RecentListTest, AListNoReaderWouldTakeIsNotWritten) {
+  const struct {
+    const char* what;
+    const char* list;
+    const char* entry;
+  } cases[] = {
+      {"a prefix nobody binds", "<xbel>\n</xbel>\n", "<bookmark href=\"file:///a\"><b:x/></bookmark>\n"},
+      {"a name no UTF-8", "<xbel>\n</xbel>\n", "<bookmark href=\"file:///a\" name=\"B\xF1o\"/>\n"},
+      {"a control character", "<xbel>\n</xbel>\n", "<bookmark href=\"file:///a\" name=\"\x01\"/>\n"},
+      {"another program's unbound prefix", "<xbel><c:y/></xbel>", "<bookmark href=\"file:///a\"/>\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_FALSE(recentlist::PutBookmark(c.list, "file:///a", c.entry).has_value());
+  }
+}
+
 }  // namespace
