@@ -131,13 +131,13 @@ class UserDatabase {
   // stored one).  Only the differences from what the form showed of `was`
   // are applied, both sides read as the form reads its boxes (FormText,
   // FormGroups), so a blank the form trims from a stored value is no
-  // change; they are applied to the user as the file holds him now: a full
-  // name left as it was keeps what
-  // another program made of it meanwhile, and each group the form added or
-  // took away is added or taken away alone, so a group another program
-  // added or took away meanwhile stays so.  ChangedMeanwhile when another
-  // program changed the full name to something else, or the password,
-  // while the form changed it too.
+  // change.  They are applied to the user as the file holds him now: a
+  // full name left as it was keeps what another program made of it
+  // meanwhile, and each group the form added or took away is added or
+  // taken away alone (a stored group by how the form shows it), so a
+  // group another program added or took away meanwhile stays so.
+  // ChangedMeanwhile when another program changed the full name to
+  // something else, or the password, while the form changed it too.
   Result ChangeUser(const User& was, std::string_view fullName, const std::vector<std::string>& groups,
                     std::string_view password);
   Result RemoveUser(std::string_view login);
