@@ -39,7 +39,8 @@ struct ServiceScan {
   bool counterBusy = false;
   // Of the last read: whether the file exists and holds any section of a
   // service file; whether it exists and could not be read (no permission,
-  // more than the memory holds), and read as the record of defaults;
+  // more than the memory holds; a listed file also when it is gone), and
+  // read as the record of defaults;
   // whether its service is to take its number and kept the placeholder.
   bool isServiceFile = false;
   bool unreadable = false;

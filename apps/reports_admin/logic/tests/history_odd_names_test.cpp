@@ -243,4 +243,37 @@ TEST_F(HistoryOddNamesTest, EachFileIsReadNumberedAndListedByItsNameOnDiskOnce) 
   }
 }
 
+// A link of a name the suite's text cannot spell, beside a file of that
+// spelling, leads the search to the file it names, outside the history:
+// that file takes the number, as every save follows links, and the link
+// and its sibling stay as they were.
+TEST_F(HistoryOddNamesTest, ALinkOfAnOddNameIsReadAndNumberedThroughToItsFile) {
+  const std::string counter = Path("Contadores.ini");
+  for (const bool late : {false, true}) {
+    SCOPED_TRACE(late ? "read late" : "read in turn");
+    fs::remove_all(history_);
+    fs::create_directories(Day());
+    if (late) BigFirst();
+    // The file is made beside the history, by a path from the day folder.
+    fs::create_directories(Path("aparte"));
+    ServiceFile(2023, 7, 1, "../../../aparte/real.tti", Service("", "L"));
+    fs::create_symlink(Path("aparte/real.tti"), Day() + "/" + kOmegaAbc + ".tti");
+    ServiceFile(2023, 7, 1, "?abc.tti", Service("20230701101", "S"));
+    WriteBytes(counter, "[Servicio]\r\nUltimo Prefijo=" + Today() + "\r\nUltimo Numero=004\r\n");
+    const auto tree = [&] {
+      if (late) fs::rename(Big(), Path("grande"));
+      const std::string t = testing_support::FolderTree(history_);
+      if (late) fs::rename(Path("grande"), Big());
+      return t;
+    };
+    const std::string before = tree();
+    const std::string taken = Today() + "005";
+    std::string want = late ? "0000.tti=20230701900\n" : "";
+    want += "?abc.tti=20230701101\n?abc.tti=" + taken + "\n--\n";
+    EXPECT_EQ(Found(Scan({2023, 7, 1}, {2023, 7, 1})), want);
+    EXPECT_NE(ReadBytes(Path("aparte/real.tti")).find("Numero=" + taken + "\r\n"), std::string::npos);
+    EXPECT_EQ(tree(), before);
+  }
+}
+
 }  // namespace
