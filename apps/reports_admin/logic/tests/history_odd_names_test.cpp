@@ -48,9 +48,11 @@ std::string Today() {
 }
 
 // What becomes of the odd file once the search has taken the day's first
-// file: nothing, it is removed, or a FIFO takes its place.  Unreadable:
-// its mode is 000 and the search runs as another user.
-enum class Then { Stays, Gone, Fifo, Unreadable };
+// file: nothing, it is removed, or a FIFO takes its place.  The search runs
+// as another user where the file's mode is 000 (Unreadable), and where it
+// may read and write it but not replace it (Unreplaceable: the day folder
+// is sticky, and neither the file nor the folder is that user's).
+enum class Then { Stays, Gone, Fifo, Unreadable, Unreplaceable };
 
 struct OddCase {
   const char* what;
@@ -84,6 +86,11 @@ std::vector<OddCase> OddCases() {
        {},
        Then::Fifo},
       {"its user may not read it", kOmegaAbc + ".tti", {{"?abc.tti", "20230701101"}}, {}, Then::Unreadable},
+      {"its user may not replace it",
+       kOmegaAbc + ".tti",
+       {{"?abc.tti", "20230701101"}},
+       {},
+       Then::Unreplaceable},
   };
 }
 
@@ -133,7 +140,8 @@ TEST_F(HistoryOddNamesTest, EachFileIsReadNumberedAndListedByItsNameOnDiskOnce) 
   const bool root = ::geteuid() == 0;
   const std::string counter = Path("Contadores.ini");
   for (const OddCase& c : OddCases()) {
-    if (c.then == Then::Unreadable && !root) continue;  // only root can be another user here
+    const bool otherUser = c.then == Then::Unreadable || c.then == Then::Unreplaceable;
+    if (otherUser && !root) continue;  // only root can be another user here
     for (const bool late : {false, true}) {
       for (const bool toNumber : {true, false}) {
         SCOPED_TRACE(std::string(c.what) + (late ? ", read late" : ", read in turn") +
@@ -178,14 +186,24 @@ TEST_F(HistoryOddNamesTest, EachFileIsReadNumberedAndListedByItsNameOnDiskOnce) 
           return t;
         };
         const std::string oddBefore = ReadBytes(odd);
+        if (c.then == Then::Unreadable) ::chmod(odd.c_str(), 0);
+        if (c.then == Then::Unreplaceable) {
+          ::chmod(odd.c_str(), 0666);
+          fs::permissions(Day(), fs::perms::all | fs::perms::sticky_bit);
+        }
+        if (otherUser)
+          fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
         const std::string before = tree();
 
         // Read ahead, a file is taken from its bytes; one to be numbered
         // is read again by the search: then it is no longer there.
         const bool readAhead = !late && !toNumber && c.name.find('.') != std::string::npos;
-        bool readable = c.then == Then::Stays || (c.then != Then::Unreadable && readAhead);
-        std::string taken;
-        if (readable) taken = toNumber ? Today() + "005" : kOddNumber;
+        const bool stays = c.then == Then::Stays || c.then == Then::Unreplaceable;
+        const bool readable = stays || (c.then != Then::Unreadable && readAhead);
+        // A file that would not keep its number takes none: it is listed
+        // with the placeholder of its start (it has none).
+        std::string taken = kOddNumber;
+        if (toNumber) taken = c.then == Then::Unreplaceable ? "18991230998" : Today() + "005";
         if (readable) found.push_back(oddName + "=" + taken);
         std::sort(found.begin(), found.end());
         std::string want;
@@ -201,9 +219,7 @@ TEST_F(HistoryOddNamesTest, EachFileIsReadNumberedAndListedByItsNameOnDiskOnce) 
           if (c.then == Then::Fifo) ::mkfifo(odd.c_str(), 0644);
         });
         std::string told;
-        if (c.then == Then::Unreadable) {
-          ::chmod(odd.c_str(), 0);
-          fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+        if (otherUser) {
           testing_support::ChildRun how;
           how.asOtherUser = true;
           told = testing_support::RunInChild(
@@ -223,7 +239,7 @@ TEST_F(HistoryOddNamesTest, EachFileIsReadNumberedAndListedByItsNameOnDiskOnce) 
           EXPECT_NE(now.find("Numero=" + taken + "\r\n"), std::string::npos) << now;
           EXPECT_NE(ReadBytes(counter).find("Ultimo Numero=005\r\n"), std::string::npos);
         } else {
-          if (c.then == Then::Stays || c.then == Then::Unreadable) {
+          if (stays || c.then == Then::Unreadable) {
             ::chmod(odd.c_str(), 0644);
             EXPECT_EQ(ReadBytes(odd), oddBefore);
           }
