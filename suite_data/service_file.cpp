@@ -30,6 +30,17 @@ namespace {
 
 constexpr size_t kSmallestServiceFile = 100;
 
+// A service file as a read reaches it: by the suite's path, resolved as
+// every suite path is, or (a file a listing found) by the native path its
+// listing gave, which is never resolved again; the suite's path then only
+// names it.  An empty native path names no file.
+struct Place {
+  std::string suite;
+  std::optional<std::string> native;
+};
+
+Place BySuitePath(std::string path) { return {std::move(path), std::nullopt}; }
+
 bool HoldsBackslash(std::string_view s) { return s.find('\\') != std::string_view::npos; }
 
 // A value as the suite's INI access gives it: trimmed, without TABs.
@@ -70,8 +81,8 @@ DateTime LocalTimeOf(std::time_t t) {
 }
 
 // The file's time as the suite's date-time; 0 when it cannot be read.
-DateTime FileTimeOf(const std::string& path) {
-  std::string native = ospath::Native(path);
+DateTime FileTimeOf(const Place& p) {
+  const std::string native = p.native ? *p.native : ospath::Native(p.suite);
   if (native.empty()) return DateTime();
   const posix_io::StatResult st = posix_io::Stat(native);
   return st ? LocalTimeOf(st.st.st_mtime) : DateTime();
@@ -85,6 +96,24 @@ long long FileSize(const std::string& path) {
 }
 
 bool IsFile(const std::string& path) { return osfile::Exists(path) && !osfile::IsDir(path); }
+
+bool IsFile(const Place& p) {
+  if (!p.native) return IsFile(p.suite);
+  const posix_io::StatResult st = p.native->empty() ? posix_io::StatResult{} : posix_io::Stat(*p.native);
+  return st && !S_ISDIR(st.st.st_mode);
+}
+
+osfile::ReadStatus ReadWhole(const Place& p, std::string& text, osfile::FileStamp* stamp = nullptr) {
+  return p.native ? osfile::ReadNative(*p.native, text, stamp) : osfile::ReadAll(p.suite, text, stamp);
+}
+
+// The INI buffer of the place's file.
+void LoadIni(clsINI& ini, const Place& p) {
+  if (p.native)
+    ini.ReadNativeFile(p.suite, *p.native);
+  else
+    ini.ReadIniFile(p.suite);
+}
 
 // Times of a service file: "." may separate the parts of a time.
 DateTime FileTime(std::string text) {
@@ -150,16 +179,17 @@ bool HoldsServiceSections(const clsINI& ini) {
 
 // An existing file without any section of a service file is some other
 // file (random bytes, a one-line copy): writing keys into it would ruin it.
-bool OtherThanService(const std::string& path, const clsINI& ini) {
-  return IsFile(path) && !HoldsServiceSections(ini);
-}
+bool OtherThanService(const Place& p, const clsINI& ini) { return IsFile(p) && !HoldsServiceSections(ini); }
 
 // Whether a number taken for the file just read would be stored: the
-// number procedure resolves the path to that very file, accepts it, and
-// the file and its folder may be written.  A number taken and not stored
-// would be lost, and taken again at every read.
-bool NumberWouldBeStored(const std::string& path) {
-  return ServiceNameAllowed(path, false) && NumberFilePath(path) == path && osfile::Replaceable(path);
+// number procedure resolves the path to that very file (a file a listing
+// found is stored by its native path, in a folder that may be named),
+// accepts it, and the file and its folder may be written.  A number taken
+// and not stored would be lost, and taken again at every read.
+bool NumberWouldBeStored(const Place& p, const std::string& folder) {
+  if (p.native) return ServiceNameAllowed(folder, false) && osfile::ReplaceableNative(*p.native);
+  return ServiceNameAllowed(p.suite, false) && NumberFilePath(p.suite) == p.suite &&
+         osfile::Replaceable(p.suite);
 }
 
 }  // namespace
@@ -330,10 +360,10 @@ bool RecordFromText(std::string_view text, ServiceRecord& r) {
 
 // The number the service file holds now, as the reader makes it; nothing
 // when the file is no longer a service file that can be read.
-std::optional<std::string> NumberNow(const std::string& path, DateTime start) {
+std::optional<std::string> NumberNow(const Place& p, DateTime start) {
   clsINI ini;
-  ini.ReadIniFile(path);
-  if (ini.LoadFailed() || !IsFile(path) || !HoldsServiceSections(ini)) return std::nullopt;
+  LoadIni(ini, p);
+  if (ini.LoadFailed() || !IsFile(p) || !HoldsServiceSections(ini)) return std::nullopt;
   const ServiceField& number = Field(ServiceFieldId::Numero);
   return NormalizeServiceNumber(Get(ini, number.section, number.key, ""), start);
 }
@@ -344,27 +374,51 @@ bool NeedsNumber(const ServiceRecord& r) {
   return r.Numero.ends_with("998") && !r.Patente.empty() && !r.Empresa.empty();
 }
 
-}  // namespace
+// Stores the number alone into the place's file (in a one-line file the
+// whole line is written anew); false when nothing was saved.
+bool StoreNumber(const Place& p, const std::string& newNumber) {
+  if (p.native && p.native->empty()) return false;
+  std::string text;
+  if (ReadWhole(p, text) == osfile::ReadStatus::Unreadable) return false;
+  if (IsOneLineForm(text)) {
+    ServiceRecord r = LineToService(text, /*barsFromAmpersands=*/false);
+    r.Numero = newNumber;
+    const std::string line = ServiceToLine(r);
+    return p.native ? osfile::WriteAtomicNative(*p.native, line) : osfile::WriteAtomic(p.suite, line);
+  }
+  clsINI ini;
+  LoadIni(ini, p);
+  if (ini.LoadFailed() || OtherThanService(p, ini)) return false;
+  const ServiceField& number = Field(ServiceFieldId::Numero);
+  Put(ini, number.section, number.key, newNumber);
+  ini.WriteIniFile();
+  return !ini.Changed();
+}
 
-ServiceRecord ReadServiceFile(const std::string& name, bool pending, std::string& folder, ServiceScan& scan) {
+// ReadServiceFile of the place (empty: the name was refused), read in
+// `folder`: the record, and what the scan learns of it.
+ServiceRecord ReadPlace(const Place& place, const std::string& folder, ServiceScan& scan) {
   ServiceRecord r;
-  bool allowed = ServiceNameAllowed(name, !folder.empty());
-  std::string path = allowed ? ResolveForReading(name, pending, folder) : std::string();
+  const std::string& path = place.suite;
+  const bool listed = place.native.has_value();
   // The file loaded whole, as the INI access loads it: a file that cannot
   // be read reads as an empty one.
   std::string text;
   osfile::FileStamp stamp;
   const osfile::ReadStatus status =
-      path.empty() ? osfile::ReadStatus::Missing : osfile::ReadAll(path, text, &stamp);
+      path.empty() ? osfile::ReadStatus::Missing : ReadWhole(place, text, &stamp);
   if (status == osfile::ReadStatus::Unreadable) text.clear();
   const bool sections = RecordFromText(text, r);
-  scan.unreadable = !path.empty() && status == osfile::ReadStatus::Unreadable;
-  scan.isServiceFile = !path.empty() && !scan.unreadable && IsFile(path) && sections;
+  // A file that a listing found and that is not there to read (gone since,
+  // or its folder did not resolve) is one that could not be read.
+  scan.unreadable = !path.empty() && (status == osfile::ReadStatus::Unreadable ||
+                                      (listed && status == osfile::ReadStatus::Missing));
+  scan.isServiceFile = !path.empty() && !scan.unreadable && IsFile(place) && sections;
   scan.unnumbered = false;
   scan.numberError.clear();
 
   bool rewritten = false;
-  const bool toNumber = NeedsNumber(r) && NumberWouldBeStored(path);
+  const bool toNumber = NeedsNumber(r) && NumberWouldBeStored(place, folder);
   if (toNumber && scan.counterBusy) {
     // The scan waited for the counter in vain once: not again.
     scan.unnumbered = true;
@@ -376,14 +430,14 @@ ServiceRecord ReadServiceFile(const std::string& name, bool pending, std::string
       // numbered it meanwhile, and this read takes that number instead of
       // burning one of its own that the file would not hold.
       ServiceCounter counter(BaseFolder, &busy);
-      const std::optional<std::string> now = NumberNow(path, r.HoraInicio);
+      const std::optional<std::string> now = NumberNow(place, r.HoraInicio);
       if (now && !now->ends_with("998")) {
         rewritten = true;
         r.Numero = *now;
       } else if (now) {
         std::string number = counter.Next();
         rewritten = true;
-        if (ServiceNumberInFile(path, number)) r.Numero = number;
+        if (StoreNumber(place, number)) r.Numero = number;
       }
     } catch (const AddsError& e) {
       // No number to be had now: the placeholder stays, and the next read
@@ -402,9 +456,24 @@ ServiceRecord ReadServiceFile(const std::string& name, bool pending, std::string
   else if (!rewritten && stamp.known)
     r.FileTime = LocalTimeOf(stamp.modified);
   else
-    r.FileTime = FileTimeOf(path);
+    r.FileTime = FileTimeOf(place);
   pump::ProcessEvents();
   return r;
+}
+
+}  // namespace
+
+ServiceRecord ReadServiceFile(const std::string& name, bool pending, std::string& folder, ServiceScan& scan) {
+  const bool allowed = ServiceNameAllowed(name, !folder.empty());
+  const Place place = BySuitePath(allowed ? ResolveForReading(name, pending, folder) : std::string());
+  return ReadPlace(place, folder, scan);
+}
+
+ServiceRecord ReadListedServiceFile(const std::string& folder, const std::string& nativeFolder,
+                                    const ospath::Entry& entry, ServiceScan& scan) {
+  const std::string shown = WithFinalBackslash(folder);
+  const Place place{shown + entry.name, ospath::JoinNative(nativeFolder, entry.native)};
+  return ReadPlace(place, shown, scan);
 }
 
 ServiceRecord ReadServiceFile(const std::string& name, bool pending, std::string& folder,
@@ -446,7 +515,7 @@ bool FromText(const std::string& name, const std::string& folder, std::string_vi
   const bool sections = RecordFromText(text, r);
   if (NeedsNumber(r)) return false;
   r.FileName = WithFinalBackslash(folder) + name;
-  if (stamp) r.FileTime = stamp->known ? LocalTimeOf(stamp->modified) : FileTimeOf(r.FileName);
+  if (stamp) r.FileTime = stamp->known ? LocalTimeOf(stamp->modified) : FileTimeOf(BySuitePath(r.FileName));
   if (isServiceFile) *isServiceFile = sections;
   return true;
 }
@@ -482,7 +551,7 @@ bool WriteServiceFile(const std::string& name, bool pending, std::string& folder
   clsINI ini;
   ini.ReadIniFile(path);
   if (ini.LoadFailed()) return false;  // never save over a file that could not be read
-  if (OtherThanService(path, ini)) return false;
+  if (OtherThanService(BySuitePath(path), ini)) return false;
 
   r.Historico = tools::FlattenBreaks(r.Historico, "/&&/", tools::Breaks::Any);
   r.Observaciones = StoredNotes(FormatNotes(r.ServiceNotes));
@@ -511,7 +580,7 @@ std::string ServiceComment(const std::string& name, const std::optional<std::str
   ini.ReadIniFile(path);
   const ServiceField& comment = Field(ServiceFieldId::Observaciones);
   if (!newText) return AddsCore::Var_Translate(Get(ini, comment.section, comment.key, ""), "/&&/", "\r\n");
-  if (ini.LoadFailed() || OtherThanService(path, ini)) return "False";
+  if (ini.LoadFailed() || OtherThanService(BySuitePath(path), ini)) return "False";
   Put(ini, comment.section, comment.key, StoredNotes(*newText));
   ini.WriteIniFile();
   return ini.Changed() ? "False" : "True";
@@ -531,21 +600,7 @@ std::string ServiceNumberInFile(const std::string& name) {
 
 bool ServiceNumberInFile(const std::string& name, const std::string& newNumber) {
   if (!ServiceNameAllowed(name, false)) return false;
-  std::string path = NumberFilePath(name);
-  std::string text;
-  if (osfile::ReadAll(path, text) == osfile::ReadStatus::Unreadable) return false;
-  if (IsOneLineForm(text)) {
-    ServiceRecord r = LineToService(text, /*barsFromAmpersands=*/false);
-    r.Numero = newNumber;
-    return osfile::WriteAtomic(path, ServiceToLine(r));
-  }
-  clsINI ini;
-  ini.ReadIniFile(path);
-  if (ini.LoadFailed() || OtherThanService(path, ini)) return false;
-  const ServiceField& number = Field(ServiceFieldId::Numero);
-  Put(ini, number.section, number.key, newNumber);
-  ini.WriteIniFile();
-  return !ini.Changed();
+  return StoreNumber(BySuitePath(NumberFilePath(name)), newNumber);
 }
 
 }  // namespace ModOstrevo

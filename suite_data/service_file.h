@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/files/os_file.h"
+#include "core/files/os_path.h"
 #include "suite_data/service_record.h"
 
 namespace ModOstrevo {
@@ -38,7 +39,8 @@ struct ServiceScan {
   bool counterBusy = false;
   // Of the last read: whether the file exists and holds any section of a
   // service file; whether it exists and could not be read (no permission,
-  // more than the memory holds), and read as the record of defaults;
+  // more than the memory holds; a listed file also when it is gone), and
+  // read as the record of defaults;
   // whether its service is to take its number and kept the placeholder.
   bool isServiceFile = false;
   bool unreadable = false;
@@ -49,6 +51,18 @@ struct ServiceScan {
   std::string numberError;
 };
 ServiceRecord ReadServiceFile(const std::string& name, bool pending, std::string& folder, ServiceScan& scan);
+
+// ReadServiceFile of a file that a listing of `folder` found (pending
+// false), taken by its name on disk: `nativeFolder` is the folder as it
+// resolved, `entry` the listed entry.  Its name is never resolved again,
+// so a name that the suite's text cannot spell (a letter lost to "?", a
+// "\" inside it) reads, and takes its number into, that very file and no
+// other, and a name without extension is that file, not the first
+// "name.*".  The record's FileName is `folder` (with a final "\") and the
+// entry's suite name.  A listed file that is gone, or whose folder did not
+// resolve (""), counts as one that could not be read.
+ServiceRecord ReadListedServiceFile(const std::string& folder, const std::string& nativeFolder,
+                                    const ospath::Entry& entry, ServiceScan& scan);
 
 // ReadServiceFile of `name` in `folder` (pending false) for a file already
 // read, its bytes and time given: the same record, for a scan that reads

@@ -620,9 +620,10 @@ bool IsDir(std::string_view suitePath) {
   return st && S_ISDIR(st.st.st_mode);
 }
 
-bool Replaceable(std::string_view suitePath) {
-  std::string native = ospath::Native(suitePath);
-  if (!native.empty()) native = ReplacedFile(std::move(native));
+bool Replaceable(std::string_view suitePath) { return ReplaceableNative(ospath::Native(suitePath)); }
+
+bool ReplaceableNative(const std::string& nativePath) {
+  std::string native = nativePath.empty() ? std::string() : ReplacedFile(nativePath);
   if (native.empty()) return false;
   const posix_io::StatResult file = posix_io::Stat(native);
   if (!file || !S_ISREG(file.st.st_mode)) return false;

@@ -177,6 +177,9 @@ bool IsDir(std::string_view suitePath);
 // sticky folder on a file whose owner is neither this process nor the
 // folder's owner (unless it is root), whatever the file's mode.
 bool Replaceable(std::string_view suitePath);
+// Replaceable of a native path exactly as it is spelt (see ReadNative); ""
+// names no file.
+bool ReplaceableNative(const std::string& nativePath);
 
 // How a path is given: a suite text, resolved as every suite path is, or a
 // native path taken exactly as it is spelt.

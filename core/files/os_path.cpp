@@ -521,13 +521,13 @@ bool MaskMatch(std::string_view mask, std::string_view name) {
 namespace {
 
 // Whether the mask is the spelling of the name, or "stem.*" of its stem
-// (how a name given without its extension is looked for).
+// (how a name given without its extension is looked for), a name without
+// extension being its own stem.
 bool SpellingOf(std::string_view mask, std::string_view name) {
   if (win1252::EqualsNoCase(name, mask)) return true;
   if (mask.size() < 3 || mask.substr(mask.size() - 2) != ".*") return false;
   const size_t dot = name.rfind('.');
-  return dot != std::string_view::npos &&
-         win1252::EqualsNoCase(name.substr(0, dot), mask.substr(0, mask.size() - 2));
+  return win1252::EqualsNoCase(name.substr(0, dot), mask.substr(0, mask.size() - 2));
 }
 
 }  // namespace

@@ -103,9 +103,9 @@ bool MaskMatch(std::string_view mask, std::string_view name);
 // entry whose name Windows-1252 spells as MaskMatch matches it, one that
 // it cannot spell by a wildcard only ("*.tmp" names "Иван.tmp").  A mask
 // that is the lost spelling of a listed entry ("????.txt" of "Иван.txt",
-// or "????.*" of its stem) names nothing: its "?" are no wildcards, so it
-// names no other entry ("abcd.txt"), and the entry itself is reached by
-// its native name alone.
+// or "????.*" of its stem, a name without extension being its own stem)
+// names nothing: its "?" are no wildcards, so it names no other entry
+// ("abcd.txt"), and the entry itself is reached by its native name alone.
 std::vector<Entry> MaskEntries(const std::vector<Entry>& entries, std::string_view mask);
 
 // The native path of an entry of a resolved native folder: the folder, one

@@ -629,9 +629,10 @@ TEST_F(ServiceFileTest, NamesFromOutsideStayInTheDataFolders) {
 }
 
 // Two services whose names Windows-1252 spells alike ("????.tti" for
-// "Иван.tti" and "Петр.tti") beside a plain one of four letters: that
-// spelling, with its extension or without, in the folder or as a path,
-// reaches none of them.  A read gives the record of defaults, every write
+// "Иван.tti" and "Петр.tti") beside a plain one of four letters, and one
+// without extension ("?abc" for "Ωabc") beside "Xabc.tti": that spelling,
+// with its extension or without, in the folder or as a path, reaches none
+// of them.  A read gives the record of defaults, every write
 // answers that nothing was saved, and no file changes or is added.
 TEST_F(ServiceFileTest, AServiceNameThatLostItsLettersReachesNoOtherService) {
   WriteBytes(Pending("\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD.tti"),
@@ -640,6 +641,13 @@ TEST_F(ServiceFileTest, AServiceNameThatLostItsLettersReachesNoOtherService) {
              ServiceText("[Cliente]\r\nNombre=petr\r\n[Servicio]\r\nNumero=20111225002\r\n", 200));
   WriteBytes(Pending("abcd.tti"),
              ServiceText("[Cliente]\r\nNombre=abcd\r\n[Servicio]\r\nNumero=20111225003\r\n", 200));
+  // One without extension ("?abc"), beside a name of like shape that its
+  // "?" would take as a mask ("?abc.*").
+  WriteBytes(Pending("\xCE\xA9"
+                     "abc"),
+             ServiceText("[Cliente]\r\nNombre=omega\r\n[Servicio]\r\nNumero=20111225004\r\n", 200));
+  WriteBytes(Pending("Xabc.tti"),
+             ServiceText("[Cliente]\r\nNombre=xabc\r\n[Servicio]\r\nNumero=20111225005\r\n", 200));
   const auto held = [&] {
     std::string out;
     std::set<std::string> names;
@@ -649,25 +657,31 @@ TEST_F(ServiceFileTest, AServiceNameThatLostItsLettersReachesNoOtherService) {
     return out;
   };
   const std::string before = held();
-  for (const std::string& name :
-       {std::string("????.tti"), std::string("????"), root_ + "Eventos\\Nuevos\\????.tti"}) {
+  const std::string omegaPath = root_ + "Eventos\\Nuevos\\?abc";
+  for (const std::string& name : {std::string("????.tti"), std::string("????"),
+                                  root_ + "Eventos\\Nuevos\\????.tti", std::string("?abc"), omegaPath}) {
     SCOPED_TRACE(name);
     bool isService = true;
     std::string folder;
     EXPECT_EQ(ReadServiceFile(name, true, folder, &isService).Empresa, "");
     EXPECT_FALSE(isService);
+    // The writes and the number give a name without extension ".tti",
+    // which is no entry's spelling: they would make a file of that name.
+    const bool withoutExtension = name.ends_with("?abc");
     // A bare name that is no pending service's own is one of the
     // in-process folder, which holds none of that spelling: only the path
     // names the pending folder.
     if (name.find('\\') != std::string::npos) {
       EXPECT_EQ(ModOstrevo::ServiceComment(name), "");
       EXPECT_EQ(ModOstrevo::ServiceComment(name, std::string("x")), "False");
-      EXPECT_EQ(ModOstrevo::ServiceNumberInFile(name), "");
-      EXPECT_FALSE(ModOstrevo::ServiceNumberInFile(name, "20111225009"));
+      if (!withoutExtension) {
+        EXPECT_EQ(ModOstrevo::ServiceNumberInFile(name), "");
+        EXPECT_FALSE(ModOstrevo::ServiceNumberInFile(name, "20111225009"));
+      }
     }
     ServiceRecord r;
     r.Empresa = "nueva";
-    EXPECT_FALSE(WriteServiceFile(name, true, r));
+    if (!withoutExtension) EXPECT_FALSE(WriteServiceFile(name, true, r));
     EXPECT_EQ(held(), before);
   }
 }

@@ -217,15 +217,15 @@ Day ReadDay(const std::string& dayFile, const std::string& dayFolder, const std:
   return d;
 }
 
-// A file of the day folder read by ReadServiceFile, on the search's
+// A file of the day folder read as ReadServiceFile reads it, by its name
+// on disk (the folder's native path and the entry's), on the search's
 // thread, and tested; a file it could not read, or whose service takes
 // more memory than there is, is named.
-void ReadInTurn(const std::string& name, const std::string& dayFolder, const SearchFilters& f,
-                ModOstrevo::ServiceScan& scan, SearchResult& out) {
-  const std::string file = dayFolder + name;
+void ReadInTurn(const ospath::Entry& e, const std::string& dayFolder, const std::string& native,
+                const SearchFilters& f, ModOstrevo::ServiceScan& scan, SearchResult& out) {
+  const std::string file = dayFolder + e.name;
   try {
-    std::string folder = dayFolder;
-    ServiceRecord r = ModOstrevo::ReadServiceFile(name, false, folder, scan);
+    ServiceRecord r = ModOstrevo::ReadListedServiceFile(dayFolder, native, e, scan);
     if (scan.unreadable) {
       out.problems.push_back({file, kUnreadable});
       return;
@@ -234,7 +234,7 @@ void ReadInTurn(const std::string& name, const std::string& dayFolder, const Sea
       out.problems.push_back({file, kNoServiceFile});
       return;
     }
-    if (ServicePasses(r, f, false, !r.FinalPrecioTotal.empty())) Keep(r, name, folder, out);
+    if (ServicePasses(r, f, false, !r.FinalPrecioTotal.empty())) Keep(r, e.name, dayFolder, out);
   } catch (const std::bad_alloc&) {
     out.display.resize(std::min(out.display.size(), out.lines.size()));  // a line kept half: both lists alike
     out.problems.push_back({file, kUnreadable});
@@ -258,7 +258,7 @@ void TakeDay(Day& d, const std::string& dayFolder, const std::string& native, co
     FileVerdict& v = d.verdicts[i];
     if (v.kind == Kind::ReadHere && !d.files[i].read) {
       // Past what a folder may hold in memory: read now, and judged alike.
-      d.files[i] = osfile::ReadFileBytes(native + "/" + e.native);
+      d.files[i] = osfile::ReadFileBytes(ospath::JoinNative(native, e.native));
       v = Judge(e, d.files[i], dayFolder, f);
     }
     switch (v.kind) {
@@ -282,7 +282,7 @@ void TakeDay(Day& d, const std::string& dayFolder, const std::string& native, co
         continue;
     }
     d.files[i] = {};  // read again by the reader
-    ReadInTurn(e.name, dayFolder, f, scan, out);
+    ReadInTurn(e, dayFolder, native, f, scan, out);
   }
 }
 

@@ -466,3 +466,38 @@ TEST(OsPathJoin, JoinsOnlyAResolvedFolderAndAName) {
   for (const Case& c : cases)
     EXPECT_EQ(ospath::JoinNative(c.folder, c.name), c.joined) << c.folder << " + " << c.name;
 }
+
+// A name given without its extension is looked for as "name.*": where that
+// name is the lost spelling of an entry, with an extension or without one,
+// the mask names nothing, so its "?" never take a sibling of like shape;
+// where no entry is so spelled they are wildcards, as ever.
+TEST_F(OsPathTest, AMaskOfALostStemNamesNoSiblingOfLikeShape) {
+  const std::string omega = "\xCE\xA9";  // Ω
+  std::filesystem::create_directories(Path("m"));
+  for (const std::string& name :
+       {omega + "abc", std::string("Xabc.tti"), omega + "def.tti", std::string("Xdef.tti"), omega + "ghi",
+        std::string("?ghi.tti"), std::string("Xjkl.tti")})
+    std::ofstream(Path("m/" + name).c_str()) << name;
+  const auto listing = ospath::ListFolder(Path("m"));
+  using Names = std::set<std::string>;
+  const struct {
+    const char* mask;
+    Names named;
+  } cases[] = {
+      {"?abc.*", {}},  // "Ωabc" has no extension: it is its own stem
+      {"?ABC.*", {}},
+      {"?abc", {}},
+      {"?def.*", {}},
+      {"?ghi.*", {}},
+      {"?ghi.tti", {"?ghi.tti"}},
+      {"?abc.tti", {"Xabc.tti"}},  // no entry of that spelling: wildcards
+      {"?jkl.*", {"Xjkl.tti"}},
+      {"Xabc.*", {"Xabc.tti"}},
+      {"*.tti", {"Xabc.tti", omega + "def.tti", "Xdef.tti", "?ghi.tti", "Xjkl.tti"}},
+  };
+  for (const auto& c : cases) {
+    Names out;
+    for (const auto& e : ospath::MaskEntries(listing, c.mask)) out.insert(e.native);
+    EXPECT_EQ(out, c.named) << c.mask;
+  }
+}

@@ -709,8 +709,9 @@ namespace {
 
 // Pellamar in a suite folder whose name Windows-1252 cannot spell (or that
 // holds "\"), beside a sibling spelled the same with a history and a
-// counter of its own: the search finds its own folder's services and the
-// number comes from its own counter; the sibling stays byte for byte.
+// counter of its own: the search finds its own folder's services, a
+// service file of its own history takes its number from its own counter,
+// and so does the next number; the sibling stays byte for byte.
 class OddSuiteFolder : public TempDirTest {
  protected:
   ConfigSnapshot config_;
@@ -742,6 +743,13 @@ TEST_F(OddSuiteFolder, SearchAndNumberingWorkInTheSuitesOwnFolderOnly) {
                                box / p.sibling / "Historico/2023-01/30.dbs");
     const std::string mine = ospath::SuiteForm((box / p.mine).string());
     WriteBytes((box / p.sibling / "Contadores.ini").string(), "[Contadores]\r\nUltimo=20230130009\r\n");
+    // A service to be numbered in each day folder.
+    const std::string toNumber =
+        "[Cliente]\r\nNombre=NORTE\r\n[Vehiculo]\r\nPatente=P1\r\n[Servicio]\r\nNumero=\r\n";
+    for (const std::string& suite : {p.mine, p.sibling})
+      WriteBytes((box / suite / "Historico/2023-01/30/S.tti").string(), toNumber);
+    ModOstrevo::BaseFolder = mine + "\\";
+    ModOstrevo::HistoryFolder = mine + "\\Historico\\";
     const std::filesystem::path siblingRoot = box / p.SiblingRoot();
     const std::string before = testing_support::FolderTree(siblingRoot);
     ASSERT_TRUE(dayFile(mine, "20230130001"));
@@ -750,13 +758,20 @@ TEST_F(OddSuiteFolder, SearchAndNumberingWorkInTheSuitesOwnFolderOnly) {
     f.first = {2023, 1, 30};
     f.last = {2023, 1, 30};
     const SearchResult r = ScanHistory(mine + "\\Historico\\", f);
-    ASSERT_EQ(r.lines.size(), 1u);
+    ASSERT_EQ(r.lines.size(), 2u);
+    EXPECT_TRUE(r.problems.empty()) << r.problems[0].file << " " << r.problems[0].description;
     std::string line = r.lines[0];
     EXPECT_EQ(ModOstrevo::LineToService(line).Numero, "20230130001");
+    line = r.lines[1];
+    const std::string taken = ModOstrevo::LineToService(line).Numero;
+    EXPECT_EQ(taken.substr(8), "001");
+    EXPECT_NE(
+        ReadBytes((box / p.mine / "Historico/2023-01/30/S.tti").string()).find("Numero=" + taken + "\r\n"),
+        std::string::npos);
 
     std::string base = mine;
     const std::string number = ModOstrevo::NextServiceNumber(base);
-    EXPECT_EQ(number.substr(8), "001");
+    EXPECT_EQ(number.substr(8), "002");
     EXPECT_TRUE(std::filesystem::exists(box / p.mine / "Contadores.ini"));
     EXPECT_EQ(testing_support::FolderTree(siblingRoot), before);
   }
