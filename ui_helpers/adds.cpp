@@ -4,11 +4,11 @@
 #include <stdexcept>
 
 #include "core/base/event_pump.h"
-#include "ui_helpers/base/alt_keys_type_nothing.h"
-#include "ui_helpers/base/enter_on_buttons.h"
-#include "ui_helpers/base/focus_back.h"
-#include "ui_helpers/base/own_window_keys.h"
-#include "ui_helpers/base/wheel_on_focus.h"
+#include "ui_helpers/input_rules/alt_keys_type_nothing.h"
+#include "ui_helpers/input_rules/enter_on_buttons.h"
+#include "ui_helpers/input_rules/focus_back.h"
+#include "ui_helpers/input_rules/own_window_keys.h"
+#include "ui_helpers/input_rules/wheel_on_focus.h"
 #include "ui_helpers/process/embedded_boxes.h"
 
 namespace {
