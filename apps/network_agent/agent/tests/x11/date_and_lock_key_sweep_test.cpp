@@ -131,6 +131,32 @@ TEST_P(AgentDateAndLockKeys, NumLockInTheDelayBoxThenTheKeypadTypesTheDelayThatE
   if (NumLockOn()) RunTool({"xdotool", "key", "Num_Lock"});
 }
 
+// A sign composed with a dead key or with Compose goes into the delay box
+// as typed, and the box keeps the focus while it is composed.
+TEST_P(AgentDateAndLockKeys, ASignComposedInTheDelayBoxKeepsTheFocus) {
+  ASSERT_TRUE(testing_support::UseSpanishKeyboardWithComposeAndLevelFive());
+  wnDemoras board(ospath::SuiteForm(dir_.string()));
+  ASSERT_NO_FATAL_FAILURE(Shown(&board, GetParam()));
+  board.Lista->setCurrentRow(1);
+  const struct {
+    std::vector<std::string> keys;
+    const char* typed;
+  } cases[] = {
+      {{"dead_acute", "e"}, "é"}, {{"dead_grave", "a"}, "à"}, {{"Multi_key", "apostrophe", "e"}, "é"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys[0]);
+    board.InputDemora->setFocus();
+    ASSERT_TRUE(WaitFor([&] { return board.InputDemora->hasFocus() && HoldsTheKeyboard(&board); }));
+    board.InputDemora->clear();
+    std::vector<std::string> args = {"xdotool", "key", "--delay", "40"};
+    args.insert(args.end(), c.keys.begin(), c.keys.end());
+    ASSERT_EQ(RunTool(args), 0);
+    EXPECT_TRUE(WaitFor([&] { return board.InputDemora->text() == QString::fromUtf8(c.typed); }, 3000))
+        << board.InputDemora->text().toStdString();
+    EXPECT_TRUE(board.InputDemora->hasFocus()) << testing_support::NameOf(QApplication::focusWidget());
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Desktop, AgentDateAndLockKeys, ::testing::Values(false, true),
                          testing_support::DesktopName);
 
