@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QDateEdit>
+#include <QDialog>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
 #include <QVBoxLayout>
@@ -17,6 +19,7 @@
 
 #include "test_support/gui/keyboard_focus.h"
 #include "ui_helpers/input_rules/alt_keys_type_nothing.h"
+#include "ui_helpers/input_rules/enter_on_buttons.h"
 
 namespace {
 
@@ -113,6 +116,37 @@ TEST_F(DateCalendarKeysTest, TheListsKeysOpenAndCloseTheCalendarAndOnlyAPickTake
       EXPECT_EQ(box_->currentSection(), QDateTimeEdit::MonthSection);
     }
   }
+}
+
+// In a dialog, the keys that close the calendar or take its day are the
+// calendar's: Escape does not cancel the dialog, Enter does not press its
+// default button; on the closed box both are the dialog's again.
+TEST_F(DateCalendarKeysTest, InADialogTheCalendarsKeysAreNotTheDialogs) {
+  ui::UseEnterOnButtons();
+  QDialog dialog;
+  auto* layout = new QVBoxLayout(&dialog);
+  auto* box = new QDateEdit(QDate(2026, 12, 17), &dialog);
+  box->setCalendarPopup(true);
+  auto* ok = new QPushButton("Aceptar", &dialog);
+  ok->setDefault(true);
+  QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+  layout->addWidget(box);
+  layout->addWidget(ok);
+  int answers = 0;
+  QObject::connect(&dialog, &QDialog::finished, [&] { ++answers; });
+  ASSERT_NO_FATAL_FAILURE(testing_support::FocusShown(box));
+  box_ = box;
+  for (const std::vector<Press>& keys :
+       {std::vector<Press>{kF4, kRight, kEscape}, {kAltDown, kRight, kEnter}}) {
+    for (const Press& p : keys) Send(p);
+    EXPECT_FALSE(Open());
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(answers, 0);
+  }
+  EXPECT_EQ(box->date(), QDate(2026, 12, 18));
+  Send(kEnter);
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  EXPECT_EQ(answers, 1);
 }
 
 TEST_F(DateCalendarKeysTest, TheCalendarOpensOnTheBoxsDate) {

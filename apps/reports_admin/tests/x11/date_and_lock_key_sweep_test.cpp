@@ -12,9 +12,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemModel>
+#include <QCalendarWidget>
 #include <QDateEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QTableView>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -68,6 +73,59 @@ TEST_P(PellamarDateAndLockKeys, TheSearchDatesOpenTheirCalendarByKeysAndKeepTheR
     EXPECT_EQ(window_->findChild<QDateEdit*>(name)->date(), QDate(2024, 1, 31)) << name;
   window_->cmdBuscar_Click();
   EXPECT_EQ(list_->count(), 1);
+}
+
+// Where the calendar drops down a box's arrow, as the style draws it.
+QPoint ArrowOf(QDateEdit* box) {
+  QStyleOptionComboBox opt;
+  opt.initFrom(box);
+  opt.editable = true;
+  opt.subControls = QStyle::SC_All;
+  return box->mapToGlobal(
+      box->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxArrow, box).center());
+}
+
+// Where the open calendar shows the day `day` of the month it shows (one of
+// 13 to 22, which no day of the months beside it shares there).
+QPoint DayInCalendar(QDateEdit* box, int day) {
+  auto* view = box->calendarWidget()->findChild<QTableView*>();
+  if (!view) return {};
+  const QAbstractItemModel* m = view->model();
+  for (int r = 0; r < m->rowCount(); ++r)
+    for (int c = 0; c < m->columnCount(); ++c)
+      if (m->index(r, c).data().toString() == QString::number(day))
+        return view->viewport()->mapToGlobal(view->visualRect(m->index(r, c)).center());
+  return {};
+}
+
+// The mouse beside the keys: a click on the arrow opens the calendar, a
+// click on a day takes it, and a click outside closes it leaving the date
+// that the keys only showed.
+TEST_P(PellamarDateAndLockKeys, TheMouseOpensTheCalendarTakesADayAndAClickOutsideLeavesTheDate) {
+  auto* from = window_->findChild<QDateEdit*>("SeekFechaIni");
+  const auto open = [&] { return from->calendarWidget()->window()->isVisible(); };
+  x_input::ClickAt(ArrowOf(from));
+  ASSERT_TRUE(WaitFor(open)) << "a click on the arrow opened no calendar";
+  const QPoint day = DayInCalendar(from, 20);
+  ASSERT_FALSE(day.isNull());
+  x_input::ClickAt(day);
+  EXPECT_TRUE(WaitFor([&] { return !open(); }));
+  EXPECT_EQ(from->date(), QDate(2024, 1, 20));
+
+  ASSERT_TRUE(WaitFor([&] { return from->hasFocus() && HoldsTheKeyboard(window_.get()); }));
+  x_input::Key("F4");
+  ASSERT_TRUE(WaitFor(open));
+  x_input::Key("Right");
+  x_input::Key("Right");
+  x_input::Serve(200);
+  EXPECT_EQ(from->date(), QDate(2024, 1, 20)) << "the arrows changed the box";
+  // Out of the calendar's way: the list of services below the search row.
+  const QPoint outside = x_input::CentreOf(list_);
+  ASSERT_FALSE(x_input::ScreenRect(from->calendarWidget()->window()).contains(outside));
+  x_input::ClickAt(outside);
+  EXPECT_TRUE(WaitFor([&] { return !open(); }));
+  x_input::Serve(200);
+  EXPECT_EQ(from->date(), QDate(2024, 1, 20));
 }
 
 TEST_P(PellamarDateAndLockKeys, EveryBoxOfEachWindowKeepsTheFocusOnALoneModifierOrLock) {
