@@ -37,6 +37,7 @@ set(OSTREVO_TOPIC_ORDER
     comms_serial
     comms
     ui_base
+    ui_input_rules
     ui_x11
     ui_view
     ui_forms

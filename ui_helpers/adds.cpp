@@ -4,11 +4,12 @@
 #include <stdexcept>
 
 #include "core/base/event_pump.h"
-#include "ui_helpers/base/alt_keys_type_nothing.h"
-#include "ui_helpers/base/enter_on_buttons.h"
-#include "ui_helpers/base/focus_back.h"
-#include "ui_helpers/base/own_window_keys.h"
-#include "ui_helpers/base/wheel_on_focus.h"
+#include "ui_helpers/input_rules/alt_keys_type_nothing.h"
+#include "ui_helpers/input_rules/date_calendar_keys.h"
+#include "ui_helpers/input_rules/enter_on_buttons.h"
+#include "ui_helpers/input_rules/focus_back.h"
+#include "ui_helpers/input_rules/own_window_keys.h"
+#include "ui_helpers/input_rules/wheel_on_focus.h"
 #include "ui_helpers/process/embedded_boxes.h"
 
 namespace {
@@ -37,6 +38,7 @@ void Adds::InstallShared() {
   ui::UseWheelOnlyWithFocus();
   ui::UseOwnWindowKeys();
   ui::UseAltKeysTypeNothing();
+  ui::UseDateCalendarKeys();
   ui::CentreEmbeddedBoxes();
 }
 

@@ -103,8 +103,14 @@ void DatePicker::mousePressEvent(QMouseEvent* e) {
   // A click picks the part the next keys go to.
   Finish();
   QDateEdit::mousePressEvent(e);
-  // The calendar of a wrong text opens on the month of the last date held.
-  if (wrong_ && calendarWidget()) calendarWidget()->setCurrentPage(lastGood_.year(), lastGood_.month());
+  // The calendar of a wrong text opens on the last date held, its day
+  // chosen there: Enter takes it, the arrows go on from it.  Only the day
+  // taken reaches the box.
+  if (wrong_ && calendarWidget()) {
+    const QSignalBlocker quiet(calendarWidget());
+    calendarWidget()->setSelectedDate(lastGood_);
+    calendarWidget()->setCurrentPage(lastGood_.year(), lastGood_.month());
+  }
 }
 
 void DatePicker::keyPressEvent(QKeyEvent* e) {

@@ -9,7 +9,7 @@
 #include <memory>
 #include <optional>
 
-#include "ui_helpers/base/app_event_filter.h"
+#include "ui_helpers/input_rules/app_event_filter.h"
 #include "ui_helpers/x11/x11_windows.h"
 
 namespace ui {

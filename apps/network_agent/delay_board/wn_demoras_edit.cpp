@@ -16,29 +16,26 @@
 #include "ui_helpers/base/input_box.h"
 #include "ui_helpers/base/message_box.h"
 #include "ui_helpers/base/ui_text.h"
+#include "ui_helpers/input_rules/lone_modifier_keys.h"
 
 namespace {
 
 // Keys that write into the delay box: they keep the focus there, so that a
-// delay can be typed whole.  A modifier pressed on its own (Shift before
-// ":", which is Shift+. on a Spanish keyboard, AltGr before "@", Ctrl
-// before V) is no key yet: the key it comes with decides.
+// delay can be typed whole.  A key that only changes a modifier or a lock
+// (Shift before ":", which is Shift+. on a Spanish keyboard, AltGr before
+// "@", Ctrl before V, Num Lock before the keypad's digits) is no key yet:
+// the key it comes with decides.
 bool EditsText(const QKeyEvent* key) {
   switch (key->key()) {
     case Qt::Key_Backspace:
     case Qt::Key_Delete:
     case Qt::Key_Home:
     case Qt::Key_End:
-    case Qt::Key_Shift:
-    case Qt::Key_Control:
-    case Qt::Key_Alt:
-    case Qt::Key_AltGr:
-    case Qt::Key_Meta:
-    case Qt::Key_CapsLock:
       return true;
     default:
       break;
   }
+  if (ui::OnlyChangesAModifierOrLock(key)) return true;
   if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
   const QString text = key->text();
   return !text.isEmpty() && text.at(0).isPrint();

@@ -6,10 +6,10 @@
 #include "apps/report_generators/mirlento/wn_principal.h"
 #include "suite_data/suite_config.h"
 #include "ui_helpers/adds.h"
-#include "ui_helpers/base/focus_mark.h"
 #include "ui_helpers/base/qt_translations.h"
 #include "ui_helpers/base/ui_text.h"
 #include "ui_helpers/forms/form.h"
+#include "ui_helpers/input_rules/focus_mark.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);

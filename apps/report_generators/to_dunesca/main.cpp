@@ -4,10 +4,10 @@
 #include "apps/report_generators/to_dunesca/dunesca_window.h"
 #include "core/ini/adds_ini.h"
 #include "ui_helpers/adds.h"
-#include "ui_helpers/base/focus_mark.h"
 #include "ui_helpers/base/qt_translations.h"
 #include "ui_helpers/base/ui_text.h"
 #include "ui_helpers/forms/form.h"
+#include "ui_helpers/input_rules/focus_mark.h"
 
 int main(int argc, char** argv) {
   // Named settings in the per-user store; no development marker.

@@ -1,6 +1,7 @@
 // Editing on the board with real key presses and clicks: choosing rows,
 // stepping, committing, Enter and "A&ctualizar", the focus, adding and
 // removing zones.
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -206,14 +207,64 @@ TEST_F(DelayEditTest, AModifierOnItsOwnKeepsTheFocusInTheBox) {
     ASSERT_EQ(QApplication::focusWidget(), box) << k.sign;
   }
   EXPECT_EQ(Box(), "01:30 @");
-  // Ctrl and Alt on their own, before the key they come with, neither.
-  for (Qt::Key modifier : {Qt::Key_Control, Qt::Key_Alt, Qt::Key_Meta}) {
-    QTest::sendKeyEvent(QTest::Press, box, modifier, QString(), Qt::NoModifier);
-    QCoreApplication::processEvents();
-    QTest::sendKeyEvent(QTest::Release, box, modifier, QString(), Qt::NoModifier);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(QApplication::focusWidget(), box) << modifier;
+  // Nor any other key that only changes a modifier, a lock or a level,
+  // pressed on its own: those the toolkit names, and those known only by
+  // their X keysym.
+  const struct {
+    int key;
+    quint32 keysym;
+  } lone[] = {{Qt::Key_Control, 0xffe3},
+              {Qt::Key_Alt, 0xffe9},
+              {Qt::Key_Meta, 0xffe7},
+              {Qt::Key_NumLock, 0xff7f},
+              {Qt::Key_ScrollLock, 0xff14},
+              {Qt::Key_CapsLock, 0xffe5},
+              {Qt::Key_Super_L, 0xffeb},
+              {Qt::Key_Multi_key, 0xff20},
+              {Qt::Key_Mode_switch, 0xff7e},
+              {Qt::Key_unknown, 0xfe11},
+              {0, 0xfe08},
+              {0, 0xffe6}};
+  for (const auto& k : lone) {
+    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+      QKeyEvent e(type, k.key, Qt::NoModifier, 0, k.keysym, 0, QString());
+      QApplication::sendEvent(box, &e);
+      QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(QApplication::focusWidget(), box) << std::hex << k.key << " " << k.keysym;
   }
+  EXPECT_EQ(Box(), "01:30 @");
+}
+
+// Num Lock pressed in the box, then a delay typed on the keypad (the colon
+// by Shift+. beside it) and the keypad's Enter: the delay typed is saved.
+TEST_F(DelayEditTest, NumLockThenKeypadDigitsTypeTheDelayThatEnterSaves) {
+  ShowBoard();
+  Choose(1);
+  QLineEdit* box = Board().InputDemora;
+  box->setFocus();
+  QCoreApplication::processEvents();
+  QTest::sendKeyEvent(QTest::Click, box, Qt::Key_NumLock, QString(), Qt::NoModifier);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(QApplication::focusWidget(), box);
+  const struct {
+    Qt::Key key;
+    const char* sign;
+    Qt::KeyboardModifiers mods;
+  } keys[] = {{Qt::Key_1, "1", Qt::KeypadModifier},
+              {Qt::Key_0, "0", Qt::KeypadModifier},
+              {Qt::Key_Colon, ":", Qt::ShiftModifier},
+              {Qt::Key_4, "4", Qt::KeypadModifier},
+              {Qt::Key_5, "5", Qt::KeypadModifier}};
+  for (const auto& k : keys) {
+    QTest::sendKeyEvent(QTest::Click, box, k.key, QString::fromLatin1(k.sign), k.mods);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), box) << k.sign;
+  }
+  EXPECT_EQ(Box(), "10:45");
+  Key(box, Qt::Key_Enter, Qt::KeypadModifier);
+  EXPECT_FALSE(Board().isVisible());
+  EXPECT_EQ(ReadDelays(), "Norte\t00:30\t\r\nMecanica\t10:45\t\r\nGrua\t23:45\t\r\n");
 }
 
 TEST_F(DelayEditTest, KeysThatAreNoTypingSendTheFocusToTheList) {

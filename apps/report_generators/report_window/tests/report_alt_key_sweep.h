@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,9 +30,11 @@ class ReportAltKeys : public ReportWindowTest, public ::testing::WithParamInterf
     desktop_.reset();
     ReportWindowTest::TearDown();
   }
-  // What the sweep finds wrong in the window started on a summary list of
-  // one service of `company`, and in its folder dialog.
-  std::string SweepOfStarted(const std::string& company) {
+  // What the sweep (by default the Alt key sweep) finds wrong in the window
+  // started on a summary list of one service of `company`, and in its
+  // folder dialog.
+  std::string SweepOfStarted(const std::string& company,
+                             std::function<std::string(QWidget*)> sweep = nullptr) {
     ServiceRecord s;
     s.Empresa = company;
     s.FinalPrecioTotal = "100";
@@ -40,9 +43,11 @@ class ReportAltKeys : public ReportWindowTest, public ::testing::WithParamInterf
     if (!window_->Load()) return "the program did not start";
     if (!testing_support::ShowSettled(window_.get(), GetParam())) return "the window was not shown";
     window_->activateWindow();
-    const auto sweep = [this](QWidget* w) { return testing_support::SweepOnceItHoldsTheKeyboard(w, &keys_); };
+    const bool altKeys = !sweep;
+    if (altKeys)
+      sweep = [this](QWidget* w) { return testing_support::SweepOnceItHoldsTheKeyboard(w, &keys_); };
     std::string out = sweep(window_.get());
-    if (keys_.empty()) out += "no Alt key found in the window\n";
+    if (altKeys && keys_.empty()) out += "no Alt key found in the window\n";
     return out + testing_support::SweepNextModal([&] { window_->cmdFichero->click(); }, sweep);
   }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
@@ -13,6 +14,7 @@
 #include <memory>
 
 #include "core/datetime/adds_datetime.h"
+#include "ui_helpers/input_rules/date_calendar_keys.h"
 
 namespace {
 
@@ -197,6 +199,51 @@ TEST_F(DatePickerTest, AWrongTextIsMendedByTypingBackspaceTheCalendarOrTheArrows
   QTest::keyClick(picker_, Qt::Key_Up);
   EXPECT_TRUE(picker_->HoldsDate());
   EXPECT_LE(std::abs(picker_->date().daysTo(QDate(2024, 5, 17))), 366);
+}
+
+// The calendar opened by the keys, as every program has them: it ends an
+// entry being typed and opens on the date the box held last, the day of a
+// wrong text's last date chosen; Escape leaves the wrong text as it was,
+// Enter takes the day shown and mends it.
+TEST_F(DatePickerTest, TheCalendarOpenedByKeysShowsTheLastDateHeldAndEnterTakesIt) {
+  ui::UseDateCalendarKeys();
+  QCalendarWidget* calendar = picker_->calendarWidget();
+  const auto send = [&](Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QWidget* to = picker_;
+    if (QWidget* popup = QApplication::activePopupWidget())
+      to = popup->focusWidget() ? popup->focusWidget() : popup;
+    QTest::keyClick(to, key, mods);
+    QApplication::processEvents();
+  };
+  TabIn();
+  Type(InLocaleOrder("3", "6", "2025", "/"));
+  send(Qt::Key_Down, Qt::AltModifier);
+  ASSERT_TRUE(calendar->window()->isVisible());
+  EXPECT_EQ(calendar->selectedDate(), QDate(2025, 6, 3));
+  send(Qt::Key_Escape);
+  EXPECT_EQ(picker_->date(), QDate(2025, 6, 3));
+
+  Entry(InLocaleOrder("31", "4", "2026", "/"));
+  ASSERT_FALSE(picker_->HoldsDate());
+  QTest::keyClick(after_, Qt::Key_Tab, Qt::ShiftModifier);
+  send(Qt::Key_F4);
+  ASSERT_TRUE(calendar->window()->isVisible());
+  // The last date held is one of the entry's way (the 31st of May where
+  // the day comes first), never the box's empty minimum.
+  const QDate last = calendar->selectedDate();
+  EXPECT_EQ(last.year(), 2024);
+  EXPECT_EQ(calendar->monthShown(), last.month());
+  EXPECT_EQ(calendar->yearShown(), 2024);
+  send(Qt::Key_Right);
+  send(Qt::Key_Escape);
+  EXPECT_FALSE(calendar->window()->isVisible());
+  EXPECT_FALSE(picker_->HoldsDate());
+  send(Qt::Key_F4);
+  send(Qt::Key_Right);
+  send(Qt::Key_Return);
+  EXPECT_FALSE(calendar->window()->isVisible());
+  EXPECT_TRUE(picker_->HoldsDate());
+  EXPECT_EQ(picker_->date(), last.addDays(1));
 }
 
 TEST_F(DatePickerTest, TabGoesToTheNextFieldFromAnyPart) {

@@ -20,7 +20,7 @@
 #include "test_support/gui/wait.h"
 #include "test_support/gui/window_manager.h"
 #include "test_support/gui/xvfb_server.h"
-#include "ui_helpers/base/focus_back.h"
+#include "ui_helpers/input_rules/focus_back.h"
 #include "ui_helpers/x11/x11_windows.h"
 #include "x11_support.h"
 

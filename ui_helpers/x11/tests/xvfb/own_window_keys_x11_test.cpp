@@ -26,8 +26,8 @@
 #include "test_support/gui/desktop.h"
 #include "test_support/gui/wait.h"
 #include "test_support/gui/xvfb_server.h"
-#include "ui_helpers/base/alt_keys_type_nothing.h"
-#include "ui_helpers/base/own_window_keys.h"
+#include "ui_helpers/input_rules/alt_keys_type_nothing.h"
+#include "ui_helpers/input_rules/own_window_keys.h"
 #include "ui_helpers/x11/x11_windows.h"
 #include "x11_support.h"
 

@@ -28,8 +28,8 @@
 #include "test_support/gui/desktop.h"
 #include "test_support/gui/screen_fit.h"
 #include "test_support/gui/wheel_over_boxes.h"
-#include "ui_helpers/base/wheel_on_focus.h"
 #include "ui_helpers/controls/date_picker.h"
+#include "ui_helpers/input_rules/wheel_on_focus.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ui_helpers/base/own_window_keys.h"
+#include "ui_helpers/input_rules/own_window_keys.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -11,7 +11,7 @@
 #include <QTabBar>
 #include <vector>
 
-#include "ui_helpers/base/app_event_filter.h"
+#include "ui_helpers/input_rules/app_event_filter.h"
 
 namespace ui {
 namespace {

@@ -1,7 +1,7 @@
 // Enter on a focused button, with the keys sent to the focused widget as
 // the platform sends the user's: in a main window, in a dialog with a
 // default button, and in a question box.
-#include "ui_helpers/base/enter_on_buttons.h"
+#include "ui_helpers/input_rules/enter_on_buttons.h"
 
 #include <gtest/gtest.h>
 

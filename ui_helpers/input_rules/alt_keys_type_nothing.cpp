@@ -1,11 +1,11 @@
-#include "ui_helpers/base/alt_keys_type_nothing.h"
+#include "ui_helpers/input_rules/alt_keys_type_nothing.h"
 
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QWidget>
 
-#include "ui_helpers/base/app_event_filter.h"
+#include "ui_helpers/input_rules/app_event_filter.h"
 
 namespace ui {
 namespace {

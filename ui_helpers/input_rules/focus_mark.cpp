@@ -1,9 +1,9 @@
-#include "ui_helpers/base/focus_mark.h"
+#include "ui_helpers/input_rules/focus_mark.h"
 
 #include <QEvent>
 #include <QWidget>
 
-#include "ui_helpers/base/app_event_filter.h"
+#include "ui_helpers/input_rules/app_event_filter.h"
 
 namespace ui {
 namespace {

@@ -1,4 +1,4 @@
-#include "ui_helpers/base/wheel_on_focus.h"
+#include "ui_helpers/input_rules/wheel_on_focus.h"
 
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
@@ -8,7 +8,7 @@
 #include <QWidget>
 #include <QWindow>
 
-#include "ui_helpers/base/app_event_filter.h"
+#include "ui_helpers/input_rules/app_event_filter.h"
 
 namespace ui {
 namespace {

@@ -2,7 +2,7 @@
 // that starts on a button, the focus moved by a click and by the program,
 // and the window shown again.  Each control's look with the focus differs
 // from its look without it.
-#include "ui_helpers/base/focus_mark.h"
+#include "ui_helpers/input_rules/focus_mark.h"
 
 #include <gtest/gtest.h>
 

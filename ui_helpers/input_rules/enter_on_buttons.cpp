@@ -1,11 +1,11 @@
-#include "ui_helpers/base/enter_on_buttons.h"
+#include "ui_helpers/input_rules/enter_on_buttons.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QToolButton>
 
-#include "ui_helpers/base/app_event_filter.h"
+#include "ui_helpers/input_rules/app_event_filter.h"
 
 namespace ui {
 namespace {

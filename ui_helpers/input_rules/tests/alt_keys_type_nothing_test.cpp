@@ -2,7 +2,7 @@
 // user's keys (the shortcuts of the window asked first): every kind of box
 // keeps what it holds, the window's Alt keys still press their controls,
 // and AltGr, the desktop's keys and an open menu's letters are left alone.
-#include "ui_helpers/base/alt_keys_type_nothing.h"
+#include "ui_helpers/input_rules/alt_keys_type_nothing.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "ui_helpers/base/focus_back.h"
+#include "ui_helpers/input_rules/focus_back.h"
 
 #include <QApplication>
 #include <QPointer>
 #include <QWidget>
 
-#include "ui_helpers/base/app_event_filter.h"
+#include "ui_helpers/input_rules/app_event_filter.h"
 
 namespace ui {
 namespace {

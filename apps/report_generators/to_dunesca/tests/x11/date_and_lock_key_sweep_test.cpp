@@ -1,0 +1,28 @@
+// ToDunesca's boxes and the keys that only change a modifier or a lock, pressed
+// through the X server (xdotool, real key codes) on a Spanish keyboard: in
+// every box of its window and of its folder dialog, Num Lock, Caps Lock,
+// Scroll Lock, Shift, Ctrl, Alt, AltGr, Super and Compose on their own keep
+// the focus and change nothing, and a date box opens its calendar by keys.
+#include "test_support/gui/date_and_lock_key_sweep.h"
+
+#include <gtest/gtest.h>
+
+#include "apps/report_generators/report_window/tests/report_alt_key_sweep.h"
+#include "apps/report_generators/to_dunesca/dunesca_window.h"
+
+namespace {
+
+class DunescaDateAndLockKeys : public ReportAltKeys<dunesca::wnPrincipal> {
+ protected:
+  DunescaDateAndLockKeys() : ReportAltKeys("ToDunesca", ".txt") {}
+};
+
+TEST_P(DunescaDateAndLockKeys, EveryBoxOfEachWindowKeepsTheFocusOnALoneModifierOrLock) {
+  EXPECT_EQ(SweepOfStarted("DUNESCA", [](QWidget* w) { return testing_support::SweepDateAndLockKeys(w); }),
+            "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktop, DunescaDateAndLockKeys, ::testing::Values(false, true),
+                         testing_support::DesktopName);
+
+}  // namespace
