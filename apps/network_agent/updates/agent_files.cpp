@@ -253,6 +253,7 @@ bool ReplaceWithCopy(const std::string& nativeSource, const std::string& nativeT
   // copy left goes at the next copy over the same file.
   osfile::AtomicFile file;
   if (!file.OpenNative(nativeTarget)) return false;
+  Step(UpdateStep::TempMade);
   char buf[65536];
   for (;;) {
     const ssize_t n = ::read(source.get(), buf, sizeof buf);
@@ -261,7 +262,11 @@ bool ReplaceWithCopy(const std::string& nativeSource, const std::string& nativeT
     if (n == 0) break;
     if (!file.Write(std::string_view(buf, static_cast<size_t>(n)))) return false;
   }
-  return file.Commit();
+  Step(UpdateStep::Written);
+  Step(UpdateStep::ModeSet);
+  if (!file.Commit()) return false;
+  Step(UpdateStep::Placed);
+  return true;
 }
 
 }  // namespace updates

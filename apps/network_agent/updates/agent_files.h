@@ -78,7 +78,8 @@ bool ProgramLacksRunBits(const std::string& serverName, const std::string& nativ
 bool PlaceUpdatedFile(const std::string& suiteFolder, const std::string& serverName,
                       const std::string& nativeTarget, const std::string& bytes, std::string& failure);
 
-// The steps of PlaceUpdatedFile, for tests that cut an update at each.
+// The steps of PlaceUpdatedFile and ReplaceWithCopy, for tests that cut
+// an update or a download at each.
 enum class UpdateStep {
   TempMade,  // the temporary file made, still empty
   Written,   // every byte in it

@@ -3,7 +3,8 @@
 // the file it places is the old one or the new one, whole; Quorvin.ini,
 // however the server spells it, holds this installation's fingerprints
 // and never the server's; a program new to the folder is runnable or
-// absent; and the next update leaves no temporary file behind.
+// absent; and the next update leaves no temporary file behind.  The copy
+// of a download into place is cut the same way.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -369,6 +370,60 @@ TEST_F(UpdateKillTest, AKillAtRandomLeavesTheOldFileOrTheNewOneWithAllItMustHold
       RunKilledAfter([&] { return Update(c); }, after);
       ExpectWholeAfterACut(c, false, true);
       ExpectTheNextUpdateMends(c);
+    }
+  }
+}
+
+TEST_F(UpdateKillTest, ADownloadKilledRightAfterEachStepOfItsCopyIntoPlaceIsThereWholeOrNotAtAll) {
+  const std::string bytes = kScript + std::string(200000, 'z');  // more than one piece of the copy
+  struct Download {
+    std::string why, target;  // in Instalables
+    std::optional<File> before;
+    File after;
+  } cases[] = {
+      {"the zip tool, new", "pkzip25.exe", std::nullopt, {bytes, 0644}},
+      {"an archive over an older one", "temp.zip", File{"viejo", 0600}, {bytes, 0600}},
+  };
+  const std::string downloaded = Path("descarga");
+  const auto complete = [&](const std::string& target) {
+    client_.FileTransfer_FileReadComplete(
+        target, 1, AsyncProperty{downloaded, static_cast<long long>(bytes.size()), 0, ""},
+        SuiteText("Instalables\\" + target));
+    return client_.FileTransfer_Success;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    const std::string target = SuiteNative("Instalables/" + c.target);
+    for (const UpdateStep at : kSteps) {
+      SCOPED_TRACE(StepName(at));
+      fs::remove_all(SuiteNative("Instalables"));
+      fs::create_directories(SuiteNative("Instalables"));
+      if (c.before) {
+        WriteBytes(target, c.before->bytes);
+        ::chmod(target.c_str(), c.before->mode);
+      }
+      WriteBytes(downloaded, bytes);
+      ASSERT_TRUE(KilledAt([&] { return complete(c.target); }, at));
+      struct stat st {};
+      const bool there = ::stat(target.c_str(), &st) == 0;
+      if (at == UpdateStep::Placed) {
+        ASSERT_TRUE(there);
+        EXPECT_EQ(ReadBytes(target), c.after.bytes);
+        EXPECT_EQ(st.st_mode & 07777, c.after.mode);
+      } else if (c.before) {
+        ASSERT_TRUE(there);
+        EXPECT_EQ(ReadBytes(target), c.before->bytes);
+      } else {
+        EXPECT_FALSE(there);
+      }
+      // The next download's copy places it whole and leaves nothing else.
+      WriteBytes(downloaded, bytes);
+      EXPECT_TRUE(complete(c.target)) << client_.LastFailure();
+      EXPECT_EQ(ReadBytes(target), c.after.bytes);
+      ASSERT_EQ(::stat(target.c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 07777, c.after.mode);
+      EXPECT_EQ(Entries(SuiteNative("Instalables")), std::set<std::string>{c.target});
+      EXPECT_FALSE(fs::exists(downloaded));
     }
   }
 }
