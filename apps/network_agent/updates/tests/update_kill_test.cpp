@@ -460,6 +460,16 @@ TEST_F(UpdateKillTest, SettingsFileNeighbours) {
     fs::remove(SuiteNative("Quorvin.ini"));
     fs::remove(SuiteNative("quorvin.ini"));
   }
+  // The suite folder's own file named through ".".
+  {
+    SCOPED_TRACE("through \".\"");
+    WriteBytes(SuiteNative("Quorvin.ini"), kOwnIni);
+    setup_.files[".\\QUORVIN.INI"] = Offer("p", kServedIni);
+    Serve();
+    EXPECT_TRUE(client_.UpdateIfIsPossible("E", "PC1", "Ostrevo", ".\\QUORVIN.INI", false));
+    EXPECT_EQ(ReadBytes(SuiteNative("Quorvin.ini")), kServedIniWithMine);
+    fs::remove(SuiteNative("Quorvin.ini"));
+  }
   // A Quorvin.ini in a folder of the suite folder is not the installation's.
   {
     SCOPED_TRACE("a folder's Quorvin.ini");
@@ -470,6 +480,36 @@ TEST_F(UpdateKillTest, SettingsFileNeighbours) {
     EXPECT_EQ(ReadBytes(SuiteNative("Cias/Quorvin.ini")), kServedIni);
     EXPECT_EQ(ReadBytes(SuiteNative("Quorvin.ini")), kOwnIni);
   }
+}
+
+TEST_F(UpdateKillTest, OnlyANameThatEndsInExeIsPlacedRunnable) {
+  struct Named {
+    std::string serverName, placed;
+    mode_t mode;
+  } cases[] = {
+      {"NUEVO.EXE", "NUEVO.EXE", 0755},
+      {"Sub\\prog.Exe", "Sub/prog.Exe", 0755},
+      {"Datos.exe.bak", "Datos.exe.bak", 0644},
+      {"exe", "exe", 0644},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.serverName);
+    setup_.files[c.serverName] = Offer("n", kScript);
+    Serve();
+    EXPECT_TRUE(client_.UpdateIfIsPossible("E", "PC1", "Ostrevo", c.serverName, false))
+        << client_.LastFailure();
+    struct stat st {};
+    ASSERT_EQ(::stat(SuiteNative(c.placed).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.mode);
+  }
+  // Under a mask that keeps the file from others, it stays theirs to run.
+  ::umask(077);
+  setup_.files["Privado.exe"] = Offer("p", kScript);
+  Serve();
+  EXPECT_TRUE(client_.UpdateIfIsPossible("E", "PC1", "Ostrevo", "Privado.exe", false));
+  struct stat st {};
+  ASSERT_EQ(::stat(SuiteNative("Privado.exe").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0700u);
 }
 
 TEST_F(UpdateKillTest, AnotherUsersProgramKeepsItsOwnerAndGetsRunBitsOnlyWhereItHadNone) {
