@@ -512,6 +512,24 @@ TEST_F(UpdateKillTest, OnlyANameThatEndsInExeIsPlacedRunnable) {
   EXPECT_EQ(st.st_mode & 07777, 0700u);
 }
 
+TEST_F(UpdateKillTest, WhatIsNoRegularFileIsNeverReplaced) {
+  ASSERT_EQ(::mkfifo(SuiteNative("Tuberia.exe").c_str(), 0644), 0);
+  ASSERT_EQ(::mkfifo(SuiteNative("Quorvin.ini").c_str(), 0644), 0);
+  fs::create_directories(SuiteNative("Carpeta.dbs"));
+  for (const std::string name : {"Tuberia.exe", "QUORVIN.INI", "Carpeta.dbs"}) {
+    SCOPED_TRACE(name);
+    setup_.files[name] = Offer("x", kScript);
+    Serve();
+    EXPECT_FALSE(client_.UpdateIfIsPossible("E", "PC1", "Ostrevo", name, false));
+    EXPECT_NE(client_.LastFailure(), "");
+  }
+  EXPECT_TRUE(fs::is_fifo(SuiteNative("Tuberia.exe")));
+  EXPECT_TRUE(fs::is_fifo(SuiteNative("Quorvin.ini")));
+  EXPECT_TRUE(fs::is_empty(SuiteNative("Carpeta.dbs")));
+  EXPECT_EQ(Entries(suite_),
+            (std::set<std::string>{"Instalables", "Tuberia.exe", "Quorvin.ini", "Carpeta.dbs"}));
+}
+
 TEST_F(UpdateKillTest, AnotherUsersProgramKeepsItsOwnerAndGetsRunBitsOnlyWhereItHadNone) {
   if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file another owner";
   struct Owned {
