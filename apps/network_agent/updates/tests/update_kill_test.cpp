@@ -16,10 +16,12 @@
 #include <random>
 #include <set>
 
+#include "apps/network_agent/updates/agent_actions.h"
 #include "apps/network_agent/updates/agent_files.h"
 #include "apps/network_agent/updates/tests/update_test_support.h"
 #include "core/base/event_pump.h"
 #include "core/base/win1252.h"
+#include "ui_helpers/base/ui_text.h"
 #include "ui_helpers/process/process.h"
 
 namespace {
@@ -250,9 +252,10 @@ class UpdateKillTest : public UpdateTest {
   mode_t oldMask_ = 022;
 };
 
-// The update in a child that stops right after `at` and waits there until
-// it is killed.  True when it got there and SIGKILL ended it.
-bool KilledAt(const std::function<bool()>& update, UpdateStep at) {
+// The update in a child that stops at the first step for which `here`
+// says so (called in the child at every step) and waits there until it is
+// killed.  True when it got there and SIGKILL ended it.
+bool KilledWhere(const std::function<bool()>& update, const std::function<bool(UpdateStep)>& here) {
   int told[2];
   if (::pipe(told) != 0) return false;
   const pid_t pid = ::fork();
@@ -260,7 +263,7 @@ bool KilledAt(const std::function<bool()>& update, UpdateStep at) {
     ::close(told[0]);
     pump::SetEventPump({});  // no window in the child
     updates::SetUpdateStepHook([&](UpdateStep s) {
-      if (s != at) return;
+      if (!here(s)) return;
       (void)!::write(told[1], "x", 1);
       for (;;) ::pause();
     });
@@ -276,6 +279,11 @@ bool KilledAt(const std::function<bool()>& update, UpdateStep at) {
   int status = 0;
   ::waitpid(pid, &status, 0);
   return stopped && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+// The same, stopped right after the step `at`.
+bool KilledAt(const std::function<bool()>& update, UpdateStep at) {
+  return KilledWhere(update, [at](UpdateStep s) { return s == at; });
 }
 
 // The update in a child, SIGKILLed `after` its start unless it ended
@@ -425,6 +433,111 @@ TEST_F(UpdateKillTest, ADownloadKilledRightAfterEachStepOfItsCopyIntoPlaceIsTher
       EXPECT_EQ(Entries(SuiteNative("Instalables")), std::set<std::string>{c.target});
       EXPECT_FALSE(fs::exists(downloaded));
     }
+  }
+}
+
+// The unattended update of the suite's group as the agent runs it: its
+// list brings Quorvin.ini as the server spells it, a new program and one
+// that is here.
+class WholeUpdateKillTest : public UpdateKillTest {
+ protected:
+  void SetUp() override {
+    UpdateKillTest::SetUp();
+    for (const auto& row : AgentActions::ActionRows()) combo_.addItem(ui::Q(row));
+    Chdir();  // not in development mode
+  }
+  void Prepare() {
+    fs::remove_all(suite_);
+    fs::create_directories(suite_ + "/Instalables");
+    WriteBytes(SuiteNative("Quorvin.ini"), kOwnIni);
+    WriteBytes(SuiteNative("Pellamar.exe"), kOldScript);
+    ::chmod(SuiteNative("Pellamar.exe").c_str(), 0750);
+    setup_.lists["Ostrevo"] = "QUORVIN.INI\r\nNuevo.exe\r\nPellamar.exe\r\n";
+    setup_.files = {{"QUORVIN.INI", Offer("q", kServedIni)},
+                    {"Nuevo.exe", Offer("n", kScript)},
+                    {"Pellamar.exe", Offer("p", kScript)}};
+    Serve();
+  }
+  bool Run() {
+    automatic_ = true;
+    combo_.setCurrentIndex(0);
+    actions_.cmdAccion_Click();
+    return true;
+  }
+  std::optional<File> At(const std::string& name) const {
+    struct stat st {};
+    if (::lstat(SuiteNative(name).c_str(), &st) != 0) return std::nullopt;
+    return File{ReadBytes(SuiteNative(name)), st.st_mode & 07777};
+  }
+  // Each file old or new, whole; this installation's fingerprints alone;
+  // nothing else beside them but temporary files no reader takes.
+  void ExpectWhole() {
+    EXPECT_EQ(updates::ReadQuorvinIni(ctx_.SuiteFolder, updates::kTrustedSection, "Vordane.exe"), kMine);
+    EXPECT_EQ(updates::ReadQuorvinIni(ctx_.SuiteFolder, updates::kTrustedSection, "Otro.exe"), "");
+    const std::string role = updates::ReadQuorvinIni(ctx_.SuiteFolder, "PCs", "PC1");
+    EXPECT_TRUE(role == "" || role == "cliente") << role;
+    const std::optional<File> nuevo = At("Nuevo.exe");
+    if (nuevo) {
+      EXPECT_EQ(nuevo->bytes, kScript);
+      EXPECT_EQ(nuevo->mode, 0755u);
+    }
+    const std::optional<File> pellamar = At("Pellamar.exe");
+    ASSERT_TRUE(pellamar);
+    EXPECT_TRUE(pellamar->bytes == kScript || pellamar->bytes == kOldScript) << pellamar->bytes;
+    EXPECT_EQ(pellamar->mode, 0750u);
+    for (const std::string& e : Entries(suite_)) {
+      if (e == "Instalables" || e == "Quorvin.ini" || e == "Pellamar.exe" || e == "Nuevo.exe") continue;
+      SCOPED_TRACE(e);
+      EXPECT_EQ(e[0], '.');
+      for (const char* mask : {"*.ini", "*.exe", "*.INI"}) EXPECT_FALSE(ospath::MaskMatch(mask, e)) << mask;
+    }
+  }
+  // The next update brings every file and leaves nothing else.
+  void ExpectTheNextUpdateMends() {
+    updates::SetUpdateStepHook({});
+    Run();
+    EXPECT_EQ(ReadBytes(SuiteNative("Pellamar.exe")), kScript);
+    const std::optional<File> nuevo = At("Nuevo.exe");
+    ASSERT_TRUE(nuevo);
+    EXPECT_EQ(nuevo->bytes, kScript);
+    EXPECT_EQ(nuevo->mode, 0755u);
+    EXPECT_EQ(updates::ReadQuorvinIni(ctx_.SuiteFolder, updates::kTrustedSection, "Vordane.exe"), kMine);
+    EXPECT_EQ(updates::ReadQuorvinIni(ctx_.SuiteFolder, updates::kTrustedSection, "Otro.exe"), "");
+    EXPECT_EQ(updates::ReadQuorvinIni(ctx_.SuiteFolder, "PCs", "PC1"), "cliente");
+    EXPECT_NE(updates::ReadQuorvinIni(ctx_.SuiteFolder, "Actualizacion", "Ultima vez"), "");
+    EXPECT_EQ(Entries(suite_),
+              (std::set<std::string>{"Instalables", "Nuevo.exe", "Pellamar.exe", "Quorvin.ini"}));
+  }
+
+  AgentActions actions_{ctx_, client_};
+};
+
+TEST_F(WholeUpdateKillTest, KilledRightAfterEachWriteAndRenameOfEachFileThenUpdatedAgain) {
+  // Four steps for each of the three files, and none after them.
+  for (size_t k = 1; k <= 13; ++k) {
+    SCOPED_TRACE("killed at step " + std::to_string(k));
+    Prepare();
+    size_t step = 0;
+    const bool killed = KilledWhere([&] { return Run(); }, [&](UpdateStep) { return ++step == k; });
+    EXPECT_EQ(killed, k <= 12);
+    ExpectWhole();
+    ExpectTheNextUpdateMends();
+  }
+}
+
+TEST_F(WholeUpdateKillTest, KilledAtRandomThenUpdatedAgain) {
+  Prepare();
+  const Timing t = TimeInChild([&] { return Run(); });
+  std::mt19937 random(17122026);
+  std::uniform_int_distribution<long long> anywhere(0, t.ended.count());
+  for (int i = 0; i < 8; ++i) {
+    const std::chrono::microseconds after(anywhere(random));
+    SCOPED_TRACE("killed after " + std::to_string(after.count()) + " us of " +
+                 std::to_string(t.ended.count()));
+    Prepare();
+    RunKilledAfter([&] { return Run(); }, after);
+    ExpectWhole();
+    ExpectTheNextUpdateMends();
   }
 }
 
