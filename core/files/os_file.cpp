@@ -495,6 +495,19 @@ bool AtomicFile::Write(std::string_view data) {
   return ok_;
 }
 
+mode_t AtomicFile::Mode() const {
+  const posix_io::StatResult st = fd_ ? posix_io::Fstat(fd_.get()) : posix_io::StatResult{};
+  return st ? st.st.st_mode & 07777 : 0;
+}
+
+bool AtomicFile::SetMode(mode_t mode) {
+  if (!fd_) {
+    errno = EBADF;
+    return false;
+  }
+  return ::fchmod(fd_.get(), mode & 07777) == 0;
+}
+
 bool AtomicFile::Commit() {
   if (!fd_) return false;
   bool ok = ok_;

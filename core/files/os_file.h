@@ -127,6 +127,13 @@ class AtomicFile {
   // False once a write has failed (errno: that write's); the file is then
   // never committed.
   bool Write(std::string_view data);
+  // The permission bits the file gets at Commit: the old file's, or a new
+  // file's as the umask left them; 0 when not open.
+  mode_t Mode() const;
+  // Other permission bits for the file before Commit (a program's run
+  // bits), so it is placed with them; false (errno set) when not open or
+  // the change fails.
+  bool SetMode(mode_t mode);
   // True when the file now holds every byte written; otherwise errno is the
   // failed write's, sync's or rename's (ESTALE: the file of a lock whose
   // path no longer reaches the file it locked, which is then left as it

@@ -8,6 +8,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <filesystem>
+#include <optional>
 
 #include "core/base/posix_io.h"
 #include "core/base/process_table.h"
@@ -74,16 +75,6 @@ std::vector<std::string> TrustedLinesOf(const clsINI& ini) {
   return lines;
 }
 
-}  // namespace
-
-std::vector<std::string> TrustedLines(const std::string& suiteFolder) {
-  clsINI ini;
-  ini.ReadIniFile(QuorvinIni(suiteFolder));
-  return TrustedLinesOf(ini);
-}
-
-namespace {
-
 // The INI's text with `kept` in place of its fingerprint lines: every line
 // but the fingerprints', then the fingerprints kept.
 std::string WithTrustedLines(const clsINI& ini, const std::vector<std::string>& kept) {
@@ -103,33 +94,35 @@ std::string WithTrustedLines(const clsINI& ini, const std::vector<std::string>& 
   return text;
 }
 
-}  // namespace
-
-void KeepTrustedLines(const std::string& suiteFolder, const std::vector<std::string>& kept) {
-  const std::string file = QuorvinIni(suiteFolder);
-  clsINI ini;
-  ini.ReadIniFile(file);
-  if (ini.LoadFailed() || TrustedLinesOf(ini) == kept) return;
-  osfile::WriteAtomic(file, WithTrustedLines(ini, kept));
-}
-
-bool KeepTrustedLinesOf(const std::string& fromNative, const std::string& intoNative) {
-  std::vector<std::string> kept;
-  if (posix_io::Lstat(fromNative)) {
-    std::string text;
-    osfile::FileStamp stamp;
-    if (osfile::ReadNative(fromNative, text, &stamp) != osfile::ReadStatus::Ok) return false;
-    clsINI ini;
-    ini.ReadIniText("", text, stamp);
-    kept = TrustedLinesOf(ini);
-  }
+// The fingerprint lines that the file holds; none when it is missing (no
+// entry at all), nothing when it is there but cannot be read.
+std::optional<std::vector<std::string>> TrustedLinesOfFile(const std::string& native) {
+  if (!posix_io::Lstat(native)) return std::vector<std::string>{};
   std::string text;
   osfile::FileStamp stamp;
-  if (osfile::ReadNative(intoNative, text, &stamp) != osfile::ReadStatus::Ok) return false;
+  if (osfile::ReadNative(native, text, &stamp) != osfile::ReadStatus::Ok) return std::nullopt;
   clsINI ini;
   ini.ReadIniText("", text, stamp);
-  if (TrustedLinesOf(ini) == kept) return true;
-  return osfile::WriteAtomicNative(intoNative, WithTrustedLines(ini, kept), 0600);
+  return TrustedLinesOf(ini);
+}
+
+// The INI text with `kept` in place of its fingerprint lines; the text as
+// it is where it holds those already.
+std::string TextWithTrustedLines(std::string text, const std::vector<std::string>& kept) {
+  clsINI ini;
+  ini.ReadIniText("", text, osfile::FileStamp{});
+  return TrustedLinesOf(ini) == kept ? text : WithTrustedLines(ini, kept);
+}
+
+}  // namespace
+
+bool KeepTrustedLinesOf(const std::string& fromNative, const std::string& intoNative) {
+  const std::optional<std::vector<std::string>> kept = TrustedLinesOfFile(fromNative);
+  if (!kept) return false;
+  std::string text;
+  if (osfile::ReadNative(intoNative, text) != osfile::ReadStatus::Ok) return false;
+  const std::string now = TextWithTrustedLines(text, *kept);
+  return now == text || osfile::WriteAtomicNative(intoNative, now, 0600);
 }
 
 std::string Sha256OfFile(const std::string& nativeFile) {
@@ -186,34 +179,94 @@ std::string LocalCopyOf(const std::string& suitePath) {
   return osfile::Exists(bare) && !osfile::IsDir(bare) ? bare : suitePath;
 }
 
-void MakeNewProgramRunnable(const std::string& suitePath) {
-  if (!NamesProgram(suitePath)) return;
-  const std::string native = ospath::Native(suitePath);
-  if (native.empty()) return;
-  const posix_io::StatResult st = posix_io::Stat(native);
-  if (!st || !S_ISREG(st.st.st_mode)) return;
-  // Whoever may read it may run it, as the file-creation mask left it.
-  const mode_t mode = st.st.st_mode & 07777;
-  ::chmod(native.c_str(), mode | ((mode & 0444) >> 2));
+bool ProgramLacksRunBits(const std::string& serverName, const std::string& nativeLocal) {
+  if (!NamesProgram(serverName) || nativeLocal.empty()) return false;
+  const posix_io::StatResult st = posix_io::Stat(nativeLocal);
+  return st && S_ISREG(st.st.st_mode) && (st.st.st_mode & 0111) == 0;
 }
 
-bool ReplaceWithCopy(const std::string& nativeSource, const std::string& nativeTarget) {
-  std::error_code ec;
-  const fs::path target(nativeTarget);
-  fs::create_directories(target.parent_path(), ec);
-  std::string tmpl = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
-  if (!posix_io::UniqueFd(::mkstemp(tmpl.data()))) return false;  // the name is ours now
-  bool ok = fs::copy_file(nativeSource, tmpl, fs::copy_options::overwrite_existing, ec) && !ec;
-  if (ok) {
-    // A program keeps being a program after its update.
-    const posix_io::StatResult st = posix_io::Stat(nativeTarget);
-    ::chmod(tmpl.c_str(), st ? (st.st.st_mode & 07777) : 0644);
-    // On disk before it takes the old file's place.
-    if (const posix_io::UniqueFd f(::open(tmpl.c_str(), O_RDONLY)); f) ok = ::fsync(f.get()) == 0;
-    if (ok) ok = ::rename(tmpl.c_str(), nativeTarget.c_str()) == 0;
+namespace {
+
+std::function<void(UpdateStep)>& UpdateHook() {
+  static std::function<void(UpdateStep)> hook;
+  return hook;
+}
+
+void Step(UpdateStep s) {
+  if (UpdateHook()) UpdateHook()(s);
+}
+
+// A name of the suite folder itself (not of a folder in it) that is
+// Quorvin.ini in any letter case.
+bool IsSettingsFile(const std::string& suiteFolder, const std::string& nativeTarget) {
+  const fs::path target = fs::path(nativeTarget).lexically_normal();
+  if (!win1252::EqualsNoCase(ospath::FromNative(target.filename().string()), "Quorvin.ini")) return false;
+  const std::string folder = ospath::Native(suiteFolder);
+  return !folder.empty() && target.parent_path() == (fs::path(folder) / "").lexically_normal().parent_path();
+}
+
+}  // namespace
+
+bool PlaceUpdatedFile(const std::string& suiteFolder, const std::string& serverName,
+                      const std::string& nativeTarget, const std::string& bytes, std::string& failure) {
+  const auto fail = [&](const char* why) {
+    failure = win1252::FromUtf8(why);
+    return false;
+  };
+  if (nativeTarget.empty()) return fail("el nombre de fichero no es válido");
+  std::string content = bytes;
+  if (IsSettingsFile(suiteFolder, nativeTarget)) {
+    const std::string own = ospath::Native(QuorvinIni(suiteFolder));
+    const std::optional<std::vector<std::string>> kept = own.empty() ? std::nullopt : TrustedLinesOfFile(own);
+    if (!kept)
+      return fail(
+          "no pudo leerse Quorvin.ini de esta instalación, y sin él no se conservarían las huellas de los "
+          "programas verificados");
+    content = TextWithTrustedLines(std::move(content), *kept);
   }
-  if (!ok) ::unlink(tmpl.c_str());
-  return ok;
+  std::error_code ec;
+  fs::create_directories(fs::path(nativeTarget).parent_path(), ec);
+  osfile::AtomicFile file;
+  if (!file.OpenNative(nativeTarget)) return fail("no pudo guardarse el fichero");
+  Step(UpdateStep::TempMade);
+  if (!file.Write(content)) return fail("no pudo guardarse el fichero");
+  Step(UpdateStep::Written);
+  // Whoever may read it may run it, as the file-creation mask left it.
+  if (const mode_t mode = file.Mode(); NamesProgram(serverName) && (mode & 0111) == 0)
+    if (!file.SetMode(mode | ((mode & 0444) >> 2))) return fail("no pudo guardarse el fichero");
+  Step(UpdateStep::ModeSet);
+  if (!file.Commit()) return fail("no pudo guardarse el fichero");
+  Step(UpdateStep::Placed);
+  return true;
+}
+
+void SetUpdateStepHook(std::function<void(UpdateStep)> hook) { UpdateHook() = std::move(hook); }
+
+bool ReplaceWithCopy(const std::string& nativeSource, const std::string& nativeTarget) {
+  const posix_io::UniqueFd source(::open(nativeSource.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  const posix_io::StatResult st = source ? posix_io::Fstat(source.get()) : posix_io::StatResult{};
+  if (!st || !S_ISREG(st.st.st_mode)) return false;
+  std::error_code ec;
+  fs::create_directories(fs::path(nativeTarget).parent_path(), ec);
+  // A program keeps being a program after its update: the file written
+  // keeps the mode of the one it replaces.  A temporary file that a cut
+  // copy left goes at the next copy over the same file.
+  osfile::AtomicFile file;
+  if (!file.OpenNative(nativeTarget)) return false;
+  Step(UpdateStep::TempMade);
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = ::read(source.get(), buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) break;
+    if (!file.Write(std::string_view(buf, static_cast<size_t>(n)))) return false;
+  }
+  Step(UpdateStep::Written);
+  Step(UpdateStep::ModeSet);
+  if (!file.Commit()) return false;
+  Step(UpdateStep::Placed);
+  return true;
 }
 
 }  // namespace updates

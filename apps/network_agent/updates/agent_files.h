@@ -3,6 +3,7 @@
 // of the programs it starts from what the server delivered, ending the
 // programs that run from a file about to be replaced, and replacing a file
 // from a downloaded copy.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,13 +28,11 @@ void AgentLog(const std::string& suiteFolder, const std::string& operation, cons
 // hexadecimal digits) under the program's name ("Vordane.exe").
 inline constexpr const char* kTrustedSection = "Programas verificados";
 
-// The fingerprint lines ("key=value") of Quorvin.ini as they stand.  A
-// copy of Quorvin.ini that comes from the server (an update of the file, a
-// restored configuration) must not bring fingerprints of its own, or the
-// server could vouch for the programs it sends: KeepTrustedLines puts the
-// lines taken before back in place of whatever the file holds now.
-std::vector<std::string> TrustedLines(const std::string& suiteFolder);
-void KeepTrustedLines(const std::string& suiteFolder, const std::vector<std::string>& kept);
+// A copy of Quorvin.ini that comes from the server (an update of the
+// file, a restored configuration) must not bring fingerprints of its own,
+// or the server could vouch for the programs it sends: the copy gets this
+// installation's fingerprint lines ("key=value") in place of its own
+// before it takes the file's place.
 // The fingerprint lines of `fromNative` (this installation's Quorvin.ini;
 // none when it is missing) written in place of those of `intoNative` (a
 // copy about to take its place).  False when either cannot be read, or the
@@ -57,9 +56,38 @@ void EndProgramsRunningFrom(const std::string& nativeFile);
 // The local copy of a file of the suite folder as the server names it: a
 // program "X.exe" that lies here only as "X" is that "X".
 std::string LocalCopyOf(const std::string& suitePath);
-// A program file newly written from the server ("*.exe") can be started
-// like the one it stands for; files that were there keep their mode.
-void MakeNewProgramRunnable(const std::string& suitePath);
+// Whether the update must ask for the file as it asks for a missing one:
+// the server names a program ("*.exe") and its local copy lies here as a
+// regular file without any run bit (an update cut short before it was
+// made runnable, by an older agent), so it is fetched whole again and
+// placed runnable rather than taken as installed.
+bool ProgramLacksRunBits(const std::string& serverName, const std::string& nativeLocal);
+
+// Puts the bytes an update brought in place of the file (`serverName` as
+// the server gave it, `nativeTarget` its local copy), whole: they go to a
+// temporary file beside it with everything the file must hold, are synced
+// and only then renamed over it, so a cut at any point leaves the old file
+// or the new one, never one without what it must hold:
+//  - a file of the suite folder named as Quorvin.ini in any letter case
+//    holds this installation's fingerprint lines, never the server's;
+//  - a program ("*.exe") that would lie here without any run bit (new to
+//    the folder, or left so) gets them where it may be read, as the
+//    file-creation mask left it; other files keep their mode.
+// Missing folders are created.  False with a Spanish `failure` when it
+// could not be placed; the old file then stays as it was.
+bool PlaceUpdatedFile(const std::string& suiteFolder, const std::string& serverName,
+                      const std::string& nativeTarget, const std::string& bytes, std::string& failure);
+
+// The steps of PlaceUpdatedFile and ReplaceWithCopy, for tests that cut
+// an update or a download at each.
+enum class UpdateStep {
+  TempMade,  // the temporary file made, still empty
+  Written,   // every byte in it
+  ModeSet,   // its mode final, not yet renamed
+  Placed,    // renamed over the file
+};
+// Runs at each step; an empty function takes it away.
+void SetUpdateStepHook(std::function<void(UpdateStep)> hook);
 
 // Replaces the file with a copy of the source through a temporary file in
 // the same folder and a rename, creating missing folders; the old file

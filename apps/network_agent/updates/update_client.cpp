@@ -86,7 +86,18 @@ bool UpdateClient::UpdateIfIsPossible(const std::string& Empresa, const std::str
     return false;
   }
   const std::string local = updates::LocalCopyOf(SuiteFile(FileName));
-  const std::string version = ForceDownload ? "0" : AddsShell::File_GetVersion(local);
+  // The copy on disk is replaced whole by a rename, never deleted first, so
+  // a write that fails leaves the old file.
+  const std::string native = ospath::Native(local);
+  if (native.empty()) {
+    lastFailure_ = win1252::FromUtf8("el nombre de fichero no es válido");
+    return false;
+  }
+  // A program that lies here without its run bits is not installed yet.
+  const std::string version = ForceDownload ? "0"
+                              : updates::ProgramLacksRunBits(FileName, native)
+                                  ? "0.0.0.0"
+                                  : AddsShell::File_GetVersion(local);
   const std::string url = updates::GetFileUrl(Server(), Empresa, Group, PCName, FileName, version);
   agentui::SetTag(ctx_.LabelAvance, FileName);
 
@@ -106,26 +117,14 @@ bool UpdateClient::UpdateIfIsPossible(const std::string& Empresa, const std::str
     return false;
   }
 
-  // The copy on disk is replaced whole by a rename, never deleted first, so
-  // a write that fails leaves the old file.
-  const std::string native = ospath::Native(local);
-  if (native.empty()) {
-    lastFailure_ = win1252::FromUtf8("el nombre de fichero no es válido");
-    return false;
-  }
   if (!updates::ProgramToEnd(FileName).empty()) {
     updates::EndProgramsRunningFrom(native);
     AddsDateTime::DateTime_PausaTimer(2);
   }
-  const bool isNew = !osfile::Exists(local);
-  const std::vector<std::string> trusted = updates::TrustedLines(ctx_.SuiteFolder);
-  bool saved = false;
-  AddsFile::File_SaveBinary(local, answer.body, saved);
-  // The file may have been Quorvin.ini itself, under any spelling.
-  if (saved) updates::KeepTrustedLines(ctx_.SuiteFolder, trusted);
-  if (saved && isNew) updates::MakeNewProgramRunnable(local);
-  if (!saved) lastFailure_ = win1252::FromUtf8("no pudo guardarse el fichero");
-  return saved;
+  // Written whole with all it must hold (Quorvin.ini, under any spelling,
+  // this installation's fingerprints; a new program its run bits) before
+  // it takes the old file's place.
+  return updates::PlaceUpdatedFile(ctx_.SuiteFolder, FileName, native, answer.body, lastFailure_);
 }
 
 bool UpdateClient::DownloadAndRun(const std::string& FileName, const std::string& CommandLine,

@@ -16,6 +16,7 @@
 
 #include "core/base/win1252.h"
 #include "core/files/os_file.h"
+#include "test_support/file_bytes.h"
 #include "test_support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -200,6 +201,45 @@ TEST_F(OsPathTest, WholeFileReadsFindWhatTheResolverFinds) {
       EXPECT_EQ(stamp.modified, st.st_mtime);
     }
   }
+}
+
+TEST_F(OsPathTest, AtomicFileTellsTheModeItWillPlaceAndPlacesTheOneItIsGiven) {
+  const mode_t mask = ::umask(027);
+  WriteBytes(Path("viejo"), "v");
+  ::chmod(Path("viejo").c_str(), 0604);
+  struct Case {
+    std::string name;
+    mode_t told, given;
+  } cases[] = {
+      {"nuevo", 0640, 0750},  // a new file: its bits as the mask leaves them
+      {"viejo", 0604, 0705},  // the old file's bits
+      {"igual", 0640, 0640},  // left as told
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    osfile::AtomicFile f;
+    ASSERT_TRUE(f.Open(Path(c.name)));
+    EXPECT_EQ(f.Mode(), c.told);
+    EXPECT_TRUE(f.Write("nuevo"));
+    EXPECT_TRUE(f.SetMode(c.given));
+    EXPECT_EQ(f.Mode(), c.given);
+    // Not yet in place: what stands there is the old file or nothing.
+    struct stat st {};
+    if (c.name == "viejo") {
+      ASSERT_EQ(::stat(Path(c.name).c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 07777, 0604u);
+    } else {
+      EXPECT_NE(::stat(Path(c.name).c_str(), &st), 0);
+    }
+    EXPECT_TRUE(f.Commit());
+    ASSERT_EQ(::stat(Path(c.name).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.given);
+    EXPECT_EQ(ReadBytes(Path(c.name)), "nuevo");
+    // Nothing open any more.
+    EXPECT_EQ(f.Mode(), 0u);
+    EXPECT_FALSE(f.SetMode(0600));
+  }
+  ::umask(mask);
 }
 
 TEST_F(OsPathTest, AtomicFileInPiecesReplacesWholeOrNotAtAll) {
