@@ -113,23 +113,32 @@ void KeepTrustedLines(const std::string& suiteFolder, const std::vector<std::str
   osfile::WriteAtomic(file, WithTrustedLines(ini, kept));
 }
 
-bool KeepTrustedLinesOf(const std::string& fromNative, const std::string& intoNative) {
+bool KeepTrustedLinesOf(const std::string& fromNative, const std::string& intoNative,
+                        TrustedLinesFailure* failed) {
+  const auto failing = [&](TrustedLinesFailure::Step step) {
+    if (failed) *failed = {step, errno};
+    return false;
+  };
   std::vector<std::string> kept;
   if (posix_io::Lstat(fromNative)) {
     std::string text;
     osfile::FileStamp stamp;
-    if (osfile::ReadNative(fromNative, text, &stamp) != osfile::ReadStatus::Ok) return false;
+    if (osfile::ReadNative(fromNative, text, &stamp) != osfile::ReadStatus::Ok)
+      return failing(TrustedLinesFailure::Step::ReadingInstalled);
     clsINI ini;
     ini.ReadIniText("", text, stamp);
     kept = TrustedLinesOf(ini);
   }
   std::string text;
   osfile::FileStamp stamp;
-  if (osfile::ReadNative(intoNative, text, &stamp) != osfile::ReadStatus::Ok) return false;
+  if (osfile::ReadNative(intoNative, text, &stamp) != osfile::ReadStatus::Ok)
+    return failing(TrustedLinesFailure::Step::ReadingCopy);
   clsINI ini;
   ini.ReadIniText("", text, stamp);
   if (TrustedLinesOf(ini) == kept) return true;
-  return osfile::WriteAtomicNative(intoNative, WithTrustedLines(ini, kept), 0600);
+  if (!osfile::WriteAtomicNative(intoNative, WithTrustedLines(ini, kept), 0600))
+    return failing(TrustedLinesFailure::Step::WritingCopy);
+  return true;
 }
 
 std::string Sha256OfFile(const std::string& nativeFile) {
