@@ -116,13 +116,21 @@ std::string TextWithTrustedLines(std::string text, const std::vector<std::string
 
 }  // namespace
 
-bool KeepTrustedLinesOf(const std::string& fromNative, const std::string& intoNative) {
+bool KeepTrustedLinesOf(const std::string& fromNative, const std::string& intoNative,
+                        TrustedLinesFailure* failed) {
+  const auto failing = [&](TrustedLinesFailure::Step step) {
+    if (failed) *failed = {step, errno};
+    return false;
+  };
   const std::optional<std::vector<std::string>> kept = TrustedLinesOfFile(fromNative);
-  if (!kept) return false;
+  if (!kept) return failing(TrustedLinesFailure::Step::ReadingInstalled);
   std::string text;
-  if (osfile::ReadNative(intoNative, text) != osfile::ReadStatus::Ok) return false;
+  if (osfile::ReadNative(intoNative, text) != osfile::ReadStatus::Ok)
+    return failing(TrustedLinesFailure::Step::ReadingCopy);
   const std::string now = TextWithTrustedLines(text, *kept);
-  return now == text || osfile::WriteAtomicNative(intoNative, now, 0600);
+  if (now != text && !osfile::WriteAtomicNative(intoNative, now, 0600))
+    return failing(TrustedLinesFailure::Step::WritingCopy);
+  return true;
 }
 
 std::string Sha256OfFile(const std::string& nativeFile) {

@@ -36,8 +36,15 @@ inline constexpr const char* kTrustedSection = "Programas verificados";
 // The fingerprint lines of `fromNative` (this installation's Quorvin.ini;
 // none when it is missing) written in place of those of `intoNative` (a
 // copy about to take its place).  False when either cannot be read, or the
-// copy cannot be written: the fingerprints would then be lost.
-bool KeepTrustedLinesOf(const std::string& fromNative, const std::string& intoNative);
+// copy cannot be written: the fingerprints would then be lost; `failed`,
+// when given, then tells which of the three failed and the system's error
+// number.
+struct TrustedLinesFailure {
+  enum class Step { None, ReadingInstalled, ReadingCopy, WritingCopy } step = Step::None;
+  int error = 0;
+};
+bool KeepTrustedLinesOf(const std::string& fromNative, const std::string& intoNative,
+                        TrustedLinesFailure* failed = nullptr);
 
 // The SHA-256 of the file as 64 lower-case hexadecimal digits; "" when it
 // cannot be read.

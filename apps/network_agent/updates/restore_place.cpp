@@ -35,7 +35,10 @@ using posix_io::UniqueFd;
 constexpr const char* kKeptSub = "anteriores";
 constexpr const char* kJournal = "diario";
 constexpr const char* kJournalTemp = "diario.tmp";
-constexpr const char* kHeader = "Quorvin restauracion 2";
+constexpr const char* kHeader = "Quorvin restauracion 3";
+// The journal of the build before, without checksums: what a restore of
+// this installation's left pending is read as it was written.
+constexpr const char* kHeaderWithoutSums = "Quorvin restauracion 2";
 constexpr const char* kEnd = "fin";
 // The one decision appended to a journal: put back, never finish.
 constexpr const char* kUndoing = "deshaciendo";
@@ -110,8 +113,12 @@ struct Entry {
   std::string was;       // the Identity of the target before ("-": none)
 };
 struct Journal {
+  bool withSums = true;  // written by this build
   bool undoing = false;
   std::vector<Entry> entries;
+  // The journal's bytes that are whole: a line cut while it was appended
+  // lies after them.
+  off_t length = 0;
 };
 
 // Names may hold any byte but NUL: tabs, line ends and "%" are written as
@@ -187,39 +194,64 @@ bool SyncFolder(const std::string& dir) {
   return fd && ::fsync(fd.get()) == 0;
 }
 
+std::string SumOf(std::string_view bytes) {
+  Sum sum;
+  sum.Add(bytes.data(), bytes.size());
+  return sum.Hex();
+}
+
+// The decision to put back, as the journal's own format appends it: with
+// the checksum of its bytes, or as the build before wrote it.
+std::string UndoingLine(const Journal& j) {
+  return j.withSums ? std::string(kUndoing) + "\t" + SumOf(kUndoing) : std::string(kUndoing);
+}
+
 // The journal's plan on disk, whole or not at all: its temporary, synced,
-// renamed over the last one, and the folder synced.
-bool WriteJournal(const std::string& aside, const Journal& j) {
+// renamed over the last one, and the folder synced.  Its last line holds
+// the number of files and the checksum of every byte before it.
+bool WriteJournal(const std::string& aside, Journal& j) {
   std::string text = std::string(kHeader) + "\n";
   for (const Entry& e : j.entries)
     text += Escape(e.target) + "\t" + Escape(e.unpacked) + "\t" +
             (e.kept.empty() ? kNothing : Escape(e.kept)) + "\t" + e.now + "\t" + e.was + "\n";
-  text += std::string(kEnd) + "\t" + std::to_string(j.entries.size()) + "\n";
-  if (j.undoing) text += std::string(kUndoing) + "\n";
+  text += std::string(kEnd) + "\t" + std::to_string(j.entries.size()) + "\t" + SumOf(text) + "\n";
+  if (j.undoing) text += UndoingLine(j) + "\n";
   const std::string temp = aside + "/" + kJournalTemp;
   ::unlink(temp.c_str());
   UniqueFd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (!fd || !posix_io::WriteAll(fd.get(), text) || ::fsync(fd.get()) != 0 || !fd.Close()) {
+    const posix_io::KeepErrno keep;
     ::unlink(temp.c_str());
     return false;
   }
   if (::rename(temp.c_str(), (aside + "/" + kJournal).c_str()) != 0) {
+    const posix_io::KeepErrno keep;
     ::unlink(temp.c_str());
     return false;
   }
+  j.withSums = true;
+  j.length = static_cast<off_t>(text.size());
   return SyncFolder(aside);
 }
 
-// A decision, on disk before it is acted on: one line appended, synced.
+// A decision, on disk before it is acted on: one line written after the
+// journal's whole bytes (what a cut left of a line before goes), synced.
 // A cut while it is written leaves a line without its end, which the
 // reader takes for one never written.
-bool AppendToJournal(const std::string& aside, const std::string& line) {
-  UniqueFd fd(::open((aside + "/" + kJournal).c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC));
-  return fd && posix_io::WriteAll(fd.get(), line + "\n") && ::fdatasync(fd.get()) == 0 && fd.Close();
+bool AppendToJournal(const std::string& aside, Journal& j) {
+  const UniqueFd fd(::open((aside + "/" + kJournal).c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
+  const std::string line = UndoingLine(j) + "\n";
+  if (!fd || ::ftruncate(fd.get(), j.length) != 0 || ::lseek(fd.get(), j.length, SEEK_SET) != j.length ||
+      !posix_io::WriteAll(fd.get(), line) || ::fdatasync(fd.get()) != 0)
+    return false;
+  j.length += static_cast<off_t>(line.size());
+  j.undoing = true;
+  return true;
 }
 
 // The journal as written, or nothing when it is not one whole journal of
-// ours, with paths only where a restore puts them.
+// ours (its checksums hold, where it has them), with paths only where a
+// restore puts them.
 std::optional<Journal> ReadJournal(const std::string& aside) {
   const UniqueFd fd(::open((aside + "/" + kJournal).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (!fd) return std::nullopt;
@@ -235,13 +267,20 @@ std::optional<Journal> ReadJournal(const std::string& aside) {
     text.append(buf, static_cast<size_t>(n));
     if (text.size() > static_cast<size_t>(kJournalLimit)) return std::nullopt;
   }
-  // A last line without its end was cut while it was appended.
-  text.erase(text.find_last_of('\n') == std::string::npos ? 0 : text.find_last_of('\n'));
-  const std::vector<std::string> lines = tools::Split(text, '\n');
-  if (lines.size() < 2 || lines[0] != kHeader) return std::nullopt;
   Journal j;
-  size_t i = 1;
+  // A last line without its end was cut while it was appended.
+  const size_t lastEnd = text.find_last_of('\n');
+  j.length = lastEnd == std::string::npos ? 0 : static_cast<off_t>(lastEnd + 1);
+  text.erase(lastEnd == std::string::npos ? 0 : lastEnd);
+  const std::vector<std::string> lines = tools::Split(text, '\n');
+  if (lines.size() < 2) return std::nullopt;
+  if (lines[0] == kHeaderWithoutSums)
+    j.withSums = false;
+  else if (lines[0] != kHeader)
+    return std::nullopt;
+  size_t i = 1, planBytes = lines[0].size() + 1;
   for (; i < lines.size() && lines[i].rfind(std::string(kEnd) + "\t", 0) != 0; ++i) {
+    planBytes += lines[i].size() + 1;
     const std::vector<std::string> f = tools::Split(lines[i], '\t');
     if (f.size() != 5) return std::nullopt;
     Entry e;
@@ -258,10 +297,11 @@ std::optional<Journal> ReadJournal(const std::string& aside) {
     e.was = f[4];
     j.entries.push_back(std::move(e));
   }
-  if (i >= lines.size() || lines[i] != std::string(kEnd) + "\t" + std::to_string(j.entries.size()))
-    return std::nullopt;
+  std::string end = std::string(kEnd) + "\t" + std::to_string(j.entries.size());
+  if (j.withSums) end += "\t" + SumOf(std::string_view(text).substr(0, planBytes));
+  if (i >= lines.size() || lines[i] != end) return std::nullopt;
   for (++i; i < lines.size(); ++i) {
-    if (lines[i] != kUndoing) return std::nullopt;
+    if (lines[i] != UndoingLine(j)) return std::nullopt;
     j.undoing = true;
   }
   return j;
@@ -486,13 +526,90 @@ std::string SameFileKey(std::string_view nativeName) {
   return "#" + std::string(nativeName);
 }
 
+namespace {
+
+// Finishes or undoes the restore cut short in one aside folder of this
+// user's (".restaurar-*"), as the start does.
+RecoveredRestore RecoverOne(const std::string& dir, const std::string& aside) {
+  RecoveredRestore rec;
+  rec.aside = aside;
+  const Steps steps(dir, aside);
+  std::optional<Journal> journal = ReadJournal(aside);
+  if (!journal) {
+    // Without a journal it was cut before it was whole: no file has moved.
+    // One that is no whole journal of ours is acted on in no way.
+    if (posix_io::Lstat(aside + "/" + kJournal)) {
+      rec.kind = RecoveredRestore::Kind::Stuck;
+    } else {
+      steps.Remove();
+      rec.kind = RecoveredRestore::Kind::Unpacking;
+    }
+    return rec;
+  }
+  Journal& j = *journal;
+  rec.files = j.entries.size();
+  bool undo = j.undoing;
+  if (!undo) {
+    pump::Pacer pacer;
+    for (size_t i = 0; !undo && i < j.entries.size(); ++i) {
+      pacer.Tick();
+      undo = !steps.CanFinish(j.entries[i]);
+    }
+    for (size_t i = 0; !undo && i < j.entries.size(); ++i) {
+      pacer.Tick();
+      undo = !Step(PlaceStep::Moving, i) || !steps.Forward(j.entries[i]);
+    }
+    SyncFolder(dir);
+    if (!undo && !Step(PlaceStep::AllPlaced)) undo = true;
+    // Decided before the first file is put back, for every later start.
+    if (undo) AppendToJournal(aside, j);
+  }
+  // Whole one way or the other, the aside folder is no longer needed;
+  // when putting back failed it keeps the only copies of the old files.
+  if (!undo) {
+    rec.kind = RecoveredRestore::Kind::Finished;
+    steps.Remove();
+  } else if (Step(PlaceStep::Undoing) && steps.Undo(j.entries)) {
+    rec.kind = RecoveredRestore::Kind::Undone;
+    steps.Remove();
+  } else {
+    rec.kind = RecoveredRestore::Kind::Stuck;
+  }
+  return rec;
+}
+
+// What a start does with one aside folder, or what is left of one done:
+// nothing for what is no real folder or is another user's (`others`
+// tells), nothing told for what is left of one done.
+std::optional<RecoveredRestore> Settle(const std::string& dir, const std::string& aside, bool* others) {
+  // Only a real folder of this user's: another user's restore is his
+  // agent's to finish, and a link leads out of the folder.
+  const posix_io::StatResult st = posix_io::Lstat(aside);
+  if (!st || !S_ISDIR(st.st.st_mode)) return std::nullopt;
+  const bool done = fs::path(aside).filename().string().rfind(kDonePrefix, 0) == 0;
+  if (st.st.st_uid != ::geteuid()) {
+    if (others && !done) *others = true;
+    return std::nullopt;
+  }
+  // What is left of one done: its restore was whole, and said so.
+  if (done) {
+    Steps::Discard(dir, aside);
+    return std::nullopt;
+  }
+  return RecoverOne(dir, aside);
+}
+
+}  // namespace
+
 PlaceResult PlaceRestoredFiles(const std::string& dir, const std::string& aside,
                                const std::vector<RestoredFile>& files, const PrepareFile& prepare) {
   PlaceResult r;
   const Steps steps(dir, aside);
-  auto fail = [&](const std::string& name) {
+  auto fail = [&](const std::string& name, int error = 0) {
     r.outcome = PlaceResult::Outcome::NotPlaced;
     r.notPlaced = name;
+    r.journalFailed = name.empty();
+    r.error = error;
     r.placed = 0;
     std::error_code ec;
     fs::remove_all(aside, ec);
@@ -503,6 +620,25 @@ PlaceResult PlaceRestoredFiles(const std::string& dir, const std::string& aside,
     fail("");
     r.outcome = PlaceResult::Outcome::Busy;
     return r;
+  }
+  // An earlier restore cut short names the same files by their bytes: it
+  // is made whole first, or this one would be taken for its own (the same
+  // backup holds the same bytes) and put back at the next start.
+  const posix_io::StatResult own = posix_io::Lstat(aside);
+  for (const std::string& other : AsideFolders(dir)) {
+    if (const posix_io::StatResult st = posix_io::Lstat(other);
+        other == aside || (own && st && st.st.st_dev == own.st.st_dev && st.st.st_ino == own.st.st_ino))
+      continue;
+    bool others = false;
+    const std::optional<RecoveredRestore> settled = Settle(dir, other, &others);
+    if (others || (settled && settled->kind == RecoveredRestore::Kind::Stuck)) {
+      fail("");
+      r.outcome = PlaceResult::Outcome::Pending;
+      r.journalFailed = false;
+      r.pending = other;
+      r.pendingOthers = others;
+      return r;
+    }
   }
 
   // What goes where, and the bytes each place holds before and after,
@@ -533,11 +669,12 @@ PlaceResult PlaceRestoredFiles(const std::string& dir, const std::string& aside,
       return fail(name);
     e.unpacked = files[i].unpacked.substr(asideRoot.size());
     const std::string target = steps.Target(e);
-    if ((prepare && !prepare(target, files[i].unpacked)) || ::chmod(files[i].unpacked.c_str(), 0644) != 0)
-      return fail(name);
+    if (prepare && !prepare(target, files[i].unpacked)) return fail(name);
+    if (::chmod(files[i].unpacked.c_str(), 0644) != 0) return fail(name, errno);
     e.now = Identity(files[i].unpacked);
+    if (e.now.empty() || e.now == kNothing) return fail(name, errno);
     e.was = Identity(target);
-    if (e.now.empty() || e.now == kNothing || e.was.empty()) return fail(name);
+    if (e.was.empty()) return fail(name, errno);
     if (e.was != kNothing) {
       // A folder of that name cannot give way to a file.
       if (e.was == "o" + std::to_string(S_IFDIR)) return fail(name);
@@ -551,20 +688,25 @@ PlaceResult PlaceRestoredFiles(const std::string& dir, const std::string& aside,
   if (journal.entries.empty()) {
     fail("");
     r.outcome = PlaceResult::Outcome::Placed;
+    r.journalFailed = false;
     return r;
   }
   // The unpacked files on disk before the journal says they may move.
   ::mkdir((aside + "/" + kKeptSub).c_str(), 0700);
   if (const UniqueFd fd(::open(aside.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
       !fd || ::syncfs(fd.get()) != 0)
-    return fail(names.front());
-  if (!Step(PlaceStep::WritingJournal) || !WriteJournal(aside, journal)) return fail(names.front());
+    return fail("", errno);
+  if (!Step(PlaceStep::WritingJournal)) return fail("");
+  if (!WriteJournal(aside, journal)) return fail("", errno);
 
   // Every replaced file aside, then each unpacked one into its place.
   size_t failed = journal.entries.size();
   for (size_t i = 0; i < journal.entries.size() && failed == journal.entries.size(); ++i) {
     pacer.Tick();
-    if (!steps.Keep(journal.entries[i])) failed = i;
+    if (!steps.Keep(journal.entries[i])) {
+      failed = i;
+      r.error = errno;
+    }
   }
   if (failed == journal.entries.size()) {
     SyncFolder(aside + "/" + kKeptSub);
@@ -572,7 +714,12 @@ PlaceResult PlaceRestoredFiles(const std::string& dir, const std::string& aside,
   }
   for (size_t i = 0; i < journal.entries.size() && failed == journal.entries.size(); ++i) {
     pacer.Tick();
-    if (!Step(PlaceStep::Moving, i) || !steps.Move(journal.entries[i])) failed = i;
+    if (!Step(PlaceStep::Moving, i)) {
+      failed = i;
+    } else if (!steps.Move(journal.entries[i])) {
+      failed = i;
+      r.error = errno;
+    }
   }
   SyncFolder(dir);
   if (failed == journal.entries.size() && !Step(PlaceStep::AllPlaced)) failed = journal.entries.size() - 1;
@@ -580,7 +727,7 @@ PlaceResult PlaceRestoredFiles(const std::string& dir, const std::string& aside,
   if (failed < journal.entries.size()) {
     // Even unrecorded, putting back leads only back: a file put back is no
     // longer waiting to be placed.
-    AppendToJournal(aside, kUndoing);
+    AppendToJournal(aside, journal);
     r.outcome = PlaceResult::Outcome::NotPlaced;
     r.notPlaced = names[failed];
     // What could not be put back stays aside for the next start.
@@ -601,62 +748,8 @@ std::vector<RecoveredRestore> RecoverRestores(const std::string& dir, std::chron
   const RestoreMark mark(dir, wait);
   if (!mark.held()) return found;
   // Listed again: a restore that held the mark meanwhile may have left one.
-  for (const std::string& aside : AsideFolders(dir)) {
-    // Only a real folder of this user's: another user's restore is his
-    // agent's to finish, and a link leads out of the folder.
-    const posix_io::StatResult st = posix_io::Lstat(aside);
-    if (!st || !S_ISDIR(st.st.st_mode) || st.st.st_uid != ::geteuid()) continue;
-    // What is left of one done: its restore was whole, and said so.
-    if (fs::path(aside).filename().string().rfind(kDonePrefix, 0) == 0) {
-      Steps::Discard(dir, aside);
-      continue;
-    }
-    RecoveredRestore rec;
-    rec.aside = aside;
-    const Steps steps(dir, aside);
-    const std::optional<Journal> journal = ReadJournal(aside);
-    if (!journal) {
-      // Cut before its journal was whole: no file has moved.
-      if (posix_io::Lstat(aside + "/" + kJournal)) {
-        rec.kind = RecoveredRestore::Kind::Stuck;
-      } else {
-        steps.Remove();
-        rec.kind = RecoveredRestore::Kind::Unpacking;
-      }
-      found.push_back(rec);
-      continue;
-    }
-    const Journal& j = *journal;
-    rec.files = j.entries.size();
-    bool undo = j.undoing;
-    if (!undo) {
-      pump::Pacer pacer;
-      for (size_t i = 0; !undo && i < j.entries.size(); ++i) {
-        pacer.Tick();
-        undo = !steps.CanFinish(j.entries[i]);
-      }
-      for (size_t i = 0; !undo && i < j.entries.size(); ++i) {
-        pacer.Tick();
-        undo = !Step(PlaceStep::Moving, i) || !steps.Forward(j.entries[i]);
-      }
-      SyncFolder(dir);
-      if (!undo && !Step(PlaceStep::AllPlaced)) undo = true;
-      // Decided before the first file is put back, for every later start.
-      if (undo) AppendToJournal(aside, kUndoing);
-    }
-    // Whole one way or the other, the aside folder is no longer needed;
-    // when putting back failed it keeps the only copies of the old files.
-    if (!undo) {
-      rec.kind = RecoveredRestore::Kind::Finished;
-      steps.Remove();
-    } else if (Step(PlaceStep::Undoing) && steps.Undo(j.entries)) {
-      rec.kind = RecoveredRestore::Kind::Undone;
-      steps.Remove();
-    } else {
-      rec.kind = RecoveredRestore::Kind::Stuck;
-    }
-    found.push_back(rec);
-  }
+  for (const std::string& aside : AsideFolders(dir))
+    if (std::optional<RecoveredRestore> rec = Settle(dir, aside, nullptr)) found.push_back(std::move(*rec));
   return found;
 }
 

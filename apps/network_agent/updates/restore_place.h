@@ -10,7 +10,10 @@
 // and checksum of the bytes it holds before and after the restore (never
 // device or inode numbers).  What a file in place is, is always known from
 // its bytes.  Each decision (to put back rather than finish) is appended
-// to the journal, on disk, before it is acted on, and every step can be
+// to the journal, on disk, before it is acted on.  The plan and each line
+// appended carry a checksum of their own: a journal that fails it is
+// acted on in no way, and everything stays aside; only a last line cut
+// while it was appended counts as never written.  Every step can be
 // taken again: the start of the agent (RecoverRestores) finishes a restore
 // cut short when every file still to place is there, and otherwise puts
 // back what it had replaced; its own finishing or putting back, cut short
@@ -18,7 +21,10 @@
 // replaced file is never removed while a file in place is not known to be
 // the new one or the old one.  The aside folder goes once the folder is
 // wholly one or the other, renamed first so that what is left of it is
-// known for done.
+// known for done.  A new placing first settles, as a start would, every
+// restore cut short in the folder, and refuses while one stays pending:
+// its journal names the same files, and acting on it later would mix the
+// two.
 //
 // While a process places files in a folder it holds a mark on that folder
 // (RestoreMark); another copy of the agent asks for it (RestoreRunsIn)
@@ -48,11 +54,21 @@ struct PlaceResult {
     Placed,     // every ordinary file took its place
     NotPlaced,  // one could not; the suite folder is as it was
     Busy,       // another process places files in the folder now
+    Pending,    // an earlier restore is pending there; nothing was placed
   };
   Outcome outcome = Outcome::NotPlaced;
   size_t placed = 0;
-  // The name that could not take its place (NotPlaced).
+  // The name that could not take its place (NotPlaced), or nothing when
+  // what failed is the journal (or making the unpacked files last).
   std::string notPlaced;
+  bool journalFailed = false;
+  // The system's error number of what failed, when a call of the system's
+  // failed (0 when the files themselves refused, or a test's step did).
+  int error = 0;
+  // The aside folder of the earlier restore (Pending), and whether it is
+  // another user's: his own agent finishes or undoes it.
+  std::string pending;
+  bool pendingOthers = false;
   // The names whose unpacked copy was no ordinary file (a link, a FIFO):
   // left out, as every such entry of an archive.
   std::vector<std::string> skipped;
@@ -73,7 +89,9 @@ using PrepareFile = std::function<bool(const std::string& target, const std::str
 // folder's own spelling when one matches, as SameFileKey matches), as an
 // ordinary file (0644), the replaced file kept in `aside` until all are
 // in place.  The aside folder is removed at the end, unless putting back
-// failed too: it then keeps the replaced files for the next start.
+// failed too: it then keeps the replaced files for the next start.  Every
+// other restore cut short in the folder is finished or undone first; when
+// one cannot be (or is another user's), nothing is placed (Pending).
 PlaceResult PlaceRestoredFiles(const std::string& dir, const std::string& aside,
                                const std::vector<RestoredFile>& files, const PrepareFile& prepare = {});
 

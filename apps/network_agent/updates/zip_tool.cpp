@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <unordered_map>
@@ -21,6 +22,7 @@
 #include "core/base/spawn.h"
 #include "core/base/win1252.h"
 #include "core/files/os_path.h"
+#include "core/files/shown_path.h"
 
 namespace updates {
 namespace {
@@ -74,6 +76,43 @@ std::string NothingToRestore(const std::string& shown, const std::vector<std::st
          ") en su raíz.";
 }
 
+// Why the system refused a write, as a message goes on after a colon
+// (UTF-8): ": " and the cause, or nothing where it tells none.
+std::string WriteCause(int error) {
+  switch (error) {
+    case ENOSPC:
+      return ": no queda espacio en el disco";
+    case EDQUOT:
+      return ": se ha agotado la cuota de disco del usuario";
+    case EFBIG:
+      return ": el fichero supera el tamaño que puede escribirse";
+    case EACCES:
+    case EPERM:
+      return ": no tiene permiso para escribir en ella";
+    case EROFS:
+      return ": el disco es de solo lectura";
+    case EIO:
+      return ": error de entrada/salida del disco";
+    default:
+      return "";
+  }
+}
+
+// The same for a file that could not be opened to be read.
+std::string ReadCause(int error) {
+  switch (error) {
+    case ENOENT:
+      return ": no existe";
+    case EACCES:
+    case EPERM:
+      return ": no tiene permiso para leerlo";
+    case EIO:
+      return ": error de entrada/salida del disco";
+    default:
+      return "";
+  }
+}
+
 std::string FolderNative(const std::string& folder) {
   std::string n = ospath::Native(folder);
   while (n.size() > 1 && n.back() == '/') n.pop_back();
@@ -86,6 +125,7 @@ struct Unpacking {
   std::uint64_t total = 0, largest = 0;
   size_t largestAt = 0;  // the largest file's place in the list
   size_t at = 0;         // the file that could not be written
+  int error = 0;         // and why, as the system said
 };
 
 // Unpacks each entry into unpackDir under its place in the list ("0",
@@ -107,6 +147,7 @@ Unpacking UnpackAside(int zipFd, std::uint64_t zipSize, const std::vector<const 
     posix_io::UniqueFd file(::open(out.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     std::uint64_t size = 0;
     bool writeFailed = !file;
+    int error = errno;
     const MemberRead read = writeFailed
                                 ? MemberRead::kStopped
                                 : ReadZipMember(zipFd, zipSize, *entries[i], [&](std::string_view piece) {
@@ -117,6 +158,7 @@ Unpacking UnpackAside(int zipFd, std::uint64_t zipSize, const std::vector<const 
                                       piece = piece.substr(0, static_cast<size_t>(limitBytes - size + 1));
                                     if (!posix_io::WriteAll(file.get(), piece)) {
                                       writeFailed = true;
+                                      error = errno;
                                       return false;
                                     }
                                     size += piece.size();
@@ -127,9 +169,14 @@ Unpacking UnpackAside(int zipFd, std::uint64_t zipSize, const std::vector<const 
                                     }
                                     return u.largest <= limitBytes && u.total - u.largest <= limitBytes;
                                   });
-    if (writeFailed || !file.Close()) {
+    if (!writeFailed && !file.Close()) {
+      writeFailed = true;
+      error = errno;
+    }
+    if (writeFailed) {
       u.end = Unpacking::kNotWritten;
       u.at = i;
+      u.error = error;
       return u;
     }
     if (read == MemberRead::kNotAFile) {
@@ -193,9 +240,15 @@ bool ZipTool::Extract(const std::string& archive, const std::string& folder,
   };
   // A member's name as every message shows it, in UTF-8.
   auto named = [](const std::string& name) { return win1252::ToUtf8(ShownName(name)); };
-  if (dir.empty() || source.empty()) return unreadable();
+  // The suite folder, as a message shows it (UTF-8).
+  const auto shownFolder = [&] { return win1252::ToUtf8(ospath::ShownNativePath(dir)); };
+  if (dir.empty())
+    return refuse("No pudo encontrarse la carpeta del sistema " + win1252::ToUtf8(folder) + ".");
+  if (source.empty())
+    return refuse("No pudo abrirse el archivo " + win1252::ToUtf8(shown) + ReadCause(ENOENT) + ".");
   const posix_io::UniqueFd zip(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  const posix_io::StatResult st = zip ? posix_io::Fstat(zip.get()) : posix_io::StatResult{};
+  if (!zip) return refuse("No pudo abrirse el archivo " + win1252::ToUtf8(shown) + ReadCause(errno) + ".");
+  const posix_io::StatResult st = posix_io::Fstat(zip.get());
   if (!st || !S_ISREG(st.st.st_mode)) return unreadable();
   const auto zipSize = static_cast<std::uint64_t>(st.st.st_size);
 
@@ -271,13 +324,18 @@ bool ZipTool::Extract(const std::string& archive, const std::string& folder,
 
   // Only those files are unpacked, aside, each under its number in the
   // list, then each one renamed into place.
+  // A folder the user may not write takes nothing: that is what it says.
+  const auto folderNotWritten = [&](int error) {
+    return refuse("No pudo escribirse en la carpeta del sistema " + shownFolder() + WriteCause(error) + ".");
+  };
   std::string aside = dir + "/.restaurar-XXXXXX";
-  if (!::mkdtemp(aside.data())) return unreadable();
+  if (!::mkdtemp(aside.data())) return folderNotWritten(errno);
   // The placing keeps the files it replaces in a folder of its own there.
   const std::string unpackDir = aside + "/contenido";
   if (!fs::create_directory(unpackDir, ec)) {
+    const int error = ec.value();
     fs::remove_all(aside, ec);
-    return unreadable();
+    return folderNotWritten(error);
   }
   std::vector<const ZipEntry*> entries;
   for (const auto& w : wanted) entries.push_back(&(*directory)[w.entry]);
@@ -306,7 +364,7 @@ bool ZipTool::Extract(const std::string& archive, const std::string& folder,
   if (u.end == Unpacking::kNotWritten) {
     fs::remove_all(aside, ec);
     return refuse("El fichero " + named(wanted[u.at].name) + " del archivo " + win1252::ToUtf8(shown) +
-                  " no pudo ponerse en la carpeta del sistema.");
+                  " no pudo ponerse en la carpeta del sistema" + WriteCause(u.error) + ".");
   }
 
   // Each file replaced is kept aside until every one is in place, and put
@@ -327,12 +385,13 @@ bool ZipTool::Extract(const std::string& archive, const std::string& folder,
   // are written into its unpacked copy before anything is recorded, so the
   // file placed is already the one that stays, and no cut can leave the
   // archive's in its place.
-  std::string unreadableIni;
+  std::string fingerprintsIni;
+  TrustedLinesFailure fingerprints;
   const auto keepFingerprints = [&](const std::string& target, const std::string& unpacked) {
     if (!win1252::EqualsNoCase(ospath::FromNative(fs::path(target).filename().string()), "Quorvin.ini"))
       return true;
-    if (KeepTrustedLinesOf(target, unpacked)) return true;
-    unreadableIni = ospath::FromNative(fs::path(target).filename().string());
+    if (KeepTrustedLinesOf(target, unpacked, &fingerprints)) return true;
+    fingerprintsIni = ospath::FromNative(fs::path(target).filename().string());
     return false;
   };
   const PlaceResult placing = PlaceRestoredFiles(dir, aside, files, keepFingerprints);
@@ -340,15 +399,44 @@ bool ZipTool::Extract(const std::string& archive, const std::string& folder,
     if (const std::string name = suiteName(native);
         std::find(refused.begin(), refused.end(), name) == refused.end())
       refused.push_back(name);
-  if (!unreadableIni.empty())
-    return refuse("El fichero " + named(unreadableIni) +
+  using Fingerprints = TrustedLinesFailure::Step;
+  if (!fingerprintsIni.empty() && fingerprints.step == Fingerprints::WritingCopy)
+    return refuse(
+        "Las huellas de los programas verificados de esta instalación no pudieron escribirse en el "
+        "fichero " +
+        named(fingerprintsIni) + " restaurado, en la carpeta del sistema" + WriteCause(fingerprints.error) +
+        ".");
+  if (!fingerprintsIni.empty() && fingerprints.step == Fingerprints::ReadingCopy)
+    return refuse("El fichero " + named(fingerprintsIni) + " del archivo " + win1252::ToUtf8(shown) +
+                  " no pudo leerse una vez descomprimido en la carpeta del sistema.");
+  if (!fingerprintsIni.empty())
+    return refuse("El fichero " + named(fingerprintsIni) +
                   " de la carpeta del sistema no pudo leerse, y sin él no se conservarían las huellas de los "
                   "programas verificados de esta instalación.");
   if (placing.outcome == PlaceResult::Outcome::Busy) return refuse(kAnotherRestore);
+  if (placing.outcome == PlaceResult::Outcome::Pending) {
+    const std::string kept = win1252::ToUtf8(ospath::ShownNativePath(placing.pending));
+    if (placing.pendingOthers)
+      return refuse(
+          "Una recuperación de la configuración que hizo otro usuario en la carpeta del sistema quedó "
+          "a medias; los ficheros de antes de ella se conservan en " +
+          kept +
+          ", y su Quorvin la completará o deshará al iniciarse. Mientras esté pendiente no se "
+          "restaura otra, para no mezclar las dos.");
+    return refuse(
+        "Una recuperación anterior de la configuración quedó a medias y no pudo completarse ni "
+        "deshacerse; los ficheros de antes de ella se conservan en " +
+        kept +
+        ". Mientras esté pendiente no se restaura otra, para no mezclar las dos: cuando ya no "
+        "necesite esos ficheros, borre esa carpeta y repita la recuperación.");
+  }
+  if (placing.outcome == PlaceResult::Outcome::NotPlaced && placing.journalFailed)
+    return refuse("El registro de la recuperación no pudo escribirse en la carpeta del sistema" +
+                  WriteCause(placing.error) + ".");
   if (placing.outcome == PlaceResult::Outcome::NotPlaced) {
     message = win1252::FromUtf8("El fichero " + named(suiteName(placing.notPlaced)) + " del archivo " +
-                                win1252::ToUtf8(shown) +
-                                " no pudo ponerse en la carpeta del sistema. No se ha restaurado nada.");
+                                win1252::ToUtf8(shown) + " no pudo ponerse en la carpeta del sistema" +
+                                WriteCause(placing.error) + ". No se ha restaurado nada.");
     return false;
   }
   // Nothing the archive held was an ordinary file to put in place.

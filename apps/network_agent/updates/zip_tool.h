@@ -40,8 +40,12 @@ class ZipTool {
   // before anything is written, and so is one whose files unpack (as they
   // really do, whatever sizes it declares) to more than limitBytes, one
   // file or all together.  Either every file takes its place or none does.
+  // An earlier restore cut short in the folder is first finished or undone;
+  // while one can be neither (or is another user's), nothing is restored.
   // False with a Spanish `message` when the archive is refused or cannot
-  // be read; every name in it shows a control character as "<01>".
+  // be read, or the folder cannot take it (what failed is named, and why
+  // where the system told); every name in it shows a control character as
+  // "<01>".
   static bool Extract(const std::string& archive, const std::string& folder,
                       const std::vector<std::string>& masks, std::string& message,
                       std::vector<std::string>& refused, int limitSeconds = 120,

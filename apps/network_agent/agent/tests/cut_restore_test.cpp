@@ -8,6 +8,8 @@
 #include "apps/network_agent/agent/other_copy.h"
 #include "apps/network_agent/agent/tests/agent_test_support.h"
 #include "apps/network_agent/updates/tests/restore_kill.h"
+#include "core/base/win1252.h"
+#include "core/files/shown_path.h"
 #include "test_support/gui/message_box_keys.h"
 #include "ui_helpers/base/message_box.h"
 
@@ -51,6 +53,10 @@ TEST_F(CutRestoreTest, TheStartFinishesOrUndoesARestoreCutShortAndSaysWhichBefor
     bool whole;  // all new after the start (else all old)
     std::string says;
     ui::MsgIcon icon;
+    // A bit of a name in its journal flipped ("f00000.ini" to
+    // "g00000.ini"): nothing is acted on, everything is kept as the cut
+    // left it, and the box says where ("{aparte}").
+    bool damaged = false;
   } cases[] = {
       {"cut half-way",
        {PlaceStep::Moving, 120},
@@ -74,6 +80,14 @@ TEST_F(CutRestoreTest, TheStartFinishesOrUndoesARestoreCutShortAndSaysWhichBefor
        "La última recuperación de la configuración se interrumpió mientras se descomprimía el archivo, antes "
        "de poner ningún fichero en su lugar. No se ha restaurado nada.",
        ui::MsgIcon::Warning},
+      {"cut half-way, its journal damaged",
+       {PlaceStep::Moving, 120},
+       false,
+       false,
+       "La última recuperación de la configuración se interrumpió y no pudo completarse ni deshacerse. Los "
+       "ficheros anteriores se conservan en {aparte}; Quorvin lo intentará de nuevo al iniciarse.",
+       ui::MsgIcon::Warning,
+       true},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -92,15 +106,30 @@ TEST_F(CutRestoreTest, TheStartFinishesOrUndoesARestoreCutShortAndSaysWhichBefor
     ASSERT_TRUE(restore_kill::RestoreKilledAt(r, Native(), c.pause));
     ASSERT_EQ(AsideFolders(Native()).size(), 1u);
     if (c.loseAnUnpackedFile) ASSERT_TRUE(restore_kill::LoseTheLastFileToPlace(AsideFolders(Native())[0]));
+    const std::string aside = AsideFolders(Native())[0];
+    if (c.damaged) {
+      std::string journal = ReadBytes(aside + "/diario");
+      journal[journal.find("f00000.ini")] ^= 1;
+      WriteBytes(aside + "/diario", journal);
+    }
+    const auto left = Restored(r);
+    std::string says = c.says;
+    if (const size_t at = says.find("{aparte}"); at != std::string::npos)
+      says.replace(at, 8, win1252::ToUtf8(ospath::ShownNativePath(aside)));
     ui::MessageScript script({MsgResult::Ok});
     EXPECT_TRUE(NewWindow().Form_Load());
     ASSERT_EQ(script.shown().size(), 1u);
-    EXPECT_EQ(script.shown()[0].text, W(c.says.c_str()));
+    EXPECT_EQ(script.shown()[0].text, W(says.c_str()));
     EXPECT_EQ(script.shown()[0].icon, c.icon);
-    EXPECT_TRUE(Restored(r) == Of(r, c.whole ? r.after : r.before));
-    EXPECT_EQ(window_->CheckModoPC->isChecked(), c.whole);
     EXPECT_NE(Ini().find(ours), std::string::npos) << Ini();
     EXPECT_EQ(Ini().find("Vordane.exe"), std::string::npos) << Ini();
+    if (c.damaged) {
+      EXPECT_TRUE(Restored(r) == left);
+      EXPECT_EQ(AsideFolders(Native()), std::vector<std::string>{aside});
+      continue;
+    }
+    EXPECT_TRUE(Restored(r) == Of(r, c.whole ? r.after : r.before));
+    EXPECT_EQ(window_->CheckModoPC->isChecked(), c.whole);
     EXPECT_TRUE(AsideFolders(Native()).empty());
   }
 }

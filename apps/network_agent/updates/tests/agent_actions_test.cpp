@@ -19,9 +19,11 @@
 #include "apps/network_agent/updates/agent_files.h"
 #include "apps/network_agent/updates/logic/update_protocol.h"
 #include "apps/network_agent/updates/logic/zip_directory.h"
+#include "apps/network_agent/updates/restore_place.h"
 #include "apps/network_agent/updates/tests/update_test_support.h"
 #include "apps/network_agent/updates/zip_tool.h"
 #include "core/base/win1252.h"
+#include "core/files/shown_path.h"
 #include "test_support/gui/message_box_keys.h"
 #include "test_support/scratch_log.h"
 #include "test_support/sibling_folders.h"
@@ -1037,6 +1039,65 @@ TEST_F(AgentActionsTest, SecondRestoreDownloadsAgainAndNeverReusesTheFirstArchiv
   EXPECT_NE(boxes.shown()[0].text.find("HTTP 404"), std::string::npos);
   EXPECT_FALSE(Exists("Instalables/temp.zip"));
   EXPECT_EQ(Requests().size(), 2u);
+}
+
+// The restore the issue tells of: one left neither finished nor undone
+// (a file it had placed edited meanwhile), then the same backup restored
+// again.  The second one refuses, says where the files from before the
+// first one are kept, and changes nothing; the next start finds the first
+// one still pending, never the second one's files for its own.
+TEST_F(AgentActionsTest, ARestoreWhileAnEarlierOneIsPendingRefusesAndSaysWhereItsFilesAreKept) {
+  MakeZip(Path("bueno.zip"), {{"Travesol.ini", "restaurado"}, {"Empresas.dbs", "000"}, {"Nuevo.ini", "n"}});
+  WriteBytes(SuiteNative("Travesol.ini"), "mio");
+  WriteBytes(SuiteNative("Empresas.dbs"), "mias");
+  // The first restore: its last move fails, and putting back the first
+  // file too, after that file was edited by hand.
+  updates::SetPlaceStepHook([&](updates::PlaceStep s, size_t i) {
+    if (s == updates::PlaceStep::Moving && i == 2) return false;
+    if (s == updates::PlaceStep::PuttingBack && i == 0) {
+      for (const char* name : {"Travesol.ini", "Empresas.dbs"})
+        if (ReadBytes(SuiteNative(name)) == (name[0] == 'T' ? "restaurado" : "000"))
+          WriteBytes(SuiteNative(name), "editado a mano");
+    }
+    return true;
+  });
+  std::string message;
+  std::vector<std::string> refused;
+  EXPECT_FALSE(updates::ZipTool::Extract(ospath::SuiteForm(Path("bueno.zip")), ctx_.SuiteFolder,
+                                         {"*.ini", "*.dbs"}, message, refused));
+  updates::SetPlaceStepHook({});
+  std::vector<std::string> asides;
+  for (const auto& e : fs::directory_iterator(suite_))
+    if (e.path().filename().string().rfind(".restaurar-", 0) == 0) asides.push_back(e.path().string());
+  ASSERT_EQ(asides.size(), 1u);
+  const auto files = [&] {
+    std::string all;
+    for (const char* name : {"Travesol.ini", "Empresas.dbs", "Nuevo.ini"})
+      all += std::string(name) + "=" + (Exists(name) ? ReadBytes(SuiteNative(name)) : "-") + ";";
+    return all;
+  };
+  const std::string pending = files();
+  ASSERT_NE(pending.find("editado a mano"), std::string::npos) << pending;
+
+  setup_.config = ServedFile{Path("bueno.zip"), "ok"};
+  Serve();
+  ui::MessageScript boxes({ui::MsgResult::Ok});
+  Run("Recuperar configuración por Internet");
+  ASSERT_EQ(boxes.shown().size(), 1u);
+  EXPECT_EQ(boxes.shown()[0].icon, ui::MsgIcon::Critical);
+  EXPECT_EQ(
+      boxes.shown()[0].text,
+      W("Una recuperación anterior de la configuración quedó a medias y no pudo completarse ni "
+        "deshacerse; los ficheros de antes de ella se conservan en ") +
+          ospath::ShownNativePath(asides[0]) +
+          W(". Mientras esté pendiente no se restaura otra, para no mezclar las dos: cuando ya no necesite "
+            "esos ficheros, borre esa carpeta y repita la recuperación. No se ha restaurado nada."));
+  EXPECT_EQ(Label(), kRestoreFailed);
+  EXPECT_EQ(files(), pending);
+  const auto found = updates::RecoverRestores(suite_);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].kind, updates::RecoveredRestore::Kind::Stuck);
+  EXPECT_EQ(files(), pending);
 }
 
 TEST_F(AgentActionsTest, ShortcutsOfTheFilesPresentAndOnYesTheLogOnOnes) {

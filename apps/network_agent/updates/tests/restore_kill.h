@@ -85,38 +85,32 @@ inline bool LoseTheLastFileToPlace(const std::string& aside) {
   return last && fs::remove(aside + "/contenido/" + std::to_string(*last), ec);
 }
 
-inline Restore MakeSuiteAndArchive(
-    const std::string& suite, const std::string& work, int count,
-    const std::map<std::string, std::pair<std::string, std::string>>& more = {}) {
+// The names of the files an archive brings, of a restore made here: each
+// of them differs before and after.
+inline std::vector<std::string> Brought(const Restore& r) {
+  std::vector<std::string> names;
+  for (const auto& [name, v] : r.after)
+    if (const auto b = r.before.find(name); b == r.before.end() || b->second != v) names.push_back(name);
+  return names;
+}
+
+// The folder as it is, and an archive (made by the backup's own zip) that
+// brings these files, each (name on disk) with its bytes before ("" none)
+// and after.  `after` gets the folder as a whole restore leaves it, as far
+// as the bytes go (Quorvin.ini gets this installation's fingerprints).
+inline Restore MakeArchive(
+    const std::string& suite, const std::string& work, const std::string& archiveName,
+    const std::vector<std::pair<std::string, std::pair<std::string, std::string>>>& files) {
   fs::create_directories(suite);
-  const std::string fresh = work + "/nuevos";
+  const std::string fresh = work + "/" + archiveName + ".nuevos";
   fs::create_directories(fresh);
   Restore r;
-  auto both = [&](const std::string& name, const std::string& old, const std::string& now) {
-    if (!old.empty()) WriteBytes(suite + "/" + name, old);
-    WriteBytes(fresh + "/" + name, now);
+  for (const auto& [name, v] : files) {
+    if (!v.first.empty()) WriteBytes(suite + "/" + name, v.first);
+    WriteBytes(fresh + "/" + name, v.second);
     ++r.files;
-  };
-  char name[32];
-  for (int i = 0; i < count; ++i) {
-    std::snprintf(name, sizeof name, "f%05d.ini", i);
-    both(name, "[S]\r\nk=viejo " + std::to_string(i) + "\r\n",
-         "[S]\r\nk=nuevo " + std::to_string(i) + "\r\n");
   }
-  for (int i = 0; i < 20; ++i) {
-    std::snprintf(name, sizeof name, "agregado%02d.dbs", i);
-    both(name, "", "000" + std::to_string(i));
-  }
-  both("Configuración.ini", "viejo", "nuevo");
-  for (const auto& [n, v] : more) both(n, v.first, v.second);
-  fs::create_symlink("f00001.ini", suite + "/Enlace.ini");
-  WriteBytes(fresh + "/Enlace.ini", "nuevo enlace");
-  ++r.files;
-  ::mkfifo((suite + "/Tuberia.ini").c_str(), 0644);
-  WriteBytes(fresh + "/Tuberia.ini", "nueva tuberia");
-  ++r.files;
-  WriteBytes(suite + "/Notas.txt", "mias");
-  r.archive = work + "/respaldo.zip";
+  r.archive = work + "/" + archiveName;
   updates::ZipTool::Add(ospath::SuiteForm(r.archive), ospath::SuiteForm(fresh), {"*.ini", "*.dbs"});
   r.before = Contents(suite);
   r.after = r.before;
@@ -124,9 +118,38 @@ inline Restore MakeSuiteAndArchive(
   return r;
 }
 
+inline Restore MakeSuiteAndArchive(
+    const std::string& suite, const std::string& work, int count,
+    const std::map<std::string, std::pair<std::string, std::string>>& more = {}) {
+  std::vector<std::pair<std::string, std::pair<std::string, std::string>>> files;
+  char name[32];
+  for (int i = 0; i < count; ++i) {
+    std::snprintf(name, sizeof name, "f%05d.ini", i);
+    files.push_back(
+        {name,
+         {"[S]\r\nk=viejo " + std::to_string(i) + "\r\n", "[S]\r\nk=nuevo " + std::to_string(i) + "\r\n"}});
+  }
+  for (int i = 0; i < 20; ++i) {
+    std::snprintf(name, sizeof name, "agregado%02d.dbs", i);
+    files.push_back({name, {"", "000" + std::to_string(i)}});
+  }
+  files.push_back({"Configuración.ini", {"viejo", "nuevo"}});
+  for (const auto& m : more) files.push_back(m);
+  // A link and a FIFO, whose names the archive brings as files, and a
+  // file it does not bring.
+  fs::create_directories(suite);
+  fs::create_symlink("f00001.ini", suite + "/Enlace.ini");
+  files.push_back({"Enlace.ini", {"", "nuevo enlace"}});
+  ::mkfifo((suite + "/Tuberia.ini").c_str(), 0644);
+  files.push_back({"Tuberia.ini", {"", "nueva tuberia"}});
+  WriteBytes(suite + "/Notas.txt", "mias");
+  return MakeArchive(suite, work, "respaldo.zip", files);
+}
+
 struct Point {
   updates::PlaceStep step;
   size_t index = 0;
+  int nth = 1;  // the step's first time, or a later one (a second placing)
 };
 
 // A step of a placing or of a start's recovery (`body`) run in a child
@@ -147,9 +170,10 @@ class StoppedChild {
       ::close(told[0]);
       ::close(go[1]);
       pump::SetEventPump({});  // no window in the child
+      int seen = 0;
       updates::SetPlaceStepHook([&](updates::PlaceStep s, size_t i) {
         if (failAt && s == failAt->step && i == failAt->index) return false;
-        if (s == pauseAt.step && i == pauseAt.index) {
+        if (s == pauseAt.step && i == pauseAt.index && ++seen == pauseAt.nth) {
           (void)!::write(told[1], "x", 1);
           char c;
           while (::read(go[0], &c, 1) != 0) {
@@ -268,6 +292,77 @@ inline bool RestoreKilledAt(const Restore& r, const std::string& suite, Point pa
                             std::optional<Point> failAt = std::nullopt) {
   StoppedRestore child(r, suite, pauseAt, failAt);
   return child.stopped() && child.Kill();
+}
+
+// This installation's fingerprint and the server's.
+inline const std::string kOurs = "Vordane.exe=" + std::string(64, 'a');
+inline const std::string kTheirs = "Vordane.exe=" + std::string(64, 'b');
+// This installation's Quorvin.ini, the archive's, and the one a whole
+// restore leaves: the archive's settings with this installation's
+// fingerprints.
+inline const std::string kOurIni = "[PCs]\r\nPC1=cliente\r\n[Programas verificados]\r\n" + kOurs + "\r\n";
+inline const std::string kTheirIni =
+    "[Programas verificados]\r\n" + kTheirs + "\r\n[PCs]\r\nPC1=servidor\r\n";
+inline const std::string kRestoredIni =
+    "[PCs]\r\nPC1=servidor\r\n[Programas verificados]\r\n" + kOurs + "\r\n";
+
+// A restore of `count` settings files, Quorvin.ini among them, that
+// changes this PC's role and brings other fingerprints: a whole restore
+// keeps this installation's.
+inline Restore MakeRestore(const std::string& suite, const std::string& work, int count) {
+  Restore r = MakeSuiteAndArchive(suite, work, count, {{"Quorvin.ini", {kOurIni, kTheirIni}}});
+  r.after["Quorvin.ini"] = "file:" + kRestoredIni;
+  return r;
+}
+
+// The whole condition, as a text ("" when it holds), after a start found
+// `found`: what it says must be what the folder is.
+inline std::string Broken(const std::string& suite, const Restore& r,
+                          const std::vector<updates::RecoveredRestore>& found) {
+  std::string broken;
+  const auto now = Contents(suite);
+  const bool isNew = now == r.after, isOld = now == r.before;
+  if (!isNew && !isOld) {
+    size_t fresh = 0, old = 0;
+    for (const auto& [name, v] : now) {
+      const auto a = r.after.find(name), b = r.before.find(name);
+      fresh += a != r.after.end() && a->second == v;
+      old += b != r.before.end() && b->second == v;
+    }
+    broken += "neither old nor new (" + std::to_string(fresh) + " new, " + std::to_string(old) + " old); ";
+  }
+  if (const auto ini = now.find("Quorvin.ini"); ini == now.end() ||
+                                                ini->second.find(kOurs) == std::string::npos ||
+                                                ini->second.find(kTheirs) != std::string::npos)
+    broken += "Quorvin.ini without this installation's fingerprints; ";
+  if (!AsideFolders(suite).empty()) broken += "left aside: " + AsideFolders(suite).front() + "; ";
+  if (updates::RestoreRunsIn(suite)) broken += "mark held; ";
+  if (found.size() > 1) broken += "more than one restore found; ";
+  for (const auto& f : found) {
+    if (f.kind == updates::RecoveredRestore::Kind::Finished && !isNew)
+      broken += "says finished over a folder not new; ";
+    if ((f.kind == updates::RecoveredRestore::Kind::Undone ||
+         f.kind == updates::RecoveredRestore::Kind::Unpacking) &&
+        !isOld)
+      broken += "says nothing restored over a folder not old; ";
+    if (f.kind == updates::RecoveredRestore::Kind::Stuck) broken += "stuck; ";
+    if ((f.kind == updates::RecoveredRestore::Kind::Finished ||
+         f.kind == updates::RecoveredRestore::Kind::Undone) &&
+        f.files != r.files)
+      broken += "counts " + std::to_string(f.files) + " files; ";
+  }
+  return broken;
+}
+
+// The start, then a second one that finds nothing to do and leaves the
+// folder as the first did.
+inline std::string StartTwice(const std::string& suite, const Restore& r) {
+  const auto found = updates::RecoverRestores(suite);
+  std::string broken = Broken(suite, r, found);
+  const auto before = Contents(suite);
+  if (!updates::RecoverRestores(suite).empty()) broken += "the second start found one; ";
+  if (Contents(suite) != before) broken += "the second start changed the folder; ";
+  return broken;
 }
 
 }  // namespace restore_kill

@@ -26,71 +26,13 @@ namespace {
 
 namespace fs = std::filesystem;
 using restore_kill::AsideFolders;
+using restore_kill::Broken;
 using restore_kill::Contents;
+using restore_kill::MakeRestore;
 using restore_kill::Point;
+using restore_kill::StartTwice;
 using updates::PlaceStep;
 using Kind = updates::RecoveredRestore::Kind;
-
-const std::string kOurs = "Vordane.exe=" + std::string(64, 'a');
-const std::string kTheirs = "Vordane.exe=" + std::string(64, 'b');
-// This installation's Quorvin.ini, the archive's, and the one a whole
-// restore leaves: the archive's settings with this installation's
-// fingerprints.
-const std::string kOurIni = "[PCs]\r\nPC1=cliente\r\n[Programas verificados]\r\n" + kOurs + "\r\n";
-const std::string kTheirIni = "[Programas verificados]\r\n" + kTheirs + "\r\n[PCs]\r\nPC1=servidor\r\n";
-const std::string kRestoredIni = "[PCs]\r\nPC1=servidor\r\n[Programas verificados]\r\n" + kOurs + "\r\n";
-
-restore_kill::Restore MakeRestore(const std::string& suite, const std::string& work, int count) {
-  restore_kill::Restore r =
-      restore_kill::MakeSuiteAndArchive(suite, work, count, {{"Quorvin.ini", {kOurIni, kTheirIni}}});
-  r.after["Quorvin.ini"] = "file:" + kRestoredIni;
-  return r;
-}
-
-// The whole condition, as a text ("" when it holds), after a start found
-// `found`: what it says must be what the folder is.
-std::string Broken(const std::string& suite, const restore_kill::Restore& r,
-                   const std::vector<updates::RecoveredRestore>& found) {
-  std::string broken;
-  const auto now = Contents(suite);
-  const bool isNew = now == r.after, isOld = now == r.before;
-  if (!isNew && !isOld) {
-    size_t fresh = 0, old = 0;
-    for (const auto& [name, v] : now) {
-      const auto a = r.after.find(name), b = r.before.find(name);
-      fresh += a != r.after.end() && a->second == v;
-      old += b != r.before.end() && b->second == v;
-    }
-    broken += "neither old nor new (" + std::to_string(fresh) + " new, " + std::to_string(old) + " old); ";
-  }
-  if (const auto ini = now.find("Quorvin.ini"); ini == now.end() ||
-                                                ini->second.find(kOurs) == std::string::npos ||
-                                                ini->second.find(kTheirs) != std::string::npos)
-    broken += "Quorvin.ini without this installation's fingerprints; ";
-  if (!AsideFolders(suite).empty()) broken += "left aside: " + AsideFolders(suite).front() + "; ";
-  if (updates::RestoreRunsIn(suite)) broken += "mark held; ";
-  if (found.size() > 1) broken += "more than one restore found; ";
-  for (const auto& f : found) {
-    if (f.kind == Kind::Finished && !isNew) broken += "says finished over a folder not new; ";
-    if ((f.kind == Kind::Undone || f.kind == Kind::Unpacking) && !isOld)
-      broken += "says nothing restored over a folder not old; ";
-    if (f.kind == Kind::Stuck) broken += "stuck; ";
-    if ((f.kind == Kind::Finished || f.kind == Kind::Undone) && f.files != r.files)
-      broken += "counts " + std::to_string(f.files) + " files; ";
-  }
-  return broken;
-}
-
-// The start, then a second one that finds nothing to do and leaves the
-// folder as the first did.
-std::string StartTwice(const std::string& suite, const restore_kill::Restore& r) {
-  const auto found = updates::RecoverRestores(suite);
-  std::string broken = Broken(suite, r, found);
-  const auto before = Contents(suite);
-  if (!updates::RecoverRestores(suite).empty()) broken += "the second start found one; ";
-  if (Contents(suite) != before) broken += "the second start changed the folder; ";
-  return broken;
-}
 
 bool Recover(const std::string& suite) {
   updates::RecoverRestores(suite);

@@ -337,13 +337,16 @@ TEST_F(RestoreNamesTest, WhatIsNoOrdinaryFileOrCannotBeReadRestoresNothingOfIt) 
   ASSERT_EQ(::mkfifo(Path("tubo.zip").c_str(), 0644), 0);
   fs::create_directories(Path("carpeta.zip"));
   fs::create_symlink(Path("bueno.zip"), Path("enlace.zip"));
-  for (const char* name : {"tubo.zip", "carpeta.zip", "falta.zip"}) {
+  // One that is not there is not called damaged.
+  for (const auto& [name, said] : std::vector<std::pair<std::string, std::string>>{
+           {"tubo.zip", "No pudo leerse el archivo tubo.zip: no es un archivo zip válido o está incompleto."},
+           {"carpeta.zip",
+            "No pudo leerse el archivo carpeta.zip: no es un archivo zip válido o está incompleto."},
+           {"falta.zip", "No pudo abrirse el archivo falta.zip: no existe."}}) {
     SCOPED_TRACE(name);
     EXPECT_FALSE(updates::ZipTool::Extract(ospath::SuiteForm(Path(name)), ospath::SuiteForm(suite), {"*.ini"},
                                            message_, refused_));
-    EXPECT_EQ(win1252::ToUtf8(message_), "No pudo leerse el archivo " + std::string(name) +
-                                             ": no es un archivo zip válido o está incompleto. No se ha "
-                                             "restaurado nada.");
+    EXPECT_EQ(win1252::ToUtf8(message_), said + " No se ha restaurado nada.");
     EXPECT_EQ(Tree(suite), before);
   }
   EXPECT_TRUE(updates::ZipTool::Extract(ospath::SuiteForm(Path("enlace.zip")), ospath::SuiteForm(suite),

@@ -125,15 +125,21 @@ TEST_F(RestoreCutShortTest, ARestoreThatAnotherProcessRunsIsLeftToIt) {
 }
 
 TEST_F(RestoreCutShortTest, AMoveThatFailsHalfWayPutsEveryFileBack) {
-  // Before the first move, half-way, at the last one, and after all.
+  // Before the journal, before the first move, half-way, at the last
+  // one, and after all; what the message names.
+  const std::string aFile = " no pudo ponerse en la carpeta del sistema. No se ha restaurado nada.";
   const struct {
     PlaceStep step;
     size_t index;
-  } failures[] = {{PlaceStep::KeptAside, 0},
-                  {PlaceStep::Moving, 0},
-                  {PlaceStep::Moving, 100},
-                  {PlaceStep::Moving, 222},
-                  {PlaceStep::AllPlaced, 0}};
+    std::string said;
+  } failures[] = {{PlaceStep::WritingJournal, 0,
+                   "El registro de la recuperación no pudo escribirse en la carpeta del sistema. No se ha "
+                   "restaurado nada."},
+                  {PlaceStep::KeptAside, 0, aFile},
+                  {PlaceStep::Moving, 0, aFile},
+                  {PlaceStep::Moving, 100, aFile},
+                  {PlaceStep::Moving, 222, aFile},
+                  {PlaceStep::AllPlaced, 0, aFile}};
   int n = 0;
   for (const auto& f : failures) {
     SCOPED_TRACE(n);
@@ -147,9 +153,7 @@ TEST_F(RestoreCutShortTest, AMoveThatFailsHalfWayPutsEveryFileBack) {
     EXPECT_FALSE(updates::ZipTool::Extract(ospath::SuiteForm(r.archive), ospath::SuiteForm(suite),
                                            {"*.ini", "*.dbs"}, message, refused));
     updates::SetPlaceStepHook({});
-    EXPECT_NE(message.find(" no pudo ponerse en la carpeta del sistema. No se ha restaurado nada."),
-              std::string::npos)
-        << message;
+    EXPECT_NE(win1252::ToUtf8(message).find(f.said), std::string::npos) << message;
     EXPECT_TRUE(Contents(suite) == r.before);
     EXPECT_TRUE(AsideFolders(suite).empty());
   }
