@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <memory>
 #include <string>
@@ -134,6 +135,74 @@ TEST_P(FocusBackX11, AWindowClosedByItsKeyGivesTheKeysBackToTheWindowThatOpenedI
     EXPECT_TRUE(WaitFor([&] { return owner.edit->text() == "xyz"; }, 5000))
         << "typed: \"" << owner.edit->text().toStdString() << "\"";
   }
+}
+
+// A box opened from a tool window, from a dialog or from a window that is
+// neither the box's owner: once answered by Enter or by a click on its
+// button, the keys are back in the window the box came from, on the
+// control that had them.  openbox hands them to a main window once the box
+// is gone, never to a tool window, unless the program has them elsewhere
+// first.
+TEST_P(FocusBackX11, ABoxGivesTheKeysBackToTheWindowItCameFrom) {
+  enum class From { ToolWindow, Dialog, ToolWindowOwnedBoxOfTheMain };
+  const struct {
+    const char* name;
+    From from;
+  } openers[] = {
+      {"a tool window", From::ToolWindow},
+      {"a dialog of the main window", From::Dialog},
+      {"a tool window, the box owned by the main window", From::ToolWindowOwnedBoxOfTheMain},
+  };
+  for (const auto& o : openers)
+    for (const bool click : {false, true}) {
+      SCOPED_TRACE(std::string(o.name) + (click ? ", a click on Aceptar" : ", Enter"));
+      Form main(nullptr, Qt::Window, QPoint(40, 40));
+      main.window.setObjectName("main");
+      main.window.resize(500, 400);
+      Shown(&main.window);
+      main.edit->setFocus();
+      const Qt::WindowFlags flags = o.from == From::Dialog ? Qt::Dialog : Qt::Tool;
+      Form from(&main.window, flags, QPoint(300, 120));
+      from.window.setObjectName("from");
+      if (o.from == From::Dialog) from.window.setWindowModality(Qt::ApplicationModal);
+      Shown(&from.window);
+      from.edit->setFocus();
+      ASSERT_TRUE(WaitFor([&] { return from.edit->hasFocus(); }));
+
+      QMessageBox box(QMessageBox::Information, "Prueba", "No hay mas coincidencias", QMessageBox::Ok,
+                      o.from == From::ToolWindowOwnedBoxOfTheMain ? &main.window : &from.window);
+      box.button(QMessageBox::Ok)->setText("Aceptar");
+      box.setObjectName("box");
+      bool answered = false;
+      QTimer::singleShot(0, [&] {
+        ASSERT_TRUE(WaitFor([&] { return HasTheKeys(&box); })) << "the box holds no keyboard";
+        if (click) {
+          const QPoint at =
+              box.button(QMessageBox::Ok)->mapToGlobal(box.button(QMessageBox::Ok)->rect().center());
+          Xdo({"mousemove", std::to_string(at.x()), std::to_string(at.y())});
+          Xdo({"click", "1"});
+        } else {
+          PointerAway();
+          Xdo({"key", "Return"});
+        }
+        answered = true;
+      });
+      box.exec();
+      ASSERT_TRUE(answered);
+      PointerAway();
+      EXPECT_TRUE(WaitFor([&] { return HasTheKeys(&from.window); }, 3000))
+          << "active "
+          << (QApplication::activeWindow() ? QApplication::activeWindow()->objectName().toStdString()
+                                           : std::string("none"));
+      // Time for a window manager's late choice to show.
+      WaitFor([] { return false; }, 300);
+      EXPECT_TRUE(HasTheKeys(&from.window));
+      EXPECT_EQ(QApplication::focusWidget(), from.edit);
+      Xdo({"type", "--delay", "20", "xyz"});
+      EXPECT_TRUE(WaitFor([&] { return from.edit->text() == "xyz"; }, 5000))
+          << "typed: \"" << from.edit->text().toStdString() << "\"";
+      EXPECT_EQ(main.edit->text(), "");
+    }
 }
 
 TEST_P(FocusBackX11, AWindowClosedWithoutTheFocusLeavesItWhereItIs) {
