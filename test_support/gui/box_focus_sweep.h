@@ -38,7 +38,8 @@ struct BoxFromWindow {
   std::function<QWidget*()> window;
   // The keys that open the box (xdotool's names, "alt+b").
   std::vector<std::string> keys;
-  // The Alt key pressed once the box is gone, a key of the window's own.
+  // The Alt key pressed once the box is gone, a key of the window's own;
+  // "" for a window that shows none.
   std::string nextAltKey;
   // The control that must have the focus once the box is gone; none for
   // the one that had it before the keys.
@@ -135,6 +136,7 @@ inline std::string BoxGivesTheKeysBack(const BoxFromWindow& c, BoxClosing closin
                 NameOf(expected) + "\n";
 
   // The next Alt key is the window's own.
+  if (c.nextAltKey.empty()) return failures;
   const auto controls = AltKeyControls(window);
   const AltKeyControl* target = nullptr;
   for (const AltKeyControl& k : controls)
