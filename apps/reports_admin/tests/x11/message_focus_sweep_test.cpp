@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/reports_admin/logic/user_database.h"
 #include "apps/reports_admin/wn_principal_list.h"
 #include "apps/reports_admin/wn_search_reportes.h"
 #include "suite_data/suite_config.h"
@@ -49,7 +50,6 @@ class PellamarBoxFocus : public TempDirTest, public ::testing::WithParamInterfac
     SKIP_WITHOUT_SPANISH_KEYBOARD();
     Chdir();
     ModOstrevo::SetProgramFolder(dir_.string());
-    std::ofstream(Path("Travesol.ini"), std::ios::binary) << "[General]\r\nAcceso por usuarios=NO\r\n";
     day_ = Path("Eventos/Historico/2024-01/31/");
     std::filesystem::create_directories(day_);
     for (const char* s : {"A.tti", "B.tti"})
@@ -59,9 +59,20 @@ class PellamarBoxFocus : public TempDirTest, public ::testing::WithParamInterfac
     // A company program that cannot start.
     std::filesystem::create_directories(Path("Cias"));
     std::ofstream(Path("Cias/Mirlento.exe")) << "";
-
+  }
+  void WriteAccess(const std::string& access) {
+    std::ofstream(Path("Travesol.ini"), std::ios::binary)
+        << "[General]\r\nAcceso por usuarios=" << access << "\r\n";
+  }
+  // The main window without user access, the services found, the second
+  // one shown, the window holding the keyboard.
+  void Started() {
+    WriteAccess("NO");
     main_ = std::make_unique<wnPrincipalList>();
     ASSERT_TRUE(main_->Start());
+    Found();
+  }
+  void Found() {
     ASSERT_TRUE(ShowSettled(main_.get(), GetParam()));
     for (const char* name : {"SeekFechaIni", "SeekFechaFin"})
       main_->findChild<QDateEdit*>(name)->setDate(QDate(2024, 1, 31));
@@ -101,6 +112,7 @@ class PellamarBoxFocus : public TempDirTest, public ::testing::WithParamInterfac
 // The search's boxes: each of its three searches finds nothing.  Then
 // "&Buscar" is the search's, and the main window's service stays shown.
 TEST_P(PellamarBoxFocus, TheWordSearchsBoxGivesTheKeysBackToTheSearch) {
+  ASSERT_NO_FATAL_FAILURE(Started());
   int searches = 0;
   QObject::connect(main_.get(), &wnPrincipalList::searchStarted, [&] { ++searches; });
   wnSearchReportes* search = OpenSearch();
@@ -129,6 +141,7 @@ TEST_P(PellamarBoxFocus, TheWordSearchsBoxGivesTheKeysBackToTheSearch) {
 
 // The main window's question, and the boxes of the windows it opens.
 TEST_P(PellamarBoxFocus, TheBoxesOfTheMainWindowAndItsDialogsGiveTheKeysBack) {
+  ASSERT_NO_FATAL_FAILURE(Started());
   ui::RealMessageBoxes real;
   QWidget* main = main_.get();
   // "&Salir" asks first; Enter and a click answer its default, No.
@@ -172,6 +185,66 @@ TEST_P(PellamarBoxFocus, TheBoxesOfTheMainWindowAndItsDialogsGiveTheKeysBack) {
                                 GetParam());
       });
   EXPECT_EQ(company, "");
+}
+
+// With user access, after the login: the users' administration refusing
+// to remove the user who logged in and asking before removing another,
+// and its form of a new user refusing an empty login.
+TEST_P(PellamarBoxFocus, TheUsersWindowsBoxesGiveTheKeysBack) {
+  WriteAccess("SI");
+  {
+    userdb::UserDatabase db;
+    ASSERT_EQ(db.Open(Path("OstrevoUsuarios.db")), userdb::Result::Ok);
+    ASSERT_EQ(db.AddUser("jefe", "Jefe", "clave", {"admin"}), userdb::Result::Ok);
+    ASSERT_EQ(db.AddUser("otro", "Otro", "clave", {"admin"}), userdb::Result::Ok);
+  }
+  main_ = std::make_unique<wnPrincipalList>();
+  bool started = false;
+  testing_support::OnNextModal([&] { started = main_->Start(); },
+                               [&](QWidget* w) {
+                                 w->findChild<QLineEdit*>("txtUsuario")->setText("jefe");
+                                 w->findChild<QLineEdit*>("txtClave")->setText("clave");
+                                 w->findChild<QPushButton*>("cmdAceptar")->click();
+                               });
+  ASSERT_TRUE(started);
+  ASSERT_NO_FATAL_FAILURE(Found());
+  ui::RealMessageBoxes real;
+  std::string admin = "no users' window opened\n", form = "no user's form opened\n";
+  int users = -1;
+  testing_support::OnNextModal(
+      [&] { main_->findChild<QPushButton*>("cmdAdministrarUsuarios")->click(); },
+      [&](QWidget* w) {
+        auto* list = w->findChild<QListWidget*>("lstUsuarios");
+        if (!list) return;
+        const auto on = [w, list](const char* login) {
+          return [w, list, login] {
+            for (int i = 0; i < list->count(); ++i)
+              if (list->item(i)->data(Qt::UserRole).toString() == login) list->setCurrentRow(i);
+            list->setFocus();
+            return w;
+          };
+        };
+        admin = SweepBoxFocus({{"Usuarios alt+e on the user logged in", on("jefe"), {"alt+e"}, "alt+c"},
+                               {"Usuarios alt+e on another user", on("otro"), {"alt+e"}, "alt+c"}},
+                              GetParam());
+        users = list->count();
+        testing_support::OnNextModal(
+            [&] { w->findChild<QPushButton*>("cmdNuevo")->click(); },
+            [&](QWidget* f) {
+              auto* login = f->findChild<QLineEdit*>("txtUsuario");
+              const auto empty = [f, login] {
+                if (login) {
+                  login->clear();
+                  login->setFocus();
+                }
+                return f;
+              };
+              form = SweepBoxFocus({{"Usuario alt+a with no login", empty, {"alt+a"}, "alt+c"}}, GetParam());
+            });
+      });
+  EXPECT_EQ(admin, "");
+  EXPECT_EQ(form, "");
+  EXPECT_EQ(users, 2) << "a user was removed";
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktop, PellamarBoxFocus, ::testing::Values(false, true),
