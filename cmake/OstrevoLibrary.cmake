@@ -37,8 +37,8 @@ set(OSTREVO_TOPIC_ORDER
     comms_serial
     comms
     ui_base
-    ui_input_rules
     ui_x11
+    ui_input_rules
     ui_view
     ui_forms
     ui_controls

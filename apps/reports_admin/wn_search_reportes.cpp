@@ -74,7 +74,11 @@ void wnSearchReportes::BuscarCoincidencia(bool forward) {
     list->setCurrentRow(*hit);  // shows the service
     return;
   }
+  // The keys come back from the box to the control the search gives them,
+  // not to the words as when the user comes back to the window.
+  backFromBox_ = isActiveWindow();
   ui::MessageBox(this, "No hay mas coincidencias");
+  if (isActiveWindow()) backFromBox_ = false;
   texto_->setFocus();
 }
 
@@ -89,7 +93,10 @@ void wnSearchReportes::showEvent(QShowEvent* e) {
 }
 
 void wnSearchReportes::changeEvent(QEvent* e) {
-  if (e->type() == QEvent::ActivationChange && isActiveWindow()) texto_->setFocus();
+  if (e->type() == QEvent::ActivationChange && isActiveWindow()) {
+    if (!backFromBox_) texto_->setFocus();
+    backFromBox_ = false;
+  }
   QWidget::changeEvent(e);
 }
 

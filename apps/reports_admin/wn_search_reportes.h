@@ -37,4 +37,6 @@ class wnSearchReportes : public QWidget {
   QLineEdit* texto_ = nullptr;
   QRadioButton* estilo_[2] = {};
   bool placed_ = false;
+  // Its box is closing: the window's coming back is no user's.
+  bool backFromBox_ = false;
 };

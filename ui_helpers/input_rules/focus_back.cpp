@@ -1,10 +1,14 @@
 #include "ui_helpers/input_rules/focus_back.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QWidget>
+#include <algorithm>
+#include <vector>
 
 #include "ui_helpers/input_rules/app_event_filter.h"
+#include "ui_helpers/x11/x11_windows.h"
 
 namespace ui {
 namespace {
@@ -20,18 +24,15 @@ bool TakesFocusBack(const QWidget* w) {
   }
 }
 
-// The window that takes the focus after `closing`: its owner's window, or
-// the modal window in front of it; none when neither is there to take it.
-QWidget* NextHolder(QWidget* closing) {
-  QWidget* parent = closing->parentWidget();
-  if (!parent) return nullptr;
-  QWidget* owner = parent->window();
-  if (QWidget* modal = QApplication::activeModalWidget();
-      modal && modal != closing && modal != owner && modal->isVisible())
-    owner = modal;
-  if (!owner->isVisible() || owner->isMinimized() || owner == closing) return nullptr;
-  return owner;
-}
+bool CanTakeTheKeys(const QWidget* w) { return w && w->isVisible() && !w->isMinimized(); }
+
+// A modal window shown, the window that held the keys as it opened and the
+// control that had them there.
+struct Opener {
+  QPointer<QWidget> modal;
+  QPointer<QWidget> window;
+  QPointer<QWidget> control;
+};
 
 class FocusBack : public QObject {
  public:
@@ -39,26 +40,110 @@ class FocusBack : public QObject {
 
  protected:
   bool eventFilter(QObject* o, QEvent* e) override {
-    if (!o->isWidgetType() || (e->type() != QEvent::Hide && e->type() != QEvent::WindowDeactivate))
-      return false;
+    if (!o->isWidgetType()) return false;
     auto* w = static_cast<QWidget*>(o);
-    if (!w->isWindow() || !TakesFocusBack(w)) return false;
-    // The toolkit takes the focus from a window as it hides it, before the
-    // window hears of its hiding (or after, on some platforms).
-    if (e->type() == QEvent::WindowDeactivate) {
-      if (w->isHidden()) leaving_ = w;
-      return false;
+    if (!w->isWindow()) return false;
+    switch (e->type()) {
+      case QEvent::Show:
+        if (w->isModal() && TakesFocusBack(w)) Opened(w);
+        break;
+      case QEvent::WindowUnblocked:
+        Unblocked(w);
+        break;
+      case QEvent::WindowDeactivate:
+        // The toolkit takes the focus from a window as it hides it, before
+        // the window hears of its hiding (or after, on some platforms).
+        if (TakesFocusBack(w) && w->isHidden()) leaving_ = w;
+        break;
+      case QEvent::Hide:
+        if (TakesFocusBack(w)) Hidden(w);
+        break;
+      default:
+        break;
     }
-    const bool hadFocus = leaving_ == w || QApplication::activeWindow() == w;
-    leaving_ = nullptr;
-    if (hadFocus)
-      if (QWidget* next = NextHolder(w)) next->activateWindow();
     return false;
   }
 
  private:
+  // A modal window opens over the window that holds the keys: the toolkit
+  // has not moved them yet.
+  void Opened(QWidget* modal) {
+    Forget(modal);
+    QWidget* active = QApplication::activeWindow();
+    if (!active || active == modal) return;
+    openers_.push_back({modal, active, active->focusWidget()});
+  }
+
+  const Opener* OpenerOf(const QWidget* modal) const {
+    for (const Opener& o : openers_)
+      if (o.modal == modal) return &o;
+    return nullptr;
+  }
+
+  bool HadTheKeys(QWidget* w) const { return leaving_ == w || QApplication::activeWindow() == w; }
+
+  // A modal window that is being hidden frees the windows it held.  Its
+  // opener takes the keys now, while the modal window is still on the
+  // screen: once it is gone, the X server hands the keys to nobody and a
+  // window manager hands them to a window of its choosing (openbox never
+  // to a tool window), whatever the program asks for meanwhile.  With the
+  // keys elsewhere before it goes, neither steps in.
+  void Unblocked(QWidget* w) {
+    for (const Opener& o : openers_) {
+      if (!o.modal || !o.modal->isHidden() || o.window != w || !HadTheKeys(o.modal)) continue;
+      // Another modal window still in front keeps them.
+      QWidget* front = QApplication::activeModalWidget();
+      if (!CanTakeTheKeys(w) || (front && front != w && front != o.modal)) return;
+      if (QGuiApplication::platformName() == QLatin1String("xcb") && x11::Available())
+        x11::Focus(static_cast<x11::Window>(w->winId()));
+      return;
+    }
+  }
+
+  // The window that takes the keys after `closing`: the window it was
+  // opened from, else its owner's window, or the modal window in front of
+  // either; none when none is there to take it.
+  QWidget* NextHolder(QWidget* closing) {
+    QWidget* owner = nullptr;
+    if (const Opener* o = OpenerOf(closing); o && CanTakeTheKeys(o->window))
+      owner = o->window;
+    else if (QWidget* parent = closing->parentWidget())
+      owner = parent->window();
+    if (!owner) return nullptr;
+    if (QWidget* modal = QApplication::activeModalWidget();
+        modal && modal != closing && modal != owner && modal->isVisible())
+      owner = modal;
+    if (!CanTakeTheKeys(owner) || owner == closing) return nullptr;
+    return owner;
+  }
+
+  void Hidden(QWidget* w) {
+    const bool hadFocus = HadTheKeys(w);
+    leaving_ = nullptr;
+    if (hadFocus) {
+      if (QWidget* next = NextHolder(w)) {
+        next->activateWindow();
+        // The control that had the keys gets them back, unless the window
+        // gave them to another meanwhile.
+        const Opener* o = OpenerOf(w);
+        if (o && o->window == next && !next->focusWidget() && o->control && o->control->isVisible() &&
+            o->control->isEnabled())
+          o->control->setFocus(Qt::ActiveWindowFocusReason);
+      }
+    }
+    Forget(w);
+  }
+
+  // Forgets where `modal` was opened from, and the windows gone since.
+  void Forget(const QWidget* modal) {
+    openers_.erase(std::remove_if(openers_.begin(), openers_.end(),
+                                  [&](const Opener& o) { return !o.modal || !o.window || o.modal == modal; }),
+                   openers_.end());
+  }
+
   // The window that lost the focus because it is being hidden.
   QPointer<QWidget> leaving_;
+  std::vector<Opener> openers_;
 };
 
 }  // namespace

@@ -335,6 +335,12 @@ Window TransientFor(Window w) {
   return v.empty() ? 0 : v[0];
 }
 
+Window ActiveWindow() {
+  if (!C() || !WindowManagerRuns()) return 0;
+  const auto v = Cardinals(Root(), Atom("_NET_ACTIVE_WINDOW"));
+  return v.empty() ? 0 : v[0];
+}
+
 bool Managed(Window w) {
   if (!C() || !w || !WindowManagerRuns()) return false;
   const auto st = Cardinals(w, Atom("WM_STATE"));

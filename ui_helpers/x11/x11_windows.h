@@ -62,6 +62,10 @@ Window TransientFor(Window w);
 
 // True while a window manager looks after the screen.
 bool WindowManagerRuns();
+// The window the window manager states as the active one
+// (_NET_ACTIVE_WINDOW on the root); 0 when none, or without a window
+// manager.
+Window ActiveWindow();
 // True while a window manager looks after the window (shown or iconic
 // under it, ICCCM's WM_STATE).
 bool Managed(Window w);

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <memory>
 #include <string>
@@ -134,6 +135,144 @@ TEST_P(FocusBackX11, AWindowClosedByItsKeyGivesTheKeysBackToTheWindowThatOpenedI
     EXPECT_TRUE(WaitFor([&] { return owner.edit->text() == "xyz"; }, 5000))
         << "typed: \"" << owner.edit->text().toStdString() << "\"";
   }
+}
+
+// A box opened from a tool window, from a dialog or from a window that is
+// neither the box's owner: once answered by Enter or by a click on its
+// button, the keys are back in the window the box came from, on the
+// control that had them.  openbox hands them to a main window once the box
+// is gone, never to a tool window, unless the program has them elsewhere
+// first.
+TEST_P(FocusBackX11, ABoxGivesTheKeysBackToTheWindowItCameFrom) {
+  enum class From { ToolWindow, Dialog, ToolWindowOwnedBoxOfTheMain, ToolWindowBoxOwnedByNone };
+  const struct {
+    const char* name;
+    From from;
+  } openers[] = {
+      {"a tool window", From::ToolWindow},
+      {"a dialog of the main window", From::Dialog},
+      {"a tool window, the box owned by the main window", From::ToolWindowOwnedBoxOfTheMain},
+      {"a tool window, the box owned by no window", From::ToolWindowBoxOwnedByNone},
+  };
+  for (const auto& o : openers)
+    for (const bool click : {false, true}) {
+      SCOPED_TRACE(std::string(o.name) + (click ? ", a click on Aceptar" : ", Enter"));
+      Form main(nullptr, Qt::Window, QPoint(40, 40));
+      main.window.setObjectName("main");
+      main.window.resize(500, 400);
+      Shown(&main.window);
+      main.edit->setFocus();
+      const Qt::WindowFlags flags = o.from == From::Dialog ? Qt::Dialog : Qt::Tool;
+      Form from(&main.window, flags, QPoint(300, 120));
+      from.window.setObjectName("from");
+      if (o.from == From::Dialog) from.window.setWindowModality(Qt::ApplicationModal);
+      Shown(&from.window);
+      from.edit->setFocus();
+      ASSERT_TRUE(WaitFor([&] { return from.edit->hasFocus(); }));
+
+      QMessageBox box(QMessageBox::Information, "Prueba", "No hay mas coincidencias", QMessageBox::Ok,
+                      o.from == From::ToolWindowOwnedBoxOfTheMain ? &main.window
+                      : o.from == From::ToolWindowBoxOwnedByNone  ? nullptr
+                                                                  : &from.window);
+      box.button(QMessageBox::Ok)->setText("Aceptar");
+      box.setObjectName("box");
+      bool answered = false;
+      QTimer::singleShot(0, [&] {
+        ASSERT_TRUE(WaitFor([&] { return HasTheKeys(&box); })) << "the box holds no keyboard";
+        if (click) {
+          const QPoint at =
+              box.button(QMessageBox::Ok)->mapToGlobal(box.button(QMessageBox::Ok)->rect().center());
+          Xdo({"mousemove", std::to_string(at.x()), std::to_string(at.y())});
+          Xdo({"click", "1"});
+        } else {
+          PointerAway();
+          Xdo({"key", "Return"});
+        }
+        answered = true;
+      });
+      box.exec();
+      ASSERT_TRUE(answered);
+      PointerAway();
+      EXPECT_TRUE(WaitFor([&] { return HasTheKeys(&from.window); }, 3000))
+          << "active "
+          << (QApplication::activeWindow() ? QApplication::activeWindow()->objectName().toStdString()
+                                           : std::string("none"));
+      // Time for a window manager's late choice to show.
+      WaitFor([] { return false; }, 300);
+      EXPECT_TRUE(HasTheKeys(&from.window));
+      EXPECT_EQ(QApplication::focusWidget(), from.edit);
+      Xdo({"type", "--delay", "20", "xyz"});
+      EXPECT_TRUE(WaitFor([&] { return from.edit->text() == "xyz"; }, 5000))
+          << "typed: \"" << from.edit->text().toStdString() << "\"";
+      EXPECT_EQ(main.edit->text(), "");
+    }
+}
+
+// The window a box came from hidden while the box is up (its program hid
+// it): the keys go to the box's owner, as they do for any window closed.
+TEST_P(FocusBackX11, ABoxWhoseWindowHasGoneGivesTheKeysToItsOwner) {
+  Form main(nullptr, Qt::Window, QPoint(40, 40));
+  main.window.setObjectName("main");
+  Shown(&main.window);
+  main.edit->setFocus();
+  Form tool(&main.window, Qt::Tool, QPoint(300, 120));
+  Shown(&tool.window);
+  QMessageBox box(QMessageBox::Information, "Prueba", "No hay mas coincidencias", QMessageBox::Ok,
+                  &main.window);
+  QTimer::singleShot(0, [&] {
+    ASSERT_TRUE(WaitFor([&] { return HasTheKeys(&box); })) << "the box holds no keyboard";
+    tool.window.hide();
+    PointerAway();
+    Xdo({"key", "Return"});
+  });
+  box.exec();
+  EXPECT_TRUE(WaitFor([&] { return HasTheKeys(&main.window); }, 3000));
+  Xdo({"type", "--delay", "20", "xyz"});
+  EXPECT_TRUE(WaitFor([&] { return main.edit->text() == "xyz"; }, 5000))
+      << "typed: \"" << main.edit->text().toStdString() << "\"";
+}
+
+// A window of ours shown inside another program's window, as a report
+// program's window is inside Pellamar's company window: no window manager
+// looks after it any longer, and once its box is answered by Enter the keys
+// are back in it, not in the window that holds it.
+TEST_P(FocusBackX11, ABoxOfAWindowInsideAnotherProgramsGivesTheKeysBackToIt) {
+  TestWindow host({"Anfitrion"});
+  ASSERT_NE(host.window(), 0u);
+  ASSERT_TRUE(WaitFor([&] { return x11::Viewable(host.window()); }));
+  Form inside(nullptr, Qt::Window, QPoint(0, 0));
+  inside.window.setObjectName("inside");
+  inside.window.resize(180, 90);
+  inside.window.show();
+  const auto ours = static_cast<x11::Window>(inside.window.winId());
+  ASSERT_TRUE(WaitFor([&] { return x11::Viewable(ours) && (!GetParam() || x11::Managed(ours)); }));
+  ASSERT_TRUE(x11::Reparent(ours, host.window(), 0, 0));
+  ASSERT_TRUE(WaitFor([&] { return x11::Parent(ours) == host.window() && !x11::Managed(ours); }));
+  x11::SetMapped(ours, true);
+  ASSERT_TRUE(WaitFor([&] { return x11::Viewable(ours); }));
+  ASSERT_TRUE(x11::Focus(ours));
+  ASSERT_TRUE(WaitFor([&] { return HasTheKeys(&inside.window); })) << "no keyboard inside";
+  inside.edit->setFocus();
+
+  QMessageBox box(QMessageBox::Information, "Prueba", "No hay reporte para copiar.", QMessageBox::Ok,
+                  &inside.window);
+  box.setObjectName("box");
+  bool answered = false;
+  QTimer::singleShot(0, [&] {
+    ASSERT_TRUE(WaitFor([&] { return HasTheKeys(&box); })) << "the box holds no keyboard";
+    PointerAway();
+    Xdo({"key", "Return"});
+    answered = true;
+  });
+  box.exec();
+  ASSERT_TRUE(answered);
+  EXPECT_TRUE(WaitFor([&] { return HasTheKeys(&inside.window); }, 3000))
+      << "X input focus on " << x11::InputFocus() << ", ours " << ours << ", the host " << host.window();
+  WaitFor([] { return false; }, 300);
+  EXPECT_TRUE(HasTheKeys(&inside.window));
+  Xdo({"type", "--delay", "20", "xyz"});
+  EXPECT_TRUE(WaitFor([&] { return inside.edit->text() == "xyz"; }, 5000))
+      << "typed: \"" << inside.edit->text().toStdString() << "\"";
 }
 
 TEST_P(FocusBackX11, AWindowClosedWithoutTheFocusLeavesItWhereItIs) {
