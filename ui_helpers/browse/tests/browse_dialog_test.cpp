@@ -168,8 +168,9 @@ TEST_F(BrowseDialogTest, AChoiceNeverChangesWhereTheProgramsOwnTextsLead) {
       } else {
         EXPECT_EQ(r, "");
         EXPECT_EQ(boxes.shown().size(), 1u);
-        if (!boxes.shown().empty())
+        if (!boxes.shown().empty()) {
           EXPECT_EQ(boxes.shown()[0].text.rfind("No se puede usar la carpeta elegida", 0), 0u);
+        }
       }
       for (size_t i = 0; i < texts.size(); ++i)
         EXPECT_EQ(ospath::NativeAsWritten(texts[i]), before[i]) << texts[i];

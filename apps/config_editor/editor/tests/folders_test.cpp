@@ -197,10 +197,11 @@ TEST_F(FoldersTest, ATypedFolderThatTheConfigurationCannotKeepIsNotSaved) {
         continue;
       }
       EXPECT_EQ(told.shown().size(), 1u);
-      if (!told.shown().empty())
+      if (!told.shown().empty()) {
         EXPECT_EQ(
             told.shown()[0].text.rfind(W("La carpeta elegida no puede guardarse en la configuración"), 0), 0u)
             << told.shown()[0].text;
+      }
       EXPECT_EQ(ReadBytes(Ini()), saved);
       EXPECT_EQ(boxOf(w, b)->text(), t.text);
       EXPECT_EQ(w.Destinos->count(), 0);
