@@ -24,7 +24,7 @@ namespace {
 std::string TextOf(const std::string& path) {
   if (ospath::Spelled(path)) {
     std::string text = ospath::FromNative(path);
-    return ospath::NativeAsWritten(text) == path ? text : std::string();
+    return ospath::Native(text) == path ? text : std::string();
   }
   std::string before = ospath::Native(ospath::SuiteText(path));
   while (before.size() > 1 && before.back() == '/') before.pop_back();
