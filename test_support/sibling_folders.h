@@ -35,6 +35,28 @@ inline std::vector<SiblingFolders> SiblingFolderTable() {
           {"suite\\real", "suite/real"}};
 }
 
+// A program's folder and a folder chosen in its folder dialog, both below
+// one scratch folder, whose suite text would lead elsewhere: into the
+// program's own folder (a literal "?mega", a folder below it or a name
+// holding "\" that reads as below it, beside the program's "Ωmega"; "Ωmega"
+// beside the program's literal "?mega") or a sibling installation's folder
+// spelled as the program's own ("Иван/Datos" beside the program's "Петр").
+struct StrayPick {
+  const char* why;
+  std::string program, chosen;
+};
+
+inline std::vector<StrayPick> StrayPickTable() {
+  const std::string omega = "\xCE\xA9mega";  // Ωmega
+  const std::string petr = "\xD0\x9F\xD0\xB5\xD1\x82\xD1\x80",
+                    ivan = "\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD";  // Петр, Иван
+  return {{"a literal ?mega beside the program's Ωmega", omega, "?mega"},
+          {"a folder below a literal ?mega", omega, "?mega/sub"},
+          {"a name holding \\ that reads as below Ωmega", omega, "?mega\\sub"},
+          {"a sibling installation's folder", "s/" + petr, "s/" + ivan + "/Datos"},
+          {"Ωmega beside the program's literal ?mega", "?mega", omega}};
+}
+
 // A folder's whole tree as one text: each entry below it (sorted, links
 // not followed) with its kind and mode, and a file's bytes or a link's end.
 inline std::string FolderTree(const std::filesystem::path& root) {

@@ -213,6 +213,38 @@ std::string Resolve(std::string base, const std::vector<std::string>& parts, boo
 std::mutex g_spelledMutex;
 std::map<std::string, std::string>* g_spelled = nullptr;
 
+// Whether the path `ab` is `a` followed by more components.
+bool Below(std::string_view ab, std::string_view a, char sep) {
+  return ab.size() > a.size() && ab.compare(0, a.size(), a) == 0 && ab[a.size()] == sep;
+}
+
+// Whether the path `deep` (suite text, "\" between components) lies
+// below `top` just as the native `deepNative` lies below `topNative`: as
+// many components down, so each component of the text stands for one of
+// the folder.
+bool SameDepthBelow(std::string_view deep, std::string_view top, std::string_view deepNative,
+                    std::string_view topNative) {
+  if (!Below(deepNative, topNative, '/')) return false;
+  const std::string_view rest = deep.substr(top.size()), restNative = deepNative.substr(topNative.size());
+  return std::count(rest.begin(), rest.end(), '\\') == std::count(restNative.begin(), restNative.end(), '/');
+}
+
+// A text remembered for a folder leads there, and every path below it
+// below that folder.  A new text below a remembered one (or above it) is
+// kept only where its folder lies just as far below that folder (or above
+// it): "\S\????\DATOS" of "/s/Иван/Datos" would take the remembered
+// "\S\????" of "/s/Петр" away from "/s/Петр/Datos", and "\X\?MEGA\SUB" of
+// "/x/?mega\sub" the "sub" of the remembered "/x/Ωmega".  The first text
+// given stays: the program's own folder, given at start.
+bool NestsWithTheRemembered(const std::map<std::string, std::string>& remembered, const std::string& key,
+                            const std::string& native) {
+  for (const auto& [known, knownNative] : remembered) {
+    if (Below(key, known, '\\') && !SameDepthBelow(key, known, native, knownNative)) return false;
+    if (Below(known, key, '\\') && !SameDepthBelow(known, key, knownNative, native)) return false;
+  }
+  return true;
+}
+
 void RememberSpelling(std::string_view nativePath, std::string suite) {
   std::string native = TrimSlash(std::string(nativePath));
   while (suite.size() > 1 && suite.back() == '\\') suite.pop_back();
@@ -222,7 +254,9 @@ void RememberSpelling(std::string_view nativePath, std::string suite) {
   if (Spelled(native)) return;
   std::lock_guard<std::mutex> lock(g_spelledMutex);
   if (!g_spelled) g_spelled = new std::map<std::string, std::string>;
-  g_spelled->try_emplace(win1252::Upper(suite), std::move(native));
+  std::string key = win1252::Upper(suite);
+  if (!NestsWithTheRemembered(*g_spelled, key, native)) return;
+  g_spelled->try_emplace(std::move(key), std::move(native));
 }
 
 // The remembered native folder that the longest leading part of a rooted

@@ -55,7 +55,11 @@ std::string SuiteText(std::string_view nativePath);
 // is remembered for it: Native and NativeAsWritten of that text, or of a
 // path below it, reach this very folder again, not the first entry whose
 // name the text matches without regard to case.  A text that two native
-// paths give keeps the first one (the program's folder, given at start).
+// paths give keeps the first one (the program's folder, given at start),
+// and so does every path below a remembered text: a path whose text lies
+// below (or above) a remembered one is remembered only where it lies just
+// as far below (or above) that one's folder.  The text of one that is not
+// remembered leads where it led before.
 std::string SuiteForm(std::string_view nativePath);
 
 struct Entry {

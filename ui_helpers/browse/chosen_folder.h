@@ -8,11 +8,12 @@ class QWidget;
 
 namespace BrowseDialog {
 
-// The suite form of the chosen folder (a native path): the remembered one,
-// which leads back to that very folder in this process also where its
-// name is beyond what Windows-1252 spells.  Where another folder whose
-// name is spelled the same was given that form first (the program's own
-// folder, say), the text would lead there: the user is told so, over
+// The suite form of the chosen folder (a native path), which leads back to
+// that very folder in this process also where its name is beyond what
+// Windows-1252 spells, and whose choice changes where no other text leads.
+// Where the text would lead elsewhere (to a folder whose name is spelled
+// the same and that the program reaches or was given that form first, the
+// program's own folder, say, or below it), the user is told so, over
 // `owner`, and the answer is "".
 std::string ChosenFolder(QWidget* owner, const QString& native);
 

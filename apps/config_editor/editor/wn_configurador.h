@@ -156,6 +156,11 @@ class wnConfigurador : public QWidget {
   void LoadList(QListWidget* list, const char* section, const std::string& stem,
                 const std::vector<std::string>& defaults);
   void ChooseFolder(QLineEdit* target);
+  // Whether a folder, as a box shows it, cannot go into Travesol.ini: its
+  // Windows-1252 text would lose letters, or would lead to a folder whose
+  // name that text cannot spell or that holds "\" (read back as another
+  // one by every program and every later start).  Refused, it is told.
+  bool FolderRefused(const QString& shown);
   // A warning box, or a line on the error output in the rewrite without a
   // window.
   void Tell(const std::string& text);
@@ -164,6 +169,9 @@ class wnConfigurador : public QWidget {
   std::function<void()> empresasLoad_;
   tessardo::CompanyPrices* companyPrices_ = nullptr;
   std::string programFolder_;
+  // The folder boxes as the last load filled them: a folder the file or the
+  // defaults gave is saved back as it was.
+  QString loadedFolders_[4];
   bool ended_ = false;
   // The command-line rewrite shows no window: nobody could answer a box.
   bool silent_ = false;

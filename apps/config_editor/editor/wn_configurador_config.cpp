@@ -124,6 +124,7 @@ void wnConfigurador::LoadConfig() {
     Directorios[i]->setText(ui::Q(Get(kDirectorios, kFolders[i].key, base + "\\" + kFolders[i].underRoot)));
     const std::string unc = Adds::NET_GetUncName(ui::S(Directorios[i]->text()));
     if (!unc.empty()) Directorios[i]->setText(ui::Q(unc));
+    loadedFolders_[i] = Directorios[i]->text();
   }
 
   Destinos_Check->setChecked(IsYes(Get(kOperador, "Multiples Destinos")));
@@ -156,6 +157,10 @@ void wnConfigurador::LoadConfig() {
 }
 
 void wnConfigurador::SaveConfig() {
+  // A folder typed or chosen since the load goes into the file only where
+  // the file can keep it; otherwise nothing is written.
+  for (int i = 0; i < 4; ++i)
+    if (Directorios[i]->text() != loadedFolders_[i] && FolderRefused(Directorios[i]->text())) return;
   std::vector<Write> w;
   for (int i = 0; i < 4; ++i) w.push_back({kDirectorios, kFolders[i].key, ui::S(Directorios[i]->text())});
   w.push_back({kOperador, "Multiples Destinos", YesNo(Destinos_Check)});

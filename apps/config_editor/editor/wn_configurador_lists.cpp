@@ -133,7 +133,7 @@ void wnConfigurador::Destinos_Click() {
 
 void wnConfigurador::Destinos_Agregar_Click() {
   const Destination d{ui::S(Destinos_Nombre->text()), ui::S(Destinos_Ruta->text())};
-  if (Blank(d.name) || Blank(d.path)) return;
+  if (Blank(d.name) || Blank(d.path) || FolderRefused(Destinos_Ruta->text())) return;
   Destinos->setCurrentRow(AddDestination(Destinos, d));
   Destinos_Click();
 }
@@ -142,6 +142,8 @@ void wnConfigurador::Destinos_Modificar_Click() {
   const int row = Selected(Destinos);
   const Destination d{ui::S(Destinos_Nombre->text()), ui::S(Destinos_Ruta->text())};
   if (row < 0 || Blank(d.name) || Blank(d.path)) return;
+  // A path the item already held is kept as it was.
+  if (d.path != DestinationOf(Destinos->item(row)).path && FolderRefused(Destinos_Ruta->text())) return;
   SetDestination(Destinos->item(row), d);
   Destinos_Click();
 }
@@ -157,21 +159,21 @@ void wnConfigurador::Destinos_Quitar_Click() {
   Destinos_Click();
 }
 
+bool wnConfigurador::FolderRefused(const QString& shown) {
+  const std::string text = ui::S(shown);
+  const std::string native = ospath::NativeAsWritten(text);
+  if (ui::Q(text) == shown && native.find('\\') == std::string::npos && ospath::Spelled(native)) return false;
+  Tell(
+      W("La carpeta elegida no puede guardarse en la configuración: su nombre tiene caracteres que "
+        "el archivo de configuración no puede escribir. Elija o cree una carpeta cuyo nombre solo "
+        "tenga letras, números y signos comunes."));
+  return true;
+}
+
 void wnConfigurador::ChooseFolder(QLineEdit* target) {
   std::string path = BrowseDialog::BrowseForFolder(
       this, "Seleccione el directorio correspondiente:", ui::S(target->text()), 0);
-  if (path.empty()) return;
-  // Travesol.ini keeps the folder as Windows-1252 text for every program
-  // and every later start: a folder whose name that text cannot spell
-  // (or that holds "\") would be read back as another one.
-  const std::string native = ospath::NativeAsWritten(path);
-  if (native.find('\\') != std::string::npos || win1252::ToUtf8(win1252::FromUtf8(native)) != native) {
-    Tell(
-        W("La carpeta elegida no puede guardarse en la configuración: su nombre tiene caracteres que "
-          "el archivo de configuración no puede escribir. Elija o cree una carpeta cuyo nombre solo "
-          "tenga letras, números y signos comunes."));
-    return;
-  }
+  if (path.empty() || FolderRefused(ui::Q(path))) return;
   // The folder is stored as the suite writes folders: "\" separators and a
   // final "\".
   std::replace(path.begin(), path.end(), '/', '\\');

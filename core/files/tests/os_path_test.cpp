@@ -411,6 +411,46 @@ TEST_F(OsPathTest, ASuiteFormThatLostSomethingLeadsBackToItsOwnFolder) {
   EXPECT_EQ(ospath::Native(ospath::SuiteForm(Path("u/a")) + "\\SUB"), Path("u/a/sub"));
 }
 
+// A text remembered first (the program's own folder) keeps leading where it
+// led, and so does every path below it, whatever folder a caller gives
+// SuiteForm later: a later folder is remembered only where its text lies
+// as far below (or above) the remembered text as the folder lies below (or
+// above) its folder.
+TEST_F(OsPathTest, ALaterSuiteFormChangesWhereNoRememberedTextLeads) {
+  const std::string omega = "\xCE\xA9mega", petr = "\xD0\x9F\xD0\xB5\xD1\x82\xD1\x80",  // Ωmega, Петр
+      ivan = "\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD";                                        // Иван
+  struct Case {
+    const char* why;
+    std::string first, later;  // below the case's folder
+    bool remembered;
+  };
+  const Case cases[] = {
+      {"a sibling's folder below its own name", "s/" + petr, "s/" + ivan + "/Datos", false},
+      {"a sibling above the first's parent", "s/" + petr + "/app", "s/" + ivan, false},
+      {"a name holding \\ that reads as below the first", omega, "?mega\\sub", false},
+      {"a name holding \\ below the first", omega, omega + "/a\\b", false},
+      {"a lossy name below the first", omega, omega + "/" + ivan, true},
+      {"the first's own parent", "s/" + petr + "/app", "s/" + petr, true},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const std::string box = Path(std::to_string(++n)) + "/";
+    for (const std::string& d : {c.first + "/Datos", c.first + "/sub", c.first + "/a/b", c.first + "/app",
+                                 c.later + "/Datos", "s/" + ivan + "/app"})
+      fs::create_directories(box + d);
+    const std::string first = ospath::SuiteForm(box + c.first);
+    const std::vector<std::string> texts = {first, first + "\\Datos\\a.ini", first + "\\sub\\a.ini",
+                                            first + "\\a\\b", first + "\\app\\a.ini"};
+    std::vector<std::string> before;
+    for (const std::string& t : texts) before.push_back(ospath::NativeAsWritten(t));
+    const std::string later = ospath::SuiteForm(box + c.later);
+    EXPECT_EQ(ospath::NativeAsWritten(later + "\\Datos") == box + c.later + "/Datos", c.remembered) << later;
+    for (size_t i = 0; i < texts.size(); ++i)
+      EXPECT_EQ(ospath::NativeAsWritten(texts[i]), before[i]) << texts[i];
+  }
+}
+
 // A text reaches an entry only where it spells that entry's own name: a
 // name that Windows-1252 spells is matched in any case, as ever; one it
 // cannot spell ("Иван" as "????", "Ωmega" as "?mega", bytes that are no

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QTimer>
+#include <string>
+#include <vector>
 
 #include "apps/config_editor/editor/tests/tessardo_test_support.h"
 #include "test_support/gui/folder_dialog_answer.h"
@@ -140,6 +142,94 @@ TEST_F(FoldersTest, TheDestinationPathIsPickedWithoutTouchingTheList) {
   EXPECT_EQ(Items(w.Destinos), std::vector<std::string>{"Taller\tC:\\T\\"});
   w.Destinos_Modificar->click();
   EXPECT_EQ(Items(w.Destinos), std::vector<std::string>{"Taller\t\\\\PC1\\Ostrevo\\"});
+}
+
+// A folder typed into any folder box goes through the same rule as one the
+// dialog gives: one whose Windows-1252 text would lose letters, or would
+// lead to a folder whose name that text cannot spell (a remembered Ωmega)
+// or that holds "\", is refused with the dialog's message, the file stays
+// byte for byte as it was and the box keeps what was typed; any other is
+// saved as typed.
+TEST_F(FoldersTest, ATypedFolderThatTheConfigurationCannotKeepIsNotSaved) {
+  const std::string omega = "\xCE\xA9mega";  // Ωmega
+  for (const std::string& d : {omega, std::string("otro\\Carpeta")}) fs::create_directories(Path(d));
+  ospath::SuiteForm(Path(omega));  // reached in this process, as a program living there reaches it
+  ospath::SuiteForm(Path("otro\\Carpeta"));
+  struct Typed {
+    const char* why;
+    QString text;
+    bool kept;
+  };
+  const std::vector<Typed> typed = {
+      {"a letter beyond Windows-1252", QString::fromUtf8("C:\\" + omega + "\\"), false},
+      {"a network folder with such a letter", QString::fromUtf8("\\\\PC1\\Ostrevo\\" + omega + "\\"), false},
+      {"the text of a folder it cannot spell", ui::Q(Suite(omega) + "\\Nuevos\\"), false},
+      {"the text of a folder holding \\", ui::Q(Suite("otro\\Carpeta") + "\\"), false},
+      {"a mapped drive", QString::fromUtf8("Z:\\Informes\\"), true},
+      {"letters of Windows-1252", QString::fromUtf8("C:\\Compañía\\Nuevos\\"), true},
+      {"a literal ?", QString::fromUtf8("Q:\\?mega\\"), true},
+      {"a folder not made yet", ui::Q(Suite("otro") + "\\Nuevo\\"), true},
+  };
+  // The four folder boxes, and the destination's path box (4), whose
+  // folder is added to the list with a name.
+  const char* const keys[] = {"Pendientes", "En Proceso", "Historico", "Server de Paging",
+                              "Ruta Alternativa 1"};
+  const auto boxOf = [](wnConfigurador& w, int i) { return i < 4 ? w.Directorios[i] : w.Destinos_Ruta; };
+  const std::string ini = "[Directorios]\r\nPendientes=Q:\\P\\\r\n[Operador]\r\nNombre=Mio\r\n";
+  for (int b = 0; b < 5; ++b) {
+    for (const Typed& t : typed) {
+      SCOPED_TRACE(std::string(keys[b]) + ": " + t.why);
+      WriteBytes(Ini(), ini);
+      wnConfigurador& w = Loaded();
+      w.SaveConfig();
+      const std::string saved = ReadBytes(Ini());
+      ui::MessageScript told;
+      boxOf(w, b)->setText(t.text);
+      if (b == 4) {
+        w.Destinos_Nombre->setText(QStringLiteral("Base"));
+        w.Destinos_Agregar->click();
+      }
+      w.cmdGuardar->click();
+      if (t.kept) {
+        EXPECT_TRUE(told.shown().empty());
+        EXPECT_NE(ReadBytes(Ini()).find(keys[b] + ("=" + ui::S(t.text)) + "\r\n"), std::string::npos)
+            << ReadBytes(Ini());
+        continue;
+      }
+      EXPECT_EQ(told.shown().size(), 1u);
+      if (!told.shown().empty()) {
+        EXPECT_EQ(
+            told.shown()[0].text.rfind(W("La carpeta elegida no puede guardarse en la configuración"), 0), 0u)
+            << told.shown()[0].text;
+      }
+      EXPECT_EQ(ReadBytes(Ini()), saved);
+      EXPECT_EQ(boxOf(w, b)->text(), t.text);
+      EXPECT_EQ(w.Destinos->count(), 0);
+    }
+  }
+}
+
+// A destination whose path the file gave, the text of a folder the
+// configuration cannot spell, keeps it when only its name changes; a new
+// path is held to the rule.
+TEST_F(FoldersTest, ADestinationKeepsTheFilesPathAndTakesOnlyAKeptNewOne) {
+  const std::string omega = "\xCE\xA3mega";  // Σmega
+  fs::create_directories(Path(omega));
+  const std::string stored = ospath::SuiteForm(Path(omega)) + "\\";
+  WriteBytes(Ini(), "[Operador]\r\nNombre Alternativa 1=Taller\r\nRuta Alternativa 1=" + stored + "\r\n");
+  wnConfigurador& w = Loaded();
+  w.Destinos->setCurrentRow(0);
+  ui::MessageScript told;
+  w.Destinos_Nombre->setText(QStringLiteral("Taller Norte"));
+  w.Destinos_Modificar->click();
+  EXPECT_TRUE(told.shown().empty());
+  EXPECT_EQ(Items(w.Destinos), std::vector<std::string>{"Taller Norte\t" + stored});
+  w.Destinos_Ruta->setText(QString::fromUtf8("C:\\" + omega + "\\"));
+  w.Destinos_Modificar->click();
+  EXPECT_EQ(told.shown().size(), 1u);
+  EXPECT_EQ(Items(w.Destinos), std::vector<std::string>{"Taller Norte\t" + stored});
+  w.SaveConfig();
+  EXPECT_NE(ReadBytes(Ini()).find("Ruta Alternativa 1=" + stored + "\r\n"), std::string::npos);
 }
 
 }  // namespace

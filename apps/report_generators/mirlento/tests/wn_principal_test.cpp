@@ -23,11 +23,14 @@
 #include "core/datetime/adds_datetime.h"
 #include "core/files/os_path.h"
 #include "suite_data/service_line.h"
+#include "test_support/file_bytes.h"
 #include "test_support/gui/caption_fit.h"
 #include "test_support/gui/document_opener.h"
+#include "test_support/gui/folder_dialog_answer.h"
 #include "test_support/gui/message_box_keys.h"
 #include "test_support/gui/pump_input.h"
 #include "test_support/gui/wait.h"
+#include "test_support/sibling_folders.h"
 #include "test_support/temp_dir.h"
 #include "test_support/xls_reader.h"
 #include "ui_helpers/adds.h"
@@ -241,6 +244,43 @@ TEST_F(MirlentoWindow, CopiesUnderTheChosenSchemeWithFreeNames) {
   EXPECT_EQ(Adds::Shared().Var_VariableGet("Mirlento", "Mirlento"), Path("Destino"));
   EXPECT_EQ(Adds::Shared().Var_VariableGet("Tipo Nombre", "Mirlento"), "3");
   EXPECT_FALSE(fs::exists(Path("Destino/20101018.xls")));
+}
+
+// A folder chosen for the copy whose text would lead into Mirlento's own
+// folder or a sibling installation's is refused: no copy is written
+// anywhere, and the folder the next copy opens at is not that one.
+TEST_F(MirlentoWindow, ACopyFolderWhoseTextLeadsElsewhereIsRefused) {
+  StoreProfile("Mensual", 1, {2});
+  Adds::Shared().Var_VariableSet("Tipo Perfil", "0", "Mirlento");
+  Adds::Shared().Var_VariableSet("Tipo Nombre", "1", "Mirlento");
+  Adds::Shared().Var_VariableSet("Mirlento", "", "Mirlento");
+  int n = 0;
+  for (const auto& c : testing_support::StrayPickTable()) {
+    SCOPED_TRACE(c.why);
+    const std::string box = Path("picks" + std::to_string(++n)), mine = box + "/" + c.program;
+    for (const std::string& d : {mine, box + "/" + c.chosen}) fs::create_directories(d);
+    WriteBytes(mine + "/Master.lst", kHeader + "\r\n" + Service("A") + "\r\n");
+    fs::current_path(mine);
+    ui::MessageScript script({MsgResult::Yes});
+    window_ = std::make_unique<wnPrincipal>(ospath::SuiteForm(mine));
+    window_->StartPause = 0;
+    window_->EndProgram = [this] { ++ended_; };
+    window_->Start("");
+    ASSERT_TRUE(fs::exists(mine + "/" + kName));
+    const std::string before = testing_support::FolderTree(box);
+    const size_t told = script.shown().size();
+    testing_support::FolderDialogAnswer answer(box + "/" + c.chosen);
+    window_->cmdFichero->click();
+    EXPECT_TRUE(answer.seen);
+    EXPECT_EQ(script.shown().size(), told + 1);
+    if (script.shown().size() > told) {
+      EXPECT_EQ(script.shown().back().text.rfind("No se puede usar la carpeta elegida", 0), 0u)
+          << script.shown().back().text;
+    }
+    EXPECT_EQ(testing_support::FolderTree(box), before);
+    EXPECT_EQ(Adds::Shared().Var_VariableGet("Mirlento", "Mirlento"), "");
+  }
+  EXPECT_EQ(ended_, 0);
 }
 
 TEST_F(MirlentoWindow, ShowUsesTheViewerOnACopyOrTheDesktop) {

@@ -25,6 +25,7 @@
 #include "test_support/file_bytes.h"
 #include "test_support/gui/caption_fit.h"
 #include "test_support/gui/folder_dialog_answer.h"
+#include "test_support/sibling_folders.h"
 #include "test_support/temp_dir.h"
 #include "ui_helpers/base/message_box.h"
 #include "ui_helpers/forms/form.h"
@@ -86,6 +87,39 @@ class ReportWindowTest : public TempDirTest {
   }
   std::string Read(const std::string& rel) const { return ReadBytes(Path(rel)); }
   bool Exists(const std::string& rel) const { return std::filesystem::exists(Path(rel)); }
+
+  // The window of a program living in each folder of StrayPickTable, its
+  // summary list `list` in its folder, writes its report there; "&Fichero"
+  // with the stray folder chosen tells that it cannot use it, and nothing
+  // is written anywhere: neither a copy in the program's own folder nor a
+  // file of the chosen folder's last name, nor anything in a sibling's.
+  template <class Window>
+  void FicheroRefusesEveryStrayPick(const std::string& list) {
+    int n = 0;
+    for (const auto& c : testing_support::StrayPickTable()) {
+      SCOPED_TRACE(c.why);
+      const std::string box = Path("picks" + std::to_string(++n));
+      const std::string mine = box + "/" + c.program;
+      for (const std::string& d : {mine, box + "/" + c.chosen}) std::filesystem::create_directories(d);
+      WriteBytes(mine + "/Master.lst", list);
+      std::filesystem::current_path(mine);
+      Window w(CompanyReportWindow::Program{program_, ospath::SuiteForm(mine), ""});
+      ASSERT_TRUE(w.Load());
+      ASSERT_TRUE(std::filesystem::exists(mine + "/" + ReportName()));
+      const std::string before = testing_support::FolderTree(box);
+      ui::MessageScript boxes;
+      testing_support::FolderDialogAnswer answer(box + "/" + c.chosen);
+      w.cmdFichero->click();
+      EXPECT_TRUE(answer.seen);
+      EXPECT_EQ(boxes.shown().size(), 1u);
+      if (!boxes.shown().empty()) {
+        EXPECT_EQ(boxes.shown()[0].text.rfind("No se puede usar la carpeta elegida", 0), 0u)
+            << boxes.shown()[0].text;
+      }
+      EXPECT_EQ(testing_support::FolderTree(box), before);
+    }
+    Chdir();
+  }
 
  private:
   std::string program_;

@@ -386,6 +386,13 @@ TEST_F(CalvaroWindow, FicheroStartsAtTheStoredFolderOfRegistroCfg) {
   EXPECT_EQ(Read("registro.cfg").find("Tipo"), std::string::npos);  // read, never written
 }
 
+// A folder chosen for the copy whose text would lead into the program's
+// own folder or a sibling installation's is refused, and nothing is
+// written anywhere.
+TEST_F(CalvaroWindow, FicheroRefusesAFolderWhoseTextLeadsElsewhere) {
+  FicheroRefusesEveryStrayPick<wnPrincipal>(TwoServices());
+}
+
 // "&Salir" pressed while the sheet is written (the window serves its
 // events) is not served: the sheet is written whole and offered.
 TEST_F(CalvaroWindow, SalirWhileTheSheetIsWrittenIsNotServed) {

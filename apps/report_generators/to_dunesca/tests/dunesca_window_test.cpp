@@ -253,6 +253,13 @@ TEST_F(DunescaWindow, FicheroOpensAtTheStoredFolderAndCopiesIntoTheChosenOne) {
   EXPECT_TRUE(std::filesystem::is_empty(Path("floppy")));
 }
 
+// A folder chosen for the copy whose text would lead into the program's
+// own folder or a sibling installation's is refused, and nothing is
+// written anywhere.
+TEST_F(DunescaWindow, FicheroRefusesAFolderWhoseTextLeadsElsewhere) {
+  FicheroRefusesEveryStrayPick<wnPrincipal>(SummaryList(FixtureServices()));
+}
+
 TEST_F(DunescaWindow, SalirEnds) {
   Write("Master.lst", SummaryList({}));
   wnPrincipal w(Prog(""));

@@ -18,6 +18,7 @@
 #include "core/base/spawn.h"
 #include "test_support/gui/desktop.h"
 #include "test_support/gui/xvfb_server.h"
+#include "test_support/sibling_folders.h"
 #include "test_support/wait.h"
 #include "ui_helpers/x11/x11_windows.h"
 
@@ -50,22 +51,23 @@ class CalvaroProgram : public ReportWindowTest, public ::testing::WithParamInter
     ReportWindowTest::TearDown();
   }
 
-  // Starts the program on the X server, its error output into salida/.
-  void Start() {
+  // Starts the program on the X server, its error output into salida/;
+  // from the scratch folder, or from the copy of it in `folder`.
+  void Start(const std::string& folder = "") {
     const int err = ::open(Path("salida/stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     ASSERT_GE(err, 0);
     spawner::Options o;
     o.in = o.out = spawner::DevNull();
     o.err = spawner::FromFd(err);
-    o.workDir = dir_.string();
+    o.workDir = folder.empty() ? dir_.string() : folder;
     o.searchPath = true;
     // Qt's own allocations kept to the end, suppressed as in the test
     // programs themselves.
     WriteBytes(Path("salida/lsan"), __lsan_default_suppressions());
-    pid_ = spawner::Start(
-        "env",
-        {"env", "QT_QPA_PLATFORM=xcb", "LSAN_OPTIONS=suppressions=" + Path("salida/lsan"), Path("ToCalvaro")},
-        o);
+    pid_ = spawner::Start("env",
+                          {"env", "QT_QPA_PLATFORM=xcb", "LSAN_OPTIONS=suppressions=" + Path("salida/lsan"),
+                           o.workDir + "/ToCalvaro"},
+                          o);
     ::close(err);
     ASSERT_GT(pid_, 0);
   }
@@ -86,6 +88,13 @@ class CalvaroProgram : public ReportWindowTest, public ::testing::WithParamInter
   x11::Window Box() const {
     for (x11::Window w : Shown())
       if (x11::TransientFor(w) != 0 && x11::Title(w) == "ToCalvaro") return w;
+    return 0;
+  }
+  // A shown window whose title begins with `title` (the toolkit may add
+  // the program's name).
+  x11::Window Titled(const std::string& title) const {
+    for (x11::Window w : Shown())
+      if (x11::Title(w).rfind(title, 0) == 0) return w;
     return 0;
   }
   x11::Window MainWindow() const {
@@ -137,6 +146,66 @@ TEST_P(CalvaroProgram, ATotalBeyondWhatAnAmountHoldsIsToldAndTheProgramEndsWell)
   EXPECT_TRUE(WIFEXITED(status_)) << "ended by signal " << WTERMSIG(status_);
   EXPECT_EQ(WIFEXITED(status_) ? WEXITSTATUS(status_) : -1, 0) << Errors();
   EXPECT_EQ(Errors().find("Desbordamiento"), std::string::npos) << Errors();
+}
+
+// The program living in "Ωmega" beside a literal "?mega" with its
+// report written; "&Fichero" pressed, the folder "sub" of the literal
+// "?mega" typed into the folder dialog and chosen: the program tells that
+// it cannot use it, writes nothing anywhere (no copy in its own folder, no
+// file "sub" there, nothing in that folder), and ends well.
+TEST_P(CalvaroProgram, AFolderWhoseTextLeadsIntoItsOwnIsRefusedAndNothingIsWritten) {
+  const std::string mine = Path("\xCE\xA9mega"), stray = Path("?mega/sub");  // Ωmega
+  fs::create_directories(mine);
+  fs::create_directories(stray);
+  fs::copy_file(Path("ToCalvaro"), mine + "/ToCalvaro");
+  fs::permissions(mine + "/ToCalvaro", fs::perms::owner_all);
+  ServiceRecord s;
+  s.Empresa = "CALVARO";
+  s.FinalPrecioTotal = "100";
+  WriteBytes(mine + "/Master.lst", SummaryList({s}));
+  Start(mine);
+  const std::string report = mine + "/" + ReportName();
+  ASSERT_TRUE(testing_support::WaitUntil([&] { return MainWindow() != 0 || Ended(); }, seconds(120)));
+  ASSERT_FALSE(Ended()) << "ended with status " << status_ << "\n" << Errors();
+  ASSERT_TRUE(testing_support::WaitUntil([&] { return fs::exists(report) || Ended(); }, seconds(60)));
+  // The copy waits for the report to be whole: "&Fichero" opens its dialog
+  // once the report is offered.
+  std::string before;
+  ASSERT_TRUE(testing_support::WaitUntil(
+      [&] {
+        before = testing_support::FolderTree(mine) + testing_support::FolderTree(stray);
+        return Keys(MainWindow(), "alt+f") &&
+               testing_support::WaitUntil([&] { return Titled("Grabar en") != 0; }, seconds(3));
+      },
+      seconds(60)));
+  const x11::Window dialog = Titled("Grabar en");
+  ASSERT_EQ(
+      testing_support::RunTool({"timeout", "5", "xdotool", "windowfocus", "--sync", std::to_string(dialog),
+                                "key", "ctrl+a", "type", "--delay", "40", stray}),
+      0);
+  // Return takes the typed folder (a first one may only close the list of
+  // names that the box offers).
+  for (int i = 0; i < 3 && Titled("Grabar en") != 0; ++i) {
+    Keys(dialog, "Return");
+    testing_support::WaitUntil([&] { return Titled("Grabar en") == 0; }, seconds(3));
+  }
+  ASSERT_EQ(Titled("Grabar en"), 0u);
+  ASSERT_TRUE(testing_support::WaitUntil([&] { return Box() != 0 || Ended(); }, seconds(30)));
+  ASSERT_FALSE(Ended()) << "ended with status " << status_ << "\n" << Errors();
+  // The box takes its Return once it holds the keyboard.
+  ASSERT_TRUE(testing_support::WaitUntil(
+      [&] {
+        const x11::Window box = Box();
+        return box == 0 || Ended() ||
+               (Keys(box, "Return") && testing_support::WaitUntil([&] { return Box() == 0; }, seconds(3)));
+      },
+      seconds(30)));
+  ASSERT_FALSE(Ended()) << "ended with status " << status_ << "\n" << Errors();
+  ASSERT_TRUE(Keys(MainWindow(), "alt+s"));
+  ASSERT_TRUE(testing_support::WaitUntil([this] { return Ended(); }, seconds(60))) << "still running";
+  EXPECT_EQ(WIFEXITED(status_) ? WEXITSTATUS(status_) : -1, 0) << Errors();
+  EXPECT_TRUE(fs::is_empty(stray));
+  EXPECT_EQ(testing_support::FolderTree(mine) + testing_support::FolderTree(stray), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktop, CalvaroProgram, ::testing::Values(false, true),
