@@ -11,10 +11,10 @@ namespace BrowseDialog {
 
 std::string ChosenFolder(QWidget* owner, const QString& native) {
   const std::string path = QDir::cleanPath(native).toStdString();
-  // A path the suite's text spells whole is handed back as it was always
-  // written (the form stored files and callers hold); only one it cannot
-  // spell needs the remembered form.
-  if (ospath::Spelled(path)) return ospath::FromNative(path);
+  // A path the suite's text spells whole, and writes back as it stands, is
+  // handed back as it was always written (the form stored files and callers
+  // hold); only one it cannot spell so needs the remembered form.
+  if (ospath::WrittenBack(path)) return ospath::FromNative(path);
   const std::string text = ospath::SuiteForm(path);
   if (ospath::NativeAsWritten(text) == path) return text;
   ui::MessageBox(owner,
