@@ -28,11 +28,11 @@ std::vector<std::string>& CutFolders() {
   return folders;
 }
 
+// "" where the program file's folder cannot be known: never the working
+// folder in its place.
 std::string RunningProgramFolder() {
-  std::string exe = ospath::ProgramFile();
-  if (exe.empty()) return ospath::SuiteForm(".");
-  size_t slash = exe.rfind('/');
-  return ospath::SuiteForm(slash == 0 ? "/" : exe.substr(0, slash));
+  const std::string folder = ospath::ProgramFolder();
+  return folder.empty() ? std::string() : ospath::SuiteForm(folder);
 }
 
 // The INI access of the configuration: the program's shared instance.

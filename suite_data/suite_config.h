@@ -68,7 +68,9 @@ bool FolderNamedWhole(const std::string& folder);
 void LoadInitialServiceTypes();
 
 // The folder of the running program, in the suite's form and without a
-// final "\" (the form a program's own path has).  Tests set it.
+// final "\" (the form a program's own path has), from its program file;
+// "" where that cannot be known, which a program refuses at its start.
+// Tests set it.
 std::string ProgramFolder();
 void SetProgramFolder(const std::string& folder);
 

@@ -1,7 +1,10 @@
 #pragma once
 // One table of the odd places a path can lead to, made for real in a scratch
 // folder: folder and file names that Windows-1252 cannot spell or that hold
-// "\", links to files and to folders and chains of them, a FIFO, a device, a
+// "\", names of Windows-1252 bytes (as a Windows share or a FAT diskette
+// gives them) alone, beside a UTF-8 name of the same spelling and holding a
+// byte the code page leaves unassigned, links to files and to folders and
+// chains of them, a FIFO, a device, a
 // socket, a folder where a file is expected, and another user's file in a
 // sticky and in a setgid folder.  A test of anything that opens a path runs
 // it over every place, so that a change meets every case at once.
@@ -28,22 +31,34 @@
 namespace testing_support {
 
 enum class OddKind {
-  Plain,                 // a plain file in a plain folder
-  FolderBeyond1252,      // the folder's real name "Иван", beside a sibling of the same "?" spelling
-  FolderWithBackslash,   // the folder's real name holds "\"
-  LinkToFolder,          // the suite folder is a link to the real one
-  LinkChainToFolder,     // ... through two links
-  LinkToFile,            // the file is a link to a file of another name in the folder
-  LinkChainToFile,       // ... through two links, the last one relative
-  LinkToFileBeyond1252,  // the file is a link to "Счёт.ini"
-  LinkToFileBackslash,   // the file is a link to a name holding "\"
-  Fifo,                  // a FIFO where the file is expected
-  LinkToFifo,            // a link to a FIFO
-  Device,                // a character device (the null device's numbers, or a link to /dev/null)
-  Socket,                // a socket's node
-  FolderForFile,         // a folder where the file is expected
-  OthersFileSticky,      // another user's file (0644) in a sticky folder (1777)
-  OthersFileSetgid,      // another user's file (0664, the folder's group) in a setgid folder (2775)
+  Plain,                // a plain file in a plain folder
+  FolderBeyond1252,     // the folder's real name "Иван", beside a sibling of the same "?" spelling
+  FolderWithBackslash,  // the folder's real name holds "\"
+  // The folder's real name is the Windows-1252 bytes of "ñmega" ("\xF1mega"),
+  // reached by that spelling, beside "\xD1MEGA" ("ÑMEGA") of other case.
+  FolderOf1252Bytes,
+  // "\xF1mega" beside the UTF-8 "ñmega", which the spelling reaches: the
+  // place is a link to it.
+  FolderOf1252BytesBesideUtf8,
+  // The UTF-8 "ñmega" reached by its spelling, beside "\xF1mega".
+  FolderUtf8Beside1252Bytes,
+  // The folder's real name holds a byte Windows-1252 leaves unassigned
+  // ("\x81mega"), beside "\x8Dmega" of the same "?mega" spelling.
+  FolderUnassignedByte,
+  LinkToFolder,           // the suite folder is a link to the real one
+  LinkChainToFolder,      // ... through two links
+  LinkToFile,             // the file is a link to a file of another name in the folder
+  LinkChainToFile,        // ... through two links, the last one relative
+  LinkToFileBeyond1252,   // the file is a link to "Счёт.ini"
+  LinkToFileBackslash,    // the file is a link to a name holding "\"
+  LinkToFileOf1252Bytes,  // the file is a link to "Se\xF1a.ini" ("Seña.ini" in Windows-1252 bytes)
+  Fifo,                   // a FIFO where the file is expected
+  LinkToFifo,             // a link to a FIFO
+  Device,                 // a character device (the null device's numbers, or a link to /dev/null)
+  Socket,                 // a socket's node
+  FolderForFile,          // a folder where the file is expected
+  OthersFileSticky,       // another user's file (0644) in a sticky folder (1777)
+  OthersFileSetgid,       // another user's file (0664, the folder's group) in a setgid folder (2775)
 };
 
 // What a step that writes the file through the place must end with.
@@ -140,6 +155,14 @@ inline const char* OddKindName(OddKind k) {
       return "folder beyond 1252";
     case OddKind::FolderWithBackslash:
       return "folder with backslash";
+    case OddKind::FolderOf1252Bytes:
+      return "folder of Windows-1252 bytes";
+    case OddKind::FolderOf1252BytesBesideUtf8:
+      return "folder of Windows-1252 bytes beside a UTF-8 one spelled the same";
+    case OddKind::FolderUtf8Beside1252Bytes:
+      return "UTF-8 folder beside one of Windows-1252 bytes spelled the same";
+    case OddKind::FolderUnassignedByte:
+      return "folder with a byte Windows-1252 leaves unassigned";
     case OddKind::LinkToFolder:
       return "link to folder";
     case OddKind::LinkChainToFolder:
@@ -152,6 +175,8 @@ inline const char* OddKindName(OddKind k) {
       return "link to file beyond 1252";
     case OddKind::LinkToFileBackslash:
       return "link to file with backslash";
+    case OddKind::LinkToFileOf1252Bytes:
+      return "link to file of Windows-1252 bytes";
     case OddKind::Fifo:
       return "FIFO";
     case OddKind::LinkToFifo:
@@ -168,6 +193,24 @@ inline const char* OddKindName(OddKind k) {
       return "another user's file, setgid folder";
   }
   return "?";
+}
+
+// The kinds that are about the folder, whose file is a plain one.
+inline bool IsFolderKind(OddKind k) {
+  switch (k) {
+    case OddKind::Plain:
+    case OddKind::FolderBeyond1252:
+    case OddKind::FolderWithBackslash:
+    case OddKind::FolderOf1252Bytes:
+    case OddKind::FolderOf1252BytesBesideUtf8:
+    case OddKind::FolderUtf8Beside1252Bytes:
+    case OddKind::FolderUnassignedByte:
+    case OddKind::LinkToFolder:
+    case OddKind::LinkChainToFolder:
+      return true;
+    default:
+      return false;
+  }
 }
 
 // Makes every place below `scratch` (a native folder of the test's own),
@@ -193,21 +236,50 @@ inline std::vector<OddPlace> MakeOddPlaces(const std::string& scratch, OddPlaceO
     p.label = OddKindName(kind);
     p.folder = box + "/suite";
     p.realFolder = p.folder;
+    // Two siblings of one spelling: the real one is the one a listing
+    // gives second, so that a name matched again by its suite spelling
+    // lands in the other; the place is a link to it.
+    auto secondListed = [&](const std::string& one, const std::string& two) {
+      fs::create_directory(box + "/" + one, ec);
+      fs::create_directory(box + "/" + two, ec);
+      std::vector<std::string> order;
+      for (const auto& e : fs::directory_iterator(box)) order.push_back(e.path().filename().string());
+      p.realFolder = box + "/" + order.back();
+      p.sibling = box + "/" + order.front();
+      fs::create_directory_symlink(order.back(), p.folder, ec);
+      GiveTo(p.sibling, o.stepUser);
+    };
+    const std::string utf8Omega = "\xC3\xB1mega";  // "ñmega" in UTF-8
     switch (kind) {
-      case OddKind::FolderBeyond1252: {
-        // Two siblings that Windows-1252 spells "????": the real one is
-        // the one a listing gives second, so that a name matched again by
-        // its suite spelling lands in the other.
-        fs::create_directory(box + "/\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD", ec);  // Иван
-        fs::create_directory(box + "/\xD0\x9F\xD0\xB5\xD1\x82\xD1\x80", ec);  // Петр
-        std::vector<std::string> order;
-        for (const auto& e : fs::directory_iterator(box)) order.push_back(e.path().filename().string());
-        p.realFolder = box + "/" + order.back();
-        p.sibling = box + "/" + order.front();
-        fs::create_directory_symlink(order.back(), p.folder, ec);
+      case OddKind::FolderBeyond1252:
+        // Both spelled "????".
+        secondListed("\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD", "\xD0\x9F\xD0\xB5\xD1\x82\xD1\x80");  // Иван, Петр
+        break;
+      case OddKind::FolderUnassignedByte:
+        secondListed("\x81mega", "\x8Dmega");
+        break;
+      case OddKind::FolderOf1252Bytes:
+        p.folder = p.realFolder = box + "/\xF1mega";
+        p.sibling = box + "/\xD1MEGA";
+        fs::create_directory(p.folder, ec);
+        fs::create_directory(p.sibling, ec);
         GiveTo(p.sibling, o.stepUser);
         break;
-      }
+      case OddKind::FolderOf1252BytesBesideUtf8:
+        p.realFolder = box + "/\xF1mega";
+        p.sibling = box + "/" + utf8Omega;
+        fs::create_directory(p.realFolder, ec);
+        fs::create_directory(p.sibling, ec);
+        fs::create_directory_symlink("\xF1mega", p.folder, ec);
+        GiveTo(p.sibling, o.stepUser);
+        break;
+      case OddKind::FolderUtf8Beside1252Bytes:
+        p.folder = p.realFolder = box + "/" + utf8Omega;
+        p.sibling = box + "/\xF1mega";
+        fs::create_directory(p.sibling, ec);
+        fs::create_directory(p.folder, ec);
+        GiveTo(p.sibling, o.stepUser);
+        break;
       case OddKind::FolderWithBackslash:
         p.realFolder = box + "/suite\\real";
         fs::create_directory(p.realFolder, ec);
@@ -237,6 +309,8 @@ inline std::vector<OddPlace> MakeOddPlaces(const std::string& scratch, OddPlaceO
     }
     if (p.folder != p.realFolder) GiveTo(p.folder, o.stepUser);
     p.suiteFolder = detail::SuiteText(p.folder);
+    // The text of the UTF-8 name holds the code page's one byte for "ñ".
+    if (kind == OddKind::FolderUtf8Beside1252Bytes) p.suiteFolder = detail::SuiteText(box) + "\\\xF1mega";
     p.file = p.folder + "/" + o.name;
     const std::string real = p.realFolder + "/" + o.name;
     const std::string plant = p.realFolder + "/" + o.plantAt;
@@ -257,12 +331,15 @@ inline std::vector<OddPlace> MakeOddPlaces(const std::string& scratch, OddPlaceO
       case OddKind::LinkToFile:
       case OddKind::LinkChainToFile:
       case OddKind::LinkToFileBeyond1252:
-      case OddKind::LinkToFileBackslash: {
+      case OddKind::LinkToFileBackslash:
+      case OddKind::LinkToFileOf1252Bytes: {
         const std::string endName = kind == OddKind::LinkToFile        ? "end.ini"
                                     : kind == OddKind::LinkChainToFile ? "end.ini"
                                     : kind == OddKind::LinkToFileBeyond1252
                                         ? "\xD0\xA1\xD1\x87\xD1\x91\xD1\x82.ini"  // Счёт.ini
-                                        : "end\\file.ini";
+                                    : kind == OddKind::LinkToFileOf1252Bytes ? "Se\xF1"
+                                                                               "a.ini"
+                                                                             : "end\\file.ini";
         const std::string end = p.realFolder + "/" + endName;
         if (companion) {
           plainFile();
@@ -341,17 +418,30 @@ inline std::vector<OddPlace> MakeOddPlaces(const std::string& scratch, OddPlaceO
         plainFile();
         break;
     }
-    if (kind != OddKind::Plain && kind != OddKind::FolderBeyond1252 && kind != OddKind::FolderWithBackslash &&
-        kind != OddKind::LinkToFolder && kind != OddKind::LinkChainToFolder &&
-        (companion || p.outcome == OddOutcome::Refused))
-      p.untouched.push_back(plant);
+    if (!IsFolderKind(kind) && (companion || p.outcome == OddOutcome::Refused)) p.untouched.push_back(plant);
     out.push_back(std::move(p));
   };
-  for (OddKind k : {OddKind::Plain, OddKind::FolderBeyond1252, OddKind::FolderWithBackslash,
-                    OddKind::LinkToFolder, OddKind::LinkChainToFolder, OddKind::LinkToFile,
-                    OddKind::LinkChainToFile, OddKind::LinkToFileBeyond1252, OddKind::LinkToFileBackslash,
-                    OddKind::Fifo, OddKind::LinkToFifo, OddKind::Device, OddKind::Socket,
-                    OddKind::FolderForFile, OddKind::OthersFileSticky, OddKind::OthersFileSetgid})
+  for (OddKind k : {OddKind::Plain,
+                    OddKind::FolderBeyond1252,
+                    OddKind::FolderWithBackslash,
+                    OddKind::FolderOf1252Bytes,
+                    OddKind::FolderOf1252BytesBesideUtf8,
+                    OddKind::FolderUtf8Beside1252Bytes,
+                    OddKind::FolderUnassignedByte,
+                    OddKind::LinkToFolder,
+                    OddKind::LinkChainToFolder,
+                    OddKind::LinkToFile,
+                    OddKind::LinkChainToFile,
+                    OddKind::LinkToFileBeyond1252,
+                    OddKind::LinkToFileBackslash,
+                    OddKind::LinkToFileOf1252Bytes,
+                    OddKind::Fifo,
+                    OddKind::LinkToFifo,
+                    OddKind::Device,
+                    OddKind::Socket,
+                    OddKind::FolderForFile,
+                    OddKind::OthersFileSticky,
+                    OddKind::OthersFileSetgid})
     add(k);
   return out;
 }

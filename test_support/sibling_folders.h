@@ -28,11 +28,19 @@ inline std::vector<SiblingFolders> SiblingFolderTable() {
   const std::string omega = "\xCE\xA9mega", sigma = "\xCE\xA3mega";               // Ωmega, Σmega
   const std::string moscow = "\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0";  // Москва
   const std::string samara = "\xD0\xA1\xD0\xB0\xD0\xBC\xD0\xB0\xD1\x80\xD0\xB0";  // Самара
+  // "ñmega" as the Windows-1252 bytes a Windows share or a FAT diskette
+  // gives, beside another such name of other case, beside the UTF-8 one,
+  // and the UTF-8 one beside it.
+  const std::string ansiOmega = "\xF1mega", ansiOmegaUpper = "\xD1MEGA", utf8Omega = "\xC3\xB1mega";
   return {{omega, sigma},
           {sigma, omega},
           {moscow + "/Cias", samara + "/Cias"},
           {samara + "/Cias", moscow + "/Cias"},
-          {"suite\\real", "suite/real"}};
+          {"suite\\real", "suite/real"},
+          {ansiOmega, ansiOmegaUpper},
+          {ansiOmega, utf8Omega},
+          {utf8Omega, ansiOmega},
+          {ansiOmega + "/Cias", utf8Omega + "/Cias"}};
 }
 
 // A program's folder and a folder chosen in its folder dialog, both below

@@ -69,7 +69,7 @@ bool wnPrincipalList::ReserveListFile() {
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string name = Adds::Shared().File_RandomFileName(".lst", cias);
     const posix_io::UniqueFd fd(
-        ::open((native + "/" + win1252::ToUtf8(name)).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644));
+        ::open(ospath::JoinNative(native, win1252::ToUtf8(name)).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644));
     if (fd) {
       TmpFileUnique = name;
       return true;

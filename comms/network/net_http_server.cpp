@@ -8,32 +8,22 @@
 #include "comms/network/adds_net.h"
 #include "core/files/os_path.h"
 
-namespace {
-
-// The folder of the running program, native: it stays the path it was
-// found as, whatever its name.
-std::string ProgramFolder() {
-  std::string exe = ospath::ProgramFile();
-  std::error_code ec;
-  if (exe.empty()) return std::filesystem::current_path(ec).string();
-  return std::filesystem::path(exe).parent_path().string();
-}
-
-}  // namespace
-
 void AddsNet::Config_Hessla_CompatibleHTTPd(HttpServerCtl& Control, const std::string& pServerSoftware,
                                             long long pMaxConnections, long long TimeoutConnectionsMin,
                                             bool pCGIEnable) {
-  const std::string folder = ProgramFolder();
-  const std::string webPages = folder + "/webpages";
-  const std::string cgiBin = folder + "/cgi-bin";
+  // The running program's folder, native: it stays the path it was found
+  // as, whatever its name.  Where it is unknown the control is given no
+  // folder ("") rather than ones in "/" or in the working folder.
+  const std::string folder = ospath::ProgramFolder();
+  const std::string webPages = ospath::JoinNative(folder, "webpages");
+  const std::string cgiBin = ospath::JoinNative(folder, "cgi-bin");
   // Made by their native paths, as the folder path creation makes every
   // level: a suite text of them would reach through its levels again, where
   // a name Windows-1252 cannot spell, or one holding "\", is not the folder
   // the program runs from.  A level that cannot be made is left, as there.
   std::error_code ec;
-  std::filesystem::create_directories(webPages, ec);
-  std::filesystem::create_directories(cgiBin, ec);
+  if (!webPages.empty()) std::filesystem::create_directories(webPages, ec);
+  if (!cgiBin.empty()) std::filesystem::create_directories(cgiBin, ec);
   // A refused value passes to the caller, and the ones after it stay unset.
   Control.SetVirtualPath(webPages);
   Control.SetCGIDirectory(cgiBin);

@@ -6,7 +6,6 @@
 #include "core/datetime/datetime_locale.h"
 #include "core/files/os_file.h"
 #include "core/files/os_path.h"
-#include "core/shell/shell_fs.h"
 
 void AddsSerial::Mensajes_GuardaHistorico(const std::string& slCodigo, const std::string& slMensaje,
                                           const std::optional<std::string>& PathHistorico) {
@@ -20,7 +19,11 @@ void AddsSerial::Mensajes_GuardaHistorico(const std::string& slCodigo, const std
     char month[16], day[8];
     std::strftime(month, sizeof month, "%Y-%m", &tm);
     std::strftime(day, sizeof day, "%d", &tm);
-    folder = ospath::SuiteForm(shellfs::Parent(ospath::ProgramFile())) + "\\DB\\" + month + "\\" + day + "\\";
+    // Below the program's own folder; where that is unknown the message
+    // is kept nowhere rather than below "/" or the working folder.
+    const std::string own = ospath::ProgramFolder();
+    if (own.empty()) return;
+    folder = ospath::SuiteForm(own) + "\\DB\\" + month + "\\" + day + "\\";
   }
   if (!osfile::IsDir(folder)) AddsFile::Disk_CrearRutaDirectorios(folder);
   AddsFileDB::ARRAY_Append(folder + slCodigo + ".dbs", datetime_detail::DateGeneralText(tm), slMensaje);

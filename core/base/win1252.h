@@ -15,6 +15,16 @@ std::string FromUtf8(std::string_view utf8);
 // map to the C1 control of the same number, as the platform converter does.
 std::string ToUtf8(std::string_view ansi);
 
+// Whether the bytes are UTF-8 throughout: shortest forms, no surrogates,
+// nothing past U+10FFFF.
+bool IsUtf8(std::string_view s);
+
+// Whether the byte is one of the five the code page leaves unassigned
+// (81, 8D, 8F, 90, 9D): no character stands for it.
+inline bool Unassigned(unsigned char c) {
+  return c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D;
+}
+
 // Unicode code point of one byte, and back (-1 when not representable).
 char32_t ToCodePoint(unsigned char c);
 int FromCodePoint(char32_t cp);

@@ -73,7 +73,8 @@ int AddsFile::File_ContarArchivos(std::string& sSourcePath, const std::string& s
   std::string mask = slash == std::string::npos ? full : full.substr(slash + 1);
   if (mask.empty()) return 0;
 
-  std::string native;
+  // An empty folder lists the working folder.
+  std::string native = ".";
   if (!folder.empty()) {
     native = ospath::Native(folder);
     if (native.empty()) return 0;

@@ -162,11 +162,25 @@ std::string Compose(std::string base, const std::vector<std::string>& parts) {
   return base;
 }
 
+// One name on disk as suite text: UTF-8 where it is that, else the bytes
+// of the suite's own code page (a Windows share, a FAT diskette), one
+// character a byte, a byte the code page leaves unassigned read as "?".
+std::string NameText(std::string_view name) {
+  if (win1252::IsUtf8(name)) return win1252::FromUtf8(name);
+  std::string text(name);
+  for (char& c : text)
+    if (win1252::Unassigned(static_cast<unsigned char>(c))) c = '?';
+  return text;
+}
+
 // Appends the components to a native base, matching each one that does not
 // exist as written against the folder's entries without regard to case.
 // Only an entry whose name the component spells is matched: an entry that
-// Windows-1252 cannot spell is no match for its "?" spelling.  A component
-// that is that spelling, and neither exists as written nor spells another
+// Windows-1252 cannot spell is no match for its "?" spelling.  A name of
+// Windows-1252 bytes is spelled, but a UTF-8 name of the same spelling
+// beside it comes first, so that one text names one entry; among such
+// names the one of the very bytes written comes first.  A component that
+// is a lost spelling, and neither exists as written nor spells another
 // entry, names no path at all (`lost`): the caller passed a text that lost
 // the entry's name, and reaching anything else (a sibling, a new file of
 // that spelling) would be the wrong file.  A path that exists as written
@@ -181,27 +195,34 @@ std::string Resolve(std::string base, const std::vector<std::string>& parts, boo
     std::string sep = (base.empty() || base.back() == '/') ? "" : "/";
     std::string candidate = base + sep + native;
     if (matching && part != ".." && !Exists(candidate)) {
-      bool found = false, spelling = false;
+      std::string utf8, ansi;
+      bool spelling = false;
       std::string dir = base.empty() ? "." : base;
       if (posix_io::DirHandle d(dir.c_str()); d) {
         while (dirent* e = d.Next()) {
           std::string name = e->d_name;
           if (name == "." || name == "..") continue;
-          if (!win1252::EqualsNoCase(win1252::FromUtf8(name), part)) continue;
+          if (!win1252::EqualsNoCase(NameText(name), part)) continue;
           if (!Spelled(name)) {
             spelling = true;
-            continue;
+          } else if (win1252::IsUtf8(name)) {
+            utf8 = std::move(name);
+            break;
+          } else if (ansi.empty() || name == part) {
+            ansi = std::move(name);
           }
-          candidate = base + sep + name;
-          found = true;
-          break;
         }
       }
-      if (!found && spelling) {
+      const std::string& found = utf8.empty() ? ansi : utf8;
+      if (found.empty() && spelling) {
         lost = true;
         return std::string();
       }
-      if (!found) matching = false;  // nothing below a missing folder exists
+      if (found.empty()) {
+        matching = false;  // nothing below a missing folder exists
+      } else {
+        candidate = base + sep + found;
+      }
     }
     base = candidate;
   }
@@ -251,7 +272,7 @@ void RememberSpelling(std::string_view nativePath, std::string suite) {
   if (native.empty() || native[0] != '/' || native.find("/./") != std::string::npos ||
       native.find("/../") != std::string::npos)
     return;
-  if (Spelled(native)) return;
+  if (WrittenBack(native)) return;
   std::lock_guard<std::mutex> lock(g_spelledMutex);
   if (!g_spelled) g_spelled = new std::map<std::string, std::string>;
   std::string key = win1252::Upper(suite);
@@ -304,8 +325,22 @@ bool Spelled(std::string_view nativeName) {
   if (std::all_of(nativeName.begin(), nativeName.end(),
                   [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
     return true;
-  return win1252::ToUtf8(win1252::FromUtf8(nativeName)) == nativeName;
+  size_t start = 0;
+  for (;;) {
+    const size_t slash = nativeName.find('/', start);
+    const std::string_view name =
+        nativeName.substr(start, slash == std::string_view::npos ? slash : slash - start);
+    const bool spelled = win1252::IsUtf8(name) ? win1252::ToUtf8(win1252::FromUtf8(name)) == name
+                                               : std::none_of(name.begin(), name.end(), [](char c) {
+                                                   return win1252::Unassigned(static_cast<unsigned char>(c));
+                                                 });
+    if (!spelled) return false;
+    if (slash == std::string_view::npos) return true;
+    start = slash + 1;
+  }
 }
+
+bool WrittenBack(std::string_view nativeName) { return win1252::IsUtf8(nativeName) && Spelled(nativeName); }
 
 std::string JoinNative(std::string_view nativeFolder, std::string_view nativeName) {
   if (nativeFolder.empty() || nativeName.empty()) return std::string();
@@ -316,9 +351,38 @@ std::string JoinNative(std::string_view nativeFolder, std::string_view nativeNam
 }
 
 std::string ProgramFile() {
-  char buf[4096];
-  ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-  return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
+  std::string path(256, '\0');
+  for (;;) {
+    const ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size());
+    if (n <= 0) return std::string();
+    if (static_cast<size_t>(n) < path.size()) {
+      path.resize(static_cast<size_t>(n));
+      break;
+    }
+    if (path.size() >= (size_t{1} << 20)) return std::string();
+    path.resize(path.size() * 2);  // cut short: as long again
+  }
+  // A program file replaced while it runs (by an update) is named so; its
+  // folder is still the program's own.
+  constexpr std::string_view kDeleted = " (deleted)";
+  if (path.ends_with(kDeleted) && !Exists(path)) path.resize(path.size() - kDeleted.size());
+  return path.front() == '/' ? path : std::string();
+}
+
+std::string ProgramFolder() {
+  const std::string exe = ProgramFile();
+  const size_t slash = exe.rfind('/');
+  if (slash == std::string::npos) return std::string();
+  return slash == 0 ? std::string("/") : exe.substr(0, slash);
+}
+
+std::string ProgramName() {
+  const std::string exe = ProgramFile();
+  if (exe.empty()) return std::string();
+  std::string name = FromNative(exe.substr(exe.rfind('/') + 1));
+  const size_t dot = name.rfind('.');
+  if (dot != std::string::npos && dot > 0) name.resize(dot);
+  return name;
 }
 
 void ReloadMaps() {
@@ -445,7 +509,20 @@ std::string Native(std::string_view p) { return WithTrail(NativeNoTrail(p, true)
 
 std::string NativeAsWritten(std::string_view p) { return WithTrail(NativeNoTrail(p, false), p); }
 
-std::string FromNative(std::string_view nativeName) { return win1252::FromUtf8(nativeName); }
+std::string FromNative(std::string_view nativeName) {
+  if (win1252::IsUtf8(nativeName)) return win1252::FromUtf8(nativeName);
+  // Each name of the path is read on its own: a folder of UTF-8 may hold
+  // one of Windows-1252 bytes.
+  std::string text;
+  size_t start = 0;
+  for (;;) {
+    const size_t slash = nativeName.find('/', start);
+    text += NameText(nativeName.substr(start, slash == std::string_view::npos ? slash : slash - start));
+    if (slash == std::string_view::npos) return text;
+    text += '/';
+    start = slash + 1;
+  }
+}
 
 std::string SuiteText(std::string_view nativePath) {
   std::string s = FromNative(nativePath);
@@ -461,7 +538,8 @@ std::string SuiteForm(std::string_view nativePath) {
 
 std::vector<Entry> ListFolder(const std::string& nativeDir) {
   std::vector<Entry> out;
-  std::string dir = nativeDir.empty() ? "." : nativeDir;
+  if (nativeDir.empty()) return out;  // a folder that did not resolve lists nothing
+  const std::string& dir = nativeDir;
   posix_io::DirHandle d(dir.c_str());
   if (!d) return out;
   while (dirent* e = d.Next()) {
@@ -476,7 +554,7 @@ std::vector<Entry> ListFolder(const std::string& nativeDir) {
     } else {
       // A link (followed, as stat follows it) or a file system that does
       // not say: ask.
-      const posix_io::StatResult st = posix_io::Stat(dir + (dir.back() == '/' ? "" : "/") + name);
+      const posix_io::StatResult st = posix_io::Stat(JoinNative(dir, name));
       en.isDir = st && S_ISDIR(st.st.st_mode);
     }
     out.push_back(std::move(en));
@@ -492,7 +570,8 @@ FolderNames::FolderNames(std::string nativeDir) : dir_(TrimSlash(std::move(nativ
 
 void FolderNames::List() {
   listed_ = true;
-  posix_io::DirHandle d((dir_.empty() ? std::string(".") : dir_).c_str());
+  if (dir_.empty()) return;
+  posix_io::DirHandle d(dir_.c_str());
   if (!d) return;
   while (dirent* e = d.Next()) {
     const std::string name = e->d_name;
@@ -502,27 +581,33 @@ void FolderNames::List() {
 
 void FolderNames::Added(std::string_view nativeName) {
   exact_.emplace(nativeName);
-  // A name the suite text cannot spell is reached by its own bytes only.
-  if (Spelled(nativeName)) {
-    folded_.try_emplace(win1252::Upper(FromNative(nativeName)), nativeName);  // the first one stays
+  // A name the suite text cannot spell is reached by its own bytes only;
+  // one of Windows-1252 bytes yields to a UTF-8 name spelled the same.
+  const std::string folded = win1252::Upper(FromNative(nativeName));
+  if (!Spelled(nativeName)) {
+    lost_.insert(folded);
+  } else if (win1252::IsUtf8(nativeName)) {
+    folded_.try_emplace(folded, nativeName);  // the first one stays
   } else {
-    lost_.insert(win1252::Upper(FromNative(nativeName)));
+    ansi_.try_emplace(folded, nativeName);
   }
 }
 
 std::string FolderNames::Native(std::string_view name) {
   if (!listed_) List();
-  const std::string base = dir_.empty() ? "" : dir_ == "/" ? "/" : dir_ + "/";
   std::string native = win1252::ToUtf8(name);
   if (!exact_.count(native)) {
     const std::string folded = win1252::Upper(name);
     if (const auto it = folded_.find(folded); it != folded_.end()) {
       native = it->second;
+    } else if (const auto ansi = ansi_.find(folded); ansi != ansi_.end()) {
+      const std::string bytes(name);
+      native = !win1252::IsUtf8(bytes) && exact_.count(bytes) ? bytes : ansi->second;
     } else if (lost_.count(folded)) {
       return std::string();
     }
   }
-  return base + native;
+  return JoinNative(dir_, native);
 }
 
 bool MaskMatch(std::string_view mask, std::string_view name) {
@@ -568,11 +653,26 @@ bool SpellingOf(std::string_view mask, std::string_view name) {
 
 std::vector<Entry> MaskEntries(const std::vector<Entry>& entries, std::string_view mask) {
   const bool wildcards = mask.find_first_of("*?") != std::string_view::npos;
+  // A name of Windows-1252 bytes that a UTF-8 name of the listing spells
+  // alike is left to that one, as Native leaves it.
+  std::unordered_set<std::string> utf8;
+  for (const Entry& e : entries)
+    if (win1252::IsUtf8(e.native) && Spelled(e.native)) utf8.insert(win1252::Upper(e.name));
+  std::vector<bool> spelled(entries.size());
+  bool lostSpelling = false;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const Entry& e = entries[i];
+    spelled[i] = Spelled(e.native) && (win1252::IsUtf8(e.native) || !utf8.count(win1252::Upper(e.name)));
+    if (!spelled[i] && SpellingOf(mask, e.name)) lostSpelling = true;  // the "?" are that name's lost letters
+  }
   std::vector<Entry> out;
-  for (const Entry& e : entries) {
-    const bool spelled = Spelled(e.native);
-    if (!spelled && SpellingOf(mask, e.name)) return {};  // the "?" are that name's lost letters
-    if ((spelled || wildcards) && MaskMatch(mask, e.name)) out.push_back(e);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const Entry& e = entries[i];
+    // A lost spelling names only an entry that it spells, never one its
+    // "?" would take as wildcards.
+    const bool named = lostSpelling ? spelled[i] && SpellingOf(mask, e.name)
+                                    : (spelled[i] || wildcards) && MaskMatch(mask, e.name);
+    if (named) out.push_back(e);
   }
   return out;
 }

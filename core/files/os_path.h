@@ -34,15 +34,29 @@ std::string Native(std::string_view suitePath);
 // system.  A caller that opens the result and finds nothing tries Native.
 std::string NativeAsWritten(std::string_view suitePath);
 
-// A native name (UTF-8, as the file system returns it) as suite text.
+// A native name or path as the file system returns it, as suite text.  A
+// name of UTF-8 is converted; one that is no UTF-8 is taken for the bytes
+// of the suite's code page (as a Windows share or a FAT diskette mounted
+// without conversion gives them), one character a byte, so "B\xF1o.tti"
+// reads "Bño.tti"; a byte that the code page leaves unassigned reads "?".
+// Each name of a path is read on its own.
 std::string FromNative(std::string_view nativeName);
 
-// Whether FromNative of a native name (or path) spells it: the text turns
-// back into the very same bytes and holds no "\", which the text takes for
-// a separator.  "Año" is spelled; "Иван" ("????"), bytes that are no UTF-8
-// and an accent written apart from its letter are not.  Only a spelled
-// name is reached again by its suite text.
+// Whether FromNative of a native name (or path) spells it, so that the text
+// reaches it again: a UTF-8 name whose text turns back into the very same
+// bytes, or a name of Windows-1252 bytes with no unassigned one, holding
+// no "\", which the text takes for a separator.  "Año" and "B\xF1o" are
+// spelled; "Иван" ("????"), "B\x81o", an accent written apart from its
+// letter are not.  Beside a UTF-8 name of the same spelling a name of
+// Windows-1252 bytes is not reached by that text (Native, FolderNames and
+// MaskEntries leave it to the UTF-8 one): one text names one entry.
 bool Spelled(std::string_view nativeName);
+
+// Whether the suite text of a native name (or path), written back as a
+// native name, gives the very same bytes: a spelled UTF-8 name.  A name of
+// Windows-1252 bytes is spelled but written back as UTF-8, so a path
+// holding one is reached again only by the form SuiteForm keeps for it.
+bool WrittenBack(std::string_view nativeName);
 
 // A native path as suite text only: the folder separators become "\" and
 // nothing is remembered.  For a path that is shown or named, never
@@ -72,7 +86,8 @@ struct Entry {
 };
 
 // Entries of a native folder without "." and "..", sorted by name without
-// regard to case.  An unreadable or missing folder gives an empty list.
+// regard to case.  An unreadable or missing folder gives an empty list, and
+// so does "", a folder that did not resolve (the working folder is ".").
 std::vector<Entry> ListFolder(const std::string& nativeDir);
 
 // Many names of one native folder resolved as Native resolves the last
@@ -81,7 +96,8 @@ std::vector<Entry> ListFolder(const std::string& nativeDir);
 // the lost spelling of an entry, else the name as written.  The folder is
 // listed once, at the first name, and that listing is kept: a step over
 // many files of one folder costs about as many steps as files.  What the
-// caller adds to the folder meanwhile it tells with Added.
+// caller adds to the folder meanwhile it tells with Added.  A folder that
+// did not resolve ("") holds nothing and names no path.
 class FolderNames {
  public:
   explicit FolderNames(std::string nativeDir);
@@ -95,7 +111,8 @@ class FolderNames {
   std::string dir_;
   bool listed_ = false;
   std::unordered_set<std::string> exact_;                // native names
-  std::unordered_map<std::string, std::string> folded_;  // upper-case suite text -> first native name
+  std::unordered_map<std::string, std::string> folded_;  // upper-case suite text -> first UTF-8 name
+  std::unordered_map<std::string, std::string> ansi_;    // ... -> first name of Windows-1252 bytes
   std::unordered_set<std::string> lost_;                 // upper-case suite text of names it does not spell
 };
 
@@ -108,8 +125,11 @@ bool MaskMatch(std::string_view mask, std::string_view name);
 // it cannot spell by a wildcard only ("*.tmp" names "Иван.tmp").  A mask
 // that is the lost spelling of a listed entry ("????.txt" of "Иван.txt",
 // or "????.*" of its stem, a name without extension being its own stem)
-// names nothing: its "?" are no wildcards, so it names no other entry
-// ("abcd.txt"), and the entry itself is reached by its native name alone.
+// names only an entry that it spells: its "?" are no wildcards, so it
+// names no other entry ("abcd.txt"), and the entry itself is reached by
+// its native name alone.  A name of Windows-1252 bytes is spelled
+// ("B\xF1o.tti" by "Bño.tti" or "*.tti") unless a UTF-8 name of the
+// listing spells the same, which the mask then names instead.
 std::vector<Entry> MaskEntries(const std::vector<Entry>& entries, std::string_view mask);
 
 // The native path of an entry of a resolved native folder: the folder, one
@@ -120,8 +140,18 @@ std::vector<Entry> MaskEntries(const std::vector<Entry>& entries, std::string_vi
 // or a name in the working folder.
 std::string JoinNative(std::string_view nativeFolder, std::string_view nativeName);
 
-// Native path of the running program's executable ("" when unknown).
+// Native path of the running program's executable ("" when unknown), as
+// the file system names it, whatever bytes its names hold.
 std::string ProgramFile();
+
+// The folder of the running program's executable, native ("/" for one in
+// the root); "" when it cannot be known, never the working folder or "/"
+// in its place: a program that needs its folder refuses then.
+std::string ProgramFolder();
+
+// The running program's name: its executable's file name without its
+// extension, as suite text; "" when unknown.
+std::string ProgramName();
 
 // Reloads the drive and share maps (tests change the environment).
 void ReloadMaps();

@@ -95,9 +95,9 @@ bool ReadSmallFile(int folderFd, const std::string& nativeName, std::string& con
 
 FolderBytes ReadFolderBytes(const std::string& nativeFolder, FileTimes times) {
   FolderBytes f;
+  if (nativeFolder.empty()) return f;  // a folder that did not resolve holds nothing
   f.entries = ospath::ListFolder(nativeFolder);
-  const posix_io::UniqueFd folder(
-      ::open(nativeFolder.empty() ? "." : nativeFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  const posix_io::UniqueFd folder(::open(nativeFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!folder) {
     f.entries.clear();  // gone since the listing, or never there
     return f;

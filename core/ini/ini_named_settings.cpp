@@ -21,12 +21,8 @@ std::string& ExeNameOverride() {
 }
 
 std::string RunningProgramName() {
-  std::string path = ospath::ProgramFile();
-  if (path.empty()) return "Ostrevo";
-  std::string base = path.substr(path.rfind('/') + 1);
-  size_t dot = base.rfind('.');
-  if (dot != std::string::npos && dot > 0) base.resize(dot);
-  return win1252::FromUtf8(base);
+  const std::string name = ospath::ProgramName();
+  return name.empty() ? "Ostrevo" : name;
 }
 
 }  // namespace

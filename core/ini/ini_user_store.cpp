@@ -54,7 +54,7 @@ std::string FileUserSettingsStore::FileFor(const std::string& appName) const {
 // Windows-1252 cannot spell): the file is reached by it as it is, never
 // by its suite text resolved again.
 std::string FileUserSettingsStore::NativeFileFor(const std::string& appName) const {
-  return Folder() + "/" + win1252::ToUtf8(AppFileName(appName));
+  return ospath::JoinNative(Folder(), win1252::ToUtf8(AppFileName(appName)));
 }
 
 std::string FileUserSettingsStore::GetSetting(const std::string& appName, const std::string& section,

@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "core/base/posix_io.h"
+#include "core/base/win1252.h"
 #include "core/shell/shell_fs.h"
 
 namespace desktoprec {
@@ -131,35 +132,7 @@ std::vector<std::string> SplitExec(std::string_view exec) {
   return out;
 }
 
-bool IsUtf8(std::string_view s) {
-  size_t i = 0;
-  while (i < s.size()) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    size_t n = 0;
-    unsigned min = 0, cp = 0;
-    if (c < 0x80) {
-      ++i;
-      continue;
-    } else if ((c & 0xE0) == 0xC0) {
-      n = 1, min = 0x80, cp = c & 0x1F;
-    } else if ((c & 0xF0) == 0xE0) {
-      n = 2, min = 0x800, cp = c & 0x0F;
-    } else if ((c & 0xF8) == 0xF0) {
-      n = 3, min = 0x10000, cp = c & 0x07;
-    } else {
-      return false;
-    }
-    if (i + n >= s.size()) return false;
-    for (size_t k = 1; k <= n; ++k) {
-      const auto t = static_cast<unsigned char>(s[i + k]);
-      if ((t & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (t & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    i += n + 1;
-  }
-  return true;
-}
+bool IsUtf8(std::string_view s) { return win1252::IsUtf8(s); }
 
 std::string UriPath(std::string_view absNative) {
   static constexpr char kHex[] = "0123456789ABCDEF";

@@ -52,10 +52,6 @@ struct Walk {
   void Show(const std::string& folder) const {
     if (status) status(folder);
   }
-  static std::string Below(const std::string& nativeDir, const std::string& name) {
-    return nativeDir.back() == '/' ? nativeDir + name : nativeDir + "/" + name;
-  }
-
   // Files of one folder matching the pattern; `stamp` picks the date form.
   // The folder is reached by its native path and each file by its name on
   // disk: the suite texts that are listed may not spell them.
@@ -72,7 +68,7 @@ struct Walk {
         continue;
       }
       std::tm tm{};
-      if (WriteTime(Below(native, e.native), tm))
+      if (WriteTime(ospath::JoinNative(native, e.native), tm))
         add(path + "\t" + (stamp ? Stamp(tm) : datetime_detail::DateGeneralText(tm)));
     }
   }
@@ -84,7 +80,8 @@ struct Walk {
     std::vector<std::pair<std::string, std::string>> subs;  // suite text, native path
     if (!native.empty()) {
       for (const auto& e : ospath::ListFolder(native))
-        if (e.isDir && !Skipped(e.name)) subs.emplace_back(f + sep + e.name, Below(native, e.native));
+        if (e.isDir && !Skipped(e.name))
+          subs.emplace_back(f + sep + e.name, ospath::JoinNative(native, e.native));
     }
     pump::ProcessEvents();
     for (const auto& [s, n] : subs) {

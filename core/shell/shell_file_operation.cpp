@@ -32,11 +32,6 @@ std::string T(const std::string& utf8) { return win1252::FromUtf8(utf8); }
 
 bool HasMask(std::string_view s) { return s.find_first_of("*?") != std::string_view::npos; }
 
-std::string Join(const std::string& dir, const std::string& name) {
-  if (dir.empty()) return name;
-  return dir.back() == '/' ? dir + name : dir + "/" + name;
-}
-
 std::string JoinSuite(std::string_view dir, std::string_view name) {
   std::string d(dir);
   if (!d.empty() && d.back() != '\\' && d.back() != '/') d += '\\';
@@ -149,7 +144,7 @@ bool Operation::Expand(std::string_view from, std::vector<Item>& items) {
   // Each entry the mask names is taken by its name on disk.
   for (const auto& e : ospath::MaskEntries(ospath::ListFolder(nativeDir), name)) {
     if (e.isDir && (flags_ & AddsShell::kFilesOnly)) continue;
-    items.push_back({JoinSuite(folder, e.name), Join(nativeDir, e.native), e.isDir});
+    items.push_back({JoinSuite(folder, e.name), ospath::JoinNative(nativeDir, e.native), e.isDir});
   }
   return !items.empty();
 }
@@ -210,7 +205,7 @@ bool Operation::CopyOrMove(const std::vector<Item>& items, std::string_view to, 
   }
   for (const auto& item : items) {
     std::string name = shellfs::BaseName(item.native);
-    std::string dst = (intoFolder || newFolder) ? Join(target, name) : target;
+    std::string dst = (intoFolder || newFolder) ? ospath::JoinNative(target, name) : target;
     std::string dstSuite =
         (intoFolder || newFolder) ? JoinSuite(to, ospath::FromNative(name)) : std::string(to);
     if (!Progress(item.suite, dstSuite)) return false;
@@ -277,7 +272,9 @@ bool Operation::CopyTree(const std::string& src, const std::string& dst, const s
   // Each entry is copied under its own name on disk, which its suite text
   // may not spell.
   for (const auto& e : ospath::ListFolder(src)) {
-    if (!CopyTree(Join(src, e.native), Join(dst, e.native), JoinSuite(dstSuite, e.name))) return false;
+    if (!CopyTree(ospath::JoinNative(src, e.native), ospath::JoinNative(dst, e.native),
+                  JoinSuite(dstSuite, e.name)))
+      return false;
   }
   return true;
 }
@@ -352,11 +349,13 @@ bool Operation::Rename(const Item& item, std::string_view to) {
     return false;
   }
   const bool bare = to.find_first_of("\\/") == std::string_view::npos;
-  const std::string parent = shellfs::Parent(item.native);
-  std::string dst = bare ? Join(parent, win1252::ToUtf8(to)) : ospath::Native(to);
+  // A bare new name goes in the item's own folder (the working folder for
+  // an item named without one).
+  const std::string parent = shellfs::Parent(item.native).empty() ? "." : shellfs::Parent(item.native);
+  std::string dst = bare ? ospath::JoinNative(parent, win1252::ToUtf8(to)) : ospath::Native(to);
   // A bare new name that is the lost spelling of an entry beside it names
   // that entry, which is in the way.
-  if (bare && ospath::FolderNames(parent.empty() ? "." : parent).Native(to).empty()) {
+  if (bare && ospath::FolderNames(parent).Native(to).empty()) {
     Error(item.suite, "ya existe un archivo o una carpeta con ese nombre");
     return false;
   }

@@ -1,14 +1,26 @@
 #include "core/files/os_path.h"
 #include "core/ini/adds_ini.h"
-#include "core/shell/shell_fs.h"
 #include "core/system/adds_system.h"
 
 DBSource AddsSystem::DB_InitSource(std::string_view DatabaseName,
                                    const std::function<void(const DBSource&)>& dataControls,
                                    std::string_view programFolder) {
-  std::string folder = programFolder.empty() ? ospath::SuiteForm(shellfs::Parent(ospath::ProgramFile()))
-                                             : std::string(programFolder);
+  std::string folder;
+  if (!programFolder.empty()) {
+    folder = std::string(programFolder);
+  } else if (const std::string own = ospath::ProgramFolder(); !own.empty()) {
+    folder = ospath::SuiteForm(own);
+  }
   while (!folder.empty() && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
+  if (folder.empty()) {
+    // No folder to keep DB.ini in (the program's own is unknown): the
+    // defaults, and nothing read or written in "\" instead.
+    DBSource src;
+    src.Connect = "Access";
+    src.DatabaseName = std::string(DatabaseName);
+    if (dataControls) dataControls(src);
+    return src;
+  }
   const std::string defaultDb = folder + "\\" + std::string(DatabaseName);
 
   // Through this instance's INI access when it is part of the utility

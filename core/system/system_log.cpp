@@ -8,7 +8,6 @@
 #include "core/base/event_pump.h"
 #include "core/files/adds_file.h"
 #include "core/files/os_path.h"
-#include "core/shell/shell_fs.h"
 #include "core/system/adds_system.h"
 
 namespace {
@@ -37,7 +36,7 @@ std::string& LogFolder() {
 
 std::string ProgramLogFolder() {
   std::lock_guard<std::mutex> lock(LogFolderMutex());
-  return LogFolder().empty() ? shellfs::Parent(ospath::ProgramFile()) : LogFolder();
+  return LogFolder().empty() ? ospath::ProgramFolder() : LogFolder();
 }
 
 void WriteLogLine(std::string_view pOperacion, std::string_view pDescripcion, std::string_view LogFileName) {
@@ -57,7 +56,11 @@ void WriteLogLine(std::string_view pOperacion, std::string_view pDescripcion, st
     char month[16], day[8];
     std::strftime(month, sizeof month, "%Y-%m", &tm);
     std::strftime(day, sizeof day, "%d", &tm);
-    file = ospath::SuiteForm(ProgramLogFolder()) + "\\Log\\" + month + "\\" + day + ".log";
+    // The log lies below the program's folder; where that is unknown the
+    // line is written nowhere rather than below "/".
+    const std::string folder = ProgramLogFolder();
+    if (folder.empty()) return;
+    file = ospath::SuiteForm(folder) + "\\Log\\" + month + "\\" + day + ".log";
   } else {
     file = std::string(LogFileName);
   }

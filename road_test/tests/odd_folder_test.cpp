@@ -1,9 +1,10 @@
-// The report programs and Tessardo, the real programs, started as Pellamar
-// starts them from a folder whose name Windows-1252 cannot spell (or that
-// holds "\"), beside a sibling spelled the same with files of its own
-// (a summary list and an older report, a configuration): each reads,
-// writes and deletes in its own folder, and the sibling stays byte for
-// byte as it was.
+// The report programs and Tessardo, the real programs, started from a
+// folder whose name Windows-1252 cannot spell, that holds "\" or that is
+// the Windows-1252 bytes of its name (as a Windows share gives it), beside
+// a sibling spelled the same with files of its own (a summary list and an
+// older report, a configuration), from a working folder of files of its
+// own too: each reads, writes and deletes in its own folder, and the
+// sibling and the working folder stay byte for byte as they were.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -11,6 +12,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -61,12 +63,12 @@ const char kReport[] = "20050512093000_20050501000000-20050511235959";
 const char kOlder[] = "20040512093000_20040501000000-20040511235959.xls";
 
 // Starts the program as Pellamar starts it (its path, then the argument:
-// a report program's list name; its folder the working folder) on the
-// offscreen platform, waits until it ends or the report has stood still in
-// `report` for a moment (or a minute has passed), and ends it.  Answers
-// its exit status where it ended by itself, else -1.
-int RunUntilReported(const fs::path& program, const std::string& argument, const fs::path& report,
-                     const fs::path& home) {
+// a report program's list name) from the working folder `work` on the
+// offscreen platform, waits until it ends or `done` has held for a moment
+// (or a minute has passed), and ends it.  Answers its exit status where it
+// ended by itself, else -1.
+int RunUntil(const fs::path& program, const std::string& argument, const std::function<bool()>& done,
+             const fs::path& home, const fs::path& work) {
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -74,13 +76,12 @@ int RunUntilReported(const fs::path& program, const std::string& argument, const
     ::setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
     ::setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
     ::setenv("XDG_CACHE_HOME", (home / "cache").c_str(), 1);
-    if (::chdir(program.parent_path().c_str()) != 0) ::_exit(127);
+    if (::chdir(work.c_str()) != 0) ::_exit(127);
     ::execl(program.c_str(), program.c_str(), argument.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
   }
   if (pid < 0) return -1;
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  std::uintmax_t last = 0;
   int still = 0;
   int status = 0;
   bool ended = false;
@@ -90,11 +91,7 @@ int RunUntilReported(const fs::path& program, const std::string& argument, const
       ended = true;
       break;
     }
-    std::error_code ec;
-    const std::uintmax_t size = fs::file_size(report, ec);
-    if (ec || size == 0) continue;
-    still = size == last ? still + 1 : 0;
-    last = size;
+    still = done() ? still + 1 : 0;
   }
   if (!ended) {
     ::kill(pid, SIGKILL);
@@ -102,6 +99,30 @@ int RunUntilReported(const fs::path& program, const std::string& argument, const
     return -1;
   }
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Until the report has stood still in `report`.
+int RunUntilReported(const fs::path& program, const std::string& argument, const fs::path& report,
+                     const fs::path& home, const fs::path& work) {
+  std::uintmax_t last = 0;
+  const auto still = [&] {
+    std::error_code ec;
+    const std::uintmax_t size = fs::file_size(report, ec);
+    const bool same = !ec && size > 0 && size == last;
+    last = ec ? 0 : size;
+    return same;
+  };
+  return RunUntil(program, argument, still, home, work);
+}
+
+// The working folder a program is started from, with a summary list and
+// an older report of its own that the program must not take for its own.
+fs::path WorkFolder(const fs::path& box) {
+  fs::create_directories(box / "work");
+  WriteBytes((box / "work" / "Lista.lst").string(), List(3, "777666", "TRABAJO 555"));
+  WriteBytes((box / "work" / kOlder).string(), "older report of the working folder");
+  WriteBytes((box / "work" / "Travesol.ini").string(), "[Operador]\r\nNombre=Trabajo\r\n");
+  return box / "work";
 }
 
 class OddFolder : public TempDirTest {
@@ -125,11 +146,15 @@ class OddFolder : public TempDirTest {
       fs::copy_file(built, sibling / name);
       const std::string siblingBefore = testing_support::FolderTree(box / p.SiblingRoot());
       fs::copy_file(built, mine / name);
+      const fs::path work = WorkFolder(box);
+      const std::string workBefore = testing_support::FolderTree(work);
 
       const fs::path report = mine / (kReport + extension);
-      RunUntilReported(mine / name, "Lista.lst", report, box / "home");
+      RunUntilReported(mine / name, "Lista.lst", report, box / "home", work);
 
       EXPECT_EQ(testing_support::FolderTree(box / p.SiblingRoot()), siblingBefore);
+      EXPECT_EQ(testing_support::FolderTree(work), workBefore);
+      EXPECT_FALSE(fs::exists(fs::path("/") / (kReport + extension)));
       EXPECT_FALSE(fs::exists(mine / kOlder));
       // The report is of this folder's list, not of the sibling's.
       const std::string bytes = ReadBytes(report.string());
@@ -166,12 +191,49 @@ TEST_F(OddFolder, TessardoSavesInItsOwnFolderOnly) {
     const std::string siblingBefore = testing_support::FolderTree(siblingRoot);
     fs::copy_file(TESSARDO_PROGRAM, mine / "Tessardo");
 
-    EXPECT_EQ(RunUntilReported(mine / "Tessardo", "/guardar", mine / "no-report", box / "home"), 0);
+    const fs::path work = WorkFolder(box);
+    const std::string workBefore = testing_support::FolderTree(work);
+    EXPECT_EQ(RunUntilReported(mine / "Tessardo", "/guardar", mine / "no-report", box / "home", work), 0);
+    EXPECT_EQ(testing_support::FolderTree(work), workBefore);
 
     EXPECT_EQ(testing_support::FolderTree(siblingRoot), siblingBefore);
     const std::string saved = ReadBytes((mine / "Travesol.ini").string());
     EXPECT_NE(saved.find("Nombre=Mio\r\n"), std::string::npos) << saved;
     EXPECT_NE(saved, "[Operador]\r\nNombre=Mio\r\n");  // written back whole
+  }
+}
+
+// Mirlento from such a folder clears the older reports of its own folder
+// and no other: nothing changes in the sibling, nor in the working folder
+// but the named settings it keeps there (registro.cfg, as Pellamar's).
+TEST_F(OddFolder, MirlentoWorksInItsOwnFolderOnly) {
+  int n = 0;
+  for (const auto& p : testing_support::SiblingFolderTable()) {
+    SCOPED_TRACE(p.mine);
+    const fs::path box = dir_ / std::to_string(++n);
+    const fs::path mine = box / p.mine, sibling = box / p.sibling;
+    fs::create_directories(mine);
+    fs::create_directories(sibling);
+    fs::create_directories(box / "home");
+    WriteBytes((mine / "Lista.lst").string(), List(2, "111222", "MIA 123"));
+    WriteBytes((mine / kOlder).string(), "older report of mine");
+    WriteBytes((sibling / "Lista.lst").string(), List(5, "999888", "VECINA 987"));
+    WriteBytes((sibling / kOlder).string(), "older report of the sibling");
+    fs::copy_file(MIRLENTO_PROGRAM, sibling / "Mirlento");
+    const fs::path siblingRoot = box / p.SiblingRoot();
+    const std::string siblingBefore = testing_support::FolderTree(siblingRoot);
+    fs::copy_file(MIRLENTO_PROGRAM, mine / "Mirlento");
+    const fs::path work = WorkFolder(box);
+    const std::string workBefore = testing_support::FolderTree(work);
+    RunUntil(
+        mine / "Mirlento", "Lista.lst", [&] { return !fs::exists(mine / kOlder); }, box / "home", work);
+
+    EXPECT_EQ(testing_support::FolderTree(siblingRoot), siblingBefore);
+    std::error_code ec;
+    fs::remove(work / "registro.cfg", ec);
+    fs::remove(work / "registro.cfg.lck", ec);
+    EXPECT_EQ(testing_support::FolderTree(work), workBefore);
+    EXPECT_FALSE(fs::exists(mine / kOlder));
   }
 }
 

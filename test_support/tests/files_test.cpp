@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "core/base/win1252.h"
 #include "core/files/os_path.h"
 #include "test_support/child_run.h"
 #include "test_support/drives.h"
@@ -135,24 +136,22 @@ TEST_F(OddPlacesTest, EachPlaceIsWhatItSays) {
         case OddKind::FolderForFile:
           EXPECT_TRUE(there && S_ISDIR(st.st_mode));
           break;
-        case OddKind::Plain:
-        case OddKind::FolderBeyond1252:
-        case OddKind::FolderWithBackslash:
-        case OddKind::LinkToFolder:
-        case OddKind::LinkChainToFolder:
-          EXPECT_EQ(there, plantAt.empty());
-          break;
         default:
-          EXPECT_TRUE(there && S_ISREG(st.st_mode));
+          if (testing_support::IsFolderKind(p.kind)) {
+            EXPECT_EQ(there, plantAt.empty());
+          } else {
+            EXPECT_TRUE(there && S_ISREG(st.st_mode));
+          }
           break;
       }
       if (p.outcome == testing_support::OddOutcome::RealFile || !plantAt.empty()) {
         EXPECT_EQ(ReadBytes(p.target), "k=v\r\n");
       }
       EXPECT_EQ(std::filesystem::canonical(p.folder).string(), p.realFolder);
-      if (p.kind == OddKind::FolderBeyond1252) {
-        EXPECT_EQ(ospath::FromNative(p.sibling.substr(p.sibling.rfind('/'))),
-                  ospath::FromNative(p.realFolder.substr(p.realFolder.rfind('/'))));
+      // A sibling is spelled as the real folder, in this case or another.
+      if (!p.sibling.empty()) {
+        EXPECT_TRUE(win1252::EqualsNoCase(ospath::FromNative(p.sibling.substr(p.sibling.rfind('/'))),
+                                          ospath::FromNative(p.realFolder.substr(p.realFolder.rfind('/')))));
       }
       EXPECT_EQ(testing_support::PlantedState(p), testing_support::PlantedState(p));
     }

@@ -13,16 +13,17 @@ namespace BrowseDialog {
 namespace {
 
 // The text the chosen folder (a native path) is handed back as, or "" where
-// that text would lead elsewhere.  A path the suite's text spells whole is
-// handed back as it was always written (the form stored files and callers
-// hold), and only where that text leads to it: a literal "?mega" beside the
-// remembered "Ωmega" does not.  One the text cannot spell needs the
-// remembered form, and gets it only where its text reaches no other entry
-// yet (the program's own literal "?mega" beside a chosen "Ωmega") and where
-// remembering it leaves every remembered text leading where it did
-// (SuiteForm keeps the first).
+// that text would lead elsewhere.  A path the suite's text spells whole and
+// writes back as it stands is handed back as it was always written (the
+// form stored files and callers hold), and only where that text leads to
+// it: a literal "?mega" beside the remembered "Ωmega" does not.  One the
+// text cannot spell, or whose Windows-1252 bytes the text writes back as
+// UTF-8, needs the remembered form, and gets it only where its text reaches
+// no other entry yet (the program's own literal "?mega" beside a chosen
+// "Ωmega") and where remembering it leaves every remembered text leading
+// where it did (SuiteForm keeps the first).
 std::string TextOf(const std::string& path) {
-  if (ospath::Spelled(path)) {
+  if (ospath::WrittenBack(path)) {
     std::string text = ospath::FromNative(path);
     return ospath::Native(text) == path ? text : std::string();
   }

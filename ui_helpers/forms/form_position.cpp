@@ -3,7 +3,6 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QScreen>
@@ -16,6 +15,8 @@
 #include <cstdlib>
 
 #include "core/base/text_tools.h"
+#include "core/base/win1252.h"
+#include "core/files/os_path.h"
 #include "ui_helpers/base/ui_text.h"
 #include "ui_helpers/forms/adds_form.h"
 #include "ui_helpers/forms/form.h"
@@ -126,11 +127,14 @@ std::unique_ptr<QSettings> UserSettings(const std::string& application) {
 }
 
 std::string ExecutableName() {
-  QString path = QCoreApplication::instance() ? QCoreApplication::applicationFilePath() : QString();
-  QString name = QFileInfo(path).fileName();
-  if (name.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive)) name.chop(4);
-  if (name.isEmpty()) name = QCoreApplication::applicationName();
-  return S(name);
+  // By the program file's native path, which Qt gives as empty where a
+  // name of it is no UTF-8.
+  const std::string file = ospath::ProgramFile();
+  std::string name = ospath::FromNative(file.substr(file.rfind('/') + 1));
+  if (name.size() > 4 && win1252::EqualsNoCase(name.substr(name.size() - 4), ".exe"))
+    name.resize(name.size() - 4);
+  if (name.empty()) name = S(QCoreApplication::applicationName());
+  return name;
 }
 
 int ProgramRevision() {

@@ -91,7 +91,7 @@ std::string ResolveProgram(const std::string& program) {
     if (end == std::string::npos) end = p.size();
     std::string dir = p.substr(start, end - start);
     if (!dir.empty()) {
-      if (std::string hit = WithExeVariants(dir + "/" + name); !hit.empty()) return hit;
+      if (std::string hit = WithExeVariants(ospath::JoinNative(dir, name)); !hit.empty()) return hit;
     }
     start = end + 1;
   }

@@ -10,13 +10,12 @@
 #include "apps/config_editor/company_prices/company_prices.h"
 #include "apps/config_editor/company_prices/logic/sorted_list.h"
 #include "core/base/win1252.h"
-#include "core/files/os_path.h"
-#include "core/shell/shell_fs.h"
 #include "ui_helpers/adds.h"
 #include "ui_helpers/base/input_box.h"
 #include "ui_helpers/base/message_box.h"
 #include "ui_helpers/base/ui_text.h"
 #include "ui_helpers/forms/form.h"
+#include "ui_helpers/process/own_folder.h"
 
 namespace {
 
@@ -37,10 +36,7 @@ void wnConfigurador::SetProgramFolderText(const std::string& folder) { ProgramFo
 
 std::string wnConfigurador::ProgramFolderText() {
   if (!ProgramFolderOverride().empty()) return ProgramFolderOverride();
-  const std::string exe = ospath::ProgramFile();
-  if (exe.empty()) return ospath::SuiteForm(".");
-  const std::string parent = shellfs::Parent(exe);
-  return ospath::SuiteForm(parent.empty() ? "/" : parent);
+  return ui::OwnSuiteFolderOrRefuse();
 }
 
 wnConfigurador::wnConfigurador(QWidget* parent)
@@ -81,7 +77,10 @@ bool wnConfigurador::Start(const std::string& commandLine) {
   Adds::Form_LeePosicion(this);
   Adds::Form_RemoveMenu(this, 6);
   silent_ = !commandLine.empty();
-  LoadAll();
+  if (!LoadAll()) {
+    rewriteFailed_ = true;  // nothing was read, and nothing is written
+    return false;
+  }
   if (!commandLine.empty()) {
     SaveConfig();
     cmdSalir_Click();
@@ -91,14 +90,16 @@ bool wnConfigurador::Start(const std::string& commandLine) {
   return true;
 }
 
-void wnConfigurador::LoadAll() {
+bool wnConfigurador::LoadAll() {
   std::string folder = ProgramFolderText();
-  if (folder.empty() || folder.back() != '\\') folder += '\\';
+  if (folder.empty()) return false;  // told: its own folder is unknown
+  if (folder.back() != '\\') folder += '\\';
   programFolder_ = folder;
   Adds::Shared().INI_SetFileName(programFolder_ + "Travesol.ini");
   LoadConfig();
   Empresas_Load();
   Mensajes_LoadCampos();
+  return true;
 }
 
 void wnConfigurador::Empresas_Load() {

@@ -43,7 +43,8 @@ class wnConfigurador : public QWidget {
   // The program folder with its final "\", set by LoadAll.
   const std::string& ProgramFolder() const { return programFolder_; }
 
-  void LoadAll();
+  // False where the program's own folder is unknown (the user was told).
+  bool LoadAll();
   void LoadConfig();
   void SaveConfig();
   // The one-line input box with the program's title; "" when cancelled or

@@ -8,6 +8,7 @@
 #include "ui_helpers/base/qt_translations.h"
 #include "ui_helpers/base/ui_text.h"
 #include "ui_helpers/forms/form.h"
+#include "ui_helpers/process/own_folder.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -19,7 +20,10 @@ int main(int argc, char** argv) {
   ui::UseFormFont();
   ui::UseSpanishQtTexts();
 
-  wnPrincipal window;
+  // The suite folder is its own: without it the agent does not start.
+  const std::string own = ui::OwnSuiteFolderOrRefuse();
+  if (own.empty()) return 1;
+  wnPrincipal window(own);
   std::string commandLine;
   for (int i = 1; i < argc; ++i) {
     if (i > 1) commandLine += ' ';

@@ -14,7 +14,6 @@
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTimer>
-#include <filesystem>
 
 #include "apps/network_agent/agent/other_copy.h"
 #include "apps/network_agent/agent/tray_pictures.h"
@@ -38,13 +37,6 @@ void Place(QWidget* w, int left, int top, int width, int height) {
   ui::PlaceTwips(w, left * kTwips, top * kTwips, width * kTwips, height * kTwips);
 }
 using ui::S;
-
-std::string RunningProgramFolder() {
-  const std::string exe = ospath::ProgramFile();
-  if (exe.empty()) return ospath::SuiteForm(std::filesystem::current_path().string());
-  const size_t slash = exe.rfind('/');
-  return ospath::SuiteForm(slash == 0 ? "/" : exe.substr(0, slash));
-}
 
 // As long as a restore may take: its unpacking's bound and the placing.
 constexpr std::chrono::minutes kRestoreWait{3};
@@ -75,7 +67,7 @@ wnPrincipal::Services DefaultServices(QWidget* owner, const std::string& folder)
 }  // namespace
 
 wnPrincipal::wnPrincipal(std::string programFolder, QWidget* parent)
-    : QWidget(parent), folder_(programFolder.empty() ? RunningProgramFolder() : std::move(programFolder)) {
+    : QWidget(parent), folder_(std::move(programFolder)) {
   while (folder_.size() > 1 && (folder_.back() == '\\' || folder_.back() == '/')) folder_.pop_back();
   services_ = DefaultServices(this, folder_);
   setObjectName("wnPrincipal");

@@ -87,7 +87,8 @@ class wnPrincipal : public QWidget {
   };
 
   // The program folder is a suite path (the executable's folder by default).
-  explicit wnPrincipal(std::string programFolder = "", QWidget* parent = nullptr);
+  // `programFolder`: the suite folder, the agent's own (suite form).
+  explicit wnPrincipal(std::string programFolder, QWidget* parent = nullptr);
   ~wnPrincipal() override;
 
   Services& services() { return services_; }

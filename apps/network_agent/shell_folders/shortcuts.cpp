@@ -47,7 +47,8 @@ std::string GroupFolder(const std::string& group, bool programs, bool allUsers) 
     return base;
   }
   shelldirs::NativeFolder(programs ? (allUsers ? 23 : 2) : (allUsers ? 22 : 11), base);
-  return rel.empty() ? base : base + "/" + win1252::ToUtf8(rel);
+  // A folder the desktop does not give is no base: "", which names no file.
+  return rel.empty() ? base : ospath::JoinNative(base, win1252::ToUtf8(rel));
 }
 
 // The menu category of a group's launchers: "X-Ostrevo-" and the group in
@@ -95,8 +96,8 @@ bool WriteGroupMenu(const std::string& rel, bool allUsers) {
                            "</Name>\n    <Directory>" + id +
                            ".directory</Directory>\n    <Include>\n      <Category>" + category +
                            "</Category>\n    </Include>\n  </Menu>\n</Menu>\n";
-  return osfile::WriteAtomicNative(dirs + "/" + id + ".directory", directory) &&
-         osfile::WriteAtomicNative(menus + "/" + id + ".menu", menu);
+  return osfile::WriteAtomicNative(ospath::JoinNative(dirs, id + ".directory"), directory) &&
+         osfile::WriteAtomicNative(ospath::JoinNative(menus, id + ".menu"), menu);
 }
 
 // The launcher of a target: a program found under that name (".exe" or
@@ -123,13 +124,13 @@ std::string LauncherFile(const std::string& folder, const std::string& name) {
   std::string file = win1252::ToUtf8(name);
   for (char& c : file)
     if (c == '/' || c == '\\') c = '_';
-  return folder + "/" + file + ".desktop";
+  return ospath::JoinNative(folder, file + ".desktop");
 }
 
 // Desktops start only launchers marked executable.
 bool WriteLauncher(const std::string& nativeFile, const DesktopLauncher& l) {
   const auto text = FormatLauncher(l);
-  if (!text) return false;
+  if (!text || nativeFile.empty()) return false;
   std::error_code ec;
   fs::create_directories(fs::path(nativeFile).parent_path(), ec);
   if (!osfile::WriteAtomicNative(nativeFile, *text)) return false;

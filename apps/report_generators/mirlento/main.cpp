@@ -10,6 +10,7 @@
 #include "ui_helpers/base/ui_text.h"
 #include "ui_helpers/forms/form.h"
 #include "ui_helpers/input_rules/focus_mark.h"
+#include "ui_helpers/process/own_folder.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -19,7 +20,12 @@ int main(int argc, char** argv) {
   ui::UseFocusMarkAlways();
   std::string commandLine;
   for (int i = 1; i < argc; ++i) commandLine += (i > 1 ? " " : "") + ui::S(QString::fromLocal8Bit(argv[i]));
-  wnPrincipal window(ModOstrevo::ProgramFolder());
+  // Its list, its reports and the configuration above it are found from
+  // its own folder: without it the program does not start.
+  const std::string own = ui::OwnSuiteFolderOrRefuse();
+  if (own.empty()) return 1;
+  ModOstrevo::SetProgramFolder(own);
+  wnPrincipal window(own);
   window.Start(commandLine);
   return app.exec();
 }

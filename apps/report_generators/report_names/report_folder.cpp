@@ -72,8 +72,8 @@ int DeleteReportFiles(std::string_view folder, std::string_view extension) {
   int deleted = 0;
   for (const ospath::Entry& e : ospath::ListFolder(native)) {
     if (e.isDir || !IsReportFileName(e.name, extension)) continue;
-    const std::string path = (native.back() == '/' ? native : native + "/") + e.native;
-    if (::unlink(path.c_str()) == 0) ++deleted;
+    const std::string path = ospath::JoinNative(native, e.native);
+    if (!path.empty() && ::unlink(path.c_str()) == 0) ++deleted;
   }
   return deleted;
 }

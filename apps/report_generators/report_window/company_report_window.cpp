@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QFont>
 #include <QGuiApplication>
 
@@ -18,6 +17,7 @@
 #include "ui_helpers/base/message_box.h"
 #include "ui_helpers/base/ui_text.h"
 #include "ui_helpers/forms/form.h"
+#include "ui_helpers/process/own_folder.h"
 
 namespace {
 
@@ -65,12 +65,13 @@ QPushButton* Button(QWidget* parent, const char* name, const char* text, double 
 double CompanyReportWindow::ButtonTop(int row) { return 150 + 330 * row; }
 
 CompanyReportWindow::Program CompanyReportWindow::ThisProgram() {
-  const QFileInfo exe(QCoreApplication::applicationFilePath());
   Program program;
-  program.name = ui::S(exe.completeBaseName());
+  // By the program file's native path: Qt's path of it is empty where a
+  // name of it is no UTF-8, and a folder of "" would be "\".
+  program.name = ospath::ProgramName();
   // The suite form that leads back to this very folder, also where its
   // name is beyond what Windows-1252 spells and a sibling spells the same.
-  program.folder = ospath::SuiteForm(exe.absolutePath().toStdString());
+  program.folder = ui::OwnSuiteFolderOrRefuse();
   program.commandLine = ui::S(QCoreApplication::arguments().mid(1).join(QLatin1Char(' ')));
   return program;
 }

@@ -24,7 +24,8 @@ class CompanyReportWindow : public QWidget {
     std::string commandLine;
   };
   // The running program: its executable's name without extension, its
-  // folder and its arguments joined by blanks.
+  // folder and its arguments joined by blanks.  The folder is "" where it
+  // cannot be known, after telling the user: the program ends then.
   static Program ThisProgram();
 
   // The folder chooser behind "&Fichero": owner, title, start folder; no

@@ -1,5 +1,6 @@
 // ToCalvaro: the firm's spreadsheet of a summary list.
 #include <QApplication>
+#include <utility>
 
 #include "apps/report_generators/to_calvaro/calvaro_window.h"
 #include "core/ini/adds_ini.h"
@@ -17,7 +18,9 @@ int main(int argc, char** argv) {
   ui::UseFormFont();
   ui::UseSpanishQtTexts();
   ui::UseFocusMarkAlways();
-  calvaro::wnPrincipal window(CompanyReportWindow::ThisProgram());
+  CompanyReportWindow::Program program = CompanyReportWindow::ThisProgram();
+  if (program.folder.empty()) return 1;  // told: its own folder is unknown
+  calvaro::wnPrincipal window(std::move(program));
   QCoreApplication::setApplicationName(ui::Q(window.program().name));
   if (!window.Load()) return 0;
   return app.exec();

@@ -1,5 +1,6 @@
 // ToDunesca: the insurer's fixed-width report of a summary list.
 #include <QApplication>
+#include <utility>
 
 #include "apps/report_generators/to_dunesca/dunesca_window.h"
 #include "core/ini/adds_ini.h"
@@ -17,7 +18,9 @@ int main(int argc, char** argv) {
   ui::UseFormFont();
   ui::UseSpanishQtTexts();
   ui::UseFocusMarkAlways();
-  dunesca::wnPrincipal window(CompanyReportWindow::ThisProgram());
+  CompanyReportWindow::Program program = CompanyReportWindow::ThisProgram();
+  if (program.folder.empty()) return 1;  // told: its own folder is unknown
+  dunesca::wnPrincipal window(std::move(program));
   QCoreApplication::setApplicationName(ui::Q(window.program().name));
   if (!window.Load()) return 0;
   return app.exec();

@@ -21,7 +21,7 @@ std::vector<CompanyProgram> ListCompanyPrograms(const std::string& folder) {
   if (native.empty()) return out;
   for (const auto& e : ospath::ListFolder(native)) {
     if (e.isDir || e.name.empty() || e.name[0] == '.') continue;
-    const std::string path = native + "/" + e.native;
+    const std::string path = ospath::JoinNative(native, e.native);
     const posix_io::StatResult st = posix_io::Stat(path);
     if (!st || !S_ISREG(st.st.st_mode)) continue;
     const bool exeName = ospath::MaskMatch("*.exe", e.name);

@@ -1,5 +1,7 @@
 #include "apps/reports_admin/logic/found_listing.h"
 
+#include <unistd.h>
+
 #include <clocale>
 #include <cstdio>
 #include <ctime>
@@ -224,13 +226,14 @@ std::string ExportText(const ListingCriteria& c, const std::vector<std::string>&
 
 std::vector<std::string> CopyToDiskette(const std::string& programFolder, const std::string& diskette) {
   std::vector<std::string> copied;
-  const std::string disk = ModOstrevo::WithFinalBackslash(diskette);
   // Both folders are resolved once and each file is taken by its name on
-  // disk, which the listed suite text may not spell.
-  const std::string diskNative = ospath::Native(disk);
+  // disk, which the listed suite text may not spell.  A diskette drive that
+  // is not mapped is no folder to delete or write in: nothing is done.
+  const std::string diskNative = ospath::Native(ModOstrevo::WithFinalBackslash(diskette));
+  if (diskNative.empty()) return copied;
   for (const ospath::Entry& e : ospath::ListFolder(diskNative)) {
     if (e.isDir || !ospath::MaskMatch("*.h0?", e.name)) continue;
-    std::remove((diskNative + "/" + e.native).c_str());
+    if (const std::string old = ospath::JoinNative(diskNative, e.native); !old.empty()) ::unlink(old.c_str());
     pump::ProcessEvents();
   }
   const std::string sourceNative = ospath::Native(ModOstrevo::WithFinalBackslash(programFolder));
@@ -239,9 +242,10 @@ std::vector<std::string> CopyToDiskette(const std::string& programFolder, const 
     for (const ospath::Entry& e : entries) {
       if (e.isDir || !ospath::MaskMatch(mask, e.name)) continue;
       std::string content;
-      if (!diskNative.empty() &&
-          osfile::ReadNative(sourceNative + "/" + e.native, content) == osfile::ReadStatus::Ok &&
-          osfile::WriteAtomicNative(diskNative + "/" + e.native + ".exe", content))
+      const std::string to = ospath::JoinNative(diskNative, e.native + ".exe");
+      if (!to.empty() &&
+          osfile::ReadNative(ospath::JoinNative(sourceNative, e.native), content) == osfile::ReadStatus::Ok &&
+          osfile::WriteAtomicNative(to, content))
         copied.push_back(e.name + ".exe");
       break;
     }

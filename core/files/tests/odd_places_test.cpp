@@ -15,6 +15,7 @@
 #include <string>
 
 #include "core/adds_core.h"
+#include "core/base/win1252.h"
 #include "core/files/adds_filedb.h"
 #include "core/files/os_file.h"
 #include "core/ini/cls_ini.h"
@@ -33,6 +34,18 @@ using testing_support::RunInChild;
 namespace {
 
 const std::string kContent = "[Servicio]\r\nk=v\r\n";
+
+// The file's name on disk and as the suite writes it: plain, and the
+// Windows-1252 bytes of "Cañada.ini" (as a Windows share or a FAT diskette
+// gives them), which the suite text spells one character a byte.
+struct FileName {
+  std::string native, suite;
+};
+const FileName kNames[] = {{"Contadores.ini", "Contadores.ini"},
+                           {"Ca\xF1"
+                            "ada.ini",
+                            "Ca\xF1"
+                            "ada.ini"}};
 
 std::string Yes(bool b) { return b ? "yes" : "no"; }
 
@@ -83,29 +96,32 @@ class OddPlacesFileLayerTest : public TempDirTest {
 
 // Reads, appends, records and saves through each place's suite path.
 TEST_F(OddPlacesFileLayerTest, ReadsAppendsAndSavesWorkOnTheRealFileOrFailAtOnce) {
-  const auto step = [](const OddPlace& p) {
-    const std::string file = p.suiteFolder + "\\Contadores.ini";
-    std::string out;
-    osfile::ReadStatus st;
-    const std::string text = AddsCore::File_ReadBinary(file, st);
-    out += "read=" + Yes(st == osfile::ReadStatus::Ok && text == kContent);
-    bool saved = false;
-    AddsCore::File_AppendBinary(file, "a=1\r\n", false, saved);
-    out += " append=" + Yes(saved);
-    AddsCore::File_AppendRecord(file, "r=2\r\n", '\n', saved);
-    out += " record=" + Yes(saved);
-    // (What was planted is never read here: a FIFO would hold the test up.)
-    const bool appended =
-        p.outcome == OddOutcome::RealFile && ReadBytes(p.target) == kContent + "a=1\r\nr=2\r\n";
-    AddsCore::File_SaveBinary(file, "nuevo", saved);
-    out += " save=" + Yes(saved && appended && ReadBytes(p.target) == "nuevo");
-    return out;
-  };
-  const auto expected = [](const OddPlace& p) {
-    return p.outcome == OddOutcome::RealFile ? std::string("read=yes append=yes record=yes save=yes")
-                                             : std::string("read=no append=no record=no save=no");
-  };
-  OverEveryPlace({"Contadores.ini", kContent, ""}, step, expected);
+  for (const FileName& name : kNames) {
+    SCOPED_TRACE(name.native);
+    const auto step = [&](const OddPlace& p) {
+      const std::string file = p.suiteFolder + "\\" + name.suite;
+      std::string out;
+      osfile::ReadStatus st;
+      const std::string text = AddsCore::File_ReadBinary(file, st);
+      out += "read=" + Yes(st == osfile::ReadStatus::Ok && text == kContent);
+      bool saved = false;
+      AddsCore::File_AppendBinary(file, "a=1\r\n", false, saved);
+      out += " append=" + Yes(saved);
+      AddsCore::File_AppendRecord(file, "r=2\r\n", '\n', saved);
+      out += " record=" + Yes(saved);
+      // (What was planted is never read here: a FIFO would hold the test up.)
+      const bool appended =
+          p.outcome == OddOutcome::RealFile && ReadBytes(p.target) == kContent + "a=1\r\nr=2\r\n";
+      AddsCore::File_SaveBinary(file, "nuevo", saved);
+      out += " save=" + Yes(saved && appended && ReadBytes(p.target) == "nuevo");
+      return out;
+    };
+    const auto expected = [](const OddPlace& p) {
+      return p.outcome == OddOutcome::RealFile ? std::string("read=yes append=yes record=yes save=yes")
+                                               : std::string("read=no append=no record=no save=no");
+    };
+    OverEveryPlace({name.native, kContent, ""}, step, expected);
+  }
 }
 
 // A lock through each place guards the real file: its holder reads and
@@ -192,16 +208,34 @@ TEST_F(OddPlacesFileLayerTest, IniFilesAndRecordFilesWorkOnTheRealFileOrFailAtOn
   OverEveryPlace({"Contadores.ini", kContent, ""}, step, expected);
 }
 
-// A listing of each place's folder finds the entry, whatever it is.
-TEST_F(OddPlacesFileLayerTest, AListingFindsTheEntryOfEveryPlace) {
-  const auto step = [](const OddPlace& p) {
-    AddsCore adds;
-    std::string folder = p.suiteFolder;
-    const int n = adds.File_ContarArchivos(folder, "contadores.INI");
-    return std::to_string(n) + " " + (n == 1 ? adds.File_ContarArchivos_Lista[0] : std::string());
-  };
-  OverEveryPlace({"Contadores.ini", kContent, ""}, step,
-                 [](const OddPlace&) { return std::string("1 Contadores.ini"); });
+// A listing of each place's folder finds the entry, whatever it is, by its
+// name in any case, and by a mask; each name it gives reads that entry.
+TEST_F(OddPlacesFileLayerTest, AListingFindsTheEntryOfEveryPlaceAndItsNameReadsIt) {
+  for (const FileName& name : kNames) {
+    SCOPED_TRACE(name.native);
+    const auto step = [&](const OddPlace& p) {
+      AddsCore adds;
+      std::string folder = p.suiteFolder;
+      const int n = adds.File_ContarArchivos(folder, win1252::Upper(name.suite));
+      std::string out =
+          std::to_string(n) + " " + (n == 1 ? adds.File_ContarArchivos_Lista[0] : std::string());
+      adds.File_ContarArchivos(folder, "*.ini");
+      for (const std::string& listed : adds.File_ContarArchivos_Lista) {
+        if (listed != name.suite) continue;
+        osfile::ReadStatus st;
+        // (What was planted is never read here: a FIFO would hold the test up.)
+        const bool read = p.outcome == OddOutcome::RealFile &&
+                          AddsCore::File_ReadBinary(folder + listed, st) == kContent &&
+                          st == osfile::ReadStatus::Ok;
+        out += " listed, read=" + Yes(read);
+      }
+      return out;
+    };
+    const auto expected = [&](const OddPlace& p) {
+      return "1 " + name.suite + " listed, read=" + Yes(p.outcome == OddOutcome::RealFile);
+    };
+    OverEveryPlace({name.native, kContent, ""}, step, expected);
+  }
 }
 
 }  // namespace

@@ -453,8 +453,8 @@ TEST_F(OsPathTest, ALaterSuiteFormChangesWhereNoRememberedTextLeads) {
 
 // A text reaches an entry only where it spells that entry's own name: a
 // name that Windows-1252 spells is matched in any case, as ever; one it
-// cannot spell ("Иван" as "????", "Ωmega" as "?mega", bytes that are no
-// UTF-8, an accent written apart from its letter) is no match for its
+// cannot spell ("Иван" as "????", "Ωmega" as "?mega", a byte Windows-1252
+// leaves unassigned, an accent written apart from its letter) is no match for its
 // spelling, which names nothing then, neither a sibling of like spelling
 // nor a new entry of that spelling; a literal "?" name is a name like any
 // other.  Native, FolderNames and the listing's masks follow one rule.
@@ -464,10 +464,10 @@ TEST_F(OsPathTest, ATextMatchesOnlyTheNamesItSpells) {
   const std::string arbolApart = "A\xCC\x81rbol";  // "Á" as "A" and a combining accent
   fs::create_directories(Path("d/" + ivan + "/sub"));
   fs::create_directories(Path("d/" + petr + "/sub"));
-  for (const std::string& name : {omega + ".txt", sigma + ".txt", std::string("\xFF.txt"), arbolApart,
+  for (const std::string& name : {omega + ".txt", sigma + ".txt", std::string("\x81.txt"), arbolApart,
                                   std::string("?x.txt"), win1252::ToUtf8(W("Año")), std::string("abcd.txt")})
     std::ofstream(Path("d/" + name).c_str()) << name;
-  for (const std::string& name : {ivan, petr, omega + ".txt", std::string("\xFF.txt"), arbolApart})
+  for (const std::string& name : {ivan, petr, omega + ".txt", std::string("\x81.txt"), arbolApart})
     EXPECT_FALSE(ospath::Spelled(name)) << name;
   for (const std::string& name : {std::string("abcd.txt"), std::string("?x.txt"), win1252::ToUtf8(W("Año"))})
     EXPECT_TRUE(ospath::Spelled(name)) << name;
@@ -518,7 +518,7 @@ TEST_F(OsPathTest, ATextMatchesOnlyTheNamesItSpells) {
     for (const auto& e : ospath::MaskEntries(listing, mask)) out.insert(e.native);
     return out;
   };
-  EXPECT_EQ(named("*.txt"), (Names{"\xFF.txt", "abcd.txt", "?x.txt", omega + ".txt", sigma + ".txt"}));
+  EXPECT_EQ(named("*.txt"), (Names{"\x81.txt", "abcd.txt", "?x.txt", omega + ".txt", sigma + ".txt"}));
   EXPECT_EQ(named("?mega.txt"), Names{});
   EXPECT_EQ(named("?MEGA.*"), Names{});
   EXPECT_EQ(named("????"), Names{});

@@ -129,7 +129,7 @@ TEST_F(RegistrationTest, InternetShortcutIsTwoLines) {
 }
 
 TEST_F(RegistrationTest, RecentDocumentsKeepOneEntryPerFile) {
-  std::ofstream(Path(W("Informe ñ.xls"))) << "";
+  std::ofstream(Path(win1252::ToUtf8(W("Informe ñ.xls")))) << "";
   fs::create_directories(Path("data"));
   std::ofstream(Path("data/recently-used.xbel"))
       << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<xbel version=\"1.0\"\n"
@@ -381,6 +381,13 @@ TEST_F(RegistrationTest, EntriesForEveryNameStartTheProgramWithTheDocument) {
     fs::remove_all(Path("data/applications"));
     std::string ext = "tti", path = c.suiteFolder;
     ASSERT_TRUE(AddsShell::Win_AsociarTipoDeArchivo(ext, "Suite", c.item, path, "Admin.exe"));
+    if (!win1252::IsUtf8(c.program)) {
+      // A program path of Windows-1252 bytes is no Exec a desktop reads:
+      // no entry is written.
+      std::error_code ec;
+      EXPECT_TRUE(!fs::exists(Path("data/applications")) || fs::is_empty(Path("data/applications"), ec));
+      continue;
+    }
     const std::string entry = OnlyEntry(Path("data/applications"));
     ASSERT_FALSE(entry.empty());
     const std::string text = ReadBytes(entry);

@@ -91,7 +91,7 @@ int DeleteOwnReports(const std::string& workFolder) {
   int deleted = 0;
   for (const ospath::Entry& entry : ospath::ListFolder(native)) {
     if (entry.isDir || !reportnames::IsReportFileName(entry.name, ".xls")) continue;
-    const std::string file = (native.back() == '/' ? native : native + "/") + entry.native;
+    const std::string file = ospath::JoinNative(native, entry.native);
     std::error_code ec;
     if (!file.empty() && std::filesystem::remove(file, ec)) ++deleted;
   }

@@ -1,7 +1,9 @@
 // The listing of found services, its rich text, the export and the diskette copy.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "apps/reports_admin/logic/found_listing.h"
 #include "core/adds_core.h"
@@ -9,6 +11,8 @@
 #include "core/files/os_file.h"
 #include "core/files/os_path.h"
 #include "suite_data/service_line.h"
+#include "test_support/child_run.h"
+#include "test_support/sibling_folders.h"
 #include "test_support/temp_dir.h"
 
 using namespace pellamar;
@@ -147,6 +151,34 @@ TEST_F(DisketteTest, NoDriveMappedDoesNothing) {
   EXPECT_TRUE(CopyToDiskette(ospath::SuiteForm(dir_.string())).empty());
   ::unsetenv("OSTREVO_DRIVES");
   ospath::ReloadMaps();
+}
+
+// A diskette drive that is not mapped, or mapped to a folder that is not
+// there, is no folder to clear or write: the program folder's files stay
+// uncopied, and the working folder's "*.h0?" files and the root's stay as
+// they were.  The copy runs in a child whose root is the scratch folder,
+// so that what it would do to "/" shows there.
+TEST_F(DisketteTest, ADisketteThatDidNotResolveDeletesAndWritesNothing) {
+  if (::geteuid() != 0) GTEST_SKIP() << "changing the root needs root";
+  for (const char* map : {"", "A=/no-diskette"}) {
+    SCOPED_TRACE(map);
+    fs::remove_all(dir_ / "root");
+    fs::create_directories(dir_ / "root/prog");
+    fs::create_directories(dir_ / "root/work");
+    for (const char* f : {"root/prog/X.h05", "root/prog/Y.h01", "root/work/old.h01", "root/work/otro.H03",
+                          "root/work/keep.txt", "root/old.h01", "root/X.h05.exe"})
+      ASSERT_TRUE(osfile::WriteAtomic((dir_ / f).string(), f));
+    const std::string before = testing_support::FolderTree(dir_ / "root");
+    const std::string root = (dir_ / "root").string();
+    const std::optional<std::string> said = testing_support::RunInChild([&]() -> std::string {
+      if (::chdir((root + "/work").c_str()) != 0 || ::chroot(root.c_str()) != 0) return "no chroot";
+      ::setenv("OSTREVO_DRIVES", map, 1);
+      ospath::ReloadMaps();
+      return std::to_string(CopyToDiskette("\\prog").size()) + " copied";
+    });
+    EXPECT_EQ(said.value_or("never ended"), "0 copied");
+    EXPECT_EQ(testing_support::FolderTree(dir_ / "root"), before);
+  }
 }
 
 }  // namespace
