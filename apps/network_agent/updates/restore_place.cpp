@@ -216,7 +216,7 @@ bool WriteJournal(const std::string& aside, Journal& j) {
             (e.kept.empty() ? kNothing : Escape(e.kept)) + "\t" + e.now + "\t" + e.was + "\n";
   text += std::string(kEnd) + "\t" + std::to_string(j.entries.size()) + "\t" + SumOf(text) + "\n";
   if (j.undoing) text += UndoingLine(j) + "\n";
-  const std::string temp = aside + "/" + kJournalTemp;
+  const std::string temp = ospath::JoinNative(aside, kJournalTemp);
   ::unlink(temp.c_str());
   UniqueFd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (!fd || !posix_io::WriteAll(fd.get(), text) || ::fsync(fd.get()) != 0 || !fd.Close()) {
@@ -224,7 +224,7 @@ bool WriteJournal(const std::string& aside, Journal& j) {
     ::unlink(temp.c_str());
     return false;
   }
-  if (::rename(temp.c_str(), (aside + "/" + kJournal).c_str()) != 0) {
+  if (::rename(temp.c_str(), ospath::JoinNative(aside, kJournal).c_str()) != 0) {
     const posix_io::KeepErrno keep;
     ::unlink(temp.c_str());
     return false;
@@ -239,7 +239,7 @@ bool WriteJournal(const std::string& aside, Journal& j) {
 // A cut while it is written leaves a line without its end, which the
 // reader takes for one never written.
 bool AppendToJournal(const std::string& aside, Journal& j) {
-  const UniqueFd fd(::open((aside + "/" + kJournal).c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
+  const UniqueFd fd(::open(ospath::JoinNative(aside, kJournal).c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
   const std::string line = UndoingLine(j) + "\n";
   if (!fd || ::ftruncate(fd.get(), j.length) != 0 || ::lseek(fd.get(), j.length, SEEK_SET) != j.length ||
       !posix_io::WriteAll(fd.get(), line) || ::fdatasync(fd.get()) != 0)
@@ -253,7 +253,8 @@ bool AppendToJournal(const std::string& aside, Journal& j) {
 // ours (its checksums hold, where it has them), with paths only where a
 // restore puts them.
 std::optional<Journal> ReadJournal(const std::string& aside) {
-  const UniqueFd fd(::open((aside + "/" + kJournal).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  const UniqueFd fd(
+      ::open(ospath::JoinNative(aside, kJournal).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (!fd) return std::nullopt;
   const posix_io::StatResult st = posix_io::Fstat(fd.get());
   if (!st || !S_ISREG(st.st.st_mode) || st.st.st_size > kJournalLimit) return std::nullopt;
@@ -313,8 +314,8 @@ class Steps {
  public:
   Steps(std::string dir, std::string aside) : dir_(std::move(dir)), aside_(std::move(aside)) {}
 
-  std::string Target(const Entry& e) const { return dir_ + "/" + e.target; }
-  std::string InAside(const std::string& rel) const { return aside_ + "/" + rel; }
+  std::string Target(const Entry& e) const { return ospath::JoinNative(dir_, e.target); }
+  std::string InAside(const std::string& rel) const { return ospath::JoinNative(aside_, rel); }
 
   static bool IsNew(const std::string& id, const Entry& e) { return !id.empty() && id == e.now; }
   static bool IsOld(const std::string& id, const Entry& e) { return !id.empty() && id == e.was; }
@@ -401,7 +402,7 @@ class Steps {
     const std::string name = fs::path(aside).filename().string();
     std::string done = aside;
     if (name.rfind(kAsidePrefix, 0) == 0) {
-      done = dir + "/" + kDonePrefix + name.substr(std::string(kAsidePrefix).size());
+      done = ospath::JoinNative(dir, kDonePrefix + name.substr(std::string(kAsidePrefix).size()));
       std::error_code ec;
       fs::remove_all(done, ec);
       if (::rename(aside.c_str(), done.c_str()) != 0) return false;
@@ -432,7 +433,10 @@ class TargetNames {
   }
   void Added(const std::string& name) {
     exact_.insert(name);
-    folded_.try_emplace(SameFileKey(name), name);
+    // One spelling names one file: a UTF-8 name before one of Windows-1252
+    // bytes spelled the same, as the file layer resolves them.
+    const auto [it, isNew] = folded_.try_emplace(SameFileKey(name), name);
+    if (!isNew && !win1252::IsUtf8(it->second) && win1252::IsUtf8(name)) it->second = name;
   }
 
  private:
@@ -464,7 +468,7 @@ std::vector<std::string> AsideFolders(const std::string& dir) {
       break;
     else if (std::string name = e->d_name;
              name.rfind(kAsidePrefix, 0) == 0 || name.rfind(kDonePrefix, 0) == 0)
-      asides.push_back(dir + "/" + name);
+      asides.push_back(ospath::JoinNative(dir, name));
   std::sort(asides.begin(), asides.end());
   return asides;
 }
@@ -521,6 +525,15 @@ bool RestoreRunsIn(const std::string& dir) {
 void SetPlaceStepHook(std::function<bool(PlaceStep, size_t)> hook) { Hook() = std::move(hook); }
 
 std::string SameFileKey(std::string_view nativeName) {
+  // A name of Windows-1252 bytes (a copy from a Windows share, a FAT
+  // diskette) is read one character a byte, as the file layer reads it;
+  // one holding a byte the code page leaves unassigned spells nothing.
+  if (!win1252::IsUtf8(nativeName)) {
+    if (std::any_of(nativeName.begin(), nativeName.end(),
+                    [](char c) { return win1252::Unassigned(static_cast<unsigned char>(c)); }))
+      return "#" + std::string(nativeName);
+    return "=" + win1252::Upper(std::string(nativeName));
+  }
   const std::string text = win1252::FromUtf8(nativeName);
   if (win1252::ToUtf8(text) == nativeName) return "=" + win1252::Upper(text);
   return "#" + std::string(nativeName);
@@ -538,7 +551,7 @@ RecoveredRestore RecoverOne(const std::string& dir, const std::string& aside) {
   if (!journal) {
     // Without a journal it was cut before it was whole: no file has moved.
     // One that is no whole journal of ours is acted on in no way.
-    if (posix_io::Lstat(aside + "/" + kJournal)) {
+    if (posix_io::Lstat(ospath::JoinNative(aside, kJournal))) {
       rec.kind = RecoveredRestore::Kind::Stuck;
     } else {
       steps.Remove();
@@ -692,7 +705,7 @@ PlaceResult PlaceRestoredFiles(const std::string& dir, const std::string& aside,
     return r;
   }
   // The unpacked files on disk before the journal says they may move.
-  ::mkdir((aside + "/" + kKeptSub).c_str(), 0700);
+  ::mkdir(ospath::JoinNative(aside, kKeptSub).c_str(), 0700);
   if (const UniqueFd fd(::open(aside.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
       !fd || ::syncfs(fd.get()) != 0)
     return fail("", errno);
@@ -709,7 +722,7 @@ PlaceResult PlaceRestoredFiles(const std::string& dir, const std::string& aside,
     }
   }
   if (failed == journal.entries.size()) {
-    SyncFolder(aside + "/" + kKeptSub);
+    SyncFolder(ospath::JoinNative(aside, kKeptSub));
     if (!Step(PlaceStep::KeptAside)) failed = 0;
   }
   for (size_t i = 0; i < journal.entries.size() && failed == journal.entries.size(); ++i) {

@@ -76,7 +76,9 @@ struct PlaceResult {
 
 // What two names share when they name one file of a folder: the name
 // itself, without regard to case where the suite's code page spells all
-// of it; a name it cannot spell ("Иван.ini") is only ever itself.
+// of it (a name of Windows-1252 bytes as one character a byte, so
+// "Se\xF1a.ini" and "Seña.ini" share it); a name it cannot spell
+// ("Иван.ini") is only ever itself.
 std::string SameFileKey(std::string_view nativeName);
 
 // Called for each file about to be placed, with the native path of the

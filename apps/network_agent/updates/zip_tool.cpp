@@ -143,7 +143,7 @@ Unpacking UnpackAside(int zipFd, std::uint64_t zipSize, const std::vector<const 
   pump::Pacer pacer;
   for (size_t i = 0; i < entries.size(); ++i) {
     pacer.Tick();
-    const std::string out = unpackDir + "/" + std::to_string(i);
+    const std::string out = ospath::JoinNative(unpackDir, std::to_string(i));
     posix_io::UniqueFd file(::open(out.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     std::uint64_t size = 0;
     bool writeFailed = !file;

@@ -94,38 +94,12 @@ std::string DosNameText(std::string_view bytes) {
   return text;
 }
 
-namespace {
-
-// Whether the bytes are UTF-8 throughout (shortest forms, no surrogates,
-// nothing past U+10FFFF).
-bool IsUtf8(std::string_view s) {
-  for (size_t i = 0; i < s.size();) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    const size_t len = c < 0x80                ? 1
-                       : c >= 0xC2 && c < 0xE0 ? 2
-                       : c >= 0xE0 && c < 0xF0 ? 3
-                       : c >= 0xF0 && c < 0xF5 ? 4
-                                               : 0;
-    if (len == 0 || i + len > s.size()) return false;
-    for (size_t k = 1; k < len; ++k)
-      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-    const auto c1 = static_cast<unsigned char>(len > 1 ? s[i + 1] : 0);
-    if ((c == 0xE0 && c1 < 0xA0) || (c == 0xED && c1 >= 0xA0) || (c == 0xF0 && c1 < 0x90) ||
-        (c == 0xF4 && c1 >= 0x90))
-      return false;
-    i += len;
-  }
-  return true;
-}
-
-}  // namespace
-
 std::string EntryName(const ZipEntry& entry) {
   if (entry.dosName) return DosNameText(entry.name);
   // A tool of another system stores its name as its locale spells it: in
   // UTF-8 where it is that, else taken as the suite's own code page, so that
   // each byte stays a character of its own and no two names become one.
-  return IsUtf8(entry.name) ? win1252::FromUtf8(entry.name) : entry.name;
+  return win1252::IsUtf8(entry.name) ? win1252::FromUtf8(entry.name) : entry.name;
 }
 
 namespace {
@@ -155,7 +129,7 @@ std::string EntryNativeName(const ZipEntry& entry) {
     }
     return native;
   }
-  return IsUtf8(entry.name) ? entry.name : win1252::ToUtf8(entry.name);
+  return win1252::IsUtf8(entry.name) ? entry.name : win1252::ToUtf8(entry.name);
 }
 
 bool HasControlCharacter(std::string_view name) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/network_agent/updates/restore_place.h"
 #include "apps/network_agent/updates/zip_tool.h"
 #include "core/base/win1252.h"
 #include "core/files/os_path.h"
@@ -424,6 +425,49 @@ TEST_F(RestoreNamesTest, ABackupThenARestoreGiveBackEveryFileUnderItsNameWithIts
       EXPECT_EQ(Tree(p.sibling), sibling);
     }
   }
+}
+
+// The key that tells which of a folder's names a restored member takes:
+// a name of Windows-1252 bytes shares it with its UTF-8 spelling in any
+// case; a name the code page cannot spell, or holding a byte it leaves
+// unassigned, shares it with no other.
+TEST(RestoreSameFileKey, OneSpellingOneKey) {
+  struct Case {
+    const char* a;
+    const char* b;
+    bool same;
+  } cases[] = {
+      {"Se\xF1"
+       "a.ini",
+       "Se\xC3\xB1"
+       "a.ini",
+       true},
+      {"SE\xD1"
+       "A.INI",
+       "se\xC3\xB1"
+       "a.ini",
+       true},
+      {"Se\xF1"
+       "a.ini",
+       "se\xF1"
+       "A.ini",
+       true},
+      {"Config.ini", "CONFIG.INI", true},
+      {"\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD.ini", "\xD0\x9F\xD0\xB5\xD1\x82\xD1\x80.ini", false},
+      {"\x81"
+       "a.ini",
+       "\x8D"
+       "a.ini",
+       false},
+      {"\x81"
+       "a.ini",
+       "?a.ini", false},
+      {"Se\xF1"
+       "a.ini",
+       "Sena.ini", false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(updates::SameFileKey(c.a) == updates::SameFileKey(c.b), c.same) << c.a << " / " << c.b;
 }
 
 }  // namespace
