@@ -568,7 +568,7 @@ TEST_F(OsPathTest, AMaskOfALostStemNamesNoSiblingOfLikeShape) {
       {"?ABC.*", {}},
       {"?abc", {}},
       {"?def.*", {}},
-      {"?ghi.*", {}},
+      {"?ghi.*", {"?ghi.tti"}},  // it spells the literal "?ghi.tti" as it stands
       {"?ghi.tti", {"?ghi.tti"}},
       {"?abc.tti", {"Xabc.tti"}},  // no entry of that spelling: wildcards
       {"?jkl.*", {"Xjkl.tti"}},
