@@ -15,6 +15,8 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <chrono>
 #include <random>
 
 #include "apps/network_agent/updates/restore_place.h"
@@ -87,8 +89,15 @@ TEST_F(RestoreKillTest, TheRestoreKilledAtRandomThenTheStart) {
     const std::string suite = Path("suite" + std::to_string(count));
     const restore_kill::Restore r = MakeRestore(suite, Path("work" + std::to_string(count)), count);
     const auto run = [&] { return restore_kill::RunRestore(r.archive, suite); };
-    const auto whole = restore_kill::TimeInChild(run);
-    ASSERT_EQ(Contents(suite), r.after);
+    // The kills fall within the quickest of a few whole runs, so that a
+    // measured run slowed by a busy machine does not put most of them
+    // after the restore's end.
+    auto whole = std::chrono::microseconds::max();
+    for (int m = 0; m < 3; ++m) {
+      Reset(suite, r);
+      whole = std::min(whole, restore_kill::TimeInChild(run));
+      ASSERT_EQ(Contents(suite), r.after);
+    }
     std::uniform_int_distribution<long> at(0, whole.count());
     int killed = 0;
     for (int k = 0; k < kills; ++k) {
