@@ -246,6 +246,12 @@ TEST_P(FocusBackX11, ABoxOfAWindowInsideAnotherProgramsGivesTheKeysBackToIt) {
   inside.window.show();
   const auto ours = static_cast<x11::Window>(inside.window.winId());
   ASSERT_TRUE(WaitFor([&] { return x11::Viewable(ours) && (!GetParam() || x11::Managed(ours)); }));
+  // Taken as a program's window is embedded: the window manager lets go of
+  // it first.  Taken from its frame while the manager still holds it, a busy
+  // manager would put it back on the desktop.
+  x11::Withdraw(ours);
+  ASSERT_TRUE(WaitFor([&] { return !x11::Managed(ours) && x11::Parent(ours) == x11::Root(); }, 10000))
+      << "the window manager kept the window";
   ASSERT_TRUE(x11::Reparent(ours, host.window(), 0, 0));
   ASSERT_TRUE(WaitFor([&] { return x11::Parent(ours) == host.window() && !x11::Managed(ours); }));
   x11::SetMapped(ours, true);
