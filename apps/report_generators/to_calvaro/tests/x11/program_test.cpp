@@ -84,10 +84,11 @@ class CalvaroProgram : public ReportWindowTest, public ::testing::WithParamInter
     return out;
   }
   // A box of the program: a shown window titled with its name that stands
-  // for another.
+  // for another.  A popup (the list of names a text box offers, which
+  // outlives its dialog for a moment) bears the name as well, and is none.
   x11::Window Box() const {
     for (x11::Window w : Shown())
-      if (x11::TransientFor(w) != 0 && x11::Title(w) == "ToCalvaro") return w;
+      if (x11::TransientFor(w) != 0 && !x11::OverrideRedirect(w) && x11::Title(w) == "ToCalvaro") return w;
     return 0;
   }
   // A shown window whose title begins with `title` (the toolkit may add
@@ -99,12 +100,33 @@ class CalvaroProgram : public ReportWindowTest, public ::testing::WithParamInter
   }
   x11::Window MainWindow() const {
     for (x11::Window w : Shown())
-      if (x11::TransientFor(w) == 0 && x11::Title(w) == "ToCalvaro") return w;
+      if (x11::TransientFor(w) == 0 && !x11::OverrideRedirect(w) && x11::Title(w) == "ToCalvaro") return w;
     return 0;
   }
   static bool Keys(x11::Window w, const std::string& keys) {
     return testing_support::RunTool(
                {"timeout", "5", "xdotool", "windowfocus", "--sync", std::to_string(w), "key", keys}) == 0;
+  }
+  // The keys, once `w` has held the keyboard for a moment: a window manager
+  // that gives the focus to a new window late does not take it away from
+  // under them.  A window that does not take the keyboard by itself (no
+  // window manager, the pointer away) is given it, as a click would.
+  static bool KeysOnceItHolds(x11::Window w, const std::string& keys) {
+    auto since = std::chrono::steady_clock::now();
+    testing_support::WaitUntil(
+        [&] {
+          const auto now = std::chrono::steady_clock::now();
+          if (!x11::Inside(x11::InputFocus(), w)) since = now;
+          return now - since >= std::chrono::milliseconds(300);
+        },
+        seconds(10));
+    return Keys(w, keys);
+  }
+  // A popup of the program (the list of names a text box offers).
+  x11::Window Popup() const {
+    for (x11::Window w : Shown())
+      if (x11::OverrideRedirect(w)) return w;
+    return 0;
   }
   std::string Errors() const { return ReadBytes(Path("salida/stderr")); }
 
@@ -136,12 +158,12 @@ TEST_P(CalvaroProgram, ATotalBeyondWhatAnAmountHoldsIsToldAndTheProgramEndsWell)
   ASSERT_TRUE(testing_support::WaitUntil([this] { return Box() != 0 || Ended(); }, seconds(120)));
   ASSERT_FALSE(Ended()) << "ended with status " << status_ << "\n" << Errors();
   ASSERT_NE(MainWindow(), 0u);
-  ASSERT_TRUE(Keys(Box(), "Return"));
+  ASSERT_TRUE(KeysOnceItHolds(Box(), "Return"));
   ASSERT_TRUE(testing_support::WaitUntil([this] { return Box() == 0 || Ended(); }, seconds(30)));
   ASSERT_FALSE(Ended()) << "ended with status " << status_ << "\n" << Errors();
   const x11::Window main = MainWindow();
   ASSERT_NE(main, 0u);
-  ASSERT_TRUE(Keys(main, "alt+s"));
+  ASSERT_TRUE(KeysOnceItHolds(main, "alt+s"));
   ASSERT_TRUE(testing_support::WaitUntil([this] { return Ended(); }, seconds(60))) << "still running";
   EXPECT_TRUE(WIFEXITED(status_)) << "ended by signal " << WTERMSIG(status_);
   EXPECT_EQ(WIFEXITED(status_) ? WEXITSTATUS(status_) : -1, 0) << Errors();
@@ -169,39 +191,38 @@ TEST_P(CalvaroProgram, AFolderWhoseTextLeadsIntoItsOwnIsRefusedAndNothingIsWritt
   ASSERT_FALSE(Ended()) << "ended with status " << status_ << "\n" << Errors();
   ASSERT_TRUE(testing_support::WaitUntil([&] { return fs::exists(report) || Ended(); }, seconds(60)));
   // The copy waits for the report to be whole: "&Fichero" opens its dialog
-  // once the report is offered.
+  // once the report is offered.  It is pressed again only while no dialog
+  // has come of the last press, however slow the machine.
   std::string before;
   ASSERT_TRUE(testing_support::WaitUntil(
       [&] {
         before = testing_support::FolderTree(mine) + testing_support::FolderTree(stray);
-        return Keys(MainWindow(), "alt+f") &&
-               testing_support::WaitUntil([&] { return Titled("Grabar en") != 0; }, seconds(3));
+        return KeysOnceItHolds(MainWindow(), "alt+f") &&
+               testing_support::WaitUntil([&] { return Titled("Grabar en") != 0; }, seconds(10));
       },
-      seconds(60)));
+      seconds(90)));
   const x11::Window dialog = Titled("Grabar en");
-  ASSERT_EQ(
-      testing_support::RunTool({"timeout", "5", "xdotool", "windowfocus", "--sync", std::to_string(dialog),
-                                "key", "ctrl+a", "type", "--delay", "40", stray}),
-      0);
-  // Return takes the typed folder (a first one may only close the list of
-  // names that the box offers).
-  for (int i = 0; i < 3 && Titled("Grabar en") != 0; ++i) {
-    Keys(dialog, "Return");
-    testing_support::WaitUntil([&] { return Titled("Grabar en") == 0; }, seconds(3));
+  ASSERT_TRUE(KeysOnceItHolds(dialog, "ctrl+a"));
+  ASSERT_EQ(testing_support::RunTool({"timeout", "30", "xdotool", "type", "--delay", "40", stray}), 0);
+  // Return takes the typed folder; one that comes while the list of names
+  // the box offers is up only closes the list.  Each Return waits for the
+  // last one's answer, so that none is left over for the box that follows.
+  for (int i = 0; i < 5 && Titled("Grabar en") != 0; ++i) {
+    const bool listUp = Popup() != 0;
+    ASSERT_TRUE(Keys(dialog, "Return"));
+    testing_support::WaitUntil(
+        [&] { return Titled("Grabar en") == 0 || (listUp ? Popup() == 0 : Popup() != 0); }, seconds(30));
   }
   ASSERT_EQ(Titled("Grabar en"), 0u);
   ASSERT_TRUE(testing_support::WaitUntil([&] { return Box() != 0 || Ended(); }, seconds(30)));
   ASSERT_FALSE(Ended()) << "ended with status " << status_ << "\n" << Errors();
-  // The box takes its Return once it holds the keyboard.
-  ASSERT_TRUE(testing_support::WaitUntil(
-      [&] {
-        const x11::Window box = Box();
-        return box == 0 || Ended() ||
-               (Keys(box, "Return") && testing_support::WaitUntil([&] { return Box() == 0; }, seconds(3)));
-      },
-      seconds(30)));
+  // One Return, once the box holds the keyboard: a second would land in the
+  // main window behind it and press its first button.
+  const x11::Window box = Box();
+  ASSERT_TRUE(KeysOnceItHolds(box, "Return"));
+  ASSERT_TRUE(testing_support::WaitUntil([&] { return Box() == 0 || Ended(); }, seconds(60)));
   ASSERT_FALSE(Ended()) << "ended with status " << status_ << "\n" << Errors();
-  ASSERT_TRUE(Keys(MainWindow(), "alt+s"));
+  ASSERT_TRUE(KeysOnceItHolds(MainWindow(), "alt+s"));
   ASSERT_TRUE(testing_support::WaitUntil([this] { return Ended(); }, seconds(60))) << "still running";
   EXPECT_EQ(WIFEXITED(status_) ? WEXITSTATUS(status_) : -1, 0) << Errors();
   EXPECT_TRUE(fs::is_empty(stray));
