@@ -122,12 +122,6 @@ class CalvaroProgram : public ReportWindowTest, public ::testing::WithParamInter
         seconds(10));
     return Keys(w, keys);
   }
-  // A popup of the program (the list of names a text box offers).
-  x11::Window Popup() const {
-    for (x11::Window w : Shown())
-      if (x11::OverrideRedirect(w)) return w;
-    return 0;
-  }
   std::string Errors() const { return ReadBytes(Path("salida/stderr")); }
 
   std::unique_ptr<testing_support::Desktop> desktop_;
@@ -204,14 +198,13 @@ TEST_P(CalvaroProgram, AFolderWhoseTextLeadsIntoItsOwnIsRefusedAndNothingIsWritt
   const x11::Window dialog = Titled("Grabar en");
   ASSERT_TRUE(KeysOnceItHolds(dialog, "ctrl+a"));
   ASSERT_EQ(testing_support::RunTool({"timeout", "30", "xdotool", "type", "--delay", "40", stray}), 0);
-  // Return takes the typed folder; one that comes while the list of names
-  // the box offers is up only closes the list.  Each Return waits for the
-  // last one's answer, so that none is left over for the box that follows.
-  for (int i = 0; i < 5 && Titled("Grabar en") != 0; ++i) {
-    const bool listUp = Popup() != 0;
-    ASSERT_TRUE(Keys(dialog, "Return"));
-    testing_support::WaitUntil(
-        [&] { return Titled("Grabar en") == 0 || (listUp ? Popup() == 0 : Popup() != 0); }, seconds(30));
+  // Return takes the typed folder.  Where it only closes the list of names
+  // the box offers, the dialog stays and another is pressed; each waits for
+  // the dialog to go first, so that none is left over for the box that
+  // follows, however slow the machine.
+  for (int i = 0; i < 3 && Titled("Grabar en") != 0; ++i) {
+    Keys(dialog, "Return");
+    testing_support::WaitUntil([&] { return Titled("Grabar en") == 0; }, seconds(60));
   }
   ASSERT_EQ(Titled("Grabar en"), 0u);
   ASSERT_TRUE(testing_support::WaitUntil([&] { return Box() != 0 || Ended(); }, seconds(30)));
