@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,25 @@ struct SiblingFolders {
   std::string mine, sibling;
   std::string SiblingRoot() const { return sibling.substr(0, sibling.find('/')); }
 };
+
+// The pair as a test's name shows it, each byte outside ASCII as \xNN.
+inline void PrintTo(const SiblingFolders& p, std::ostream* os) {
+  const auto escaped = [](const std::string& name) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : name) {
+      if (c >= 0x20 && c < 0x7F) {
+        out += static_cast<char>(c);
+      } else {
+        out += "\\x";
+        out += digits[c >> 4];
+        out += digits[c & 15];
+      }
+    }
+    return out;
+  };
+  *os << escaped(p.mine) << " beside " << escaped(p.sibling);
+}
 
 inline std::vector<SiblingFolders> SiblingFolderTable() {
   const std::string omega = "\xCE\xA9mega", sigma = "\xCE\xA3mega";               // Ωmega, Σmega

@@ -125,92 +125,17 @@ fs::path WorkFolder(const fs::path& box) {
   return box / "work";
 }
 
-class OddFolder : public TempDirTest {
+// One pair of folders of the table a test, each started program on its own
+// clock.
+class OddFolder : public TempDirTest, public ::testing::WithParamInterface<testing_support::SiblingFolders> {
  protected:
   // The report program, built at `built`, writing reports of `extension`,
-  // started from each folder of the table.
+  // started from the folder of the pair.
   void ReportsInItsOwnFolderOnly(const std::string& name, const std::string& built,
                                  const std::string& extension) {
-    int n = 0;
-    for (const auto& p : testing_support::SiblingFolderTable()) {
-      SCOPED_TRACE(name + " in " + p.mine);
-      const fs::path box = dir_ / std::to_string(++n);
-      const fs::path mine = box / p.mine, sibling = box / p.sibling;
-      fs::create_directories(mine);
-      fs::create_directories(sibling);
-      fs::create_directories(box / "home");
-      WriteBytes((mine / "Lista.lst").string(), List(2, "111222", "MIA 123"));
-      WriteBytes((mine / kOlder).string(), "older report of mine");
-      WriteBytes((sibling / "Lista.lst").string(), List(5, "999888", "VECINA 987"));
-      WriteBytes((sibling / kOlder).string(), "older report of the sibling");
-      fs::copy_file(built, sibling / name);
-      const std::string siblingBefore = testing_support::FolderTree(box / p.SiblingRoot());
-      fs::copy_file(built, mine / name);
-      const fs::path work = WorkFolder(box);
-      const std::string workBefore = testing_support::FolderTree(work);
-
-      const fs::path report = mine / (kReport + extension);
-      RunUntilReported(mine / name, "Lista.lst", report, box / "home", work);
-
-      EXPECT_EQ(testing_support::FolderTree(box / p.SiblingRoot()), siblingBefore);
-      EXPECT_EQ(testing_support::FolderTree(work), workBefore);
-      EXPECT_FALSE(fs::exists(fs::path("/") / (kReport + extension)));
-      EXPECT_FALSE(fs::exists(mine / kOlder));
-      // The report is of this folder's list, not of the sibling's.
-      const std::string bytes = ReadBytes(report.string());
-      EXPECT_NE(bytes.find("111222"), std::string::npos);
-      EXPECT_EQ(bytes.find("999888"), std::string::npos);
-      EXPECT_EQ(bytes.find("VECINA"), std::string::npos);
-    }
-  }
-};
-
-TEST_F(OddFolder, ToCalvaroWorksInItsOwnFolderOnly) {
-  ReportsInItsOwnFolderOnly("ToCalvaro", TOCALVARO_PROGRAM, ".xls");
-}
-
-TEST_F(OddFolder, ToDunescaWorksInItsOwnFolderOnly) {
-  ReportsInItsOwnFolderOnly("ToDunesca", TODUNESCA_PROGRAM, ".txt");
-}
-
-// Tessardo's save (the rewrite that any argument asks for) from such a
-// folder writes its own folder's configuration back, and no other.
-TEST_F(OddFolder, TessardoSavesInItsOwnFolderOnly) {
-  int n = 0;
-  for (const auto& p : testing_support::SiblingFolderTable()) {
-    SCOPED_TRACE(p.mine);
-    const fs::path box = dir_ / std::to_string(++n);
-    const fs::path mine = box / p.mine, sibling = box / p.sibling;
-    fs::create_directories(mine);
-    fs::create_directories(sibling);
-    fs::create_directories(box / "home");
-    WriteBytes((mine / "Travesol.ini").string(), "[Operador]\r\nNombre=Mio\r\n");
-    WriteBytes((sibling / "Travesol.ini").string(), "[Operador]\r\nNombre=Vecino\r\n");
-    fs::copy_file(TESSARDO_PROGRAM, sibling / "Tessardo");
-    const fs::path siblingRoot = box / p.SiblingRoot();
-    const std::string siblingBefore = testing_support::FolderTree(siblingRoot);
-    fs::copy_file(TESSARDO_PROGRAM, mine / "Tessardo");
-
-    const fs::path work = WorkFolder(box);
-    const std::string workBefore = testing_support::FolderTree(work);
-    EXPECT_EQ(RunUntilReported(mine / "Tessardo", "/guardar", mine / "no-report", box / "home", work), 0);
-    EXPECT_EQ(testing_support::FolderTree(work), workBefore);
-
-    EXPECT_EQ(testing_support::FolderTree(siblingRoot), siblingBefore);
-    const std::string saved = ReadBytes((mine / "Travesol.ini").string());
-    EXPECT_NE(saved.find("Nombre=Mio\r\n"), std::string::npos) << saved;
-    EXPECT_NE(saved, "[Operador]\r\nNombre=Mio\r\n");  // written back whole
-  }
-}
-
-// Mirlento from such a folder clears the older reports of its own folder
-// and no other: nothing changes in the sibling, nor in the working folder
-// but the named settings it keeps there (registro.cfg, as Pellamar's).
-TEST_F(OddFolder, MirlentoWorksInItsOwnFolderOnly) {
-  int n = 0;
-  for (const auto& p : testing_support::SiblingFolderTable()) {
-    SCOPED_TRACE(p.mine);
-    const fs::path box = dir_ / std::to_string(++n);
+    const auto& p = GetParam();
+    SCOPED_TRACE(name + " in " + p.mine);
+    const fs::path box = dir_ / "pair";
     const fs::path mine = box / p.mine, sibling = box / p.sibling;
     fs::create_directories(mine);
     fs::create_directories(sibling);
@@ -219,22 +144,98 @@ TEST_F(OddFolder, MirlentoWorksInItsOwnFolderOnly) {
     WriteBytes((mine / kOlder).string(), "older report of mine");
     WriteBytes((sibling / "Lista.lst").string(), List(5, "999888", "VECINA 987"));
     WriteBytes((sibling / kOlder).string(), "older report of the sibling");
-    fs::copy_file(MIRLENTO_PROGRAM, sibling / "Mirlento");
-    const fs::path siblingRoot = box / p.SiblingRoot();
-    const std::string siblingBefore = testing_support::FolderTree(siblingRoot);
-    fs::copy_file(MIRLENTO_PROGRAM, mine / "Mirlento");
+    fs::copy_file(built, sibling / name);
+    const std::string siblingBefore = testing_support::FolderTree(box / p.SiblingRoot());
+    fs::copy_file(built, mine / name);
     const fs::path work = WorkFolder(box);
     const std::string workBefore = testing_support::FolderTree(work);
-    RunUntil(
-        mine / "Mirlento", "Lista.lst", [&] { return !fs::exists(mine / kOlder); }, box / "home", work);
 
-    EXPECT_EQ(testing_support::FolderTree(siblingRoot), siblingBefore);
-    std::error_code ec;
-    fs::remove(work / "registro.cfg", ec);
-    fs::remove(work / "registro.cfg.lck", ec);
+    const fs::path report = mine / (kReport + extension);
+    RunUntilReported(mine / name, "Lista.lst", report, box / "home", work);
+
+    EXPECT_EQ(testing_support::FolderTree(box / p.SiblingRoot()), siblingBefore);
     EXPECT_EQ(testing_support::FolderTree(work), workBefore);
+    EXPECT_FALSE(fs::exists(fs::path("/") / (kReport + extension)));
     EXPECT_FALSE(fs::exists(mine / kOlder));
+    // The report is of this folder's list, not of the sibling's.
+    const std::string bytes = ReadBytes(report.string());
+    EXPECT_NE(bytes.find("111222"), std::string::npos);
+    EXPECT_EQ(bytes.find("999888"), std::string::npos);
+    EXPECT_EQ(bytes.find("VECINA"), std::string::npos);
   }
+};
+
+TEST_P(OddFolder, ToCalvaroWorksInItsOwnFolderOnly) {
+  ReportsInItsOwnFolderOnly("ToCalvaro", TOCALVARO_PROGRAM, ".xls");
 }
+
+TEST_P(OddFolder, ToDunescaWorksInItsOwnFolderOnly) {
+  ReportsInItsOwnFolderOnly("ToDunesca", TODUNESCA_PROGRAM, ".txt");
+}
+
+// Tessardo's save (the rewrite that any argument asks for) from such a
+// folder writes its own folder's configuration back, and no other.
+TEST_P(OddFolder, TessardoSavesInItsOwnFolderOnly) {
+  const auto& p = GetParam();
+  SCOPED_TRACE(p.mine);
+  const fs::path box = dir_ / "pair";
+  const fs::path mine = box / p.mine, sibling = box / p.sibling;
+  fs::create_directories(mine);
+  fs::create_directories(sibling);
+  fs::create_directories(box / "home");
+  WriteBytes((mine / "Travesol.ini").string(), "[Operador]\r\nNombre=Mio\r\n");
+  WriteBytes((sibling / "Travesol.ini").string(), "[Operador]\r\nNombre=Vecino\r\n");
+  fs::copy_file(TESSARDO_PROGRAM, sibling / "Tessardo");
+  const fs::path siblingRoot = box / p.SiblingRoot();
+  const std::string siblingBefore = testing_support::FolderTree(siblingRoot);
+  fs::copy_file(TESSARDO_PROGRAM, mine / "Tessardo");
+
+  const fs::path work = WorkFolder(box);
+  const std::string workBefore = testing_support::FolderTree(work);
+  EXPECT_EQ(RunUntilReported(mine / "Tessardo", "/guardar", mine / "no-report", box / "home", work), 0);
+  EXPECT_EQ(testing_support::FolderTree(work), workBefore);
+
+  EXPECT_EQ(testing_support::FolderTree(siblingRoot), siblingBefore);
+  const std::string saved = ReadBytes((mine / "Travesol.ini").string());
+  EXPECT_NE(saved.find("Nombre=Mio\r\n"), std::string::npos) << saved;
+  EXPECT_NE(saved, "[Operador]\r\nNombre=Mio\r\n");  // written back whole
+}
+
+// Mirlento from such a folder clears the older reports of its own folder
+// and no other: nothing changes in the sibling, nor in the working folder
+// but the named settings it keeps there (registro.cfg, as Pellamar's).
+TEST_P(OddFolder, MirlentoWorksInItsOwnFolderOnly) {
+  const auto& p = GetParam();
+  SCOPED_TRACE(p.mine);
+  const fs::path box = dir_ / "pair";
+  const fs::path mine = box / p.mine, sibling = box / p.sibling;
+  fs::create_directories(mine);
+  fs::create_directories(sibling);
+  fs::create_directories(box / "home");
+  WriteBytes((mine / "Lista.lst").string(), List(2, "111222", "MIA 123"));
+  WriteBytes((mine / kOlder).string(), "older report of mine");
+  WriteBytes((sibling / "Lista.lst").string(), List(5, "999888", "VECINA 987"));
+  WriteBytes((sibling / kOlder).string(), "older report of the sibling");
+  fs::copy_file(MIRLENTO_PROGRAM, sibling / "Mirlento");
+  const fs::path siblingRoot = box / p.SiblingRoot();
+  const std::string siblingBefore = testing_support::FolderTree(siblingRoot);
+  fs::copy_file(MIRLENTO_PROGRAM, mine / "Mirlento");
+  const fs::path work = WorkFolder(box);
+  const std::string workBefore = testing_support::FolderTree(work);
+  RunUntil(
+      mine / "Mirlento", "Lista.lst", [&] { return !fs::exists(mine / kOlder); }, box / "home", work);
+
+  EXPECT_EQ(testing_support::FolderTree(siblingRoot), siblingBefore);
+  std::error_code ec;
+  fs::remove(work / "registro.cfg", ec);
+  fs::remove(work / "registro.cfg.lck", ec);
+  EXPECT_EQ(testing_support::FolderTree(work), workBefore);
+  EXPECT_FALSE(fs::exists(mine / kOlder));
+}
+
+INSTANTIATE_TEST_SUITE_P(Pairs, OddFolder, ::testing::ValuesIn(testing_support::SiblingFolderTable()),
+                         [](const ::testing::TestParamInfo<testing_support::SiblingFolders>& info) {
+                           return "Pair" + std::to_string(info.index);
+                         });
 
 }  // namespace
