@@ -129,31 +129,44 @@ fs::path WorkFolder(const fs::path& box) {
 // clock.
 class OddFolder : public TempDirTest, public ::testing::WithParamInterface<testing_support::SiblingFolders> {
  protected:
+  // The pair's two folders, each with a summary list and an older report of
+  // its own and a copy of the program built at `built`, and the sibling's
+  // tree before the program runs.
+  struct Pair {
+    fs::path box, mine, siblingRoot;
+    std::string siblingBefore;
+  };
+  Pair Installed(const std::string& built, const std::string& name) {
+    const auto& p = GetParam();
+    Pair pair{dir_ / "pair", dir_ / "pair" / p.mine, dir_ / "pair" / p.SiblingRoot(), {}};
+    const fs::path sibling = pair.box / p.sibling;
+    fs::create_directories(pair.mine);
+    fs::create_directories(sibling);
+    fs::create_directories(pair.box / "home");
+    WriteBytes((pair.mine / "Lista.lst").string(), List(2, "111222", "MIA 123"));
+    WriteBytes((pair.mine / kOlder).string(), "older report of mine");
+    WriteBytes((sibling / "Lista.lst").string(), List(5, "999888", "VECINA 987"));
+    WriteBytes((sibling / kOlder).string(), "older report of the sibling");
+    fs::copy_file(built, sibling / name);
+    pair.siblingBefore = testing_support::FolderTree(pair.siblingRoot);
+    fs::copy_file(built, pair.mine / name);
+    return pair;
+  }
+
   // The report program, built at `built`, writing reports of `extension`,
   // started from the folder of the pair.
   void ReportsInItsOwnFolderOnly(const std::string& name, const std::string& built,
                                  const std::string& extension) {
-    const auto& p = GetParam();
-    SCOPED_TRACE(name + " in " + p.mine);
-    const fs::path box = dir_ / "pair";
-    const fs::path mine = box / p.mine, sibling = box / p.sibling;
-    fs::create_directories(mine);
-    fs::create_directories(sibling);
-    fs::create_directories(box / "home");
-    WriteBytes((mine / "Lista.lst").string(), List(2, "111222", "MIA 123"));
-    WriteBytes((mine / kOlder).string(), "older report of mine");
-    WriteBytes((sibling / "Lista.lst").string(), List(5, "999888", "VECINA 987"));
-    WriteBytes((sibling / kOlder).string(), "older report of the sibling");
-    fs::copy_file(built, sibling / name);
-    const std::string siblingBefore = testing_support::FolderTree(box / p.SiblingRoot());
-    fs::copy_file(built, mine / name);
+    SCOPED_TRACE(name + " in " + GetParam().mine);
+    const Pair pair = Installed(built, name);
+    const fs::path &box = pair.box, &mine = pair.mine;
     const fs::path work = WorkFolder(box);
     const std::string workBefore = testing_support::FolderTree(work);
 
     const fs::path report = mine / (kReport + extension);
     RunUntilReported(mine / name, "Lista.lst", report, box / "home", work);
 
-    EXPECT_EQ(testing_support::FolderTree(box / p.SiblingRoot()), siblingBefore);
+    EXPECT_EQ(testing_support::FolderTree(pair.siblingRoot), pair.siblingBefore);
     EXPECT_EQ(testing_support::FolderTree(work), workBefore);
     EXPECT_FALSE(fs::exists(fs::path("/") / (kReport + extension)));
     EXPECT_FALSE(fs::exists(mine / kOlder));
@@ -205,27 +218,15 @@ TEST_P(OddFolder, TessardoSavesInItsOwnFolderOnly) {
 // and no other: nothing changes in the sibling, nor in the working folder
 // but the named settings it keeps there (registro.cfg, as Pellamar's).
 TEST_P(OddFolder, MirlentoWorksInItsOwnFolderOnly) {
-  const auto& p = GetParam();
-  SCOPED_TRACE(p.mine);
-  const fs::path box = dir_ / "pair";
-  const fs::path mine = box / p.mine, sibling = box / p.sibling;
-  fs::create_directories(mine);
-  fs::create_directories(sibling);
-  fs::create_directories(box / "home");
-  WriteBytes((mine / "Lista.lst").string(), List(2, "111222", "MIA 123"));
-  WriteBytes((mine / kOlder).string(), "older report of mine");
-  WriteBytes((sibling / "Lista.lst").string(), List(5, "999888", "VECINA 987"));
-  WriteBytes((sibling / kOlder).string(), "older report of the sibling");
-  fs::copy_file(MIRLENTO_PROGRAM, sibling / "Mirlento");
-  const fs::path siblingRoot = box / p.SiblingRoot();
-  const std::string siblingBefore = testing_support::FolderTree(siblingRoot);
-  fs::copy_file(MIRLENTO_PROGRAM, mine / "Mirlento");
+  SCOPED_TRACE(GetParam().mine);
+  const Pair pair = Installed(MIRLENTO_PROGRAM, "Mirlento");
+  const fs::path &box = pair.box, &mine = pair.mine;
   const fs::path work = WorkFolder(box);
   const std::string workBefore = testing_support::FolderTree(work);
   RunUntil(
       mine / "Mirlento", "Lista.lst", [&] { return !fs::exists(mine / kOlder); }, box / "home", work);
 
-  EXPECT_EQ(testing_support::FolderTree(siblingRoot), siblingBefore);
+  EXPECT_EQ(testing_support::FolderTree(pair.siblingRoot), pair.siblingBefore);
   std::error_code ec;
   fs::remove(work / "registro.cfg", ec);
   fs::remove(work / "registro.cfg.lck", ec);
