@@ -1,6 +1,7 @@
 #include "core/base/posix_io.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -74,6 +75,20 @@ bool WriteAll(int fd, const void* data, size_t size) {
     done += static_cast<size_t>(n);
   }
   return true;
+}
+
+namespace {
+
+void IgnoreTheSizeSignal(int) {}
+
+}  // namespace
+
+void FailWritesPastTheSizeLimit() noexcept {
+  struct sigaction sa {};
+  sa.sa_handler = IgnoreTheSizeSignal;
+  ::sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  ::sigaction(SIGXFSZ, &sa, nullptr);
 }
 
 namespace {

@@ -79,6 +79,14 @@ bool MakePipe(UniqueFd& readEnd, UniqueFd& writeEnd) noexcept;
 bool WriteAll(int fd, const void* data, size_t size);
 inline bool WriteAll(int fd, std::string_view data) { return WriteAll(fd, data.data(), data.size()); }
 
+// From now on a write past the file-size limit (ulimit -f) fails with
+// EFBIG like any other failed write, so the caller's message shows, instead
+// of SIGXFSZ ending the process without a word.  The signal is caught by a
+// handler that does nothing rather than ignored: a handler does not outlive
+// an exec, so every program started from this one, by whatever means, gets
+// the signal's default back, as it would from a shell.
+void FailWritesPastTheSizeLimit() noexcept;
+
 // The status of a file.  `err` is the errno of the failed call (0 when ok).
 struct StatResult {
   bool ok = false;

@@ -3,14 +3,20 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
 
+#include "test_support/child_run.h"
 #include "test_support/temp_dir.h"
 
 namespace {
@@ -214,6 +220,68 @@ TEST_F(PosixIoTest, TempBesideKeepsFolderAndInfix) {
   }
   // Fresh names each time (two equal draws in a row would be a broken source).
   EXPECT_NE(posix_io::TempBeside("/a/b", ".tmp"), posix_io::TempBeside("/a/b", ".tmp"));
+}
+
+// Whether the signal's bit is set in a mask of /proc/<pid>/status ("SigIgn",
+// "SigCgt").
+bool InMask(const std::string& status, const std::string& field, int signal) {
+  const size_t at = status.find(field + ":\t");
+  if (at == std::string::npos) return false;
+  const unsigned long long mask = std::stoull(status.substr(at + field.size() + 2, 16), nullptr, 16);
+  return (mask >> (signal - 1)) & 1;
+}
+
+// What a program started by plain fork and exec (no spawner) finds in its
+// own /proc/self/status.
+std::string StatusOfAStartedProgram() {
+  int p[2];
+  if (::pipe(p) != 0) return "";
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(p[1], 1);
+    ::execl("/bin/cat", "cat", "/proc/self/status", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(p[1]);
+  std::string out;
+  char buf[4096];
+  ssize_t n;
+  while ((n = ::read(p[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
+  ::close(p[0]);
+  ::waitpid(pid, nullptr, 0);
+  return out;
+}
+
+// Under a file-size limit a write past it fails with EFBIG and the process
+// goes on; a program it starts, by whatever means, has the signal at its
+// default again.  Without the rule the same write ends the process.
+TEST_F(PosixIoTest, AWritePastTheSizeLimitFailsAndAStartedProgramGetsTheSignalBack) {
+  const std::string file = Path("limited");
+  const auto writePastTheLimit = [file](bool rule) {
+    return [file, rule]() -> std::string {
+      const struct rlimit limit { 100, 100 };
+      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return "no limit";
+      if (rule) posix_io::FailWritesPastTheSizeLimit();
+      posix_io::UniqueFd fd(::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+      if (!fd) return "not opened";
+      const std::string hundred(100, 'x');
+      if (::write(fd.get(), hundred.data(), hundred.size()) != 100) return "short write";
+      errno = 0;
+      const ssize_t past = ::write(fd.get(), "y", 1);
+      std::string out = past == -1 && errno == EFBIG ? "EFBIG" : "wrote " + std::to_string(past);
+      std::ifstream own("/proc/self/status");
+      const std::string self((std::istreambuf_iterator<char>(own)), std::istreambuf_iterator<char>());
+      out += InMask(self, "SigCgt", SIGXFSZ) ? " caught" : " not caught";
+      const std::string child = StatusOfAStartedProgram();
+      out += InMask(child, "SigIgn", SIGXFSZ) || InMask(child, "SigCgt", SIGXFSZ) || child.empty()
+                 ? " child not at default"
+                 : " child at default";
+      return out;
+    };
+  };
+  EXPECT_EQ(testing_support::RunInChild(writePastTheLimit(true)), "EFBIG caught child at default");
+  EXPECT_EQ(std::filesystem::file_size(file), 100u);
+  EXPECT_EQ(testing_support::RunInChild(writePastTheLimit(false)), std::nullopt);  // ended by SIGXFSZ
 }
 
 }  // namespace
