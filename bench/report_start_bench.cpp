@@ -39,6 +39,7 @@
 #include "ui_helpers/adds.h"
 #include "ui_helpers/base/message_box.h"
 #include "ui_helpers/forms/form.h"
+#include "ui_helpers/process/program_start.h"
 
 namespace {
 
@@ -232,6 +233,7 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
   ::setenv("XDG_CONFIG_HOME", (bench::ScratchFolder() + "/config").c_str(), 1);
+  if (!ui::PrepareProgramStart()) return 1;
   QApplication app(argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -18,6 +19,7 @@
 #include "core/files/os_path.h"
 #include "core/ini/adds_ini.h"
 #include "ui_helpers/adds.h"
+#include "ui_helpers/process/program_start.h"
 
 namespace {
 
@@ -39,6 +41,8 @@ struct Fixture {
     static char* argv[] = {name, nullptr};
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     AddsIni::SetProgramKind(AddsIni::ProgramKind::Tessardo);
+    static const bool started = ui::PrepareProgramStart();
+    if (!started) std::abort();
     static QApplication app(argc, argv);
     Adds::InstallShared();
     wnConfigurador::SetProgramFolderText(ospath::SuiteForm(folder));

@@ -7,8 +7,10 @@
 #include "ui_helpers/base/qt_translations.h"
 #include "ui_helpers/forms/form.h"
 #include "ui_helpers/process/own_folder.h"
+#include "ui_helpers/process/program_start.h"
 
 int main(int argc, char** argv) {
+  if (!ui::PrepareProgramStart()) return 1;
   QApplication app(argc, argv);
   QApplication::setApplicationName("Pellamar");
   QApplication::setApplicationVersion("1.0.0");

@@ -18,6 +18,7 @@
 #include "test_support/gui/xvfb_server.h"
 #include "ui_helpers/adds.h"
 #include "ui_helpers/forms/form.h"
+#include "ui_helpers/process/program_start.h"
 
 bool g_noXServer = false;
 
@@ -43,6 +44,8 @@ int main(int argc, char** argv) {
 #ifdef OSTREVO_TEST_EXECUTABLE_NAME
   AddsIni::SetExecutableName(OSTREVO_TEST_EXECUTABLE_NAME);
 #endif
+  // The windows under test start as the programs do.
+  if (!ui::PrepareProgramStart()) return 1;
   int rc = 0;
   {
     QApplication app(argc, argv);

@@ -9,6 +9,7 @@
 #include "ui_helpers/base/qt_translations.h"
 #include "ui_helpers/base/ui_text.h"
 #include "ui_helpers/forms/form.h"
+#include "ui_helpers/process/program_start.h"
 
 int main(int argc, char** argv) {
   // The rewrite shows no window, so it also runs where there is no display.
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
   // INI files through the profile services with the value cache.
   AddsIni::SetProgramKind(AddsIni::ProgramKind::Tessardo);
+  if (!ui::PrepareProgramStart()) return 1;
   QApplication app(argc, argv);
   QApplication::setApplicationName("Tessardo");
   QApplication::setApplicationVersion("1.0.0");

@@ -9,8 +9,10 @@
 #include "ui_helpers/base/ui_text.h"
 #include "ui_helpers/forms/form.h"
 #include "ui_helpers/process/own_folder.h"
+#include "ui_helpers/process/program_start.h"
 
 int main(int argc, char** argv) {
+  if (!ui::PrepareProgramStart()) return 1;
   QApplication app(argc, argv);
   QApplication::setApplicationName("Quorvin");
   QApplication::setApplicationVersion("1.0.27");

@@ -11,8 +11,10 @@
 #include "ui_helpers/forms/form.h"
 #include "ui_helpers/input_rules/focus_mark.h"
 #include "ui_helpers/process/own_folder.h"
+#include "ui_helpers/process/program_start.h"
 
 int main(int argc, char** argv) {
+  if (!ui::PrepareProgramStart()) return 1;
   QApplication app(argc, argv);
   Adds::InstallShared();
   ui::UseFormFont();

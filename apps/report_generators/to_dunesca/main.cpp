@@ -9,10 +9,12 @@
 #include "ui_helpers/base/ui_text.h"
 #include "ui_helpers/forms/form.h"
 #include "ui_helpers/input_rules/focus_mark.h"
+#include "ui_helpers/process/program_start.h"
 
 int main(int argc, char** argv) {
   // Named settings in the per-user store; no development marker.
   AddsIni::SetProgramKind(AddsIni::ProgramKind::ToDunesca);
+  if (!ui::PrepareProgramStart()) return 1;
   QApplication app(argc, argv);
   Adds::InstallShared();
   ui::UseFormFont();

@@ -67,7 +67,9 @@ TEST_F(HandOffTest, ProgramStartsWithTheListNameIsShownInsideAndClosed) {
   EXPECT_TRUE(d.PicFormTag().empty());
   std::string args;
   ASSERT_EQ(osfile::ReadAll(Path("Cias/standin_args.txt"), args), osfile::ReadStatus::Ok);
-  EXPECT_EQ(args, listName + "\nfound\n");
+  // The program was started with the file-size signal at its default,
+  // although this one catches it.
+  EXPECT_EQ(args, listName + "\nfound\ndefault\n");
   EXPECT_TRUE(script.shown().empty());
 
   owned.reset();
