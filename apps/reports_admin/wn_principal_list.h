@@ -11,7 +11,11 @@
 
 #include "apps/reports_admin/access_control.h"
 #include "apps/reports_admin/logic/history_search.h"
+#include "suite_data/service_file.h"
 #include "ui_helpers/view/qt_view.h"
+
+// A line of ListPreServicio carries its service file as the search found it.
+Q_DECLARE_METATYPE(ModOstrevo::FoundServiceFile)
 
 class QComboBox;
 class QDateEdit;
@@ -41,6 +45,13 @@ class wnPrincipalList : public QWidget {
   std::string TmpFileUnique;
   // The access control, created at its first use.
   AccessControl& Acceso();
+
+  // The service file of line `row` of ListPreServicio, as the search found
+  // it (or as the last save from the line left it): every read and save of
+  // the line goes to that file.  None for a service of a day file, or past
+  // the list.  The line carries it, so it moves and goes with the line.
+  std::optional<ModOstrevo::FoundServiceFile> FoundFileOf(int row) const;
+  void SetFoundFile(int row, const ModOstrevo::FoundServiceFile& file);
 
   void ScanServicios(std::optional<std::string> slSeekEmpresa = std::nullopt,
                      std::optional<std::string> slSeekPatente = std::nullopt,
