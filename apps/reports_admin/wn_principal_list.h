@@ -64,8 +64,12 @@ class wnPrincipalList : public QWidget {
   void cmdAdministrarUsuarios_Click();
   void cmdDisketteCia_Click();
 
-  // The full path of the summary list file.
+  // The full path of the summary list file, as suite text (for messages).
   std::string SummaryListPath() const;
+  // The summary list file as the reservation made it: its native path,
+  // which every write and the deletion at the end use ("" when none was
+  // reserved).
+  const std::string& SummaryListNative() const { return listFileNative_; }
   // The filters of the search that filled the list (none before a search).
   struct SearchHeader {
     pellamar::CivilDate first, last;
@@ -120,6 +124,7 @@ class wnPrincipalList : public QWidget {
   std::string lastSearchError_;
   bool unloaded_ = false;
   bool listFileReserved_ = false;
+  std::string listFileNative_;
 
   QScrollArea* scroll_ = nullptr;
   QDateEdit* seekFechaIni_ = nullptr;

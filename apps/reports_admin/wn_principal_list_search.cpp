@@ -377,7 +377,7 @@ bool wnPrincipalList::WriteSummaryList() {
       ListServicio.begin(),
       ListServicio.begin() +
           std::min<size_t>(ListServicio.size(), static_cast<size_t>(listPreServicio_->count())));
-  return ModOstrevo::WriteSummaryList(SummaryListPath(), AsDate(h.first), AsDate(h.last), h.company, h.plate,
+  return ModOstrevo::WriteSummaryList(listFileNative_, AsDate(h.first), AsDate(h.last), h.company, h.plate,
                                       h.mobile, lines);
 }
 
