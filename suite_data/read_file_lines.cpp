@@ -5,8 +5,12 @@
 
 namespace ModOstrevo {
 
-std::vector<std::string> ReadFileLines(const std::string& FileName) {
-  const std::string text = AddsFile::File_ReadBinary(FileName);
+std::vector<std::string> ReadFileLines(const std::string& FileName, osfile::PathForm form) {
+  std::string text;
+  if (form == osfile::PathForm::Native)
+    osfile::ReadNative(FileName, text);
+  else
+    text = AddsFile::File_ReadBinary(FileName);
   std::vector<std::string> lines;
   pump::Pacer pacer;
   const TextLines cut = CutLines(text);

@@ -4,14 +4,18 @@
 #include <string_view>
 #include <vector>
 
+#include "core/files/os_file.h"
+
 namespace ModOstrevo {
 
 // The whole file cut at every CR LF, in file order.  A last line without
 // CR LF counts; a final CR LF gives no empty last item, two give one.  An
 // empty line between two lines stays an empty item.  A missing or
 // unreadable file reads as empty (no items).  The windows get their pending
-// events while the lines are cut (pump::Pacer).
-std::vector<std::string> ReadFileLines(const std::string& FileName);
+// events while the lines are cut (pump::Pacer).  `form` tells whether the
+// name is a suite path or a native one taken exactly as it is spelt.
+std::vector<std::string> ReadFileLines(const std::string& FileName,
+                                       osfile::PathForm form = osfile::PathForm::Suite);
 
 // The lines of a text, kept as where each ends in it: a year's summary
 // list is 55,000 lines, a number each.  Each line but the first begins

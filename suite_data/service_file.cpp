@@ -4,7 +4,9 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <ctime>
+#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
@@ -40,6 +42,42 @@ struct Place {
 };
 
 Place BySuitePath(std::string path) { return {std::move(path), std::nullopt}; }
+
+// The bytes a found file holds, as FoundServiceFile keeps them: their
+// count and a sum that tells them from those of the file once changed.
+// Eight bytes a step, each mixed in by one multiplication: a file read by
+// the search is summed beside its parse at little cost.  Each step turns
+// the sum one-to-one for a given word, so bytes that differ in one word
+// never give the same sum.
+struct BytesKey {
+  uint64_t size = 0;
+  uint64_t sum = 0;
+  bool operator==(const BytesKey&) const = default;
+};
+
+BytesKey KeyOf(std::string_view bytes) {
+  constexpr uint64_t kMul = 0x9E3779B97F4A7C15ull;
+  uint64_t h = 0x243F6A8885A308D3ull ^ bytes.size();
+  size_t i = 0;
+  for (; i + 8 <= bytes.size(); i += 8) {
+    uint64_t w;
+    std::memcpy(&w, bytes.data() + i, 8);
+    h = (h ^ w) * kMul;
+    h ^= h >> 29;
+  }
+  uint64_t tail = 0;
+  if (i < bytes.size()) std::memcpy(&tail, bytes.data() + i, bytes.size() - i);
+  h = (h ^ tail) * kMul;
+  h ^= h >> 32;
+  return {bytes.size(), h};
+}
+
+BytesKey KeyOf(const FoundServiceFile& f) { return {f.size, f.sum}; }
+
+void SetKey(FoundServiceFile& f, const BytesKey& k) {
+  f.size = k.size;
+  f.sum = k.sum;
+}
 
 bool HoldsBackslash(std::string_view s) { return s.find('\\') != std::string_view::npos; }
 
@@ -107,14 +145,6 @@ osfile::ReadStatus ReadWhole(const Place& p, std::string& text, osfile::FileStam
   return p.native ? osfile::ReadNative(*p.native, text, stamp) : osfile::ReadAll(p.suite, text, stamp);
 }
 
-// The INI buffer of the place's file.
-void LoadIni(clsINI& ini, const Place& p) {
-  if (p.native)
-    ini.ReadNativeFile(p.suite, *p.native);
-  else
-    ini.ReadIniFile(p.suite);
-}
-
 // Times of a service file: "." may separate the parts of a time.
 DateTime FileTime(std::string text) {
   if (text.find('.') != std::string::npos) text = AddsCore::Var_Translate(text, ".", ":");
@@ -180,6 +210,27 @@ bool HoldsServiceSections(const clsINI& ini) {
 // An existing file without any section of a service file is some other
 // file (random bytes, a one-line copy): writing keys into it would ruin it.
 bool OtherThanService(const Place& p, const clsINI& ini) { return IsFile(p) && !HoldsServiceSections(ini); }
+
+// The keys WriteServiceFile writes, from the record, into the buffer;
+// the record's Historico ("/&&/" for its line breaks) and Observaciones
+// (the notes formatted from ServiceNotes) as written.
+void PutRecord(clsINI& ini, ServiceRecord& r) {
+  r.Historico = tools::FlattenBreaks(r.Historico, "/&&/", tools::Breaks::Any);
+  r.Observaciones = StoredNotes(FormatNotes(r.ServiceNotes));
+  static const std::vector<const ServiceField*> written = FieldsInOrder(&ServiceField::filePos);
+  for (const ServiceField* f : written) {
+    if (f->id == ServiceFieldId::Localidad)
+      Put(ini, f->section, f->key, r.IDOrigen + "|" + r.IDDestino + "|" + r.Localidad);
+    else
+      Put(ini, f->section, f->key, r.*f->text);
+  }
+}
+
+// The notes alone as the service's comment.
+void PutComment(clsINI& ini, const std::string& notes) {
+  const ServiceField& comment = Field(ServiceFieldId::Observaciones);
+  Put(ini, comment.section, comment.key, StoredNotes(notes));
+}
 
 // Whether a number taken for the file just read would be stored: the
 // number procedure resolves the path to that very file (a file a listing
@@ -360,10 +411,16 @@ bool RecordFromText(std::string_view text, ServiceRecord& r) {
 
 // The number the service file holds now, as the reader makes it; nothing
 // when the file is no longer a service file that can be read.
-std::optional<std::string> NumberNow(const Place& p, DateTime start) {
+// `key` receives the bytes it read.
+std::optional<std::string> NumberNow(const Place& p, DateTime start, BytesKey& key) {
+  if (p.native && p.native->empty()) return std::nullopt;
+  std::string text;
+  osfile::FileStamp stamp;
+  if (ReadWhole(p, text, &stamp) != osfile::ReadStatus::Ok) return std::nullopt;
+  key = KeyOf(text);
   clsINI ini;
-  LoadIni(ini, p);
-  if (ini.LoadFailed() || !IsFile(p) || !HoldsServiceSections(ini)) return std::nullopt;
+  ini.ReadIniText(p.suite, std::move(text), stamp);
+  if (!HoldsServiceSections(ini)) return std::nullopt;
   const ServiceField& number = Field(ServiceFieldId::Numero);
   return NormalizeServiceNumber(Get(ini, number.section, number.key, ""), start);
 }
@@ -374,30 +431,56 @@ bool NeedsNumber(const ServiceRecord& r) {
   return r.Numero.ends_with("998") && !r.Patente.empty() && !r.Empresa.empty();
 }
 
+// The bytes saved at the place: replaced through a temporary file.
+bool SaveAt(const Place& p, std::string_view bytes) {
+  return p.native ? osfile::WriteAtomicNative(*p.native, bytes) : osfile::WriteAtomic(p.suite, bytes);
+}
+
 // Stores the number alone into the place's file (in a one-line file the
-// whole line is written anew); false when nothing was saved.
-bool StoreNumber(const Place& p, const std::string& newNumber) {
+// whole line is written anew); false when nothing was saved.  `stored`,
+// when given, receives the bytes the file holds after a save.
+bool StoreNumber(const Place& p, const std::string& newNumber, BytesKey* stored = nullptr) {
   if (p.native && p.native->empty()) return false;
   std::string text;
-  if (ReadWhole(p, text) == osfile::ReadStatus::Unreadable) return false;
+  osfile::FileStamp stamp;
+  const osfile::ReadStatus status = ReadWhole(p, text, &stamp);
+  if (status == osfile::ReadStatus::Unreadable) return false;
+  const BytesKey read = KeyOf(text);
+  std::string out;
   if (IsOneLineForm(text)) {
     ServiceRecord r = LineToService(text, /*barsFromAmpersands=*/false);
     r.Numero = newNumber;
-    const std::string line = ServiceToLine(r);
-    return p.native ? osfile::WriteAtomicNative(*p.native, line) : osfile::WriteAtomic(p.suite, line);
+    out = ServiceToLine(r);
+  } else {
+    clsINI ini;
+    ini.ReadIniText(p.suite, std::move(text), stamp);
+    if (status == osfile::ReadStatus::Ok && !HoldsServiceSections(ini)) return false;
+    const ServiceField& number = Field(ServiceFieldId::Numero);
+    Put(ini, number.section, number.key, newNumber);
+    if (!ini.Changed()) {  // the number it holds: nothing to save
+      if (stored) *stored = read;
+      return true;
+    }
+    out = ini.Text();
   }
-  clsINI ini;
-  LoadIni(ini, p);
-  if (ini.LoadFailed() || OtherThanService(p, ini)) return false;
-  const ServiceField& number = Field(ServiceFieldId::Numero);
-  Put(ini, number.section, number.key, newNumber);
-  ini.WriteIniFile();
-  return !ini.Changed();
+  if (!SaveAt(p, out)) return false;
+  if (stored) *stored = KeyOf(out);
+  return true;
 }
+
+// What a read of a found file knows of its bytes: the ones it must find
+// (none: any), and what it found.
+struct BytesSeen {
+  const BytesKey* expected = nullptr;
+  osfile::ReadStatus status = osfile::ReadStatus::Missing;
+  bool changed = false;  // the file holds other bytes than the expected ones: not read further
+  BytesKey key;          // the bytes the file holds after the read (a number stored included)
+};
 
 // ReadServiceFile of the place (empty: the name was refused), read in
 // `folder`: the record, and what the scan learns of it.
-ServiceRecord ReadPlace(const Place& place, const std::string& folder, ServiceScan& scan) {
+ServiceRecord ReadPlace(const Place& place, const std::string& folder, ServiceScan& scan,
+                        BytesSeen* seen = nullptr) {
   ServiceRecord r;
   const std::string& path = place.suite;
   const bool listed = place.native.has_value();
@@ -408,6 +491,20 @@ ServiceRecord ReadPlace(const Place& place, const std::string& folder, ServiceSc
   const osfile::ReadStatus status =
       path.empty() ? osfile::ReadStatus::Missing : ReadWhole(place, text, &stamp);
   if (status == osfile::ReadStatus::Unreadable) text.clear();
+  if (seen) {
+    seen->status = status;
+    seen->key = KeyOf(text);
+    if (status == osfile::ReadStatus::Ok && seen->expected && !(seen->key == *seen->expected)) {
+      // Another file, or this one changed: nothing of it is taken, and no
+      // number given to it.
+      seen->changed = true;
+      scan.isServiceFile = scan.unnumbered = false;
+      scan.unreadable = false;
+      scan.numberError.clear();
+      r.FileName = path;
+      return r;
+    }
+  }
   const bool sections = RecordFromText(text, r);
   // A file that a listing found and that is not there to read (gone since,
   // or its folder did not resolve) is one that could not be read.
@@ -430,14 +527,20 @@ ServiceRecord ReadPlace(const Place& place, const std::string& folder, ServiceSc
       // numbered it meanwhile, and this read takes that number instead of
       // burning one of its own that the file would not hold.
       ServiceCounter counter(BaseFolder, &busy);
-      const std::optional<std::string> now = NumberNow(place, r.HoraInicio);
+      BytesKey nowKey;
+      const std::optional<std::string> now = NumberNow(place, r.HoraInicio, nowKey);
       if (now && !now->ends_with("998")) {
         rewritten = true;
         r.Numero = *now;
+        if (seen) seen->key = nowKey;
       } else if (now) {
         std::string number = counter.Next();
         rewritten = true;
-        if (StoreNumber(place, number)) r.Numero = number;
+        BytesKey stored;
+        if (StoreNumber(place, number, &stored)) {
+          r.Numero = number;
+          if (seen) seen->key = stored;
+        }
       }
     } catch (const AddsError& e) {
       // No number to be had now: the placeholder stays, and the next read
@@ -469,11 +572,85 @@ ServiceRecord ReadServiceFile(const std::string& name, bool pending, std::string
   return ReadPlace(place, folder, scan);
 }
 
+FoundServiceFile FoundFileOf(const std::string& folder, const std::string& nativeFolder,
+                             const ospath::Entry& entry, std::string_view bytes) {
+  FoundServiceFile f{WithFinalBackslash(folder), entry.name, ospath::JoinNative(nativeFolder, entry.native)};
+  SetKey(f, KeyOf(bytes));
+  return f;
+}
+
 ServiceRecord ReadListedServiceFile(const std::string& folder, const std::string& nativeFolder,
-                                    const ospath::Entry& entry, ServiceScan& scan) {
+                                    const ospath::Entry& entry, ServiceScan& scan, FoundServiceFile* found) {
   const std::string shown = WithFinalBackslash(folder);
   const Place place{shown + entry.name, ospath::JoinNative(nativeFolder, entry.native)};
-  return ReadPlace(place, shown, scan);
+  BytesSeen seen;
+  ServiceRecord r = ReadPlace(place, shown, scan, &seen);
+  if (found) {
+    *found = FoundServiceFile{shown, entry.name, *place.native};
+    SetKey(*found, seen.key);
+  }
+  return r;
+}
+
+namespace {
+
+Place PlaceOf(const FoundServiceFile& f) { return Place{f.folder + f.name, f.native}; }
+
+// The found file's bytes, read at its native path, while they are the
+// found ones.
+FoundFileStatus LoadFound(const FoundServiceFile& f, std::string& text, osfile::FileStamp& stamp) {
+  if (f.native.empty()) return FoundFileStatus::Gone;
+  switch (osfile::ReadNative(f.native, text, &stamp)) {
+    case osfile::ReadStatus::Missing:
+      return FoundFileStatus::Gone;
+    case osfile::ReadStatus::Unreadable:
+      return FoundFileStatus::Unreadable;
+    case osfile::ReadStatus::Ok:
+      break;
+  }
+  return KeyOf(text) == KeyOf(f) ? FoundFileStatus::Ok : FoundFileStatus::Changed;
+}
+
+// The found file's keys changed by `edit` and saved whole, through a
+// temporary file at its native path; the found file then holds the bytes
+// saved.  Nothing is saved unless the file holds the found bytes.
+FoundFileStatus StoreInFound(FoundServiceFile& f, const std::function<void(clsINI&)>& edit) {
+  std::string text;
+  osfile::FileStamp stamp;
+  const FoundFileStatus loaded = LoadFound(f, text, stamp);
+  if (loaded != FoundFileStatus::Ok) return loaded;
+  clsINI ini;
+  ini.ReadIniText(f.folder + f.name, std::move(text), stamp);
+  if (!HoldsServiceSections(ini)) return FoundFileStatus::NotServiceFile;
+  edit(ini);
+  if (!ini.Changed()) return FoundFileStatus::Ok;  // it holds them already
+  const std::string out = ini.Text();
+  if (!osfile::WriteAtomicNative(f.native, out)) return FoundFileStatus::NotSaved;
+  SetKey(f, KeyOf(out));
+  return FoundFileStatus::Ok;
+}
+
+}  // namespace
+
+ServiceRecord ReadFoundServiceFile(FoundServiceFile& file, FoundFileStatus& status) {
+  ServiceScan scan;
+  const BytesKey expected = KeyOf(file);
+  BytesSeen seen;
+  seen.expected = &expected;
+  ServiceRecord r = ReadPlace(PlaceOf(file), file.folder, scan, &seen);
+  if (file.native.empty() || seen.status == osfile::ReadStatus::Missing)
+    status = FoundFileStatus::Gone;
+  else if (seen.status == osfile::ReadStatus::Unreadable)
+    status = FoundFileStatus::Unreadable;
+  else if (seen.changed)
+    status = FoundFileStatus::Changed;
+  else if (!scan.isServiceFile)
+    status = FoundFileStatus::NotServiceFile;
+  else
+    status = FoundFileStatus::Ok;
+  if (status != FoundFileStatus::Ok) return ServiceRecord{};
+  SetKey(file, seen.key);
+  return r;
 }
 
 ServiceRecord ReadServiceFile(const std::string& name, bool pending, std::string& folder,
@@ -552,20 +729,17 @@ bool WriteServiceFile(const std::string& name, bool pending, std::string& folder
   ini.ReadIniFile(path);
   if (ini.LoadFailed()) return false;  // never save over a file that could not be read
   if (OtherThanService(BySuitePath(path), ini)) return false;
-
-  r.Historico = tools::FlattenBreaks(r.Historico, "/&&/", tools::Breaks::Any);
-  r.Observaciones = StoredNotes(FormatNotes(r.ServiceNotes));
-
-  static const std::vector<const ServiceField*> written = FieldsInOrder(&ServiceField::filePos);
-  for (const ServiceField* f : written) {
-    if (f->id == ServiceFieldId::Localidad)
-      Put(ini, f->section, f->key, r.IDOrigen + "|" + r.IDDestino + "|" + r.Localidad);
-    else
-      Put(ini, f->section, f->key, r.*f->text);
-  }
-
+  PutRecord(ini, r);
   ini.WriteIniFile();
   return !ini.Changed();
+}
+
+FoundFileStatus WriteFoundServiceFile(FoundServiceFile& file, ServiceRecord& record) {
+  return StoreInFound(file, [&record](clsINI& ini) { PutRecord(ini, record); });
+}
+
+FoundFileStatus FoundServiceComment(FoundServiceFile& file, const std::string& notes) {
+  return StoreInFound(file, [&notes](clsINI& ini) { PutComment(ini, notes); });
 }
 
 bool WriteServiceFile(const std::string& name, bool pending, ServiceRecord& record) {
@@ -581,7 +755,7 @@ std::string ServiceComment(const std::string& name, const std::optional<std::str
   const ServiceField& comment = Field(ServiceFieldId::Observaciones);
   if (!newText) return AddsCore::Var_Translate(Get(ini, comment.section, comment.key, ""), "/&&/", "\r\n");
   if (ini.LoadFailed() || OtherThanService(BySuitePath(path), ini)) return "False";
-  Put(ini, comment.section, comment.key, StoredNotes(*newText));
+  PutComment(ini, *newText);
   ini.WriteIniFile();
   return ini.Changed() ? "False" : "True";
 }

@@ -2,6 +2,7 @@
 // A service stored as an INI-form text file (".tti"), sections "Cliente",
 // "Vehiculo", "Servicio", "Evento" and "Finalizado".  The history and the
 // comment keep their line breaks as "/&&/".
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,6 +53,30 @@ struct ServiceScan {
 };
 ServiceRecord ReadServiceFile(const std::string& name, bool pending, std::string& folder, ServiceScan& scan);
 
+// A service file that a listing of its folder found (a day folder of the
+// history search), as the service list keeps it for the file's line: the
+// suite's texts that show it, and the file itself, by the native path the
+// listing gave it, which is never turned into a text and resolved again,
+// and by the bytes it held when it was read (or when this program last
+// stored into it).  Every read and save of the line goes to that path and
+// takes the file there for this one only while it holds those bytes: one
+// that holds others was changed or replaced since (another program saved
+// it, a file was renamed over it, a link on its way leads elsewhere now).
+struct FoundServiceFile {
+  std::string folder;  // the folder's suite text, with its final "\"
+  std::string name;    // the entry's suite name (it may not spell the entry)
+  std::string native;  // the file's native path; "" when its folder did not resolve
+  // The bytes as found: how many, and a sum of them.
+  uint64_t size = 0;
+  uint64_t sum = 0;
+  bool operator==(const FoundServiceFile&) const = default;
+};
+
+// The file of `entry` that a listing of `folder` (resolved as
+// `nativeFolder`) found, its bytes as a read gave them.
+FoundServiceFile FoundFileOf(const std::string& folder, const std::string& nativeFolder,
+                             const ospath::Entry& entry, std::string_view bytes);
+
 // ReadServiceFile of a file that a listing of `folder` found (pending
 // false), taken by its name on disk: `nativeFolder` is the folder as it
 // resolved, `entry` the listed entry.  Its name is never resolved again,
@@ -60,9 +85,37 @@ ServiceRecord ReadServiceFile(const std::string& name, bool pending, std::string
 // other, and a name without extension is that file, not the first
 // "name.*".  The record's FileName is `folder` (with a final "\") and the
 // entry's suite name.  A listed file that is gone, or whose folder did not
-// resolve (""), counts as one that could not be read.
+// resolve (""), counts as one that could not be read.  `found`, when
+// given, receives the file as read (after the number the read stored).
 ServiceRecord ReadListedServiceFile(const std::string& folder, const std::string& nativeFolder,
-                                    const ospath::Entry& entry, ServiceScan& scan);
+                                    const ospath::Entry& entry, ServiceScan& scan,
+                                    FoundServiceFile* found = nullptr);
+
+// What a read or a save of a found file came to.  Every status but Ok
+// leaves the file and every other one as they were.
+enum class FoundFileStatus {
+  Ok,
+  Gone,            // nothing at its name now (removed, renamed away), or its folder did not resolve
+  Changed,         // the file at its name holds other bytes than the found one: changed or replaced
+  Unreadable,      // it is there but could not be read (no permission, no regular file)
+  NotServiceFile,  // it holds none of the sections of a service file
+  NotSaved,        // the save failed (a file the user may not write, a full disk)
+};
+
+// ReadServiceFile of the found file, at its native path only: the record
+// (numbered as ReadServiceFile numbers it), Ok, and the file as it holds
+// it now; anything else (the record of defaults) when it is gone, changed,
+// cannot be read or is no service file.
+ServiceRecord ReadFoundServiceFile(FoundServiceFile& file, FoundFileStatus& status);
+
+// WriteServiceFile of the record into the found file, and ServiceComment
+// of the notes: the same keys, stored in one save through a temporary file
+// at the file's native path (the owner and mode kept, a link followed to
+// the file it names), and only while the file holds the found bytes; the
+// found file then holds what was stored.  A buffer that could not be read
+// is never saved.
+FoundFileStatus WriteFoundServiceFile(FoundServiceFile& file, ServiceRecord& record);
+FoundFileStatus FoundServiceComment(FoundServiceFile& file, const std::string& notes);
 
 // ReadServiceFile of `name` in `folder` (pending false) for a file already
 // read, its bytes and time given: the same record, for a scan that reads

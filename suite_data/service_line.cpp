@@ -745,11 +745,11 @@ std::string SummaryListText(DateTime generated, DateTime periodStart, DateTime p
   return text;
 }
 
-bool WriteSummaryList(const std::string& path, DateTime periodStart, DateTime periodEnd,
+bool WriteSummaryList(const std::string& nativePath, DateTime periodStart, DateTime periodEnd,
                       std::string_view company, std::string_view plate, std::string_view mobile,
                       const std::vector<std::string>& lines) {
-  return osfile::WriteAtomic(
-      path, SummaryListText(DateTime::Now(), periodStart, periodEnd, company, plate, mobile, lines));
+  return osfile::WriteAtomicNative(
+      nativePath, SummaryListText(DateTime::Now(), periodStart, periodEnd, company, plate, mobile, lines));
 }
 
 SummaryList ParseSummaryList(std::string_view text) {

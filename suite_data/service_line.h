@@ -135,8 +135,10 @@ struct SummaryList {
 std::string SummaryListText(DateTime generated, DateTime periodStart, DateTime periodEnd,
                             std::string_view company, std::string_view plate, std::string_view mobile,
                             const std::vector<std::string>& lines);
-// Writes it through a temporary file and a rename.  False when not written.
-bool WriteSummaryList(const std::string& path, DateTime periodStart, DateTime periodEnd,
+// Writes it through a temporary file and a rename, at a native path taken
+// exactly as it is spelt (the list file Pellamar reserved at its start).
+// False when not written.
+bool WriteSummaryList(const std::string& nativePath, DateTime periodStart, DateTime periodEnd,
                       std::string_view company, std::string_view plate, std::string_view mobile,
                       const std::vector<std::string>& lines);
 

@@ -63,6 +63,33 @@ inline std::vector<SiblingFolders> SiblingFolderTable() {
           {ansiOmega + "/Cias", utf8Omega + "/Cias"}};
 }
 
+// A file that a folder lists beside a sibling whose name the listed file's
+// suite text would reach as well, were it looked up again: Windows-1252
+// bytes beside the same name in UTF-8, and in UTF-8 of another case; a
+// byte Windows-1252 leaves unassigned, or a letter beyond Windows-1252,
+// beside the literal "?" of its spelling; a "\" inside a name beside the
+// folder that its text reads as, holding the rest of the name; a name
+// without extension beside one that its "name.*" matches.  Both are paths
+// below the folder; the sibling may lie in a folder of its own, which the
+// listing does not list as a file.
+struct SiblingFiles {
+  std::string listed, sibling;
+};
+
+inline void PrintTo(const SiblingFiles& p, std::ostream* os) {
+  PrintTo(SiblingFolders{p.listed, p.sibling}, os);
+}
+
+inline std::vector<SiblingFiles> SiblingFileTable() {
+  const std::string omegaAbc =
+      "\xCE\xA9"
+      "abc";                                 // Ωabc
+  return {{"B\xF1o.tti", "B\xC3\xB1o.tti"},  // "Bño.tti" in bytes and in UTF-8
+          {"B\xF1o.tti", "B\xC3\x91O.TTI"},  // ... and "BÑO.TTI"
+          {"B\x81o.tti", "B?o.tti"},        {omegaAbc + ".tti", "?abc.tti"},
+          {"a\\b.tti", "a/b.tti"},          {omegaAbc, "?abc.tti"}};
+}
+
 // A program's folder and a folder chosen in its folder dialog, both below
 // one scratch folder, whose suite text would lead elsewhere: into the
 // program's own folder (a literal "?mega", a folder below it or a name

@@ -9,7 +9,6 @@
 #include <QRadioButton>
 
 #include "apps/reports_admin/locked_box.h"
-#include "apps/reports_admin/logic/display_line.h"
 #include "apps/reports_admin/logic/price_assignment.h"
 #include "apps/reports_admin/logic/service_editing.h"
 #include "apps/reports_admin/wn_comentario.h"
@@ -17,7 +16,6 @@
 #include "apps/reports_admin/wn_principal_list.h"
 #include "apps/reports_admin/wn_search_reportes.h"
 #include "core/base/win1252.h"
-#include "core/files/shown_path.h"
 #include "suite_data/price_table.h"
 #include "suite_data/service_view.h"
 #include "suite_data/suite_config.h"
@@ -142,7 +140,7 @@ void ServicePanel::SetEditMode(bool edit) {
 
 void ServicePanel::cmdModificarServicio_Click() {
   // Editing needs no right beyond entering the program.
-  const bool hasFile = !Text("PathServicio").empty() && !Text("FileServicio").empty();
+  const bool hasFile = main_->FoundFileOf(SelectedLine()).has_value();
   const bool enter = hasFile && !InEditMode() && SelectedLine() >= 0;
   const bool refused = !hasFile && !InEditMode() && SelectedLine() >= 0;
   SetEditMode(enter);
@@ -167,15 +165,14 @@ void ServicePanel::Denunciante_Change() {
 void ServicePanel::cmdGrabar_Click() {
   if (InEditMode()) SetEditMode(false);
   const int k = SelectedLine();
-  if (Text("PathServicio").empty() || Text("FileServicio").empty() || k < 0) return;
+  const std::optional<ModOstrevo::FoundServiceFile> file = main_->FoundFileOf(k);
+  if (!file) return;
   if (ui::MessageBox(main_, W("¿Desea Actualizar la presente información al Servicio seleccionado?"),
                      ui::MsgButtons::YesNo, ui::MsgIcon::Information, "Modificar Servicio",
                      ui::MsgResult::Yes) != ui::MsgResult::Yes) {
     main_->ListPreServicio_Click();
     return;
   }
-  auto* list = main_->findChild<QListWidget*>("ListPreServicio");
-  const pellamar::DisplayFile where = pellamar::DisplayLineFile(S(list->item(k)->text()));
   // A value shown with the mark of one missing from the list is stored as it was.
   auto listText = [&](const char* name) {
     auto* c = main_->findChild<QComboBox*>(name);
@@ -212,10 +209,9 @@ void ServicePanel::cmdGrabar_Click() {
   // The save reads the file back, serving the window's events: the lists
   // must still be the ones line k belongs to when it is replaced.
   const ui::LongStep step;
-  pellamar::SavedService s = pellamar::SaveServiceEdit(where.file, where.folder, e);
+  pellamar::SavedService s = pellamar::SaveServiceEdit(*file, e);
   if (!s.saved)
-    ui::MessageBox(main_,
-                   "No se pudo grabar el servicio " + ospath::ShownPath(where.folder + where.file) + ".",
+    ui::MessageBox(main_, pellamar::FoundFileMessage(s.status, s.file, "los cambios no se grabaron"),
                    ui::MsgButtons::Ok, ui::MsgIcon::Critical);
   ReplaceFoundService(main_, k, s);
 }
@@ -223,14 +219,17 @@ void ServicePanel::cmdGrabar_Click() {
 void ServicePanel::ReplaceFoundService(wnPrincipalList* main, int k, const pellamar::SavedService& s) {
   auto* list = main->findChild<QListWidget*>("ListPreServicio");
   if (!list || k < 0 || k >= list->count()) return;
-  {
-    QSignalBlocker block(list);
-    list->item(k)->setText(Q(s.displayLine));
+  if (main->FoundFileOf(k)) main->SetFoundFile(k, s.file);
+  if (s.readBack) {
+    {
+      QSignalBlocker block(list);
+      list->item(k)->setText(Q(s.displayLine));
+    }
+    if (static_cast<size_t>(k) < main->ListServicio.size())
+      main->ListServicio[static_cast<size_t>(k)] = s.serviceLine;
+    else
+      main->ListServicio.push_back(s.serviceLine);
   }
-  if (static_cast<size_t>(k) < main->ListServicio.size())
-    main->ListServicio[static_cast<size_t>(k)] = s.serviceLine;
-  else
-    main->ListServicio.push_back(s.serviceLine);
   main->ListPreServicio_Click();
 }
 
@@ -296,7 +295,8 @@ void ServicePanel::RefuseAmount(const char* box) {
 void ServicePanel::cmdAsignar_Click() {
   auto* list = main_->findChild<QListWidget*>("ListPreServicio");
   const int k = SelectedLine();
-  if (k >= 0 && (Text("FileServicio").empty() || Text("PathServicio").empty())) {
+  const std::optional<ModOstrevo::FoundServiceFile> file = main_->FoundFileOf(k);
+  if (k >= 0 && !file) {
     // Found only in a day file: there is no file to price, and what the
     // user typed stays.
     pellamar::AssignResult none;
@@ -305,7 +305,7 @@ void ServicePanel::cmdAsignar_Click() {
                    "Asignar Precios");
     return;
   }
-  if (!Text("FileServicio").empty() && !Text("PathServicio").empty() && k >= 0) {
+  if (file) {
     for (const char* n : {"KmsAdicionales", "PrecioKmAdicional", "PrecioPeajes", "PrecioTotal"})
       if (Text(n).empty()) {
         list->setFocus();
@@ -365,13 +365,15 @@ void ServicePanel::cmdAsignar_Click() {
     // Reading the service and probing the copies serve the window's events:
     // line k must still be this service's when it leaves the lists.
     const ui::LongStep step;
-    const pellamar::AssignResult r = pellamar::AssignPrices(Text("FileServicio"), Text("PathServicio"), a);
+    const pellamar::AssignResult r = pellamar::AssignPrices(&*file, a);
     if (r.status == pellamar::AssignStatus::NotANumber) {
       RefuseAmount(r.box.c_str());
       return;
     }
     if (r.status != pellamar::AssignStatus::Saved) {
-      // Refused or not written: the service and what was typed stay.
+      // Refused or not written: the service and what was typed stay, and
+      // the line keeps its file as the read left it (numbered, say).
+      if (r.status == pellamar::AssignStatus::NotSaved) main_->SetFoundFile(k, r.file);
       ui::MessageBox(main_, pellamar::AssignMessage(r), ui::MsgButtons::Ok, ui::MsgIcon::Warning,
                      "Asignar Precios");
       return;

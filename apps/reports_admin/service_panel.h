@@ -26,8 +26,9 @@ class ServicePanel : public QObject {
   void OpcionMovidaUrbana_Click(int index);
   void CalculaPrecioTotalServicio();
   void cmdAsignar_Click();
-  // Line k of the found list and its ServiceLine take the saved service,
-  // which the main window then shows again.
+  // Line k of the found list keeps its file as the save left it, and it
+  // and its ServiceLine take the service as read back (when it was); the
+  // main window then shows line k again.
   static void ReplaceFoundService(wnPrincipalList* main, int k, const pellamar::SavedService& s);
   // The word-search window, created at its first use.
   wnSearchReportes* SearchWindow();

@@ -15,7 +15,6 @@
 #include "apps/reports_admin/service_panel.h"
 #include "apps/reports_admin/wn_principal_list.h"
 #include "core/base/win1252.h"
-#include "core/files/shown_path.h"
 #include "ui_helpers/base/long_step.h"
 #include "ui_helpers/base/message_box.h"
 #include "ui_helpers/base/ui_text.h"
@@ -140,29 +139,24 @@ void wnComentario::cmdAceptar_Click() {
                             S(valor_->text())};
   const std::string notes =
       pellamar::NotesWithComment(Observaciones(), in, DateTime::Now(), main_->Acceso().CurrentFullName());
-  auto trimmed = [&](const char* name) {
-    view::Control* c = main_->View().Find(name);
-    std::string t = c ? c->Text() : "";
-    const size_t b = t.find_first_not_of(' ');
-    return b == std::string::npos ? std::string() : t.substr(b, t.find_last_not_of(' ') - b + 1);
-  };
-  const std::string file = trimmed("FileServicio"), folder = trimmed("PathServicio");
   auto* list = main_->findChild<QListWidget*>("ListPreServicio");
   const int k = list ? list->currentRow() : -1;
-  if (k >= 0 && (file.empty() || folder.empty())) {
+  // The selected line's own file, as the search found it.
+  const std::optional<ModOstrevo::FoundServiceFile> file = main_->FoundFileOf(k);
+  if (k >= 0 && !file) {
     // Found only in a day file: there is no file to hold the comment, and
     // what the user typed stays until the window closes.
     ui::MessageBox(this, pellamar::NoServiceFileMessage("no se le puede agregar un comentario"),
                    ui::MsgButtons::Ok, ui::MsgIcon::Information, "Comentario");
     return;
   }
-  if (!file.empty() && !folder.empty()) {
+  if (file) {
     // Reading the notes back serves the window's events.
     const ui::LongStep step;
-    pellamar::SavedService s = pellamar::SaveComment(file, folder, notes);
+    pellamar::SavedService s = pellamar::SaveComment(&*file, notes);
     lastSaved_ = s.saved;
     if (!s.saved)
-      ui::MessageBox(this, "No se pudo grabar el comentario en " + ospath::ShownPath(folder + file) + ".",
+      ui::MessageBox(this, pellamar::FoundFileMessage(s.status, s.file, "el comentario no se agregó"),
                      ui::MsgButtons::Ok, ui::MsgIcon::Critical);
     ServicePanel::ReplaceFoundService(main_, k, s);
   }

@@ -68,15 +68,14 @@ bool wnPrincipalList::ReserveListFile() {
   // Created exclusively, so two programs starting at once never take one name.
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string name = Adds::Shared().File_RandomFileName(".lst", cias);
-    const posix_io::UniqueFd fd(
-        ::open(ospath::JoinNative(native, win1252::ToUtf8(name)).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644));
-    if (fd) {
+    const std::string path = ospath::JoinNative(native, win1252::ToUtf8(name));
+    const posix_io::UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644));
+    if (fd || errno != EEXIST) {
+      // Known from now on by the path it was made at (or, when it could not
+      // be made, where it is still written later, if it can be).
       TmpFileUnique = name;
-      return true;
-    }
-    if (errno != EEXIST) {
-      TmpFileUnique = name;  // the list is still written there later, if it can be
-      return false;
+      listFileNative_ = path;
+      return static_cast<bool>(fd);
     }
   }
   return false;
@@ -236,9 +235,7 @@ void wnPrincipalList::cmdSalir_Click() {
 }
 
 void wnPrincipalList::DeleteListFile() {
-  if (TmpFileUnique.empty()) return;
-  const std::string native = ospath::Native(SummaryListPath());
-  if (!native.empty()) ::unlink(native.c_str());
+  if (!listFileNative_.empty()) ::unlink(listFileNative_.c_str());
 }
 
 void wnPrincipalList::Unload() {

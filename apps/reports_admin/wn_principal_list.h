@@ -11,7 +11,11 @@
 
 #include "apps/reports_admin/access_control.h"
 #include "apps/reports_admin/logic/history_search.h"
+#include "suite_data/service_file.h"
 #include "ui_helpers/view/qt_view.h"
+
+// A line of ListPreServicio carries its service file as the search found it.
+Q_DECLARE_METATYPE(ModOstrevo::FoundServiceFile)
 
 class QComboBox;
 class QDateEdit;
@@ -42,6 +46,13 @@ class wnPrincipalList : public QWidget {
   // The access control, created at its first use.
   AccessControl& Acceso();
 
+  // The service file of line `row` of ListPreServicio, as the search found
+  // it (or as the last save from the line left it): every read and save of
+  // the line goes to that file.  None for a service of a day file, or past
+  // the list.  The line carries it, so it moves and goes with the line.
+  std::optional<ModOstrevo::FoundServiceFile> FoundFileOf(int row) const;
+  void SetFoundFile(int row, const ModOstrevo::FoundServiceFile& file);
+
   void ScanServicios(std::optional<std::string> slSeekEmpresa = std::nullopt,
                      std::optional<std::string> slSeekPatente = std::nullopt,
                      std::optional<std::string> slSeekMovil = std::nullopt);
@@ -53,8 +64,12 @@ class wnPrincipalList : public QWidget {
   void cmdAdministrarUsuarios_Click();
   void cmdDisketteCia_Click();
 
-  // The full path of the summary list file.
+  // The full path of the summary list file, as suite text (for messages).
   std::string SummaryListPath() const;
+  // The summary list file as the reservation made it: its native path,
+  // which every write and the deletion at the end use ("" when none was
+  // reserved).
+  const std::string& SummaryListNative() const { return listFileNative_; }
   // The filters of the search that filled the list (none before a search).
   struct SearchHeader {
     pellamar::CivilDate first, last;
@@ -109,6 +124,7 @@ class wnPrincipalList : public QWidget {
   std::string lastSearchError_;
   bool unloaded_ = false;
   bool listFileReserved_ = false;
+  std::string listFileNative_;
 
   QScrollArea* scroll_ = nullptr;
   QDateEdit* seekFechaIni_ = nullptr;

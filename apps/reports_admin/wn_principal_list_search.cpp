@@ -14,7 +14,6 @@
 #include <QRadioButton>
 #include <utility>
 
-#include "apps/reports_admin/logic/display_line.h"
 #include "apps/reports_admin/wn_diskette_cia.h"
 #include "apps/reports_admin/wn_principal_list.h"
 #include "core/base/text_tools.h"
@@ -40,6 +39,9 @@ pellamar::CivilDate Civil(const QDate& d) { return {d.year(), d.month(), d.day()
 DateTime AsDate(const pellamar::CivilDate& d) {
   return DateTime::TryFromParts(d.year, d.month, d.day).value_or(DateTime());
 }
+
+// Where a line of ListPreServicio keeps its service file.
+constexpr int kFoundFileRole = Qt::UserRole + 1;
 
 bool IsEnter(QEvent* e) {
   if (e->type() != QEvent::KeyPress) return false;
@@ -100,7 +102,12 @@ void wnPrincipalList::ScanServicios(std::optional<std::string> slSeekEmpresa,
     pellamar::SearchResult r = pellamar::ScanHistory(ModOstrevo::HistoryFolder, f);
     // Both lists are this search's, whatever the window did meanwhile.
     listPreServicio_->clear();
-    for (const auto& line : r.display) listPreServicio_->addItem(Q(line));
+    for (size_t i = 0; i < r.display.size(); ++i) {
+      auto* item = new QListWidgetItem(Q(r.display[i]));
+      if (i < r.files.size() && !r.files[i].name.empty())
+        item->setData(kFoundFileRole, QVariant::fromValue(r.files[i]));
+      listPreServicio_->addItem(item);
+    }
     ListServicio = std::move(r.lines);
     if (!r.problems.empty()) {
       // The first files are named and the rest counted: the message fits
@@ -143,11 +150,23 @@ void wnPrincipalList::ListPreServicio_Click() {
     ModOstrevo::ShowService(view_, "", true, std::nullopt, &line);
     if (ModOstrevo::UserAccessEnabled && !(acceso_ && acceso_->HasRight("precios")))
       cmdAsignar_->setEnabled(false);
-    const pellamar::DisplayFile file = pellamar::DisplayLineFile(display);
-    const bool blank = file.file.find_first_not_of(' ') == std::string::npos;
-    view_.Find("FileServicio")->SetText(blank ? "" : file.file);
-    view_.Find("PathServicio")->SetText(blank ? "" : file.folder);
+    // The line's own file, which its fields 8 and 9 show.
+    const std::optional<ModOstrevo::FoundServiceFile> file = FoundFileOf(row);
+    view_.Find("FileServicio")->SetText(file ? file->name : "");
+    view_.Find("PathServicio")->SetText(file ? file->folder : "");
   });
+}
+
+std::optional<ModOstrevo::FoundServiceFile> wnPrincipalList::FoundFileOf(int row) const {
+  const QListWidgetItem* item = row >= 0 ? listPreServicio_->item(row) : nullptr;
+  const QVariant v = item ? item->data(kFoundFileRole) : QVariant();
+  if (!v.canConvert<ModOstrevo::FoundServiceFile>()) return std::nullopt;
+  return v.value<ModOstrevo::FoundServiceFile>();
+}
+
+void wnPrincipalList::SetFoundFile(int row, const ModOstrevo::FoundServiceFile& file) {
+  if (QListWidgetItem* item = row >= 0 ? listPreServicio_->item(row) : nullptr)
+    item->setData(kFoundFileRole, QVariant::fromValue(file));
 }
 
 void wnPrincipalList::ClearServiceBoxes() {
@@ -358,7 +377,7 @@ bool wnPrincipalList::WriteSummaryList() {
       ListServicio.begin(),
       ListServicio.begin() +
           std::min<size_t>(ListServicio.size(), static_cast<size_t>(listPreServicio_->count())));
-  return ModOstrevo::WriteSummaryList(SummaryListPath(), AsDate(h.first), AsDate(h.last), h.company, h.plate,
+  return ModOstrevo::WriteSummaryList(listFileNative_, AsDate(h.first), AsDate(h.last), h.company, h.plate,
                                       h.mobile, lines);
 }
 

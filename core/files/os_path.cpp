@@ -350,6 +350,16 @@ std::string JoinNative(std::string_view nativeFolder, std::string_view nativeNam
   return path;
 }
 
+std::string NativeNameIn(std::string_view nativeFolder, std::string_view nativeName) {
+  const std::string exact = JoinNative(nativeFolder, nativeName);
+  if (exact.empty()) return exact;
+  struct stat st {};
+  if (::lstat(exact.c_str(), &st) == 0 || errno != ENOENT || !WrittenBack(nativeName)) return exact;
+  FolderNames names{std::string(nativeFolder)};
+  const std::string found = names.Native(FromNative(nativeName));
+  return found.empty() ? exact : found;
+}
+
 std::string ProgramFile() {
   std::string path(256, '\0');
   for (;;) {

@@ -140,6 +140,18 @@ std::vector<Entry> MaskEntries(const std::vector<Entry>& entries, std::string_vi
 // or a name in the working folder.
 std::string JoinNative(std::string_view nativeFolder, std::string_view nativeName);
 
+// The native path of one name given as bytes from outside the suite's
+// texts (a program's argument, as the system gave it) in a resolved native
+// folder: the entry of those very bytes when there is one; else, for a
+// name whose text writes back as those bytes (WrittenBack: an ASCII or a
+// spelled UTF-8 name), the entry that its text reaches in any letter case,
+// as Native finds it; else the name as given, which names nothing there.
+// A name of other bytes (Windows-1252 ones, a byte no character is) names
+// only itself, never a sibling that its text would spell.  A look that
+// fails for anything but "no such file" keeps the name as given.  "" for
+// a folder that did not resolve or an empty name.
+std::string NativeNameIn(std::string_view nativeFolder, std::string_view nativeName);
+
 // Native path of the running program's executable ("" when unknown), as
 // the file system names it, whatever bytes its names hold.
 std::string ProgramFile();

@@ -438,6 +438,16 @@ void clsINI::ReadIniText(const std::string& fileName, std::string text, const os
   changed_ = false;
 }
 
+std::string clsINI::Text() const {
+  std::string text;
+  text.reserve(liveBytes_ + 2 * lines_.size());
+  for (int n = 1; n <= LineCount(); ++n) {
+    text += tools::TrimBlanksView(View(n));
+    text += "\r\n";
+  }
+  return text;
+}
+
 void clsINI::WriteIniFile() {
   if (fileName_.empty() || !changed_) return;
   if (LoadFailed()) {
@@ -447,12 +457,7 @@ void clsINI::WriteIniFile() {
     RaiseError(lastError_, "WriteIniFile");
     return;
   }
-  std::string text;
-  text.reserve(liveBytes_ + 2 * lines_.size());
-  for (int n = 1; n <= LineCount(); ++n) {
-    text += tools::TrimBlanksView(View(n));
-    text += "\r\n";
-  }
+  const std::string text = Text();
   if (!(native_.empty() ? osfile::WriteAtomic(fileName_, text) : osfile::WriteAtomicNative(native_, text))) {
     lastError_ = ErrorText(errno ? errno : EIO) + " occurred while writing " + fileName_ + " to disk.";
     RaiseError(lastError_, "WriteIniFile");

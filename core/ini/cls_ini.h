@@ -80,6 +80,10 @@ class clsINI {
   // ReadIniFile loads the file.
   void ReadIniText(const std::string& fileName, std::string text, const osfile::FileStamp& stamp);
   void WriteIniFile();
+  // The file's text as WriteIniFile saves it: every line trimmed and ended
+  // by CR LF.  For a caller that saves the buffer itself (to a file it
+  // knows by its native path) and must know the bytes it stored.
+  std::string Text() const;
   void ClearBuffer();
   void AddSection(std::string& section);
   void DeleteSection(std::string& section);

@@ -20,6 +20,7 @@
 #include "core/base/win1252.h"
 #include "suite_data/service_line.h"
 #include "test_support/file_bytes.h"
+#include "test_support/file_events.h"
 #include "test_support/sibling_folders.h"
 #include "test_support/temp_dir.h"
 
@@ -232,6 +233,72 @@ TEST_P(OddFolder, MirlentoWorksInItsOwnFolderOnly) {
   fs::remove(work / "registro.cfg.lck", ec);
   EXPECT_EQ(testing_support::FolderTree(work), workBefore);
   EXPECT_FALSE(fs::exists(mine / kOlder));
+}
+
+// The three report programs given a summary list's name on the command
+// line as the bytes a Windows share gives ("B\xF1CDEFGH.lst"), beside the
+// literal "B?CDEFGH.lst" that a text of that argument spells and beside its
+// UTF-8 twin: each reads the list of the argument's own bytes and opens no
+// other; the literal name and the UTF-8 one read their own lists alike.
+class ListNamedInBytes : public TempDirTest {
+ protected:
+  struct Listed {
+    std::string name;
+    int count;
+    std::string code, plate;
+  };
+  static std::vector<Listed> Lists() {
+    return {{"B\xF1"
+             "CDEFGH.lst",
+             2, "111222", "BYTES 1"},
+            {"B?CDEFGH.lst", 5, "999888", "LITERAL 5"},
+            {"B\xC3\xB1"
+             "CDEFGH.lst",
+             4, "444555", "UTF8 4"}};
+  }
+  // The program, built at `built`, copied into a folder of its own with the
+  // three lists, started with each list's name in turn: `read` tells what
+  // it made of the list it read (its report, or none).
+  void EachReadsTheListOfItsArgument(const std::string& name, const std::string& built,
+                                     const std::string& extension) {
+    const fs::path mine = dir_ / "programa", home = dir_ / "home";
+    fs::create_directories(mine);
+    fs::create_directories(home);
+    fs::copy_file(built, mine / name);
+    const fs::path work = WorkFolder(dir_);
+    for (const Listed& wanted : Lists()) {
+      SCOPED_TRACE(name + " given " + ::testing::PrintToString(wanted.name));
+      for (const Listed& l : Lists()) WriteBytes((mine / l.name).string(), List(l.count, l.code, l.plate));
+      const fs::path report = mine / (kReport + extension);
+      fs::remove(report);
+      FileEvents events(mine.string());
+      ASSERT_TRUE(events.Watching());
+      if (extension.empty()) {
+        // Mirlento writes no report before the user picks a profile: it
+        // is done once it has read its list.
+        RunUntil(
+            mine / name, wanted.name, [&] { return events.Opens(wanted.name) > 0; }, home, work);
+      } else {
+        RunUntilReported(mine / name, wanted.name, report, home, work);
+        const std::string bytes = ReadBytes(report.string());
+        for (const Listed& l : Lists())
+          EXPECT_EQ(bytes.find(l.code) != std::string::npos, l.name == wanted.name) << l.code;
+      }
+      for (const Listed& l : Lists()) EXPECT_EQ(events.Opens(l.name) > 0, l.name == wanted.name) << l.code;
+    }
+  }
+};
+
+TEST_F(ListNamedInBytes, ToCalvaroReadsTheListOfItsArgumentsBytes) {
+  EachReadsTheListOfItsArgument("ToCalvaro", TOCALVARO_PROGRAM, ".xls");
+}
+
+TEST_F(ListNamedInBytes, ToDunescaReadsTheListOfItsArgumentsBytes) {
+  EachReadsTheListOfItsArgument("ToDunesca", TODUNESCA_PROGRAM, ".txt");
+}
+
+TEST_F(ListNamedInBytes, MirlentoReadsTheListOfItsArgumentsBytes) {
+  EachReadsTheListOfItsArgument("Mirlento", MIRLENTO_PROGRAM, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Pairs, OddFolder, ::testing::ValuesIn(testing_support::SiblingFolderTable()),

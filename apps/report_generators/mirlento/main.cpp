@@ -4,10 +4,10 @@
 #include <string>
 
 #include "apps/report_generators/mirlento/wn_principal.h"
+#include "apps/report_generators/report_names/report_names.h"
 #include "suite_data/suite_config.h"
 #include "ui_helpers/adds.h"
 #include "ui_helpers/base/qt_translations.h"
-#include "ui_helpers/base/ui_text.h"
 #include "ui_helpers/forms/form.h"
 #include "ui_helpers/input_rules/focus_mark.h"
 #include "ui_helpers/process/own_folder.h"
@@ -20,8 +20,8 @@ int main(int argc, char** argv) {
   ui::UseFormFont();
   ui::UseSpanishQtTexts();
   ui::UseFocusMarkAlways();
-  std::string commandLine;
-  for (int i = 1; i < argc; ++i) commandLine += (i > 1 ? " " : "") + ui::S(QString::fromLocal8Bit(argv[i]));
+  // The arguments' bytes, which name the list exactly.
+  const std::string commandLine = reportnames::CommandLine(argc, argv);
   // Its list, its reports and the configuration above it are found from
   // its own folder: without it the program does not start.
   const std::string own = ui::OwnSuiteFolderOrRefuse();

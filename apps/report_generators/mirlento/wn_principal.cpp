@@ -212,10 +212,11 @@ void wnPrincipal::Start(const std::string& commandLine) {
   });
   mirlento::DeleteOwnReports(WorkFolder);
 
-  // Only a bare file name of the working folder is read.
-  const std::string listName = reportnames::SummaryListName(commandLine);
+  // Only a bare file name of the working folder is read: the file of the
+  // command line's own bytes.
+  const std::string list = reportnames::SummaryListFile(ospath::Native(WorkFolder), commandLine);
   ListaGeneral =
-      listName.empty() ? std::vector<std::string>{} : ModOstrevo::ReadFileLines(WorkFolder + listName);
+      list.empty() ? std::vector<std::string>{} : ModOstrevo::ReadFileLines(list, osfile::PathForm::Native);
   if (ListaGeneral.empty()) {
     Busy(false);
     ui::MessageBox(this,

@@ -23,7 +23,8 @@ class wnPrincipal : public QWidget {
   explicit wnPrincipal(std::string programFolder, QWidget* parent = nullptr);
   ~wnPrincipal() override;
 
-  // The start-up, from the command-line text to the waiting window.
+  // The start-up, from the command line (the arguments' bytes, as the
+  // system gave them) to the waiting window.
   void Start(const std::string& commandLine);
 
   // Reports the field dictionary and the profile lists.

@@ -1,6 +1,7 @@
 #include "apps/report_generators/report_names/report_names.h"
 
 #include "core/base/win1252.h"
+#include "core/files/os_path.h"
 #include "core/text/adds_var.h"
 
 namespace reportnames {
@@ -56,6 +57,20 @@ std::string SummaryListName(std::string_view commandLine) {
     if (c < 32 || c == 127 || c == '/' || c == '\\' || c == ':') return {};
   }
   return std::string(name);
+}
+
+std::string CommandLine(int argc, const char* const* argv) {
+  std::string line;
+  for (int i = 1; i < argc && argv[i]; ++i) {
+    if (i > 1) line += ' ';
+    line += argv[i];
+  }
+  return line;
+}
+
+std::string SummaryListFile(const std::string& nativeFolder, std::string_view commandLine) {
+  const std::string name = SummaryListName(commandLine);
+  return name.empty() ? std::string() : ospath::NativeNameIn(nativeFolder, name);
 }
 
 }  // namespace reportnames

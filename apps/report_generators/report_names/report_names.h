@@ -42,4 +42,18 @@ bool IsReportFileName(std::string_view name, std::string_view extension);
 // control character.
 std::string SummaryListName(std::string_view commandLine);
 
+// The program's command line as the system gave it: its arguments after
+// the program's own name (those main is left with once the toolkit took
+// its own out), their bytes joined by blanks.
+std::string CommandLine(int argc, const char* const* argv);
+
+// The summary list that the command line names, as the system gave the
+// program its arguments (bytes, joined by blanks), in the working folder
+// `nativeFolder` (resolved): the native path of the file of the name's
+// own bytes (ospath::NativeNameIn), so a name that the suite's text cannot
+// write back (Windows-1252 bytes, a letter beyond them) reads that file
+// and never a sibling its text spells.  "" when the command line names no
+// bare file name, or the folder did not resolve.
+std::string SummaryListFile(const std::string& nativeFolder, std::string_view commandLine);
+
 }  // namespace reportnames

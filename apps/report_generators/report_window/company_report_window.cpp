@@ -64,7 +64,7 @@ QPushButton* Button(QWidget* parent, const char* name, const char* text, double 
 
 double CompanyReportWindow::ButtonTop(int row) { return 150 + 330 * row; }
 
-CompanyReportWindow::Program CompanyReportWindow::ThisProgram() {
+CompanyReportWindow::Program CompanyReportWindow::ThisProgram(int argc, char** argv) {
   Program program;
   // By the program file's native path: Qt's path of it is empty where a
   // name of it is no UTF-8, and a folder of "" would be "\".
@@ -72,7 +72,9 @@ CompanyReportWindow::Program CompanyReportWindow::ThisProgram() {
   // The suite form that leads back to this very folder, also where its
   // name is beyond what Windows-1252 spells and a sibling spells the same.
   program.folder = ui::OwnSuiteFolderOrRefuse();
-  program.commandLine = ui::S(QCoreApplication::arguments().mid(1).join(QLatin1Char(' ')));
+  // The arguments as bytes: Qt's text of one that is no UTF-8 has lost
+  // them, and would name another file.
+  program.commandLine = reportnames::CommandLine(argc, argv);
   return program;
 }
 
@@ -145,19 +147,20 @@ void CompanyReportWindow::PrepareWindow(const char* reportExtension) {
   reportnames::DeleteReportFiles(workFolder_, reportExtension);
 }
 
-std::string CompanyReportWindow::SummaryListPath() {
-  const std::string name = reportnames::SummaryListName(program_.commandLine);
-  if (name.empty()) {
+std::optional<std::string> CompanyReportWindow::SummaryListPath() {
+  if (reportnames::SummaryListName(program_.commandLine).empty()) {
     // Only a file of the working folder is read: a name that points
     // elsewhere is refused.
     ui::MessageBox(this,
                    win1252::FromUtf8("El nombre de la lista de servicios no es válido: ") +
-                       program_.commandLine + "\r\n" + win1252::FromUtf8("El módulo se cerrará."),
+                       ospath::FromNative(program_.commandLine) + "\r\n" +
+                       win1252::FromUtf8("El módulo se cerrará."),
                    ui::MsgButtons::Ok, ui::MsgIcon::Critical);
     End();
-    return {};
+    return std::nullopt;
   }
-  return workFolder_ + name;
+  // A working folder that does not resolve holds no list: "" names none.
+  return reportnames::SummaryListFile(ospath::Native(workFolder_), program_.commandLine);
 }
 
 void CompanyReportWindow::NoServices() {

@@ -17,16 +17,19 @@ class CompanyReportWindow : public QWidget {
 
  public:
   // How the program was started.  `folder` is the program's own folder
-  // (a suite path, no final "\"); `commandLine` the whole command line.
+  // (a suite path, no final "\"); `commandLine` the whole command line as
+  // the system gave it (the arguments' bytes joined by blanks): it names
+  // the summary list by its bytes.
   struct Program {
     std::string name;
     std::string folder;
     std::string commandLine;
   };
   // The running program: its executable's name without extension, its
-  // folder and its arguments joined by blanks.  The folder is "" where it
-  // cannot be known, after telling the user: the program ends then.
-  static Program ThisProgram();
+  // folder and its arguments (main's, once the toolkit took its own out)
+  // joined by blanks.  The folder is "" where it cannot be known, after
+  // telling the user: the program ends then.
+  static Program ThisProgram(int argc, char** argv);
 
   // The folder chooser behind "&Fichero": owner, title, start folder; no
   // value when cancelled.  The folder-browse dialog unless replaced.
@@ -68,9 +71,11 @@ class CompanyReportWindow : public QWidget {
   // system menu, the name label, the working folder, the old reports of
   // `reportExtension` cleared.
   void PrepareWindow(const char* reportExtension);
-  // The summary list's path in the working folder; empty after telling the
-  // user that the command line names no file there, and ending.
-  std::string SummaryListPath();
+  // The summary list's native path in the working folder (the file of the
+  // command line's own bytes; "" where the folder did not resolve, which
+  // names no file); none after telling the user that the command line
+  // names no file there, and ending.
+  std::optional<std::string> SummaryListPath();
   // The list gave no line (missing, unreadable or empty): tell the user and end.
   void NoServices();
   // The three labels from the header; `from` and `to` the words before the

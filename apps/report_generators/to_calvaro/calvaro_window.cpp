@@ -4,6 +4,7 @@
 
 #include "apps/report_generators/to_calvaro/logic/calvaro_report.h"
 #include "core/base/win1252.h"
+#include "core/files/os_file.h"
 #include "ui_helpers/adds.h"
 #include "ui_helpers/base/long_step.h"
 #include "ui_helpers/base/ui_text.h"
@@ -76,11 +77,11 @@ bool wnPrincipal::Load() {
   // input may end the program or copy a report half written meanwhile.
   const ui::LongStep step;
   PrepareWindow(".xls");
-  const std::string path = SummaryListPath();
-  if (path.empty()) return false;
+  const std::optional<std::string> path = SummaryListPath();
+  if (!path) return false;
   ListaGeneral->SetLines(nullptr);
   lines_.clear();
-  text_ = Adds::File_ReadBinary(path);
+  osfile::ReadNative(*path, text_);
   if (text_.empty()) {
     NoServices();
     return false;

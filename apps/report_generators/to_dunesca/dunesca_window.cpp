@@ -6,6 +6,7 @@
 
 #include "apps/report_generators/to_dunesca/logic/dunesca_report.h"
 #include "core/base/event_pump.h"
+#include "core/files/os_file.h"
 #include "core/files/os_path.h"
 #include "suite_data/read_file_lines.h"
 #include "ui_helpers/adds.h"
@@ -22,10 +23,10 @@ bool wnPrincipal::Load() {
   // input may end the program or copy a report half written meanwhile.
   const ui::LongStep step;
   PrepareWindow(".xls");
-  const std::string path = SummaryListPath();
-  if (path.empty()) return false;
+  const std::optional<std::string> path = SummaryListPath();
+  if (!path) return false;
   ListaGeneral.clear();
-  listText = Adds::File_ReadBinary(path);
+  osfile::ReadNative(*path, listText);
   ListaGeneral = ModOstrevo::CutLines(listText);
   if (ListaGeneral.empty()) {
     NoServices();

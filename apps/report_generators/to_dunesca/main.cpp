@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
   ui::UseFormFont();
   ui::UseSpanishQtTexts();
   ui::UseFocusMarkAlways();
-  CompanyReportWindow::Program program = CompanyReportWindow::ThisProgram();
+  CompanyReportWindow::Program program = CompanyReportWindow::ThisProgram(argc, argv);
   if (program.folder.empty()) return 1;  // told: its own folder is unknown
   dunesca::wnPrincipal window(std::move(program));
   QCoreApplication::setApplicationName(ui::Q(window.program().name));

@@ -60,13 +60,18 @@ std::vector<std::string> CommentLines(std::string_view notes) {
   return out;
 }
 
-SavedService SaveComment(const std::string& fileName, const std::string& folder, const std::string& notes) {
+SavedService SaveComment(const ModOstrevo::FoundServiceFile* file, const std::string& notes) {
+  if (!file) return {};
+  ModOstrevo::FoundServiceFile stored = *file;
+  const ModOstrevo::FoundFileStatus status = ModOstrevo::FoundServiceComment(stored, notes);
   SavedService s;
-  if (fileName.empty() || folder.empty()) return s;
-  std::string dir = ModOstrevo::WithFinalBackslash(folder);
-  bool saved = ModOstrevo::ServiceComment(dir + fileName, notes) == "True";
-  s = ReadBackService(fileName, dir);
-  s.saved = saved;
+  if (status == ModOstrevo::FoundFileStatus::Ok || status == ModOstrevo::FoundFileStatus::NotSaved) {
+    s = ReadBackService(stored);
+  } else {
+    s.file = stored;  // not the found file: nothing is read back from it
+  }
+  s.status = status;
+  s.saved = status == ModOstrevo::FoundFileStatus::Ok;
   return s;
 }
 

@@ -37,9 +37,11 @@ std::string NotesWithComment(std::string_view notes, const CommentInput& in, Dat
 // One item per non-empty line of the notes (CR LF between lines).
 std::vector<std::string> CommentLines(std::string_view notes);
 
-// Stores the notes as the service's comment and reads the service back.
-// `saved` false (nothing written) when the file name or folder is empty or
-// the file could not be written.
-SavedService SaveComment(const std::string& fileName, const std::string& folder, const std::string& notes);
+// Stores the notes as the comment of the line's service file and reads
+// the service back.  `saved` false (nothing written) for a line without a
+// file (a service of a day file only: no `file`), one whose file is gone,
+// changed or replaced since it was found, or cannot be read (`status`),
+// or when the file could not be written.
+SavedService SaveComment(const ModOstrevo::FoundServiceFile* file, const std::string& notes);
 
 }  // namespace pellamar

@@ -38,24 +38,31 @@ bool Matches(const std::string& text, const std::string& pattern) {
 
 bool Given(const std::optional<std::string>& f) { return f && !f->empty(); }
 
-// A service that passed, as the lists hold it: its display line and its
-// service line, "|" in the destination written "&&".
+// A service that passed, as the lists hold it: its display line, its
+// service line ("|" in the destination written "&&") and its file (none
+// for a day file's).
 struct Kept {
   std::string display, line;
+  ModOstrevo::FoundServiceFile file;
 };
 
-Kept KeptLines(ServiceRecord& r, const std::string& file, const std::string& folder) {
+Kept KeptLines(ServiceRecord& r, ModOstrevo::FoundServiceFile file) {
   if (r.Destino.find('|') != std::string::npos) r.Destino = AddsVar::Var_Translate(r.Destino, "|", "&&");
   Kept k;
-  k.display = ServiceDisplayLine(r, file, folder);
+  k.display = ServiceDisplayLine(r, file.name, file.folder);
   k.line = ModOstrevo::ServiceLineOf(r);
+  k.file = std::move(file);
   return k;
 }
 
-void Keep(ServiceRecord& r, const std::string& file, const std::string& folder, SearchResult& out) {
-  Kept k = KeptLines(r, file, folder);
+void Keep(Kept k, SearchResult& out) {
   out.display.push_back(std::move(k.display));
   out.lines.push_back(std::move(k.line));
+  out.files.push_back(std::move(k.file));
+}
+
+void Keep(ServiceRecord& r, ModOstrevo::FoundServiceFile file, SearchResult& out) {
+  Keep(KeptLines(r, std::move(file)), out);
 }
 
 // The services of a day file, as its bytes hold them.
@@ -89,7 +96,7 @@ void ScanDayFile(const std::string& path, const osfile::FileBytes& bytes, const 
     ModOstrevo::ReadServiceLine(text, true, true, kEveryField, r);
     // Only a service with a service file can be priced: a day-file one
     // counts as priced.
-    if (ServicePasses(r, f, true, true)) Keep(r, "", "", out);
+    if (ServicePasses(r, f, true, true)) Keep(r, {}, out);
   };
   bool torn = false;
   // The records are read where the bytes hold them: a copy of the file
@@ -140,7 +147,7 @@ bool RefusedAsAnAccessCheck(int err) {
 // must be read by ReadServiceFile (a service that is to take its number
 // writes, so it is read in turn on the search's thread).
 FileVerdict Judge(const ospath::Entry& e, osfile::FileBytes& bytes, const std::string& dayFolder,
-                  const SearchFilters& f) {
+                  const std::string& native, const SearchFilters& f) {
   using Kind = FileVerdict::Kind;
   FileVerdict v;
   if (e.isDir || e.name.empty() || e.name[0] == '.') return v;
@@ -161,7 +168,7 @@ FileVerdict Judge(const ospath::Entry& e, osfile::FileBytes& bytes, const std::s
         v.kind = Kind::NoService;
       } else if (ServicePasses(r, f, false, !r.FinalPrecioTotal.empty())) {
         v.kind = Kind::Found;
-        v.kept = KeptLines(r, e.name, dayFolder);
+        v.kept = KeptLines(r, ModOstrevo::FoundFileOf(dayFolder, native, e, bytes.content));
       } else {
         v.kind = Kind::Passed;
       }
@@ -211,7 +218,7 @@ Day ReadDay(const std::string& dayFile, const std::string& dayFolder, const std:
   d.files = std::move(folder.files);
   d.verdicts.resize(d.entries.size());
   for (size_t i = 0; i < d.entries.size(); ++i) {
-    d.verdicts[i] = Judge(d.entries[i], d.files[i], dayFolder, f);
+    d.verdicts[i] = Judge(d.entries[i], d.files[i], dayFolder, native, f);
     if (d.verdicts[i].kind != FileVerdict::Kind::ReadHere) d.files[i] = {};  // its bytes are done with
   }
   return d;
@@ -225,7 +232,8 @@ void ReadInTurn(const ospath::Entry& e, const std::string& dayFolder, const std:
                 const SearchFilters& f, ModOstrevo::ServiceScan& scan, SearchResult& out) {
   const std::string file = dayFolder + e.name;
   try {
-    ServiceRecord r = ModOstrevo::ReadListedServiceFile(dayFolder, native, e, scan);
+    ModOstrevo::FoundServiceFile found;
+    ServiceRecord r = ModOstrevo::ReadListedServiceFile(dayFolder, native, e, scan, &found);
     if (scan.unreadable) {
       out.problems.push_back({file, kUnreadable});
       return;
@@ -234,9 +242,13 @@ void ReadInTurn(const ospath::Entry& e, const std::string& dayFolder, const std:
       out.problems.push_back({file, kNoServiceFile});
       return;
     }
-    if (ServicePasses(r, f, false, !r.FinalPrecioTotal.empty())) Keep(r, e.name, dayFolder, out);
+    if (ServicePasses(r, f, false, !r.FinalPrecioTotal.empty())) Keep(r, std::move(found), out);
   } catch (const std::bad_alloc&) {
-    out.display.resize(std::min(out.display.size(), out.lines.size()));  // a line kept half: both lists alike
+    // A line kept half: the lists alike.
+    const size_t whole = std::min({out.display.size(), out.lines.size(), out.files.size()});
+    out.display.resize(whole);
+    out.lines.resize(whole);
+    out.files.resize(whole);
     out.problems.push_back({file, kUnreadable});
     return;
   }
@@ -252,6 +264,7 @@ void TakeDay(Day& d, const std::string& dayFolder, const std::string& native, co
   using Kind = FileVerdict::Kind;
   for (std::string& s : d.fromDayFile.display) out.display.push_back(std::move(s));
   for (std::string& s : d.fromDayFile.lines) out.lines.push_back(std::move(s));
+  for (ModOstrevo::FoundServiceFile& file : d.fromDayFile.files) out.files.push_back(std::move(file));
   for (SearchProblem& p : d.fromDayFile.problems) out.problems.push_back(std::move(p));
   for (size_t i = 0; i < d.entries.size(); ++i) {
     const ospath::Entry& e = d.entries[i];
@@ -259,7 +272,7 @@ void TakeDay(Day& d, const std::string& dayFolder, const std::string& native, co
     if (v.kind == Kind::ReadHere && !d.files[i].read) {
       // Past what a folder may hold in memory: read now, and judged alike.
       d.files[i] = osfile::ReadFileBytes(ospath::JoinNative(native, e.native));
-      v = Judge(e, d.files[i], dayFolder, f);
+      v = Judge(e, d.files[i], dayFolder, native, f);
     }
     switch (v.kind) {
       case Kind::Skipped:
@@ -276,8 +289,7 @@ void TakeDay(Day& d, const std::string& dayFolder, const std::string& native, co
         if (v.kind == Kind::NoService) {
           out.problems.push_back({dayFolder + e.name, kNoServiceFile});
         } else if (v.kind == Kind::Found) {
-          out.display.push_back(std::move(v.kept.display));
-          out.lines.push_back(std::move(v.kept.line));
+          Keep(std::move(v.kept), out);
         }
         continue;
     }
@@ -300,6 +312,7 @@ void RoomForTheRest(SearchResult& out, size_t daysTaken, size_t days) {
   const size_t room = expected + expected / 4;
   out.display.reserve(room);
   out.lines.reserve(room);
+  out.files.reserve(room);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "suite_data/service_file.h"
 #include "suite_data/service_record.h"
 
 namespace pellamar {
@@ -42,6 +43,9 @@ struct SearchProblem {
 struct SearchResult {
   std::vector<std::string> display;  // ServiceDisplayLine of each found service
   std::vector<std::string> lines;    // its ServiceLine, same order
+  // Its service file as the search found it, same order: every read and
+  // save of the line goes to that file; a day-file service's names none.
+  std::vector<ModOstrevo::FoundServiceFile> files;
   std::vector<SearchProblem> problems;
 };
 

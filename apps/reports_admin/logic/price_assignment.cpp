@@ -65,9 +65,9 @@ std::string TotalText(Currency total) {
   return buf;
 }
 
-AssignResult AssignPrices(const std::string& fileName, const std::string& folder, const PriceAssignment& a) {
+AssignResult AssignPrices(const ModOstrevo::FoundServiceFile* file, const PriceAssignment& a) {
   AssignResult out;
-  if (fileName.empty() || folder.empty()) {
+  if (!file) {
     out.status = AssignStatus::NoServiceFile;
     return out;
   }
@@ -107,12 +107,15 @@ AssignResult AssignPrices(const std::string& fileName, const std::string& folder
     values[i] = AddsCore::Var_CurrencyToString(*v);
   }
 
-  std::string dir = folder;
-  ServiceRecord r = ModOstrevo::ReadServiceFile(fileName, false, dir);
-  for (size_t i = 0; i < std::size(boxes); ++i) r.*ModOstrevo::Field(boxes[i].id).text = values[i];
-  r.FinalRadioCobertura = a.radioOption == 0 ? "0" : "1";
-  r.UsuarioPrecio = a.user;
-  if (!ModOstrevo::WriteServiceFile(fileName, false, dir, r)) {
+  out.file = *file;
+  ServiceRecord r = ModOstrevo::ReadFoundServiceFile(out.file, out.fileStatus);
+  if (out.fileStatus == ModOstrevo::FoundFileStatus::Ok) {
+    for (size_t i = 0; i < std::size(boxes); ++i) r.*ModOstrevo::Field(boxes[i].id).text = values[i];
+    r.FinalRadioCobertura = a.radioOption == 0 ? "0" : "1";
+    r.UsuarioPrecio = a.user;
+    out.fileStatus = ModOstrevo::WriteFoundServiceFile(out.file, r);
+  }
+  if (out.fileStatus != ModOstrevo::FoundFileStatus::Ok) {
     out.status = AssignStatus::NotSaved;
     return out;
   }
@@ -131,7 +134,10 @@ std::string AssignMessage(const AssignResult& r) {
     case AssignStatus::NotANumber:
       return win1252::FromUtf8("El valor de " + r.box + " no es un número.");
     case AssignStatus::NotSaved:
-      return win1252::FromUtf8("No se pudo grabar el servicio: los precios no se asignaron.");
+      return FoundFileMessage(r.fileStatus == ModOstrevo::FoundFileStatus::Ok
+                                  ? ModOstrevo::FoundFileStatus::NotSaved
+                                  : r.fileStatus,
+                              r.file, "los precios no se asignaron");
     case AssignStatus::NoServiceFile:
       return NoServiceFileMessage("no se le puede asignar precio");
   }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/datetime/adds_datetime.h"
+#include "suite_data/service_file.h"
 #include "suite_data/service_record.h"
 
 namespace pellamar {
@@ -57,7 +58,7 @@ enum class AssignStatus {
   Saved,
   NoRadiusOption,  // neither option chosen: nothing written
   NotANumber,      // a box holds no number: nothing written (see `box`)
-  NotSaved,        // the service file could not be written
+  NotSaved,        // the service file was not written (see `fileStatus`)
   NoServiceFile,   // a service found only in a day file: nothing to price
 };
 struct AssignResult {
@@ -65,13 +66,21 @@ struct AssignResult {
   std::string box;       // the control name of the box that is no number
   ServiceRecord record;  // the record as written
   std::string copyPath;  // the Torvesa copy written ("" when none)
+  // Why the file was not written: gone, changed or replaced since it was
+  // found, unreadable, no service file, or the save failed.
+  ModOstrevo::FoundFileStatus fileStatus = ModOstrevo::FoundFileStatus::Ok;
+  // The line's file as it stands after the assignment (a number the read
+  // stored into it included): the line keeps it when it stays listed.
+  ModOstrevo::FoundServiceFile file;
 };
 
-// Reads the service again, sets its thirteen price fields (amounts in the
-// user's plain decimal form), writes it, and for a company whose name holds
-// "Torvesa" (any case) leaves the copy file.  Checks every box before
-// anything is written; without a file name and folder writes nothing.
-AssignResult AssignPrices(const std::string& fileName, const std::string& folder, const PriceAssignment& a);
+// Reads the line's service again from its file, sets its thirteen price
+// fields (amounts in the user's plain decimal form), writes it, and for a
+// company whose name holds "Torvesa" (any case) leaves the copy file.
+// Checks every box before anything is written; without a file (a service
+// of a day file only) writes nothing, nor into a file that is gone, or
+// changed or replaced since it was found.
+AssignResult AssignPrices(const ModOstrevo::FoundServiceFile* file, const PriceAssignment& a);
 
 // The message shown for a refused or failed assignment ("" when saved).
 std::string AssignMessage(const AssignResult& r);

@@ -4,6 +4,7 @@
 
 #include "apps/reports_admin/logic/display_line.h"
 #include "core/base/win1252.h"
+#include "core/files/shown_path.h"
 #include "suite_data/service_file.h"
 #include "suite_data/service_line.h"
 
@@ -59,32 +60,70 @@ std::span<const EditedField> EditedFields() {
   return fields;
 }
 
-SavedService ReadBackService(const std::string& fileName, const std::string& folder) {
+SavedService ReadBackService(ModOstrevo::FoundServiceFile file) {
   SavedService s;
-  std::string dir = folder;
-  s.record = ModOstrevo::ReadServiceFile(fileName, false, dir);
-  s.displayLine = ServiceDisplayLine(s.record, fileName, dir);
+  ModOstrevo::FoundFileStatus status;
+  ServiceRecord r = ModOstrevo::ReadFoundServiceFile(file, status);
+  s.file = file;
+  s.status = status;
+  if (status != ModOstrevo::FoundFileStatus::Ok) return s;
+  s.readBack = true;
+  s.record = std::move(r);
+  s.displayLine = ServiceDisplayLine(s.record, file.name, file.folder);
   ServiceRecord copy = s.record;
   s.serviceLine = ModOstrevo::ServiceToLine(copy);
   return s;
 }
 
-SavedService SaveServiceEdit(const std::string& fileName, const std::string& folder, const EditedService& e) {
-  std::string dir = folder;
-  ServiceRecord r = ModOstrevo::ReadServiceFile(fileName, false, dir);
+SavedService SaveServiceEdit(ModOstrevo::FoundServiceFile file, const EditedService& e) {
+  using ModOstrevo::FoundFileStatus;
+  SavedService s;
+  FoundFileStatus status;
+  ServiceRecord r = ModOstrevo::ReadFoundServiceFile(file, status);
+  if (status != FoundFileStatus::Ok) {
+    s.status = status;
+    s.file = std::move(file);
+    return s;
+  }
   for (const EditedField& f : EditedFields()) r.*ModOstrevo::Field(f.id).text = e.*f.member;
   // The caller box holds the caller alone; the driver is kept in the notes.
   r.Denunciante = JoinCaller(e.Denunciante, e.Pasador);
   r.ServiceNotes.Chofer = e.Chofer;
-  bool saved = ModOstrevo::WriteServiceFile(fileName, false, dir, r);
-  SavedService s = ReadBackService(fileName, dir);
-  s.saved = saved;
+  status = ModOstrevo::WriteFoundServiceFile(file, r);
+  s = ReadBackService(file);
+  s.status = status;
+  s.saved = status == FoundFileStatus::Ok;
   return s;
 }
 
 std::string NoServiceFileMessage(std::string_view refused) {
   return win1252::FromUtf8("Este servicio está sólo en el archivo del día y no tiene archivo de servicio: ") +
          std::string(refused) + ".";
+}
+
+std::string FoundFileMessage(ModOstrevo::FoundFileStatus status, const ModOstrevo::FoundServiceFile& file,
+                             std::string_view lost) {
+  using ModOstrevo::FoundFileStatus;
+  const std::string shown = ospath::ShownPath(file.folder + file.name);
+  const std::string tail = ": " + std::string(lost) + ".";
+  switch (status) {
+    case FoundFileStatus::Ok:
+      return "";
+    case FoundFileStatus::Gone:
+      return "El archivo del servicio " + shown + win1252::FromUtf8(" ya no está en su carpeta") + tail +
+             " Busque los servicios de nuevo.";
+    case FoundFileStatus::Changed:
+      return "El archivo del servicio " + shown +
+             win1252::FromUtf8(" cambió o fue reemplazado por otro desde la búsqueda") + tail +
+             win1252::FromUtf8(" Busque los servicios de nuevo para ver cómo quedó.");
+    case FoundFileStatus::Unreadable:
+      return "No se pudo leer el archivo del servicio " + shown + tail;
+    case FoundFileStatus::NotServiceFile:
+      return "El archivo " + shown + " ya no es un archivo de servicio" + tail;
+    case FoundFileStatus::NotSaved:
+      return "No se pudo grabar el servicio " + shown + tail;
+  }
+  return "";
 }
 
 }  // namespace pellamar

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "suite_data/service_fields.h"
+#include "suite_data/service_file.h"
 #include "suite_data/service_record.h"
 
 namespace pellamar {
@@ -49,25 +50,39 @@ struct EditedField {
 // In EditedService's order.
 std::span<const EditedField> EditedFields();
 
-// What a save or a comment leaves for the two lists.
+// What a save or a comment leaves for the line of the lists: its file as
+// it stands after the save (the bytes stored in it), and, where the file
+// was read back, the record and the line's new entries.
 struct SavedService {
   bool saved = false;
+  ModOstrevo::FoundFileStatus status = ModOstrevo::FoundFileStatus::Gone;
+  ModOstrevo::FoundServiceFile file;
+  bool readBack = false;    // the entries below hold the file as read back
   ServiceRecord record;     // the file as read back
   std::string displayLine;  // the new entry of the display list
   std::string serviceLine;  // the new ServiceLine
 };
 
-// Reads the service, copies the edited texts into it (the caller joined
-// with the passer; the notes' driver), writes it and reads it back.
-// `saved` false when the file could not be written; the lines are then
-// built from what the file gives back.
-SavedService SaveServiceEdit(const std::string& fileName, const std::string& folder, const EditedService& e);
+// Reads the line's service from its file, copies the edited texts into it
+// (the caller joined with the passer; the notes' driver), writes it and
+// reads it back.  `saved` false when the file could not be written; the
+// entries are then built from what the file gives back, unless it is gone,
+// changed or replaced since it was found, cannot be read or is no service
+// file (`status`): then nothing is written, and the line stays.
+SavedService SaveServiceEdit(ModOstrevo::FoundServiceFile file, const EditedService& e);
 
-// The two list entries of a service read from its file.
-SavedService ReadBackService(const std::string& fileName, const std::string& folder);
+// The two list entries of a service read from its file (`readBack` false,
+// and nothing else filled, when the file is not the found one any more).
+SavedService ReadBackService(ModOstrevo::FoundServiceFile file);
 
 // Why a service found only in a day file is left as it is: it has no
 // service file to write; `refused` ends the line ("no se puede modificar").
 std::string NoServiceFileMessage(std::string_view refused);
+
+// Why the save of a line's service file wrote nothing, naming the file
+// ("" for a save that went well); `lost` says what did not happen ("los
+// precios no se asignaron").
+std::string FoundFileMessage(ModOstrevo::FoundFileStatus status, const ModOstrevo::FoundServiceFile& file,
+                             std::string_view lost);
 
 }  // namespace pellamar

@@ -134,6 +134,8 @@ TEST_F(PellamarWindowTest, StartUpFillsTheListsAndReservesTheListFile) {
   EXPECT_EQ(Items(w.findChild<QComboBox*>("Chofer")), (std::vector<std::string>{W("Pérez")}));
   EXPECT_TRUE(std::regex_match(w.TmpFileUnique, std::regex("[A-Z]{8}\\.lst")));
   EXPECT_EQ(ListFiles(Cias(), ".lst"), std::vector<std::string>{w.TmpFileUnique});
+  // Known from now on by the path it was made at.
+  EXPECT_TRUE(std::filesystem::equivalent(w.SummaryListNative(), Cias() + "/" + w.TmpFileUnique));
   EXPECT_TRUE(w.findChild<QPushButton*>("cmdAsignar")->isEnabled());
   EXPECT_FALSE(w.findChild<QPushButton*>("cmdAdministrarUsuarios")->isEnabled());
   EXPECT_TRUE(script.shown().empty());

@@ -186,3 +186,54 @@ TEST_F(CodePageNamesTest, AFolderOfCodePageBytesIsReachedByItsSpellingOrByTheFor
 }
 
 }  // namespace
+
+namespace {
+
+// A name given as bytes from outside the suite's texts (a program's
+// argument) names the entry of those bytes; only a name whose text writes
+// back as those bytes is also found in another letter case; any other
+// (Windows-1252 bytes, an unassigned byte, a letter beyond the code page)
+// never reaches a sibling that its text spells; and a look that fails for
+// anything but "no such file" keeps the name as given.
+TEST_F(CodePageNamesTest, ANameGivenAsBytesNamesTheEntryOfThoseBytes) {
+  const std::string omega = "\xCE\xA9x.lst";  // Ωx.lst
+  struct Case {
+    std::vector<std::string> entries;
+    std::string given, reached;  // "" reached: the name as given, which is not there
+  };
+  const std::vector<Case> cases = {
+      {{kAnsi, kUtf8, "B?o.tti"}, kAnsi, kAnsi},
+      {{kAnsi, kUtf8, "B?o.tti"}, kUtf8, kUtf8},
+      {{kAnsi, kUtf8, "B?o.tti"}, "B?o.tti", "B?o.tti"},
+      {{kUtf8Upper}, kUtf8, kUtf8Upper},        // a UTF-8 name in another case, as Windows finds it
+      {{kAnsi}, kUtf8, kAnsi},                  // ... even one of bytes that its text spells
+      {{kUtf8, kAnsiUpper}, "b\xF1o.tti", ""},  // bytes: never another case, nor the UTF-8 twin
+      {{"B?o.tti"}, kUnassigned, ""},
+      {{"?x.lst"}, omega, ""},
+      {{"?x.lst", omega}, omega, omega},
+      {{"Master.lst"}, "MASTER.LST", "Master.lst"},
+      {{"Master.lst"}, "Master.lst", "Master.lst"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.given));
+    const fs::path folder = dir_ / std::to_string(++n);
+    fs::create_directories(folder);
+    for (const std::string& e : c.entries) WriteBytes((folder / e).string(), e);
+    const std::string got = ospath::NativeNameIn(folder.string(), c.given);
+    EXPECT_EQ(got, (folder / (c.reached.empty() ? c.given : c.reached)).string());
+  }
+  EXPECT_EQ(ospath::NativeNameIn("", kAnsi), "");
+  EXPECT_EQ(ospath::NativeNameIn(dir_.string(), ""), "");
+  // A folder that cannot be looked into: the name as given, never a guess.
+  if (::geteuid() != 0) {
+    const fs::path shut = dir_ / "cerrada";
+    fs::create_directories(shut);
+    WriteBytes((shut / "Master.lst").string(), "x");
+    fs::permissions(shut, fs::perms::owner_write);
+    EXPECT_EQ(ospath::NativeNameIn(shut.string(), "MASTER.LST"), (shut / "MASTER.LST").string());
+    fs::permissions(shut, fs::perms::owner_all);
+  }
+}
+
+}  // namespace

@@ -1,7 +1,10 @@
 #include "apps/report_generators/report_names/report_names.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -81,6 +84,39 @@ TEST(ReportNames, SummaryListNameIsABareFileName) {
       {"a\tb", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(SummaryListName(c.commandLine), c.name) << c.commandLine;
+}
+
+// The command line is the arguments' bytes as the system gave them, and
+// the list it names is the file of those bytes in the working folder: a
+// name of Windows-1252 bytes beside the literal "?" of its spelling and its
+// UTF-8 twin reads its own file.
+TEST(ReportNames, TheListIsTheFileOfTheCommandLinesBytes) {
+  const char* argv[] = {"ToDunesca",
+                        "B\xF1"
+                        "CDEFGH.lst",
+                        nullptr};
+  EXPECT_EQ(reportnames::CommandLine(2, argv),
+            "B\xF1"
+            "CDEFGH.lst");
+  const char* parts[] = {"Mirlento", "Lista", "2.lst", nullptr};
+  EXPECT_EQ(reportnames::CommandLine(3, parts), "Lista 2.lst");
+  EXPECT_EQ(reportnames::CommandLine(1, parts), "");
+
+  char tmpl[] = "/tmp/ostrevo-names-XXXXXX";
+  const std::filesystem::path dir = ::mkdtemp(tmpl);
+  for (const char* name : {"B\xF1"
+                           "CDEFGH.lst",
+                           "B?CDEFGH.lst",
+                           "B\xC3\xB1"
+                           "CDEFGH.lst",
+                           "Master.lst"})
+    std::ofstream(dir / name) << name;
+  EXPECT_EQ(reportnames::SummaryListFile(dir.string(), argv[1]), (dir / argv[1]).string());
+  EXPECT_EQ(reportnames::SummaryListFile(dir.string(), " B?CDEFGH.lst "), (dir / "B?CDEFGH.lst").string());
+  EXPECT_EQ(reportnames::SummaryListFile(dir.string(), ""), (dir / "Master.lst").string());
+  EXPECT_EQ(reportnames::SummaryListFile(dir.string(), "../B?CDEFGH.lst"), "");
+  EXPECT_EQ(reportnames::SummaryListFile("", argv[1]), "");
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

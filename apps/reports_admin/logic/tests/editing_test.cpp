@@ -75,6 +75,10 @@ class EditingTest : public TempDirTest {
     osfile::ReadAll((dir_ / "Historico/2024-01/31/S1.tti").string(), s);
     return s;
   }
+  // The file as the search lists it.
+  ModOstrevo::FoundServiceFile Found() {
+    return FoundBySearch(ModOstrevo::HistoryFolder, {2024, 1, 31}, "S1.tti");
+  }
   EditedService AsShown() {
     std::string d = day_;
     ServiceRecord r = ModOstrevo::ReadServiceFile("S1.tti", false, d);
@@ -103,13 +107,13 @@ class EditingTest : public TempDirTest {
 
 TEST_F(EditingTest, SavingUnchangedKeepsPasserAndFile) {
   const std::string before = File();
-  SavedService s = SaveServiceEdit("S1.tti", day_, AsShown());
+  SavedService s = SaveServiceEdit(Found(), AsShown());
   ASSERT_TRUE(s.saved);
   EXPECT_EQ(s.record.Denunciante, "Ana Gil<<Centralita");
   EXPECT_NE(File().find("Denunciante=Ana Gil<<Centralita\r\n"), std::string::npos);
   // A second save of what the first gave back changes nothing more.
   const std::string once = File();
-  ASSERT_TRUE(SaveServiceEdit("S1.tti", day_, AsShown()).saved);
+  ASSERT_TRUE(SaveServiceEdit(s.file, AsShown()).saved);
   EXPECT_EQ(File(), once);
   EXPECT_NE(before.find("[Facturacion]"), std::string::npos);
   EXPECT_NE(once.find("[Facturacion]\r\nLote=2024-01"), std::string::npos);
@@ -120,7 +124,7 @@ TEST_F(EditingTest, EditedFieldsDriverAndRebuiltLines) {
   e.Patente = "9999-AAA";
   e.Destino = "Taller Luna|Nave 9";
   e.Chofer = "CH-09";
-  SavedService s = SaveServiceEdit("S1.tti", day_, e);
+  SavedService s = SaveServiceEdit(Found(), e);
   ASSERT_TRUE(s.saved);
   const std::string f = File();
   EXPECT_NE(f.find("Patente=9999-AAA\r\n"), std::string::npos);
@@ -136,12 +140,15 @@ TEST_F(EditingTest, EditedFieldsDriverAndRebuiltLines) {
 }
 
 TEST_F(EditingTest, UnwritableFileIsReported) {
+  const ModOstrevo::FoundServiceFile found = Found();
   fs::remove(dir_ / "Historico/2024-01/31/S1.tti");
   fs::create_directories(dir_ / "Historico/2024-01/31/S1.tti");
-  EXPECT_FALSE(SaveServiceEdit("S1.tti", day_, EditedService{}).saved);
-  EXPECT_FALSE(SaveComment("S1.tti", day_, "x\r\n").saved);
-  EXPECT_FALSE(SaveComment("", day_, "x\r\n").saved);  // a service of a day file only
-  EXPECT_FALSE(SaveComment("S1.tti", "", "x\r\n").saved);
+  SavedService s = SaveServiceEdit(found, EditedService{});
+  EXPECT_FALSE(s.saved);
+  EXPECT_EQ(s.status, ModOstrevo::FoundFileStatus::Unreadable);
+  EXPECT_FALSE(SaveComment(&found, "x\r\n").saved);
+  EXPECT_FALSE(SaveComment(nullptr, "x\r\n").saved);  // a service of a day file only
+  EXPECT_TRUE(fs::is_directory(dir_ / "Historico/2024-01/31/S1.tti"));
 }
 
 // A service file that the user of Pellamar may not write (the user's own
@@ -160,20 +167,19 @@ TEST_F(EditingTest, AFileTheUserMayNotWriteIsReportedAndKept) {
     ASSERT_EQ(::chown(file.c_str(), testing_support::kOtherUser, testing_support::kOtherGroup), 0);
   }
   fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const ModOstrevo::FoundServiceFile found = Found();
   testing_support::ChildRun how;
   how.asOtherUser = root;
-  EXPECT_EQ(
-      testing_support::RunInChild(
-          [&] {
-            EditedService e = AsShown();
-            e.Patente = "9999-AAA";
-            return std::string(SaveServiceEdit("S1.tti", day_, e).saved ? "edit saved" : "edit not saved") +
-                   (SaveComment("S1.tti", day_, "nota\r\n").saved ? ", comment saved"
-                                                                  : ", comment not saved");
-          },
-          how)
-          .value_or("never ended"),
-      "edit not saved, comment not saved");
+  EXPECT_EQ(testing_support::RunInChild(
+                [&] {
+                  EditedService e = AsShown();
+                  e.Patente = "9999-AAA";
+                  return std::string(SaveServiceEdit(found, e).saved ? "edit saved" : "edit not saved") +
+                         (SaveComment(&found, "nota\r\n").saved ? ", comment saved" : ", comment not saved");
+                },
+                how)
+                .value_or("never ended"),
+            "edit not saved, comment not saved");
   EXPECT_EQ(File(), before);
 }
 
@@ -214,7 +220,8 @@ TEST_F(EditingTest, CommentRoundTripThroughTheFile) {
   ServiceRecord r = ModOstrevo::ReadServiceFile("S1.tti", false, d);
   const std::string notes = NotesWithComment(r.Observaciones, {"Texto", "Revisado", "", ""},
                                              DateTime::FromParts(2024, 2, 1, 8, 0), "Ana");
-  SavedService s = SaveComment("S1.tti", day_, notes);
+  const ModOstrevo::FoundServiceFile found = Found();
+  SavedService s = SaveComment(&found, notes);
   ASSERT_TRUE(s.saved);
   EXPECT_NE(File().find("Espera en la puerta/&&/08:00> Revisado.Ana/&&/Demora: 5/&&/"), std::string::npos);
   EXPECT_EQ(s.record.ServiceNotes.Chofer, "CH-01");

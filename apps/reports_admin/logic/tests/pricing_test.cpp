@@ -63,6 +63,10 @@ class PricingTest : public TempDirTest {
     a.user = W("José Pérez");
     return a;
   }
+  // S1.tti of the day as the search lists it.
+  ModOstrevo::FoundServiceFile Found(const std::string& name = "S1.tti") {
+    return FoundBySearch(ModOstrevo::HistoryFolder, {2024, 1, 31}, name);
+  }
   std::string program_, day_;
 };
 
@@ -161,7 +165,8 @@ TEST(NoAmountMessage, NamesTheBoxWhatItHoldsAndHowToTypeAnAmount) {
 
 TEST_F(PricingTest, AssignmentWritesThePriceKeysByteForByte) {
   Put("Historico/2024-01/31/S1.tti", Fixture("service_unpriced.tti"));
-  AssignResult r = AssignPrices("S1.tti", day_, Filled(1));
+  const ModOstrevo::FoundServiceFile found = Found();
+  AssignResult r = AssignPrices(&found, Filled(1));
   ASSERT_EQ(r.status, AssignStatus::Saved) << AssignMessage(r);
   EXPECT_EQ(Get("Historico/2024-01/31/S1.tti"), Localised(Fixture("service_priced.tti")));
 }
@@ -182,7 +187,8 @@ TEST_F(PricingTest, APriceIsAssignedInTheSuitesOwnFolderOnly) {
     const std::string mine = ospath::SuiteForm((box / p.mine).string());
     ModOstrevo::SetProgramFolder(mine);
     ModOstrevo::HistoryFolder = mine + "\\Historico\\";
-    AssignResult r = AssignPrices("S1.tti", mine + "\\Historico\\2024-01\\31\\", Filled(1));
+    const ModOstrevo::FoundServiceFile found = Found();
+    AssignResult r = AssignPrices(&found, Filled(1));
     ASSERT_EQ(r.status, AssignStatus::Saved) << AssignMessage(r);
     EXPECT_EQ(ReadBytes((box / p.mine / "Historico/2024-01/31/S1.tti").string()),
               Localised(Fixture("service_priced.tti")));
@@ -194,8 +200,9 @@ TEST_F(PricingTest, RefusedAssignmentsWriteNothing) {
   Put("Historico/2024-01/31/S1.tti", Fixture("service_unpriced.tti"));
   const std::string before = Get("Historico/2024-01/31/S1.tti");
 
+  const ModOstrevo::FoundServiceFile found = Found();
   PriceAssignment none = Filled(-1);
-  AssignResult r = AssignPrices("S1.tti", day_, none);
+  AssignResult r = AssignPrices(&found, none);
   EXPECT_EQ(r.status, AssignStatus::NoRadiusOption);
   EXPECT_FALSE(AssignMessage(r).empty());
 
@@ -205,25 +212,25 @@ TEST_F(PricingTest, RefusedAssignmentsWriteNothing) {
     if (std::string(box) == "KmsAdicionales") a.boxes.KmsAdicionales = "tres";
     if (std::string(box) == "PrecioPeajes") a.boxes.PrecioPeajes = "1.2.3";
     if (std::string(box) == "PrecioTotal") a.PrecioTotal = "";
-    r = AssignPrices("S1.tti", day_, a);
+    r = AssignPrices(&found, a);
     EXPECT_EQ(r.status, AssignStatus::NotANumber) << box;
     EXPECT_EQ(r.box, box);
     EXPECT_NE(AssignMessage(r).find(box), std::string::npos);
   }
   // A service found only in a day file has no file to price.
-  const std::pair<std::string, std::string> noFile[] = {{"", day_}, {"S1.tti", ""}, {"", ""}};
-  for (const auto& [file, folder] : noFile) {
-    r = AssignPrices(file, folder, Filled());
-    EXPECT_EQ(r.status, AssignStatus::NoServiceFile) << file << folder;
-    EXPECT_FALSE(AssignMessage(r).empty());
-  }
+  r = AssignPrices(nullptr, Filled());
+  EXPECT_EQ(r.status, AssignStatus::NoServiceFile);
+  EXPECT_FALSE(AssignMessage(r).empty());
   EXPECT_EQ(Get("Historico/2024-01/31/S1.tti"), before);
   EXPECT_FALSE(fs::exists(dir_ / "Torvesa"));
 }
 
 TEST_F(PricingTest, AFileThatCannotBeWrittenIsReportedAndLeavesNoCopy) {
+  Put("Historico/2024-01/31/S1.tti", Fixture("service_unpriced.tti"));
+  const ModOstrevo::FoundServiceFile found = Found();
+  fs::remove(dir_ / "Historico/2024-01/31/S1.tti");
   fs::create_directories(dir_ / "Historico/2024-01/31/S1.tti");  // a folder where the file should be
-  AssignResult r = AssignPrices("S1.tti", day_, Filled());
+  AssignResult r = AssignPrices(&found, Filled());
   EXPECT_EQ(r.status, AssignStatus::NotSaved);
   EXPECT_FALSE(AssignMessage(r).empty());
   EXPECT_FALSE(fs::exists(dir_ / "Torvesa"));
@@ -237,7 +244,8 @@ TEST_F(PricingTest, TorvesaCopiesAreNumberedAndNeverReplaced) {
     std::snprintf(num, sizeof num, "%02d", n);
     Put(stem + num + ".tvb", "old");
   }
-  AssignResult r = AssignPrices("S1.tti", day_, Filled());
+  const ModOstrevo::FoundServiceFile found = Found();
+  AssignResult r = AssignPrices(&found, Filled());
   ASSERT_EQ(r.status, AssignStatus::Saved);
   EXPECT_EQ(r.copyPath, program_ + "\\Torvesa\\FB\\TV_77_1102.tvb");
   const std::string copy = Get(stem + "102.tvb");
@@ -245,7 +253,7 @@ TEST_F(PricingTest, TorvesaCopiesAreNumberedAndNeverReplaced) {
   EXPECT_EQ(copy.substr(0, 8), "TV/77:1\t");
   EXPECT_NE(copy.back(), '\n');
   EXPECT_EQ(Get(stem + "00.tvb"), "old");
-  ASSERT_EQ(AssignPrices("S1.tti", day_, Filled()).status, AssignStatus::Saved);
+  ASSERT_EQ(AssignPrices(&r.file, Filled()).status, AssignStatus::Saved);
   EXPECT_TRUE(fs::exists(dir_ / (stem + "103.tvb")));
 }
 
@@ -253,7 +261,8 @@ TEST_F(PricingTest, OtherCompaniesGetNoCopy) {
   std::string other = Fixture("service_unpriced.tti");
   other.replace(other.find("Torvesa Seguros"), 15, "Calvaro");
   Put("Historico/2024-01/31/S1.tti", other);
-  AssignResult r = AssignPrices("S1.tti", day_, Filled());
+  const ModOstrevo::FoundServiceFile found = Found();
+  AssignResult r = AssignPrices(&found, Filled());
   ASSERT_EQ(r.status, AssignStatus::Saved);
   EXPECT_EQ(r.copyPath, "");
   EXPECT_FALSE(fs::exists(dir_ / "Torvesa"));
