@@ -12,6 +12,7 @@
 
 #include "apps/network_agent/delay_board/tests/delay_board_test_support.h"
 #include "test_support/gui/message_box_keys.h"
+#include "test_support/gui/typed_answers.h"
 #include "ui_helpers/base/input_box.h"
 #include "ui_helpers/base/message_box.h"
 
@@ -379,17 +380,9 @@ TEST_F(DelayEditTest, AZoneOrDelayTheFileCannotHoldIsRefusedAndNothingIsWritten)
   ui::MessageScript told;
   for (const auto& z : zones) {
     SCOPED_TRACE(z.typed);
-    bool stayedUp = false;
-    QTimer::singleShot(0, [&] {
-      auto* box = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
-      if (!box) return;
-      box->setTextValue(QString::fromUtf8(z.typed));
-      box->accept();
-      stayedUp = box->isVisible() && box->textValue() == QString::fromUtf8(z.typed);
-      if (box->isVisible()) box->reject();
-    });
+    testing_support::TypedAnswers answer({QString::fromUtf8(z.typed)});
     Board().cmdListAdd->click();
-    EXPECT_EQ(stayedUp, z.named != nullptr);
+    EXPECT_EQ(answer.stayedUp(), std::vector<bool>{z.named != nullptr});
   }
   ASSERT_EQ(told.shown().size(), 2u);
   EXPECT_NE(told.shown()[0].utf8.find("U+0141"), std::string::npos);

@@ -7,7 +7,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
-#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -30,6 +29,7 @@
 #include "test_support/gui/folder_dialog_answer.h"
 #include "test_support/gui/message_box_keys.h"
 #include "test_support/gui/pump_input.h"
+#include "test_support/gui/typed_answers.h"
 #include "test_support/gui/wait.h"
 #include "test_support/sibling_folders.h"
 #include "test_support/temp_dir.h"
@@ -611,24 +611,15 @@ TEST_F(MirlentoWindow, NewProfileNamesAreKeptAsTypedOrRefusedNamingTheLetter) {
   for (const auto& round : rounds) {
     const std::string before = ReadBytes(Cias("registro.cfg"));
     ui::MessageScript told;
-    size_t next = 0;
-    std::vector<bool> stayedUp;
-    QTimer answer;
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-      auto* box = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
-      if (!box || !box->isVisible() || next >= std::size(round)) return;
-      box->setTextValue(QString::fromUtf8(round[next++].typed));
-      box->accept();
-      stayedUp.push_back(box->isVisible() && box->textValue() == QString::fromUtf8(round[next - 1].typed));
-      if (box->isVisible()) box->reject();
-    });
-    answer.start(10);
+    std::vector<QString> typed;
+    for (const auto& r : round) typed.push_back(QString::fromUtf8(r.typed));
+    testing_support::TypedAnswers answers(typed);
     QTimer::singleShot(0, [d] {
       for (int i = 0; i < 4; ++i) d->cmdAgregar->click();
       d->CancelButton->click();
     });
     w.cmdSeleccionCampos->click();
-    answer.stop();
+    const std::vector<bool>& stayedUp = answers.stayedUp();
     ASSERT_EQ(stayedUp.size(), 4u);
     size_t refusal = 0;
     for (size_t i = 0; i < 4; ++i) {
