@@ -4,6 +4,7 @@
 #include "apps/reports_admin/access_dialogs.h"
 #include "core/base/win1252.h"
 #include "ui_helpers/base/message_box.h"
+#include "ui_helpers/base/ui_text.h"
 
 bool AccessControl::OpenUserDatabase(const std::string& fileName) {
   return db_.Open(fileName) == userdb::Result::Ok;
@@ -63,16 +64,22 @@ bool AccessControl::Login(const std::string& appName, const std::string& prompt,
   for (int i = 0; i < tries; ++i) {
     if (dialog.exec() != QDialog::Accepted) return false;
     if (const userdb::Result loaded = db_.Reload(); loaded != userdb::Result::Ok) {
-      dialog.Refuse(UserListRefusal(W("No se puede ingresar al sistema"), loaded));
+      dialog.Refuse(ui::Q(UserListRefusal(W("No se puede ingresar al sistema"), loaded)));
       continue;
     }
-    if (db_.CheckPassword(dialog.User(), dialog.Password())) {
-      const userdb::User* u = db_.FindUser(dialog.User());
+    QString why;
+    const std::optional<LoginDialog::Entered> typed = dialog.Typed(why);
+    if (!typed) {
+      dialog.Refuse(why);
+      continue;
+    }
+    if (db_.CheckPassword(typed->user, typed->password)) {
+      const userdb::User* u = db_.FindUser(typed->user);
       user_ = u->login;
       fullName_ = u->fullName;
       return true;
     }
-    dialog.Refuse(W("Usuario o contraseña incorrectos."));
+    dialog.Refuse(ui::Q(W("Usuario o contraseña incorrectos.")));
   }
   return false;
 }

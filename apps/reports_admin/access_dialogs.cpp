@@ -12,6 +12,7 @@
 
 #include "core/base/win1252.h"
 #include "ui_helpers/base/message_box.h"
+#include "ui_helpers/base/stored_text.h"
 #include "ui_helpers/base/ui_text.h"
 #include "ui_helpers/forms/form.h"
 
@@ -51,8 +52,18 @@ void AddOkCancel(QDialog* dialog, QVBoxLayout* layout) {
 
 // A text box as the user list reads it back (what it showed of a stored
 // value reads back alike); white space the code page cannot spell is
-// trimmed too.
-std::string Trimmed(const QLineEdit* e) { return userdb::FormText(S(e->text().trimmed())); }
+// trimmed too.  A text the code page cannot hold is none: the form refuses
+// it before it is read (UserFormDialog::accept).
+QString TrimmedText(const QLineEdit* e) { return e->text().trimmed(); }
+std::string Held(const QString& typed) { return ui::Typed(typed).text.value_or(""); }
+std::string Trimmed(const QLineEdit* e) { return userdb::FormText(Held(TrimmedText(e))); }
+
+// The groups box, each part trimmed as the other boxes are.
+QString GroupsTyped(const QLineEdit* e) {
+  QStringList parts = e->text().split(',');
+  for (QString& part : parts) part = part.trimmed();
+  return parts.join(',');
+}
 
 // Why the user list refused a change, after the words of what was refused.
 std::string Why(userdb::Result why, const std::string& exists) {
@@ -128,11 +139,22 @@ LoginDialog::LoginDialog(QWidget* parent, const std::string& title, const std::s
   (user.empty() ? user_ : password_)->setFocus();
 }
 
-std::string LoginDialog::User() const { return Trimmed(user_); }
-std::string LoginDialog::Password() const { return S(password_->text()); }
+std::optional<LoginDialog::Entered> LoginDialog::Typed(QString& why) const {
+  // No stored login or password holds a character beyond the code page: a
+  // lossy form of one ("?" for it) is never looked up or compared.
+  const ui::TypedText user = ui::Typed(TrimmedText(user_));
+  const ui::TypedText password = ui::Typed(password_->text());
+  if (user.text && password.text) return Entered{userdb::FormText(*user.text), *password.text};
+  why = Q(W("Usuario o contraseña incorrectos: ")) +
+        (user.text ? Q(W("la contraseña tiene ")) + ui::NamedCharacter(password.unheld) +
+                         Q(W(", que ninguna contraseña del sistema puede tener."))
+                   : Q("el usuario tiene ") + ui::NamedCharacter(user.unheld) +
+                         Q(W(", que ningún usuario del sistema puede tener.")));
+  return std::nullopt;
+}
 
-void LoginDialog::Refuse(const std::string& why) {
-  message_->setText(Q(why));
+void LoginDialog::Refuse(const QString& why) {
+  message_->setText(why);
   password_->clear();
   password_->setFocus();
 }
@@ -168,17 +190,31 @@ UserFormDialog::UserFormDialog(QWidget* parent, const std::string& title, const 
 
 std::string UserFormDialog::Login() const { return Trimmed(login_); }
 std::string UserFormDialog::FullName() const { return Trimmed(fullName_); }
-std::string UserFormDialog::Password() const { return S(password_->text()); }
+std::string UserFormDialog::Password() const { return Held(password_->text()); }
 
 std::vector<std::string> UserFormDialog::Groups() const {
-  // Each part trimmed as the other boxes are, then read as the list reads
-  // what the form showed.
-  QStringList parts = groups_->text().split(',');
-  for (QString& part : parts) part = part.trimmed();
-  return userdb::FormGroups(S(parts.join(',')));
+  // Read as the list reads what the form showed.
+  return userdb::FormGroups(Held(GroupsTyped(groups_)));
 }
 
 void UserFormDialog::accept() {
+  // What the file cannot keep as typed is refused, naming the character,
+  // and stays in its box to be mended.
+  const struct {
+    QLineEdit* box;
+    QString typed;
+    const char* refused;
+  } boxes[] = {{login_, TrimmedText(login_), "No se puede guardar el usuario"},
+               {fullName_, TrimmedText(fullName_), "No se puede guardar el nombre completo"},
+               {groups_, GroupsTyped(groups_), "No se pueden guardar los grupos"},
+               {password_, password_->text(), "No se puede guardar la contraseña"}};
+  for (const auto& b : boxes) {
+    if (b.box->isReadOnly() || !b.box->isVisibleTo(this)) continue;
+    if (!ui::StoredOrRefused(this, b.typed, W(b.refused))) {
+      b.box->setFocus();
+      return;
+    }
+  }
   std::string why;
   // A user's login cannot be changed in his form: it is not the operator's
   // to mend.

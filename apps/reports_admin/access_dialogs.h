@@ -3,6 +3,7 @@
 // administration and the user form.  Controls carry object names, so tests
 // fill them as a user would.
 #include <QDialog>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,10 +26,14 @@ class LoginDialog : public QDialog {
   Q_OBJECT
  public:
   LoginDialog(QWidget* parent, const std::string& title, const std::string& prompt, const std::string& user);
-  std::string User() const;
-  std::string Password() const;
+  struct Entered {
+    std::string user, password;
+  };
+  // The login and the password as typed, or nothing when either holds a
+  // character that no stored one can hold; then `why` says which.
+  std::optional<Entered> Typed(QString& why) const;
   // Shows why the last try failed and clears the password.
-  void Refuse(const std::string& why);
+  void Refuse(const QString& why);
 
  private:
   QLineEdit* user_;

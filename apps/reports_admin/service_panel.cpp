@@ -21,6 +21,7 @@
 #include "suite_data/suite_config.h"
 #include "ui_helpers/base/long_step.h"
 #include "ui_helpers/base/message_box.h"
+#include "ui_helpers/base/stored_text.h"
 #include "ui_helpers/base/ui_text.h"
 
 namespace {
@@ -41,6 +42,30 @@ const std::vector<const char*>& PriceBoxes() {
     return out;
   }();
   return boxes;
+}
+
+// What an edited box holds as typed.
+QString TypedIn(const QWidget* w) {
+  if (auto* e = qobject_cast<const QLineEdit*>(w)) return e->text();
+  if (auto* e = qobject_cast<const QPlainTextEdit*>(w)) return e->toPlainText();
+  if (auto* c = qobject_cast<const QComboBox*>(w)) return c->currentText();
+  return QString();
+}
+
+// The first edited box whose text the service file cannot keep as typed
+// is named, given the focus and left as it is: true then, and nothing may
+// be saved.
+bool EditRefused(QWidget* main) {
+  std::vector<const char*> names{"Pasador"};
+  for (const pellamar::EditedField& f : pellamar::EditedFields()) names.push_back(ControlOf(f.id));
+  for (const char* name : names) {
+    auto* box = main->findChild<QWidget*>(name);
+    if (!box || ui::Typed(TypedIn(box)).text) continue;
+    ui::StoredOrRefused(main, TypedIn(box), "No se puede grabar el servicio", "Modificar Servicio");
+    box->setFocus();
+    return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -163,6 +188,7 @@ void ServicePanel::Denunciante_Change() {
 }
 
 void ServicePanel::cmdGrabar_Click() {
+  if (InEditMode() && EditRefused(main_)) return;  // still editing, as typed
   if (InEditMode()) SetEditMode(false);
   const int k = SelectedLine();
   const std::optional<ModOstrevo::FoundServiceFile> file = main_->FoundFileOf(k);

@@ -17,6 +17,7 @@
 #include "core/base/win1252.h"
 #include "ui_helpers/base/long_step.h"
 #include "ui_helpers/base/message_box.h"
+#include "ui_helpers/base/stored_text.h"
 #include "ui_helpers/base/ui_text.h"
 #include "ui_helpers/base/window_placement.h"
 
@@ -135,8 +136,18 @@ void wnComentario::TipoNewComentario_Click() {
 }
 
 void wnComentario::cmdAceptar_Click() {
-  pellamar::CommentInput in{S(tipo_->currentText()), S(texto_->text()), S(subTipo_->currentText()),
-                            S(valor_->text())};
+  // The box its kind stores is kept as typed, or nothing is written and
+  // the box keeps it to be mended.
+  const std::string kind = S(tipo_->currentText());
+  QLineEdit* box = kind == "Texto" ? texto_ : valor_;
+  const std::optional<std::string> typed =
+      ui::StoredOrRefused(this, box->text(), "No se puede guardar el comentario", "Comentario");
+  if (!typed) {
+    box->setFocus();
+    return;
+  }
+  pellamar::CommentInput in{kind, box == texto_ ? *typed : "", S(subTipo_->currentText()),
+                            box == valor_ ? *typed : ""};
   const std::string notes =
       pellamar::NotesWithComment(Observaciones(), in, DateTime::Now(), main_->Acceso().CurrentFullName());
   auto* list = main_->findChild<QListWidget*>("ListPreServicio");

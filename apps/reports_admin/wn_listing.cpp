@@ -1,7 +1,6 @@
 #include "apps/reports_admin/wn_listing.h"
 
 #include <QComboBox>
-#include <QInputDialog>
 #include <QPageLayout>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -16,6 +15,7 @@
 #include "core/files/os_file.h"
 #include "core/files/shown_path.h"
 #include "suite_data/suite_config.h"
+#include "ui_helpers/base/input_box.h"
 #include "ui_helpers/base/message_box.h"
 #include "ui_helpers/base/ui_text.h"
 
@@ -30,10 +30,10 @@ ListadoEventos::ListadoEventos(wnPrincipalList* main)
       printers_(std::make_unique<QComboBox>()) {
   for (const QString& name : QPrinterInfo::availablePrinterNames()) printers_->addItem(name);
   printers_->setCurrentIndex(-1);
+  // A file name the suite's texts cannot spell is refused in the box, never
+  // written under its "?" form.
   ask_ = [this](const std::string& prompt, const std::string& title, const std::string& offered) {
-    bool ok = false;
-    QString name = QInputDialog::getText(main_, Q(title), Q(prompt), QLineEdit::Normal, Q(offered), &ok);
-    return ok ? S(name) : std::string();
+    return ui::InputBox(main_, prompt, title, offered);
   };
 }
 

@@ -4,6 +4,7 @@
 // and service groups, and the buttons for the company reports, the users
 // and the exit.
 #include <QWidget>
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -100,6 +101,10 @@ class wnPrincipalList : public QWidget {
   void FillCompanyList();
   void FillMobileLists();
   void ClearServiceBoxes();
+  // The search row's company, plate and mobile as typed; nothing once the
+  // user was told which box holds a character no service file can hold,
+  // and that box has the focus.
+  std::optional<std::array<std::string, 3>> TypedCriteria();
   void ListDoubleClick();
   // The drop-down list of a search box: opened by the keyboard's way into
   // the box and by the Enter chain; keys typed while it is open.

@@ -25,6 +25,7 @@
 #include "ui_helpers/adds.h"
 #include "ui_helpers/base/long_step.h"
 #include "ui_helpers/base/message_box.h"
+#include "ui_helpers/base/stored_text.h"
 #include "ui_helpers/base/ui_text.h"
 #include "ui_helpers/base/window_action.h"
 #include "ui_helpers/controls/date_picker.h"
@@ -60,6 +61,8 @@ void wnPrincipalList::cmdBuscar_Click() {
     box->setFocus();
     return;
   }
+  const std::optional<std::array<std::string, 3>> criteria = TypedCriteria();
+  if (!criteria) return;
   QApplication::setOverrideCursor(Qt::WaitCursor);
   listPreServicio_->setCurrentRow(-1);
   ListPreServicio_Click();
@@ -68,11 +71,33 @@ void wnPrincipalList::cmdBuscar_Click() {
   // meanwhile).
   listPreServicio_->hide();
   frameListado_->setTitle("Listado: buscando servicios...");
-  ScanServicios(S(seekEmpresa_->currentText()), S(seekPatente_->text()), "*" + S(seekMovil_->currentText()));
+  ScanServicios((*criteria)[0], (*criteria)[1], "*" + (*criteria)[2]);
   frameListado_->setTitle(Q("Listado: " + std::to_string(ListServicio.size()) + " servicios."));
   listPreServicio_->show();
   QApplication::restoreOverrideCursor();
   if (!lastSearchError_.empty()) ui::MessageBox(this, lastSearchError_);
+}
+
+std::optional<std::array<std::string, 3>> wnPrincipalList::TypedCriteria() {
+  // Such a text would reach the search as "?", which matches any letter,
+  // and the summary list's header could not name it.
+  const struct {
+    QWidget* box;
+    QString typed;
+    const char* refused;
+  } boxes[] = {{seekEmpresa_, seekEmpresa_->currentText(), "No se puede buscar por la empresa"},
+               {seekPatente_, seekPatente_->text(), "No se puede buscar por la patente"},
+               {seekMovil_, seekMovil_->currentText(), "No se puede buscar por el móvil"}};
+  std::array<std::string, 3> out;
+  for (size_t i = 0; i < out.size(); ++i) {
+    std::optional<std::string> typed = ui::StoredOrRefused(this, boxes[i].typed, W(boxes[i].refused));
+    if (!typed) {
+      boxes[i].box->setFocus();
+      return std::nullopt;
+    }
+    out[i] = std::move(*typed);
+  }
+  return out;
 }
 
 void wnPrincipalList::ScanServicios(std::optional<std::string> slSeekEmpresa,
@@ -370,15 +395,19 @@ bool wnPrincipalList::eventFilter(QObject* o, QEvent* e) {
 }
 
 bool wnPrincipalList::WriteSummaryList() {
-  SearchHeader h = lastSearch_.value_or(
-      SearchHeader{Civil(seekFechaIni_->date()), Civil(seekFechaFin_->date()), S(seekEmpresa_->currentText()),
-                   S(seekPatente_->text()), S(seekMovil_->currentText())});
+  std::optional<SearchHeader> h = lastSearch_;
+  if (!h) {
+    const std::optional<std::array<std::string, 3>> criteria = TypedCriteria();
+    if (!criteria) return false;
+    h = SearchHeader{Civil(seekFechaIni_->date()), Civil(seekFechaFin_->date()), (*criteria)[0],
+                     (*criteria)[1], (*criteria)[2]};
+  }
   std::vector<std::string> lines(
       ListServicio.begin(),
       ListServicio.begin() +
           std::min<size_t>(ListServicio.size(), static_cast<size_t>(listPreServicio_->count())));
-  return ModOstrevo::WriteSummaryList(listFileNative_, AsDate(h.first), AsDate(h.last), h.company, h.plate,
-                                      h.mobile, lines);
+  return ModOstrevo::WriteSummaryList(listFileNative_, AsDate(h->first), AsDate(h->last), h->company,
+                                      h->plate, h->mobile, lines);
 }
 
 void wnPrincipalList::cmdDisketteCia_Click() {

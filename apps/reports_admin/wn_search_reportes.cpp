@@ -66,8 +66,14 @@ void wnSearchReportes::cmdBuscar_Click() {
 
 void wnSearchReportes::BuscarCoincidencia(bool forward) {
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  const std::optional<int> hit =
-      search_.Next(main_->ListServicio, ui::S(texto_->text()), forward, estilo_[0]->isChecked());
+  // Cut as typed, each word then as the services hold it: a word that the
+  // code page cannot hold is in no service, never its lossy "?" form.
+  const QString typed = texto_->text();
+  std::vector<pellamar::SearchWord> words;
+  for (std::u16string_view w : pellamar::SearchWordsOf(std::u16string_view(
+           reinterpret_cast<const char16_t*>(typed.utf16()), static_cast<size_t>(typed.size()))))
+    words.push_back(ui::Typed(QString::fromUtf16(w.data(), static_cast<qsizetype>(w.size()))).text);
+  const std::optional<int> hit = search_.Next(main_->ListServicio, words, forward, estilo_[0]->isChecked());
   QApplication::restoreOverrideCursor();
   auto* list = main_->findChild<QListWidget*>("ListPreServicio");
   if (hit && list && *hit < list->count()) {

@@ -4,10 +4,30 @@
 #include <QInputDialog>
 
 #include "ui_helpers/base/message_box.h"
+#include "ui_helpers/base/stored_text.h"
 #include "ui_helpers/base/ui_text.h"
 
 namespace ui {
 namespace {
+
+// Every answer is a text the program keeps or sends on: one the suite's
+// files cannot hold is refused while the box stays up with it, for the
+// user to mend or cancel.
+class TypedTextBox : public QInputDialog {
+ public:
+  using QInputDialog::QInputDialog;
+  std::string answer;
+
+  void done(int result) override {
+    if (result == QDialog::Accepted) {
+      std::optional<std::string> held =
+          StoredOrRefused(this, textValue(), "No se puede aceptar el texto escrito");
+      if (!held) return;
+      answer = std::move(*held);
+    }
+    QInputDialog::done(result);
+  }
+};
 
 InputScript*& ActiveScript() {
   static InputScript* script = nullptr;
@@ -38,7 +58,7 @@ std::string InputBox(QWidget* parent, const std::string& prompt, const std::stri
   const std::string caption = title.empty() ? ProgramName() : title;
   if (InputScript* script = ActiveScript()) return script->Answer(prompt, caption, def);
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return "";
-  QInputDialog box(parent);
+  TypedTextBox box(parent);
   box.setInputMode(QInputDialog::TextInput);
   box.setWindowTitle(Q(caption));
   box.setLabelText(Q(prompt));
@@ -46,7 +66,7 @@ std::string InputBox(QWidget* parent, const std::string& prompt, const std::stri
   box.setOkButtonText(QStringLiteral("Aceptar"));
   box.setCancelButtonText(QStringLiteral("Cancelar"));
   if (box.exec() != QDialog::Accepted) return "";
-  return S(box.textValue());
+  return box.answer;
 }
 
 }  // namespace ui

@@ -13,7 +13,8 @@ namespace ui {
 // Shows a modal box with the prompt, an entry field holding `def` and the
 // buttons Aceptar and Cancelar.  Gives the entered text, or "" when the
 // user cancels.  An empty title is the program's name.  Texts are
-// Windows-1252.
+// Windows-1252: a text holding a character the code page cannot hold is
+// refused with a message that names it, and the box stays up with it.
 std::string InputBox(QWidget* parent, const std::string& prompt, const std::string& title = "",
                      const std::string& def = "");
 

@@ -140,7 +140,8 @@ RealMessageBoxes::RealMessageBoxes() : suspended_(ActiveScript()) { ActiveScript
 RealMessageBoxes::~RealMessageBoxes() { ActiveScript() = suspended_; }
 
 MsgResult MessageScript::Answer(const std::string& text, const std::string& title, MsgButtons buttons,
-                                MsgIcon icon, std::optional<MsgResult> defaultButton) {
+                                MsgIcon icon, std::optional<MsgResult> defaultButton,
+                                const std::string& utf8) {
   MsgResult r;
   if (next_ < answers_.size()) {
     r = answers_[next_++];
@@ -148,17 +149,23 @@ MsgResult MessageScript::Answer(const std::string& text, const std::string& titl
     r = EscapeAnswer(buttons);
     ++unanswered_;
   }
-  shown_.push_back({text, title, buttons, icon, r, defaultButton});
+  shown_.push_back(
+      {text, title, buttons, icon, r, defaultButton, utf8.empty() ? win1252::ToUtf8(text) : utf8});
   return r;
 }
 
 MsgResult MessageBox(QWidget* parent, const std::string& text, MsgButtons buttons, MsgIcon icon,
                      const std::string& title, std::optional<MsgResult> defaultButton) {
+  return MessageBoxQ(parent, Q(text), buttons, icon, title, defaultButton);
+}
+
+MsgResult MessageBoxQ(QWidget* parent, const QString& text, MsgButtons buttons, MsgIcon icon,
+                      const std::string& title, std::optional<MsgResult> defaultButton) {
   const std::string caption = title.empty() ? ProgramName() : title;
   if (MessageScript* script = ActiveScript())
-    return script->Answer(text, caption, buttons, icon, defaultButton);
+    return script->Answer(S(text), caption, buttons, icon, defaultButton, text.toStdString());
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return EscapeAnswer(buttons);
-  QMessageBox box(QtIcon(icon), Q(caption), Q(text), QtButtons(buttons), parent);
+  QMessageBox box(QtIcon(icon), Q(caption), text, QtButtons(buttons), parent);
   // Spanish captions on the buttons, as the control room's boxes have.
   if (auto* b = box.button(QMessageBox::Yes)) b->setText(QStringLiteral("&Sí"));
   if (auto* b = box.button(QMessageBox::No)) b->setText(QStringLiteral("&No"));

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+class QString;
 class QWidget;
 
 namespace ui {
@@ -24,6 +25,12 @@ MsgResult MessageBox(QWidget* parent, const std::string& text, MsgButtons button
                      MsgIcon icon = MsgIcon::None, const std::string& title = "",
                      std::optional<MsgResult> defaultButton = std::nullopt);
 
+// The same box for a text that may hold characters beyond the code page
+// (one that names a character the user typed), as the window shows it.
+MsgResult MessageBoxQ(QWidget* parent, const QString& text, MsgButtons buttons = MsgButtons::Ok,
+                      MsgIcon icon = MsgIcon::None, const std::string& title = "",
+                      std::optional<MsgResult> defaultButton = std::nullopt);
+
 // The program's name, the title of boxes that give none.
 std::string ProgramName();
 
@@ -34,6 +41,7 @@ struct ShownMessage {
   MsgIcon icon;
   MsgResult answer;
   std::optional<MsgResult> defaultButton = std::nullopt;
+  std::string utf8;  // the text as the box shows it, characters beyond the code page included
 };
 
 // While alive, boxes are answered from `answers` in order.  A box beyond
@@ -51,7 +59,7 @@ class MessageScript {
 
   // Used by MessageBox.
   MsgResult Answer(const std::string& text, const std::string& title, MsgButtons buttons, MsgIcon icon,
-                   std::optional<MsgResult> defaultButton = std::nullopt);
+                   std::optional<MsgResult> defaultButton = std::nullopt, const std::string& utf8 = "");
 
  private:
   std::vector<MsgResult> answers_;

@@ -162,6 +162,10 @@ class wnConfigurador : public QWidget {
   // name that text cannot spell or that holds "\" (read back as another
   // one by every program and every later start).  Refused, it is told.
   bool FolderRefused(const QString& shown);
+  // Whether a typed text cannot go into the file as typed (a character the
+  // code page cannot hold): told, naming it, and its box given the focus.
+  bool TypedRefused(QWidget* box, const QString& typed, const std::string& refused);
+  bool DestinationNameRefused();
   // A warning box, or a line on the error output in the rewrite without a
   // window.
   void Tell(const std::string& text);

@@ -161,6 +161,13 @@ void wnConfigurador::SaveConfig() {
   // the file can keep it; otherwise nothing is written.
   for (int i = 0; i < 4; ++i)
     if (Directorios[i]->text() != loadedFolders_[i] && FolderRefused(Directorios[i]->text())) return;
+  // So do the templates and the company's name: as typed, or nothing.
+  if (TypedRefused(Mensajes[0], Mensajes[0]->toPlainText(),
+                   W("No se puede guardar el mensaje de asignación")) ||
+      TypedRefused(Mensajes[1], Mensajes[1]->toPlainText(),
+                   W("No se puede guardar el mensaje de cancelación")) ||
+      TypedRefused(General_Nombre, General_Nombre->text(), "No se puede guardar el nombre de la empresa"))
+    return;
   std::vector<Write> w;
   for (int i = 0; i < 4; ++i) w.push_back({kDirectorios, kFolders[i].key, ui::S(Directorios[i]->text())});
   w.push_back({kOperador, "Multiples Destinos", YesNo(Destinos_Check)});

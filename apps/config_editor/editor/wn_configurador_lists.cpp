@@ -10,6 +10,7 @@
 #include "core/files/os_path.h"
 #include "ui_helpers/adds.h"
 #include "ui_helpers/base/message_box.h"
+#include "ui_helpers/base/stored_text.h"
 #include "ui_helpers/base/ui_text.h"
 #include "ui_helpers/browse/browse_dialog.h"
 
@@ -133,7 +134,8 @@ void wnConfigurador::Destinos_Click() {
 
 void wnConfigurador::Destinos_Agregar_Click() {
   const Destination d{ui::S(Destinos_Nombre->text()), ui::S(Destinos_Ruta->text())};
-  if (Blank(d.name) || Blank(d.path) || FolderRefused(Destinos_Ruta->text())) return;
+  if (Blank(d.name) || Blank(d.path) || DestinationNameRefused() || FolderRefused(Destinos_Ruta->text()))
+    return;
   Destinos->setCurrentRow(AddDestination(Destinos, d));
   Destinos_Click();
 }
@@ -141,7 +143,7 @@ void wnConfigurador::Destinos_Agregar_Click() {
 void wnConfigurador::Destinos_Modificar_Click() {
   const int row = Selected(Destinos);
   const Destination d{ui::S(Destinos_Nombre->text()), ui::S(Destinos_Ruta->text())};
-  if (row < 0 || Blank(d.name) || Blank(d.path)) return;
+  if (row < 0 || Blank(d.name) || Blank(d.path) || DestinationNameRefused()) return;
   // A path the item already held is kept as it was.
   if (d.path != DestinationOf(Destinos->item(row)).path && FolderRefused(Destinos_Ruta->text())) return;
   SetDestination(Destinos->item(row), d);
@@ -159,10 +161,26 @@ void wnConfigurador::Destinos_Quitar_Click() {
   Destinos_Click();
 }
 
+bool wnConfigurador::DestinationNameRefused() {
+  return TypedRefused(Destinos_Nombre, Destinos_Nombre->text(), "No se puede guardar el destino alternativo");
+}
+
+bool wnConfigurador::TypedRefused(QWidget* box, const QString& typed, const std::string& refused) {
+  if (ui::Typed(typed).text) return false;
+  ui::StoredOrRefused(this, typed, refused, "Tessardo");
+  box->setFocus();
+  return true;
+}
+
 bool wnConfigurador::FolderRefused(const QString& shown) {
   const std::string text = ui::S(shown);
   const std::string native = ospath::NativeAsWritten(text);
-  if (ui::Q(text) == shown && native.find('\\') == std::string::npos && ospath::Spelled(native)) return false;
+  if (!ui::Typed(shown).text) {
+    ui::StoredOrRefused(this, shown, W("La carpeta elegida no puede guardarse en la configuración"),
+                        "Tessardo");
+    return true;
+  }
+  if (native.find('\\') == std::string::npos && ospath::Spelled(native)) return false;
   Tell(
       W("La carpeta elegida no puede guardarse en la configuración: su nombre tiene caracteres que "
         "el archivo de configuración no puede escribir. Elija o cree una carpeta cuyo nombre solo "

@@ -115,7 +115,10 @@ class wnDemoras : public QWidget {
   void BuildControls();
   void LoadRows();
   void Step(int minutes);
-  void Commit();
+  // The box's delay into the row of its tag; false, and the row left as
+  // it was, when the delays file cannot hold what the box holds.
+  bool Commit();
+  void RefuseDelay();
   void EnterKey();
   void FocusList();
   int SelectedRow() const;
@@ -124,6 +127,7 @@ class wnDemoras : public QWidget {
 
   std::string programFolder_;
   std::string inputTag_;
+  bool refusalPending_ = false;  // a delay refused while the list moved, to be told
   int HomeCountdown = 0;
   // The file existed but could not be read at load: the rows shown are the
   // defaults, not the file's, so they are written over it only once the

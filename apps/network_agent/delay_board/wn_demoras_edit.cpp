@@ -15,6 +15,7 @@
 #include "core/ini/adds_ini.h"
 #include "ui_helpers/base/input_box.h"
 #include "ui_helpers/base/message_box.h"
+#include "ui_helpers/base/stored_text.h"
 #include "ui_helpers/base/ui_text.h"
 #include "ui_helpers/input_rules/lone_modifier_keys.h"
 
@@ -43,12 +44,19 @@ bool EditsText(const QKeyEvent* key) {
 
 }  // namespace
 
-void wnDemoras::Commit() {
+bool wnDemoras::Commit() {
   bool ok = false;
   const int row = QString::fromStdString(inputTag_).toInt(&ok);
-  if (!ok || row < 0 || row >= Lista->count()) return;
+  if (!ok || row < 0 || row >= Lista->count()) return true;
+  const std::optional<std::string> delay = ui::Typed(InputDemora->text()).text;
+  if (!delay) return false;
   const std::string zone = demoras::RowZone(ui::S(Lista->item(row)->text()));
-  Lista->item(row)->setText(ui::Q(demoras::MakeRow(zone, ui::S(InputDemora->text()))));
+  Lista->item(row)->setText(ui::Q(demoras::MakeRow(zone, *delay)));
+  return true;
+}
+
+void wnDemoras::RefuseDelay() {
+  ui::StoredOrRefused(this, InputDemora->text(), "No se puede guardar la demora de la zona");
 }
 
 int wnDemoras::SelectedRow() const {
@@ -58,7 +66,24 @@ int wnDemoras::SelectedRow() const {
 
 void wnDemoras::Lista_Click() {
   if (!inputTag_.empty()) {
-    Commit();
+    if (!Commit()) {
+      // The edited row is chosen again, its box as typed, once the list has
+      // done with the key or the click, and the operator is told.
+      if (!refusalPending_) {
+        refusalPending_ = true;
+        QTimer::singleShot(0, this, [this] {
+          refusalPending_ = false;
+          bool ok = false;
+          const int row = QString::fromStdString(inputTag_).toInt(&ok);
+          if (ok && row >= 0 && row < Lista->count()) {
+            const QSignalBlocker block(Lista);
+            Lista->setCurrentRow(row);
+          }
+          RefuseDelay();
+        });
+      }
+      return;
+    }
     InputDemora->clear();
     inputTag_.clear();
   }
@@ -92,7 +117,10 @@ void wnDemoras::cmdEnviar_Click() {
   // The delay in the box is what the operator sees and confirms, whether
   // Enter or the button sends it; the box keeps its text and its row, as
   // the board hides right after.
-  if (!inputTag_.empty()) Commit();
+  if (!inputTag_.empty() && !Commit()) {
+    RefuseDelay();  // nothing is saved, and the board stays up
+    return;
+  }
   // What the operator confirms may be written over the file, whatever its
   // load gave.
   rowsUnconfirmed_ = false;

@@ -6,12 +6,12 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QInputDialog>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "core/base/text_tools.h"
 #include "core/base/win1252.h"
+#include "ui_helpers/base/input_box.h"
 #include "ui_helpers/base/message_box.h"
 #include "ui_helpers/base/ui_text.h"
 #include "ui_helpers/forms/form.h"
@@ -63,12 +63,11 @@ Dialog::Dialog(mirlento::ReportProfiles& profiles, QWidget* owner) : QDialog(own
   all->addLayout(top);
   all->addWidget(campos);
 
+  // The box refuses a name the settings file cannot keep as typed: two
+  // names that differ only there would share one set of keys.
   AskName = [this](std::string& name) {
-    bool ok = false;
-    QString text = QInputDialog::getText(this, Q("Nuevo Perfil"), Q("Ingrese el nombre del nuevo Perfil:"),
-                                         QLineEdit::Normal, QString(), &ok);
-    name = S(text);
-    return ok;
+    name = ui::InputBox(this, "Ingrese el nombre del nuevo Perfil:", "Nuevo Perfil", "");
+    return !name.empty();
   };
   connect(ComboPerfil, qOverload<int>(&QComboBox::currentIndexChanged), this,
           [this] { ComboPerfil_Click(); });

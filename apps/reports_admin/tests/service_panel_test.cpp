@@ -34,6 +34,7 @@
 #include "suite_data/service_line.h"
 #include "suite_data/suite_config.h"
 #include "test_support/gui/message_box_keys.h"
+#include "test_support/gui/typed_answers.h"
 #include "test_support/suite/config_snapshot.h"
 #include "test_support/temp_dir.h"
 #include "ui_helpers/base/message_box.h"
@@ -457,6 +458,156 @@ TEST_F(ServicePanelTest, EnterOnEachQuestionGivesItsDefaultAnswer) {
     EXPECT_EQ(boxes[0].pressed, q.enter) << q.title;
     q.check();
   }
+}
+
+}  // namespace
+
+namespace {
+
+QString U8(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// A comment, an edited service and the search row's texts as typed: one
+// holding a character Windows-1252 cannot hold is refused, naming it, the
+// box keeps it and the service file keeps its bytes.
+TEST_F(ServicePanelTest, TypedTextsTheServiceFileCannotHoldAreRefused) {
+  ModOstrevo::ExpenseConcepts = {"Peaje"};
+  list_->setCurrentRow(0);
+  const std::string before = File("A.tti");
+  {
+    SCOPED_TRACE("the comment window");
+    wnComentario w(window_.get());
+    auto* kind = w.findChild<QComboBox*>("TipoNewComentario");
+    const struct {
+      int kind;
+      const char* box;
+      const char* typed;
+      const char* named;  // nullptr: saved
+    } comments[] = {{0, "NewComentario", "Revisar \xC5\x82", "U+0142"},
+                    {1, "NewSubComentario", "7 \xC5\xA7", "U+0167"},
+                    {0, "NewComentario", "Revisar \xC3\xB1 \xE2\x82\xAC", nullptr}};
+    for (const auto& c : comments) {
+      SCOPED_TRACE(c.typed);
+      ui::MessageScript told;
+      kind->setCurrentIndex(c.kind);
+      QLineEdit* box = w.findChild<QLineEdit*>(c.box);
+      box->setText(U8(c.typed));
+      w.cmdAceptar_Click();
+      if (!c.named) {
+        EXPECT_TRUE(told.shown().empty());
+        continue;
+      }
+      ASSERT_EQ(told.shown().size(), 1u);
+      EXPECT_NE(told.shown()[0].utf8.find(c.named), std::string::npos) << told.shown()[0].utf8;
+      EXPECT_EQ(told.shown()[0].title, "Comentario");
+      EXPECT_EQ(box->text(), U8(c.typed));
+      EXPECT_EQ(File("A.tti"), before);
+    }
+  }
+  EXPECT_NE(File("A.tti").find(W("> Revisar ñ €.")), std::string::npos);
+
+  SCOPED_TRACE("the edited service");
+  const std::string commented = File("A.tti");
+  panel_->cmdModificarServicio_Click();
+  auto* fault = window_->findChild<QPlainTextEdit*>("Desperfecto");
+  for (const auto& [box, typed] : {std::pair{"Patente",
+                                             "\xC5\x81\xC3\x93"
+                                             "D\xC5\xB9 1"},
+                                   std::pair{"Desperfecto", "No arranca \xC4\xA7"}}) {
+    ui::MessageScript told;
+    if (std::string(box) == "Patente")
+      Box(box)->setText(U8(typed));
+    else
+      fault->setPlainText(U8(typed));
+    window_->findChild<QPushButton*>("cmdGrabar")->click();
+    ASSERT_EQ(told.shown().size(), 1u) << box;  // no question: the refusal
+    EXPECT_EQ(told.shown()[0].title, "Modificar Servicio");
+    EXPECT_TRUE(panel_->InEditMode());
+    EXPECT_EQ(File("A.tti"), commented);
+    if (std::string(box) == "Patente") {
+      EXPECT_EQ(Box(box)->text(), U8(typed));
+      Box(box)->setText(U8("\xC3\x91O\xC3\x91O 1"));  // ÑOÑO 1
+    }
+  }
+  fault->setPlainText(U8("No arranca"));
+  {
+    ui::MessageScript yes({ui::MsgResult::Yes});
+    window_->findChild<QPushButton*>("cmdGrabar")->click();
+  }
+  EXPECT_NE(File("A.tti").find(W("Patente=ÑOÑO 1\r\n")), std::string::npos);
+}
+
+// The search row: a criterion with such a character would reach the search
+// as "?", which matches any letter ("XYZ98ł" found XYZ987), and the
+// summary list's header could not name it.
+TEST_F(ServicePanelTest, ASearchCriterionTheFilesCannotHoldIsRefused) {
+  const struct {
+    const char* box;
+    const char* typed;
+  } criteria[] = {{"SeekPatente", "XYZ98\xC5\x82"},
+                  {"SeekEmpresa", "Torvesa S\xC5\xA7r"},
+                  {"SeekMovil", "Movil \xC5\x8B"}};
+  for (const auto& c : criteria) {
+    SCOPED_TRACE(c.box);
+    ui::MessageScript told;
+    QWidget* w = window_->findChild<QWidget*>(c.box);
+    if (auto* e = qobject_cast<QLineEdit*>(w)) e->setText(U8(c.typed));
+    if (auto* e = qobject_cast<QComboBox*>(w)) e->setEditText(U8(c.typed));
+    window_->cmdBuscar_Click();
+    ASSERT_EQ(told.shown().size(), 1u);
+    EXPECT_EQ(told.shown()[0].utf8.rfind("No se puede buscar por", 0), 0u) << told.shown()[0].utf8;
+    EXPECT_EQ(list_->count(), 2);  // the last search's list stays
+    const QWidget* focus = window_->focusWidget();
+    EXPECT_TRUE(focus == w || w->isAncestorOf(focus));
+    if (auto* e = qobject_cast<QLineEdit*>(w)) e->clear();
+    if (auto* e = qobject_cast<QComboBox*>(w)) e->setEditText("");
+  }
+  window_->findChild<QLineEdit*>("SeekPatente")->setText(U8("XYZ98\xC3\xB1"));
+  window_->cmdBuscar_Click();
+  EXPECT_EQ(list_->count(), 0);
+}
+
+// The word search looks for the words as typed: a word that the code page
+// cannot hold is in no service.
+TEST_F(ServicePanelTest, TheWordSearchFindsNoWordTheServicesCannotHold) {
+  wnSearchReportes* s = panel_->SearchWindow();
+  auto* text = s->findChild<QLineEdit*>("TextoABuscar");
+  const QList<QRadioButton*> options = s->findChildren<QRadioButton*>();
+  const struct {
+    const char* typed;
+    bool all;
+    int hit;  // -1: none
+  } searches[] = {{"xyz987 \xC5\x82", true, -1},  {"xyz987 \xC5\x82", false, 0}, {"xyz98\xC5\x82", false, -1},
+                  {"\xC5\x82 Torvesa", false, 0}, {" xyz987", true, 0},          {"Torvesa xyz987", true, 0}};
+  for (const auto& c : searches) {
+    SCOPED_TRACE(std::string(c.typed) + (c.all ? " Y" : " O"));
+    text->setText(U8(c.typed));
+    for (QRadioButton* r : options)
+      r->setChecked(r->text().startsWith(c.all ? "Y" : QString::fromUtf8("\xC3\x93")));
+    list_->setCurrentRow(-1);
+    ui::MessageScript told;
+    s->cmdBuscar_Click();
+    EXPECT_EQ(list_->currentRow(), c.hit);
+    EXPECT_EQ(told.shown().size(), c.hit < 0 ? 1u : 0u);
+  }
+}
+
+// The listing's file name asked in the program's own box: a name the
+// suite's texts cannot spell is refused there, never written as "?".
+TEST_F(ServicePanelTest, AListingNameTheSuiteCannotSpellIsRefusedInItsBox) {
+  auto* listing = window_->findChild<ListadoEventos*>();
+  ui::MessageScript told;
+  {
+    testing_support::TypedAnswers answer({ui::Q(Path("Listado ")) + U8("\xC5\x82.txt")});
+    EXPECT_TRUE(listing->ExportarListadoTexto());
+    EXPECT_EQ(answer.stayedUp(), std::vector<bool>{true});
+  }
+  ASSERT_EQ(told.shown().size(), 1u);
+  EXPECT_NE(told.shown()[0].utf8.find("U+0142"), std::string::npos);
+  for (const auto& e : std::filesystem::directory_iterator(dir_))
+    EXPECT_EQ(e.path().filename().string().rfind("Listado", 0), std::string::npos) << e.path();
+  testing_support::TypedAnswers answer({ui::Q(Path("Listado ")) + U8("\xC3\xB1.txt")});
+  EXPECT_TRUE(listing->ExportarListadoTexto());
+  EXPECT_TRUE(std::filesystem::exists(Path("Listado \xC3\xB1.txt")));
 }
 
 }  // namespace

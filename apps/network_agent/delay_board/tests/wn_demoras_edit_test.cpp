@@ -1,15 +1,18 @@
 // Editing on the board with real key presses and clicks: choosing rows,
 // stepping, committing, Enter and "A&ctualizar", the focus, adding and
 // removing zones.
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <functional>
 
 #include "apps/network_agent/delay_board/tests/delay_board_test_support.h"
 #include "test_support/gui/message_box_keys.h"
+#include "test_support/gui/typed_answers.h"
 #include "ui_helpers/base/input_box.h"
 #include "ui_helpers/base/message_box.h"
 
@@ -358,6 +361,59 @@ TEST_F(DelayEditTest, RemovingAsksAndDropsThePendingEdit) {
     EXPECT_EQ(boxes[0].pressed, ui::MsgResult::No);
   }
   EXPECT_EQ(Rows(), (RowList{"Norte\t00:30\t\t", "Grua\t23:45\t\t"}));
+}
+
+// A zone or a delay holding a letter that Windows-1252 cannot hold is
+// refused, naming it: the zone's box stays up with it, the delay stays in
+// its box and its row, and OstrevoDemoras.txt keeps its bytes.
+TEST_F(DelayEditTest, AZoneOrDelayTheFileCannotHoldIsRefusedAndNothingIsWritten) {
+  ShowBoard();
+  const std::string before = ReadDelays();
+  const struct {
+    const char* typed;  // UTF-8
+    const char* named;  // nullptr: added
+  } zones[] = {{"\xC5\x81\xC3\xB3"
+                "d\xC5\xBA",
+                "U+0141"},  // Łódź
+               {"Zona \xC5\xA7", "U+0167"},
+               {"\xC3\x93rbigo \xE2\x82\xAC", nullptr}};  // Órbigo €
+  ui::MessageScript told;
+  for (const auto& z : zones) {
+    SCOPED_TRACE(z.typed);
+    testing_support::TypedAnswers answer({QString::fromUtf8(z.typed)});
+    Board().cmdListAdd->click();
+    EXPECT_EQ(answer.stayedUp(), std::vector<bool>{z.named != nullptr});
+  }
+  ASSERT_EQ(told.shown().size(), 2u);
+  EXPECT_NE(told.shown()[0].utf8.find("U+0141"), std::string::npos);
+  EXPECT_NE(told.shown()[1].utf8.find("U+0167"), std::string::npos);
+  EXPECT_EQ(Rows().back(), W("Órbigo €\t--:--\t"));
+  EXPECT_EQ(Rows().size(), 4u);
+  EXPECT_EQ(ReadDelays(), before);
+
+  // A delay typed with AltGr+l: neither Enter nor another row takes it.
+  Choose(0);
+  QLineEdit* box = Board().InputDemora;
+  box->setText(QString::fromUtf8("00:3\xC5\x82"));
+  Key(box, Qt::Key_Return);
+  ASSERT_EQ(told.shown().size(), 3u);
+  EXPECT_NE(told.shown()[2].utf8.find("\"\xC5\x82\" (U+0142)"), std::string::npos);
+  EXPECT_TRUE(Board().isVisible());
+  EXPECT_EQ(ReadDelays(), before);
+  Key(Board().Lista, Qt::Key_Down);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(told.shown().size(), 4u);
+  EXPECT_EQ(Board().Lista->currentRow(), 0);
+  EXPECT_EQ(Board().InputDemoraTag(), "0");
+  EXPECT_EQ(box->text(), QString::fromUtf8("00:3\xC5\x82"));
+  EXPECT_EQ(Rows()[0], "Norte\t00:30\t\t");
+  EXPECT_EQ(ReadDelays(), before);
+  // Mended, it is stored as typed.
+  box->setText(QString::fromUtf8("00:35 \xC3\xB1"));
+  Key(box, Qt::Key_Return);
+  EXPECT_EQ(told.shown().size(), 4u);
+  EXPECT_EQ(ReadDelays(),
+            W("Norte\t00:35 ñ\t\r\nMecanica\t00:10\t\r\nGrua\t23:45\t\r\nÓrbigo €\t--:--\t\r\n"));
 }
 
 }  // namespace

@@ -29,6 +29,7 @@
 #include "test_support/gui/folder_dialog_answer.h"
 #include "test_support/gui/message_box_keys.h"
 #include "test_support/gui/pump_input.h"
+#include "test_support/gui/typed_answers.h"
 #include "test_support/gui/wait.h"
 #include "test_support/sibling_folders.h"
 #include "test_support/temp_dir.h"
@@ -582,6 +583,62 @@ TEST_F(MirlentoWindow, DialogRefusesAProfileNameHoldingAnEqualsSign) {
   EXPECT_EQ(Adds::Shared().Var_VariableGet("Perfil 2", "Mirlento"), "");
   EXPECT_EQ(Adds::Shared().Var_VariableGet("Perfil Mensual - 1", "Mirlento"), "TRUE");
   EXPECT_EQ(w.ComboPerfil->count(), 1);
+}
+
+// "Nuevo Perfil" typed into the program's own box: a name holding a letter
+// that Windows-1252 cannot hold is refused in the box, naming it, and
+// registro.cfg stays byte for byte as it was; two such names never share
+// one set of "Perfil ... - n" keys.  Any other name is kept as typed.
+TEST_F(MirlentoWindow, NewProfileNamesAreKeptAsTypedOrRefusedNamingTheLetter) {
+  WriteList("Master.lst", {Service("A")});
+  ClearProfiles();
+  wnPrincipal& w = Window();
+  w.Start("");
+  Dialog* d = w.ProfileDialog();
+  const struct {
+    const char* typed;  // UTF-8
+    const char* named;  // nullptr: kept
+  } rounds[][4] = {
+      {{"Zona \xC5\x82", "U+0142"},
+       {"Zona \xC5\xA7", "U+0167"},
+       {"Zona \xC4\xA7", "U+0127"},
+       {"Zona \xC5\x8B", "U+014B"}},
+      {{"Zona \xC3\xB1 \xE2\x82\xAC \xC2\xA2", nullptr},
+       {"Zona ?", nullptr},
+       {"Zona \xC5\x82\xC5\xA7", "U+0142"},
+       {"Zona n\xCC\x83", nullptr}},
+  };
+  for (const auto& round : rounds) {
+    const std::string before = ReadBytes(Cias("registro.cfg"));
+    ui::MessageScript told;
+    std::vector<QString> typed;
+    for (const auto& r : round) typed.push_back(QString::fromUtf8(r.typed));
+    testing_support::TypedAnswers answers(typed);
+    QTimer::singleShot(0, [d] {
+      for (int i = 0; i < 4; ++i) d->cmdAgregar->click();
+      d->CancelButton->click();
+    });
+    w.cmdSeleccionCampos->click();
+    const std::vector<bool>& stayedUp = answers.stayedUp();
+    ASSERT_EQ(stayedUp.size(), 4u);
+    size_t refusal = 0;
+    for (size_t i = 0; i < 4; ++i) {
+      SCOPED_TRACE(round[i].typed);
+      EXPECT_EQ(stayedUp[i], round[i].named != nullptr);
+      if (!round[i].named) continue;
+      ASSERT_LT(refusal, told.shown().size());
+      EXPECT_NE(told.shown()[refusal++].utf8.find(round[i].named), std::string::npos);
+    }
+    EXPECT_EQ(told.shown().size(), refusal);
+    if (&round == &rounds[0]) {
+      EXPECT_EQ(ReadBytes(Cias("registro.cfg")), before);
+    }
+  }
+  EXPECT_EQ(d->Names(), (std::vector<std::string>{"Zona ?", W("Zona ñ"), W("Zona ñ € ¢")}));
+  EXPECT_EQ(Adds::Shared().Var_VariableGet("Perfil 1", "Mirlento"), "Zona ?");
+  EXPECT_EQ(Adds::Shared().Var_VariableGet("Perfil 2", "Mirlento"), W("Zona ñ"));
+  EXPECT_EQ(Adds::Shared().Var_VariableGet("Perfil 3", "Mirlento"), W("Zona ñ € ¢"));
+  EXPECT_EQ(Adds::Shared().Var_VariableGet("Perfil 4", "Mirlento"), "");
 }
 
 }  // namespace
