@@ -21,6 +21,7 @@
 #include "core/base/posix_io.h"
 #include "core/base/spawn.h"
 #include "core/base/win1252.h"
+#include "core/files/os_file.h"
 #include "core/files/os_path.h"
 #include "core/files/shown_path.h"
 
@@ -384,14 +385,21 @@ bool ZipTool::Extract(const std::string& archive, const std::string& folder,
   // The restored Quorvin.ini keeps this installation's fingerprints: they
   // are written into its unpacked copy before anything is recorded, so the
   // file placed is already the one that stays, and no cut can leave the
-  // archive's in its place.
+  // archive's in its place.  It is known by what it is: the file that the
+  // suite's Quorvin.ini is (a link to another file of the folder leads
+  // there), or a name of it in any letter case.
+  const std::string installedIni = ospath::Native(QuorvinIni(folder));
   std::string fingerprintsIni;
   TrustedLinesFailure fingerprints;
   const auto keepFingerprints = [&](const std::string& target, const std::string& unpacked) {
-    if (!win1252::EqualsNoCase(ospath::FromNative(fs::path(target).filename().string()), "Quorvin.ini"))
-      return true;
-    if (KeepTrustedLinesOf(target, unpacked, &fingerprints)) return true;
-    fingerprintsIni = ospath::FromNative(fs::path(target).filename().string());
+    const std::string name = fs::path(target).filename().string();
+    osfile::FilePlace place;
+    const std::optional<bool> settings =
+        osfile::PlaceOfEntry(dir, name, place) ? IsInstallationSettings(folder, place) : std::nullopt;
+    if (settings && !*settings) return true;
+    if (settings && KeepTrustedLinesOf(installedIni, unpacked, &fingerprints)) return true;
+    if (!settings) fingerprints = {TrustedLinesFailure::Step::ReadingInstalled, errno};
+    fingerprintsIni = ospath::FromNative(name);
     return false;
   };
   const PlaceResult placing = PlaceRestoredFiles(dir, aside, files, keepFingerprints);
@@ -410,7 +418,7 @@ bool ZipTool::Extract(const std::string& archive, const std::string& folder,
     return refuse("El fichero " + named(fingerprintsIni) + " del archivo " + win1252::ToUtf8(shown) +
                   " no pudo leerse una vez descomprimido en la carpeta del sistema.");
   if (!fingerprintsIni.empty())
-    return refuse("El fichero " + named(fingerprintsIni) +
+    return refuse("El fichero " + named(ospath::FromNative(fs::path(installedIni).filename().string())) +
                   " de la carpeta del sistema no pudo leerse, y sin él no se conservarían las huellas de los "
                   "programas verificados de esta instalación.");
   if (placing.outcome == PlaceResult::Outcome::Busy) return refuse(kAnotherRestore);

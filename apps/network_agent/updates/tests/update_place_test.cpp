@@ -114,12 +114,12 @@ TEST_F(UpdateKillTest, WhatIsNoRegularFileIsNeverReplaced) {
             (std::set<std::string>{"Instalables", "Tuberia.exe", "Quorvin.ini", "Carpeta.dbs"}));
 }
 
-TEST_F(UpdateKillTest, AnotherUsersProgramKeepsItsOwnerAndGetsRunBitsOnlyWhereItHadNone) {
+TEST_F(UpdateKillTest, AnotherUsersProgramKeepsItsOwnerAndTheModeItsOwnerSet) {
   if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file another owner";
   struct Owned {
     std::string name;
     mode_t before, after;
-  } cases[] = {{"Pellamar.exe", 0750, 0750}, {"Vordane.exe", 0640, 0750}, {"Tessardo.exe", 0700, 0700}};
+  } cases[] = {{"Pellamar.exe", 0750, 0750}, {"Vordane.exe", 0640, 0640}, {"Tessardo.exe", 0700, 0700}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     WriteBytes(SuiteNative(c.name), kOldScript);
