@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string_view>
 
 #include "core/base/posix_io.h"
@@ -202,25 +203,12 @@ bool AppendToJournal(const std::string& aside, Journal& j) {
   return true;
 }
 
-// The journal as written, or nothing when it is not one whole journal of
-// ours (its checksums hold, where it has them), with paths only where a
-// restore puts them.
-std::optional<Journal> ReadJournal(const std::string& aside) {
-  const UniqueFd fd(
-      ::open(ospath::JoinNative(aside, kJournal).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-  if (!fd) return std::nullopt;
-  const posix_io::StatResult st = posix_io::Fstat(fd.get());
-  if (!st || !S_ISREG(st.st.st_mode) || st.st.st_size > kJournalLimit) return std::nullopt;
-  std::string text;
-  char buf[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd.get(), buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return std::nullopt;
-    if (n == 0) break;
-    text.append(buf, static_cast<size_t>(n));
-    if (text.size() > static_cast<size_t>(kJournalLimit)) return std::nullopt;
-  }
+namespace {
+
+// The journal's text as written, or nothing when it is not one whole
+// journal of ours (its checksums hold, where it has them), with paths only
+// where a restore puts them.
+std::optional<Journal> Parse(std::string text) {
   Journal j;
   // A last line without its end was cut while it was appended.
   const size_t lastEnd = text.find_last_of('\n');
@@ -259,6 +247,44 @@ std::optional<Journal> ReadJournal(const std::string& aside) {
     j.undoing = true;
   }
   return j;
+}
+
+}  // namespace
+
+JournalRead ReadJournal(const std::string& aside) {
+  JournalRead read;
+  const auto unreadable = [&](int error) {
+    read.status = JournalRead::Status::Unreadable;
+    read.error = error;
+    return read;
+  };
+  const UniqueFd fd(
+      ::open(ospath::JoinNative(aside, kJournal).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  // Only "no such file" is no journal; a link in its place is none of ours.
+  if (!fd && errno == ENOENT) {
+    read.status = JournalRead::Status::Missing;
+    return read;
+  }
+  if (!fd && errno == ELOOP) return read;
+  if (!fd) return unreadable(errno);
+  const posix_io::StatResult st = posix_io::Fstat(fd.get());
+  if (!st) return unreadable(st.err);
+  if (!S_ISREG(st.st.st_mode) || st.st.st_size > kJournalLimit) return read;
+  std::string text;
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd.get(), buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return unreadable(errno);
+    if (n == 0) break;
+    text.append(buf, static_cast<size_t>(n));
+    if (text.size() > static_cast<size_t>(kJournalLimit)) return read;
+  }
+  const std::optional<Journal> journal = Parse(std::move(text));
+  if (!journal) return read;
+  read.status = JournalRead::Status::Ok;
+  read.journal = *journal;
+  return read;
 }
 
 }  // namespace updates::journal

@@ -9,7 +9,6 @@
 // those inside the aside folder are relative to it.
 #include <sys/types.h>
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,9 +61,20 @@ bool WriteJournal(const std::string& aside, Journal& j);
 // The decision to put back, on disk before it is acted on: one line
 // written after the journal's whole bytes, synced.
 bool AppendToJournal(const std::string& aside, Journal& j);
-// The journal as written, or nothing when it is not one whole journal of
-// ours (its checksums hold, where it has them), with paths only where a
-// restore puts them.
-std::optional<Journal> ReadJournal(const std::string& aside);
+// What a read of the journal found.
+struct JournalRead {
+  enum class Status {
+    Ok,          // the journal as written
+    Missing,     // no such file: the restore was cut before it was written
+    Unreadable,  // it could not be read (`error`: why, as the system said)
+    NotOurs,     // no whole journal of ours: its checksums fail, it is cut
+                 // short, it names paths a restore never puts, or it is no
+                 // regular file
+  };
+  Status status = Status::NotOurs;
+  int error = 0;
+  Journal journal;
+};
+JournalRead ReadJournal(const std::string& aside);
 
 }  // namespace updates::journal

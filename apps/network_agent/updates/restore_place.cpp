@@ -32,6 +32,7 @@ using journal::AppendToJournal;
 using journal::Entry;
 using journal::Identity;
 using journal::Journal;
+using journal::JournalRead;
 using journal::kJournal;
 using journal::kKeptSub;
 using journal::kNothing;
@@ -51,6 +52,17 @@ std::function<bool(PlaceStep, size_t)>& Hook() {
 }
 bool Step(PlaceStep s, size_t index = 0) { return !Hook() || Hook()(s, index); }
 
+using Cause = RecoveredRestore::Cause;
+
+// What putting back the files of a restore came to.
+struct Undone {
+  bool whole = true;
+  Cause cause = Cause::None;  // what kept it from being whole
+  int error = 0;
+  std::string changed;
+  std::vector<std::string> leftAsFound;  // never replaced, changed meanwhile
+};
+
 // The steps on one entry, each one safe to take again after a cut, each
 // one judged by the bytes it finds.
 class Steps {
@@ -67,12 +79,15 @@ class Steps {
 
   // Whether the restore can go on to its end from here: the file in place
   // is the new one, or it is the old one, the new one waits and what is
-  // kept of the old one (if anything yet) is it.
+  // kept of the old one (if anything yet) is it.  A look that fails tells
+  // nothing, and nothing goes on from it.
   bool CanFinish(const Entry& e) const {
     const std::string id = Identity(Target(e));
     if (IsNew(id, e)) return true;
     if (!IsOld(id, e) || !UnpackedWhole(e)) return false;
-    return e.kept.empty() || !posix_io::Lstat(InAside(e.kept)) || KeptWhole(e);
+    if (e.kept.empty()) return true;
+    const std::string kept = Identity(InAside(e.kept));
+    return kept == kNothing || IsOld(kept, e);
   }
 
   // The replaced file kept aside: a second name for it, or where the
@@ -114,27 +129,59 @@ class Steps {
     return Keep(e) && (e.kept.empty() || KeptWhole(e)) && Move(e);
   }
 
-  // Puts back one entry.  False when the file in place is neither the new
-  // one nor the old one, or the old one is not whole aside: its copy then
-  // stays where it is.
-  bool Back(const Entry& e) const {
+  // What putting back one entry came to.
+  enum class Back {
+    Done,         // the file is as it was before
+    LeftAsFound,  // never replaced, it was changed meanwhile: left so
+    Changed,      // placed, it was changed since, or its copy from before was
+    Failed,       // a look or a move failed
+  };
+
+  // Puts back one entry.  A file in place that is neither the new one nor
+  // the old one, or an old one not whole aside, stays where it is, and so
+  // does its copy.
+  Back PutBack(const Entry& e) const {
     const std::string id = Identity(Target(e));
-    if (IsOld(id, e)) return true;
-    if (e.was == kNothing) return IsNew(id, e) && (::unlink(Target(e).c_str()) == 0 || errno == ENOENT);
-    if (!IsNew(id, e) && id != kNothing) return false;
-    return KeptWhole(e) && ::rename(InAside(e.kept).c_str(), Target(e).c_str()) == 0;
+    if (IsOld(id, e)) return Back::Done;
+    if (!IsNew(id, e)) {
+      // Its new copy still waits where the unpacking put it: the restore
+      // never replaced the file, and what is in place now is none of its.
+      const posix_io::StatResult waiting = posix_io::Lstat(InAside(e.unpacked));
+      if (waiting) return id.empty() ? Back::Done : Back::LeftAsFound;
+      if (waiting.err != ENOENT || id.empty()) return Back::Failed;
+      if (id != kNothing) return Back::Changed;
+    }
+    // A file new to the folder goes.
+    if (e.was == kNothing)
+      return ::unlink(Target(e).c_str()) == 0 || errno == ENOENT ? Back::Done : Back::Failed;
+    const std::string kept = Identity(InAside(e.kept));
+    if (!IsOld(kept, e)) return kept.empty() ? Back::Failed : Back::Changed;
+    return ::rename(InAside(e.kept).c_str(), Target(e).c_str()) == 0 ? Back::Done : Back::Failed;
   }
 
-  // Puts back every entry, the last first.  False when one could not be.
-  bool Undo(const std::vector<Entry>& entries) const {
-    bool ok = true;
+  // Puts back every entry, the last first.
+  Undone Undo(const std::vector<Entry>& entries) const {
+    Undone u;
     pump::Pacer pacer;
     for (size_t i = entries.size(); i-- > 0;) {
       pacer.Tick();
-      ok = Step(PlaceStep::PuttingBack, i) && Back(entries[i]) && ok;
+      errno = 0;
+      const Back b = Step(PlaceStep::PuttingBack, i) ? PutBack(entries[i]) : Back::Failed;
+      if (b == Back::LeftAsFound) u.leftAsFound.push_back(entries[i].target);
+      if (b == Back::Done || b == Back::LeftAsFound) continue;
+      u.whole = false;
+      // What no later start can mend tells more than what one may.
+      if (b == Back::Changed && u.cause != Cause::Changed) {
+        u.cause = Cause::Changed;
+        u.changed = entries[i].target;
+      } else if (b == Back::Failed && u.cause == Cause::None) {
+        u.cause = Cause::Failed;
+        u.error = errno;
+      }
     }
+    std::reverse(u.leftAsFound.begin(), u.leftAsFound.end());
     SyncFolder(dir_);
-    return ok;
+    return u;
   }
 
   // The aside folder goes once the suite folder is whole: renamed first,
@@ -152,6 +199,10 @@ class Steps {
       SyncFolder(dir);
     }
     if (!Step(PlaceStep::Cleaning)) return false;
+    // Nothing in it is needed any more: a folder of this user's that may
+    // not be listed (0300) is made so first.
+    if (const posix_io::StatResult st = posix_io::Lstat(done); st && S_ISDIR(st.st.st_mode))
+      ::chmod(done.c_str(), 0700);
     std::error_code ec;
     fs::remove_all(done, ec);
     return !fs::exists(fs::symlink_status(done, ec));
@@ -202,16 +253,20 @@ std::map<std::pair<dev_t, ino_t>, HeldMark>& Marks() {
 }
 
 // The aside folders (".restaurar-*"), and what is left of those done
-// (".restaurado-*"), in the folder, in order of name.
-std::vector<std::string> AsideFolders(const std::string& dir) {
+// (".restaurado-*"), in the folder, in order of name; nothing (errno set)
+// when the folder could not be listed.
+std::optional<std::vector<std::string>> AsideFolders(const std::string& dir) {
   std::vector<std::string> asides;
   posix_io::DirHandle d(dir.c_str());
-  while (d)
-    if (const dirent* e = d.Next(); !e)
-      break;
-    else if (std::string name = e->d_name;
-             name.rfind(kAsidePrefix, 0) == 0 || name.rfind(kDonePrefix, 0) == 0)
+  if (!d) return std::nullopt;
+  for (;;) {
+    errno = 0;
+    const dirent* e = d.Next();
+    if (!e && errno != 0) return std::nullopt;
+    if (!e) break;
+    if (std::string name = e->d_name; name.rfind(kAsidePrefix, 0) == 0 || name.rfind(kDonePrefix, 0) == 0)
       asides.push_back(ospath::JoinNative(dir, name));
+  }
   std::sort(asides.begin(), asides.end());
   return asides;
 }
@@ -221,7 +276,10 @@ std::vector<std::string> AsideFolders(const std::string& dir) {
 RestoreMark::RestoreMark(const std::string& dir, std::chrono::milliseconds wait) {
   UniqueFd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   const posix_io::StatResult st = fd ? posix_io::Fstat(fd.get()) : posix_io::StatResult{};
-  if (!st) return;
+  if (!st) {
+    error_ = fd ? st.err : errno;
+    return;
+  }
   key_ = {st.st.st_dev, st.st.st_ino};
   {
     const std::lock_guard<std::mutex> lock(MarksMutex());
@@ -234,7 +292,10 @@ RestoreMark::RestoreMark(const std::string& dir, std::chrono::milliseconds wait)
   // flock marks go with their process: one that is ended leaves none.
   const auto end = std::chrono::steady_clock::now() + wait;
   while (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
-    if (errno != EWOULDBLOCK && errno != EINTR) return;
+    if (errno != EWOULDBLOCK && errno != EINTR) {
+      error_ = errno;
+      return;
+    }
     if (std::chrono::steady_clock::now() >= end) return;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
@@ -290,19 +351,35 @@ RecoveredRestore RecoverOne(const std::string& dir, const std::string& aside) {
   RecoveredRestore rec;
   rec.aside = aside;
   const Steps steps(dir, aside);
-  std::optional<Journal> journal = ReadJournal(aside);
-  if (!journal) {
-    // Without a journal it was cut before it was whole: no file has moved.
-    // One that is no whole journal of ours is acted on in no way.
-    if (posix_io::Lstat(ospath::JoinNative(aside, kJournal))) {
-      rec.kind = RecoveredRestore::Kind::Stuck;
-    } else {
+  const auto stuck = [&](Cause cause, int error = 0) {
+    rec.kind = RecoveredRestore::Kind::Stuck;
+    rec.cause = cause;
+    rec.error = error;
+    return rec;
+  };
+  JournalRead read;
+  if (Step(PlaceStep::ReadingJournal)) {
+    read = ReadJournal(aside);
+  } else {
+    read.status = JournalRead::Status::Unreadable;
+    read.error = EIO;
+  }
+  switch (read.status) {
+    case JournalRead::Status::Missing:
+      // Without a journal it was cut before it was whole: no file has moved.
       steps.Remove();
       rec.kind = RecoveredRestore::Kind::Unpacking;
-    }
-    return rec;
+      return rec;
+    case JournalRead::Status::Unreadable:
+      // What it did is unknown: everything stays as it is.
+      return stuck(Cause::Unreadable, read.error);
+    case JournalRead::Status::NotOurs:
+      // One that is no whole journal of ours is acted on in no way.
+      return stuck(Cause::NotOurs);
+    case JournalRead::Status::Ok:
+      break;
   }
-  Journal& j = *journal;
+  Journal& j = read.journal;
   rec.files = j.entries.size();
   bool undo = j.undoing;
   if (!undo) {
@@ -325,12 +402,17 @@ RecoveredRestore RecoverOne(const std::string& dir, const std::string& aside) {
   if (!undo) {
     rec.kind = RecoveredRestore::Kind::Finished;
     steps.Remove();
-  } else if (Step(PlaceStep::Undoing) && steps.Undo(j.entries)) {
-    rec.kind = RecoveredRestore::Kind::Undone;
-    steps.Remove();
-  } else {
-    rec.kind = RecoveredRestore::Kind::Stuck;
+    return rec;
   }
+  if (!Step(PlaceStep::Undoing)) return stuck(Cause::Failed);
+  Undone u = steps.Undo(j.entries);
+  rec.leftAsFound = std::move(u.leftAsFound);
+  if (!u.whole) {
+    rec.changed = u.changed;
+    return stuck(u.cause, u.error);
+  }
+  rec.kind = RecoveredRestore::Kind::Undone;
+  steps.Remove();
   return rec;
 }
 
@@ -341,6 +423,15 @@ std::optional<RecoveredRestore> Settle(const std::string& dir, const std::string
   // Only a real folder of this user's: another user's restore is his
   // agent's to finish, and a link leads out of the folder.
   const posix_io::StatResult st = posix_io::Lstat(aside);
+  // One that cannot be looked at may be pending: it is left as it is.
+  if (!st && st.err != ENOENT) {
+    RecoveredRestore rec;
+    rec.aside = aside;
+    rec.kind = RecoveredRestore::Kind::Stuck;
+    rec.cause = Cause::Unreadable;
+    rec.error = st.err;
+    return rec;
+  }
   if (!st || !S_ISDIR(st.st.st_mode)) return std::nullopt;
   const bool done = fs::path(aside).filename().string().rfind(kDonePrefix, 0) == 0;
   if (st.st.st_uid != ::geteuid()) {
@@ -371,7 +462,14 @@ PlaceResult PlaceRestoredFiles(const std::string& dir, const std::string& aside,
     fs::remove_all(aside, ec);
     return r;
   };
+  const auto unreadable = [&](int error) {
+    fail("", error);
+    r.outcome = PlaceResult::Outcome::Unreadable;
+    r.journalFailed = false;
+    return r;
+  };
   const RestoreMark mark(dir);
+  if (!mark.held() && mark.error() != 0) return unreadable(mark.error());
   if (!mark.held()) {
     fail("");
     r.outcome = PlaceResult::Outcome::Busy;
@@ -379,9 +477,12 @@ PlaceResult PlaceRestoredFiles(const std::string& dir, const std::string& aside,
   }
   // An earlier restore cut short names the same files by their bytes: it
   // is made whole first, or this one would be taken for its own (the same
-  // backup holds the same bytes) and put back at the next start.
+  // backup holds the same bytes) and put back at the next start.  A folder
+  // that cannot be listed may hold one.
+  const std::optional<std::vector<std::string>> asides = AsideFolders(dir);
+  if (!asides) return unreadable(errno);
   const posix_io::StatResult own = posix_io::Lstat(aside);
-  for (const std::string& other : AsideFolders(dir)) {
+  for (const std::string& other : *asides) {
     if (const posix_io::StatResult st = posix_io::Lstat(other);
         other == aside || (own && st && st.st.st_dev == own.st.st_dev && st.st.st_ino == own.st.st_ino))
       continue;
@@ -487,7 +588,7 @@ PlaceResult PlaceRestoredFiles(const std::string& dir, const std::string& aside,
     r.outcome = PlaceResult::Outcome::NotPlaced;
     r.notPlaced = names[failed];
     // What could not be put back stays aside for the next start.
-    if (Step(PlaceStep::Undoing) && steps.Undo(journal.entries)) steps.Remove();
+    if (Step(PlaceStep::Undoing) && steps.Undo(journal.entries).whole) steps.Remove();
     return r;
   }
   steps.Remove();
@@ -500,11 +601,13 @@ std::vector<RecoveredRestore> RecoverRestores(const std::string& dir, std::chron
   std::vector<RecoveredRestore> found;
   // A start without any aside folder, nearly every one, neither takes the
   // mark nor waits for it.
-  if (AsideFolders(dir).empty()) return found;
+  // A folder that cannot be listed is left as it is: nothing in it is
+  // acted on.
+  if (const auto asides = AsideFolders(dir); !asides || asides->empty()) return found;
   const RestoreMark mark(dir, wait);
   if (!mark.held()) return found;
   // Listed again: a restore that held the mark meanwhile may have left one.
-  for (const std::string& aside : AsideFolders(dir))
+  for (const std::string& aside : AsideFolders(dir).value_or(std::vector<std::string>{}))
     if (std::optional<RecoveredRestore> rec = Settle(dir, aside, nullptr)) found.push_back(std::move(*rec));
   return found;
 }

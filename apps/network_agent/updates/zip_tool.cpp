@@ -99,6 +99,19 @@ std::string WriteCause(int error) {
   }
 }
 
+// The same for the suite folder, that could not be opened or listed.
+std::string FolderReadCause(int error) {
+  switch (error) {
+    case EACCES:
+    case EPERM:
+      return ": no tiene permiso para leerla";
+    case EIO:
+      return ": error de entrada/salida del disco";
+    default:
+      return "";
+  }
+}
+
 // The same for a file that could not be opened to be read.
 std::string ReadCause(int error) {
   switch (error) {
@@ -320,7 +333,13 @@ bool ZipTool::Extract(const std::string& archive, const std::string& folder,
 
   // The folder's restore mark is held from before the aside folder exists,
   // so that no other process's start takes it for a restore cut short.
+  // A folder that cannot be read could hold a restore still pending: no
+  // other one goes into it.
+  const auto folderNotRead = [&](int error) {
+    return refuse("No pudo leerse la carpeta del sistema " + shownFolder() + FolderReadCause(error) + ".");
+  };
   const RestoreMark mark(dir);
+  if (!mark.held() && mark.error() != 0) return folderNotRead(mark.error());
   if (!mark.held()) return refuse(kAnotherRestore);
 
   // Only those files are unpacked, aside, each under its number in the
@@ -422,6 +441,7 @@ bool ZipTool::Extract(const std::string& archive, const std::string& folder,
                   " de la carpeta del sistema no pudo leerse, y sin él no se conservarían las huellas de los "
                   "programas verificados de esta instalación.");
   if (placing.outcome == PlaceResult::Outcome::Busy) return refuse(kAnotherRestore);
+  if (placing.outcome == PlaceResult::Outcome::Unreadable) return folderNotRead(placing.error);
   if (placing.outcome == PlaceResult::Outcome::Pending) {
     const std::string kept = win1252::ToUtf8(ospath::ShownNativePath(placing.pending));
     if (placing.pendingOthers)
