@@ -461,6 +461,16 @@ TEST_F(AgentActionsTest, ReplacingProgramStartsOnlyOutsideDevelopmentAndWhenTrus
   ASSERT_EQ(boxes.shown().size(), 3u);
   EXPECT_NE(boxes.shown()[1].text.find("Vordane.exe"), std::string::npos);
   EXPECT_NE(boxes.shown()[1].text.find("SHA-256"), std::string::npos);
+
+  // No file at all but a FIFO of that name: it is never opened, and the
+  // user is told.
+  fs::remove(SuiteNative("Vordane"));
+  ASSERT_EQ(::mkfifo(SuiteNative("Vordane.exe").c_str(), 0755), 0);
+  ui::MessageScript fifo({ui::MsgResult::Ok, ui::MsgResult::Ok, ui::MsgResult::Ok});
+  Run("Actualizar sistema por Internet");
+  ASSERT_EQ(fifo.shown().size(), 3u);
+  EXPECT_EQ(fifo.shown()[1].text, W("No se ejecutará Vordane.exe: no es un fichero."));
+  EXPECT_TRUE(fs::is_fifo(SuiteNative("Vordane.exe")));
 }
 
 // The server names this installation's Quorvin.ini by a path of its
