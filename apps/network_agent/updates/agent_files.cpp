@@ -217,8 +217,9 @@ std::string ProgramToStart(const std::string& suitePath, const std::string& name
   refusal.clear();
   if (std::string found = ui::ResolveProgram(suitePath); !found.empty()) return found;
   const std::string native = ospath::Native(LocalCopyOf(suitePath));
-  const posix_io::StatResult st = native.empty() ? posix_io::StatResult{} : posix_io::Stat(native);
-  if (!native.empty() && !st && (st.err == ENOENT || st.err == ENOTDIR)) return "";
+  if (native.empty()) return "";  // a path that leads nowhere
+  const posix_io::StatResult st = posix_io::Stat(native);
+  if (!st && (st.err == ENOENT || st.err == ENOTDIR)) return "";
   std::string why;
   if (!st)
     why = "no pudo consultarse el fichero";
