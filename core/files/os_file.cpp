@@ -402,6 +402,73 @@ bool WriteAtomic(std::string_view suitePath, std::string_view content, mode_t ne
 
 AtomicFile::~AtomicFile() { Abort(); }
 
+bool FilePlace::SameFileAs(const FilePlace& other) const {
+  if (folderDev == other.folderDev && folderIno == other.folderIno && name == other.name) return true;
+  return there && other.there && dev == other.dev && ino == other.ino;
+}
+
+namespace {
+
+// The place of `name` in the open folder, its entry as it is.
+bool PlaceIn(int folder, const std::string& name, FilePlace& place) {
+  place = FilePlace{};
+  const posix_io::StatResult dir = posix_io::Fstat(folder);
+  if (!dir) {
+    errno = dir.err;
+    return false;
+  }
+  place.folderDev = dir.st.st_dev;
+  place.folderIno = dir.st.st_ino;
+  place.name = name;
+  const posix_io::StatResult st = LstatAt(folder, name);
+  if (!st && st.err != ENOENT) {
+    errno = st.err;
+    return false;
+  }
+  place.there = st.ok;
+  place.dev = st.st.st_dev;
+  place.ino = st.st.st_ino;
+  return true;
+}
+
+bool PlaceInFolder(const std::string& dir, const std::string& name, FilePlace& place) {
+  if (name.empty()) {
+    errno = ENOENT;
+    return false;
+  }
+  const posix_io::UniqueFd folder(::open(dir.empty() ? "." : dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  return folder && PlaceIn(folder.get(), name, place);
+}
+
+}  // namespace
+
+bool PlaceOfSave(const std::string& nativePath, FilePlace& place) {
+  if (nativePath.empty()) {
+    errno = ENOENT;
+    return false;
+  }
+  const std::string native = ReplacedFile(nativePath);
+  if (native.empty()) return false;
+  const auto [dir, name] = SplitPath(native);
+  return PlaceInFolder(dir, name, place);
+}
+
+bool PlaceOfEntry(const std::string& nativeFolder, const std::string& name, FilePlace& place) {
+  if (nativeFolder.empty() || name.find('/') != std::string::npos) {
+    errno = ENOENT;
+    return false;
+  }
+  return PlaceInFolder(nativeFolder, name, place);
+}
+
+bool AtomicFile::Place(FilePlace& place) const {
+  if (!fd_) {
+    errno = EBADF;
+    return false;
+  }
+  return PlaceIn(folder_.get(), name_, place);
+}
+
 bool WriteAtomicNative(const std::string& nativePath, std::string_view content, mode_t newFileMode) {
   AtomicFile file;
   return file.OpenNative(nativePath, newFileMode) && file.Write(content) && file.Commit();

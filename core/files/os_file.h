@@ -106,6 +106,33 @@ bool WriteAtomic(std::string_view suitePath, std::string_view content, mode_t ne
 // locked file of this process is saved as FileLock::Save saves it.
 bool WriteAtomicNative(const std::string& nativePath, std::string_view content, mode_t newFileMode = 0666);
 
+// The place of a file in the file system: the folder it lies in, by its
+// identity, its name there, and the file there now (when there is one) by
+// its identity.  Two places name one file when a save or a rename into
+// one changes what the other reads: the same name in the same folder, or
+// the same file (a hard link, or one name of a folder that takes no
+// account of case) wherever it lies.
+struct FilePlace {
+  dev_t folderDev = 0;
+  ino_t folderIno = 0;
+  std::string name;
+  bool there = false;
+  dev_t dev = 0;
+  ino_t ino = 0;
+  bool SameFileAs(const FilePlace& other) const;
+};
+// Where a save of the native path puts its file (as WriteAtomicNative and
+// AtomicFile::OpenNative reach it, after the links at its end; a link
+// that leads nowhere names the file it would create).  False (errno set)
+// when it cannot be told: a loop of links, a folder on the way that cannot
+// be opened, or a look at the file that failed for any reason but "no
+// such file".
+bool PlaceOfSave(const std::string& nativePath, FilePlace& place);
+// The place of the entry `name` of the folder itself, a link at it not
+// followed: where a rename into the folder puts a file.  False (errno set)
+// as for PlaceOfSave.
+bool PlaceOfEntry(const std::string& nativeFolder, const std::string& name, FilePlace& place);
+
 // A file replaced as WriteAtomic replaces it, its bytes given in pieces:
 // they go to a temporary file in the same folder as they come, and Commit
 // syncs it and renames it over the file.  Without Commit (a failure, or the
@@ -141,6 +168,9 @@ class AtomicFile {
   bool Commit();
   void Abort();
   bool IsOpen() const { return fd_.valid(); }
+  // The place of the file that Commit replaces (or creates); false (errno
+  // set) when not open or the look at it failed.
+  bool Place(FilePlace& place) const;
 
  private:
   friend class FileLock;

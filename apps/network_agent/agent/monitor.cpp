@@ -145,22 +145,31 @@ bool wnPrincipal::ExchangeIsTrusted(const std::string& native) {
     exchangeRefusal_.clear();
     return true;
   }
+  ExchangeRefused(refusal);
+  return false;
+}
+
+void wnPrincipal::ExchangeRefused(const std::string& refusal) {
   // Written once, not at every run of the monitor.
   if (refusal != exchangeRefusal_) updates::AgentLog(folder_, "OstrevoExchange", refusal);
   exchangeRefusal_ = refusal;
-  return false;
 }
 
 void wnPrincipal::KeepExchangeRunning() {
   const std::string exe = folder_ + "\\OstrevoExchange.exe";
-  const std::string found = ui::ResolveProgram(exe);
-  if (found.empty() || services_.IsRunning("OstrevoExchange")) return;
+  // One its owner left without run bits stays so, and is not started.
+  std::string refusal;
+  const std::string found = updates::ProgramToStart(exe, "OstrevoExchange.exe", refusal);
+  if (found.empty() && refusal.empty()) return;  // none here
+  if (services_.IsRunning("OstrevoExchange")) return;
+  if (found.empty()) return ExchangeRefused(refusal);
   if (!ExchangeIsTrusted(found)) return;
   Adds::DateTime_PausaTimer(3);
   if (ended_ || services_.IsRunning("OstrevoExchange")) return;
   // Checked again: the file may have changed during the wait.
-  const std::string native = ui::ResolveProgram(exe);
-  if (native.empty() || !ExchangeIsTrusted(native)) return;
+  const std::string native = updates::ProgramToStart(exe, "OstrevoExchange.exe", refusal);
+  if (native.empty()) return ExchangeRefused(refusal);
+  if (!ExchangeIsTrusted(native)) return;
   ui::SpawnOptions opt;
   opt.workDir = ospath::Native(folder_);
   const pid_t pid = ui::Spawn(native, {exe}, opt);

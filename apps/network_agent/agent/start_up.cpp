@@ -29,6 +29,57 @@ const char* const kDelayKey = "Consulta demora general cada (minutos)";
 
 std::string U(const char* utf8) { return win1252::FromUtf8(utf8); }
 
+// The files a restore names, as the box lists them: "A", "A y B", "A, B y C".
+std::string NamesOf(const std::vector<std::string>& natives) {
+  std::string out;
+  for (size_t i = 0; i < natives.size(); ++i)
+    out += (i == 0 ? "" : i + 1 == natives.size() ? " y " : ", ") + ospath::FromNative(natives[i]);
+  return out;
+}
+
+// Why the system could not read something, as the box says it after a
+// word: " (" and the reason ")", or nothing where it told none.
+std::string ReadReason(int error) {
+  switch (error) {
+    case EACCES:
+    case EPERM:
+      return U(" (no hay permiso para leerlo)");
+    case EIO:
+      return U(" (error de entrada/salida del disco)");
+    default:
+      return "";
+  }
+}
+
+// What the start says of a restore it could neither finish nor undo, and
+// whether a later start may get further.
+std::string StuckText(const updates::RecoveredRestore& f) {
+  using Cause = updates::RecoveredRestore::Cause;
+  const std::string kept = ospath::ShownNativePath(f.aside);
+  std::string text =
+      U("La última recuperación de la configuración se interrumpió y no pudo completarse ni deshacerse");
+  switch (f.cause) {
+    case Cause::Unreadable:
+      return text + U(": su registro no pudo leerse") + ReadReason(f.error) +
+             U(", así que no se ha tocado ningún fichero, y lo que guardó se conserva en ") + kept +
+             U(". Quorvin lo intentará de nuevo al iniciarse; mientras tanto no se restaura otra "
+               "configuración.");
+    case Cause::NotOurs:
+      text += U(": su registro está dañado");
+      break;
+    case Cause::Changed:
+      text += U(": el fichero ") + ospath::FromNative(f.changed) + U(" cambió mientras tanto");
+      break;
+    case Cause::Failed:
+    case Cause::None:
+      return text + U(". Los ficheros anteriores se conservan en ") + kept +
+             U("; Quorvin lo intentará de nuevo al iniciarse.");
+  }
+  return text + U(". Los ficheros anteriores se conservan en ") + kept +
+         U(". Mientras esa carpeta exista no se restaura otra configuración: cuando ya no necesite esos "
+           "ficheros, bórrela.");
+}
+
 }  // namespace
 
 bool wnPrincipal::Form_Load() {
@@ -250,7 +301,16 @@ void wnPrincipal::RecoverCutRestores() {
         text +=
             U("La última recuperación de la configuración se interrumpió mientras Quorvin ponía los "
               "ficheros en su lugar, y no podía completarse. Se ha deshecho: los ficheros de "
-              "configuración están como antes de la recuperación. No se ha restaurado nada.");
+              "configuración están como antes de la recuperación");
+        // What the restore never replaced keeps what was made of it since.
+        if (f.leftAsFound.size() == 1)
+          text += U(", salvo ") + NamesOf(f.leftAsFound) +
+                  U(", que la recuperación no llegó a cambiar y se modificó después: se ha dejado como está");
+        else if (!f.leftAsFound.empty())
+          text += U(", salvo ") + NamesOf(f.leftAsFound) +
+                  U(", que la recuperación no llegó a cambiar y se modificaron después: se han dejado como "
+                    "están");
+        text += U(". No se ha restaurado nada.");
         break;
       case Kind::Unpacking:
         text +=
@@ -258,9 +318,7 @@ void wnPrincipal::RecoverCutRestores() {
               "archivo, antes de poner ningún fichero en su lugar. No se ha restaurado nada.");
         break;
       case Kind::Stuck:
-        text += U("La última recuperación de la configuración se interrumpió y no pudo completarse ni "
-                  "deshacerse. Los ficheros anteriores se conservan en ") +
-                ospath::ShownNativePath(f.aside) + U("; Quorvin lo intentará de nuevo al iniciarse.");
+        text += StuckText(f);
         break;
     }
   }

@@ -206,6 +206,8 @@ class wnPrincipal : public QWidget {
   void ToggleVisible(bool restoreNormal);
   void KeepExchangeRunning();
   bool ExchangeIsTrusted(const std::string& native);
+  // Logs why the exchange program is not started, once for each reason.
+  void ExchangeRefused(const std::string& refusal);
   // False when the check counts neither way: an action started while it
   // waited, so the entry keeps its state and stays due.
   bool CheckEntry(DynIPServer& entry, int row);

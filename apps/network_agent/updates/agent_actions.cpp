@@ -175,11 +175,16 @@ void AgentActions::Update(const std::string& empresa, const std::string& pcname)
 void AgentActions::StartFileReplacer(bool automatic) {
   // The update has already replaced each file whole in its place; what is
   // left is the installation's own replacing program, when there is one.
-  const std::string program = ui::ResolveProgram(client_.SuiteFile("Vordane.exe"));
-  if (program.empty()) return;
+  // One that lies here without run bits stays so, and is not started.
   std::string refusal;
-  if (!updates::IsTrustedProgram(ctx_.SuiteFolder, program, "Vordane.exe", refusal)) {
-    if (!automatic) ui::MessageBox(ctx_.window, refusal, ui::MsgButtons::Ok, ui::MsgIcon::Critical);
+  const std::string program =
+      updates::ProgramToStart(client_.SuiteFile("Vordane.exe"), "Vordane.exe", refusal);
+  if (program.empty() || !updates::IsTrustedProgram(ctx_.SuiteFolder, program, "Vordane.exe", refusal)) {
+    if (refusal.empty()) return;  // none here
+    if (automatic)
+      updates::AgentLog(ctx_.SuiteFolder, "Actualizar sistema por Internet", refusal);
+    else
+      ui::MessageBox(ctx_.window, refusal, ui::MsgButtons::Ok, ui::MsgIcon::Critical);
     return;
   }
   ui::SpawnOptions opt;

@@ -19,6 +19,7 @@
 #include "core/ini/cls_ini.h"
 #include "core/system/adds_system.h"
 #include "ui_helpers/adds.h"
+#include "ui_helpers/process/process.h"
 
 namespace updates {
 namespace fs = std::filesystem;
@@ -95,12 +96,19 @@ std::string WithTrustedLines(const clsINI& ini, const std::vector<std::string>& 
 }
 
 // The fingerprint lines that the file holds; none when it is missing (no
-// entry at all), nothing when it is there but cannot be read.
+// such file, or a link that leads nowhere), nothing when it is there but
+// cannot be read, or the look at it failed for another reason.
 std::optional<std::vector<std::string>> TrustedLinesOfFile(const std::string& native) {
-  if (!posix_io::Lstat(native)) return std::vector<std::string>{};
   std::string text;
   osfile::FileStamp stamp;
-  if (osfile::ReadNative(native, text, &stamp) != osfile::ReadStatus::Ok) return std::nullopt;
+  switch (osfile::ReadNative(native, text, &stamp)) {
+    case osfile::ReadStatus::Missing:
+      return std::vector<std::string>{};
+    case osfile::ReadStatus::Unreadable:
+      return std::nullopt;
+    case osfile::ReadStatus::Ok:
+      break;
+  }
   clsINI ini;
   ini.ReadIniText("", text, stamp);
   return TrustedLinesOf(ini);
@@ -187,10 +195,40 @@ std::string LocalCopyOf(const std::string& suitePath) {
   return osfile::Exists(bare) && !osfile::IsDir(bare) ? bare : suitePath;
 }
 
-bool ProgramLacksRunBits(const std::string& serverName, const std::string& nativeLocal) {
-  if (!NamesProgram(serverName) || nativeLocal.empty()) return false;
-  const posix_io::StatResult st = posix_io::Stat(nativeLocal);
-  return st && S_ISREG(st.st.st_mode) && (st.st.st_mode & 0111) == 0;
+std::optional<bool> IsInstallationSettings(const std::string& suiteFolder, const osfile::FilePlace& place) {
+  const std::string folder = ospath::Native(suiteFolder);
+  const std::string own = ospath::Native(QuorvinIni(suiteFolder));
+  if (folder.empty() || own.empty()) return std::nullopt;
+  // Where a save of the suite's Quorvin.ini lands: a folder that is not
+  // there (a link into one) takes no file, and then only the name counts.
+  osfile::FilePlace settings;
+  if (osfile::PlaceOfSave(own, settings)) {
+    if (place.SameFileAs(settings)) return true;
+  } else if (errno != ENOENT && errno != ENOTDIR) {
+    return std::nullopt;
+  }
+  const posix_io::StatResult dir = posix_io::Stat(folder);
+  if (!dir) return std::nullopt;
+  return place.folderDev == dir.st.st_dev && place.folderIno == dir.st.st_ino &&
+         win1252::EqualsNoCase(ospath::FromNative(place.name), "Quorvin.ini");
+}
+
+std::string ProgramToStart(const std::string& suitePath, const std::string& name, std::string& refusal) {
+  refusal.clear();
+  if (std::string found = ui::ResolveProgram(suitePath); !found.empty()) return found;
+  const std::string native = ospath::Native(LocalCopyOf(suitePath));
+  if (native.empty()) return "";  // a path that leads nowhere
+  const posix_io::StatResult st = posix_io::Stat(native);
+  if (!st && (st.err == ENOENT || st.err == ENOTDIR)) return "";
+  std::string why;
+  if (!st)
+    why = "no pudo consultarse el fichero";
+  else if (!S_ISREG(st.st.st_mode))
+    why = "no es un fichero";
+  else
+    why = "el fichero no tiene permiso de ejecución; se deja como está";
+  refusal = win1252::FromUtf8("No se ejecutará ") + name + ": " + win1252::FromUtf8(why) + ".";
+  return "";
 }
 
 namespace {
@@ -204,13 +242,12 @@ void Step(UpdateStep s) {
   if (UpdateHook()) UpdateHook()(s);
 }
 
-// A name of the suite folder itself (not of a folder in it) that is
-// Quorvin.ini in any letter case.
-bool IsSettingsFile(const std::string& suiteFolder, const std::string& nativeTarget) {
-  const fs::path target = fs::path(nativeTarget).lexically_normal();
-  if (!win1252::EqualsNoCase(ospath::FromNative(target.filename().string()), "Quorvin.ini")) return false;
-  const std::string folder = ospath::Native(suiteFolder);
-  return !folder.empty() && target.parent_path() == (fs::path(folder) / "").lexically_normal().parent_path();
+// Whoever may read the file may run it, as the file-creation mask left it:
+// the run bits of a program new to the installation, given before it is
+// placed.
+bool GiveRunBits(osfile::AtomicFile& file) {
+  const mode_t mode = file.Mode();
+  return (mode & 0111) != 0 || file.SetMode(mode | ((mode & 0444) >> 2));
 }
 
 }  // namespace
@@ -222,26 +259,34 @@ bool PlaceUpdatedFile(const std::string& suiteFolder, const std::string& serverN
     return false;
   };
   if (nativeTarget.empty()) return fail("el nombre de fichero no es válido");
+  std::error_code ec;
+  fs::create_directories(fs::path(nativeTarget).parent_path(), ec);
+  osfile::AtomicFile file;
+  if (!file.OpenNative(nativeTarget)) return fail("no pudo guardarse el fichero");
+  Step(UpdateStep::TempMade);
+  // The file it replaces, known by what it is: the installation's
+  // Quorvin.ini keeps its fingerprints whatever path the server names.
+  osfile::FilePlace place;
+  const std::optional<bool> settings =
+      file.Place(place) ? IsInstallationSettings(suiteFolder, place) : std::nullopt;
+  if (!settings)
+    return fail(
+        "no pudo comprobarse si es el Quorvin.ini de esta instalación, cuyas huellas de los programas "
+        "verificados deben conservarse");
   std::string content = bytes;
-  if (IsSettingsFile(suiteFolder, nativeTarget)) {
-    const std::string own = ospath::Native(QuorvinIni(suiteFolder));
-    const std::optional<std::vector<std::string>> kept = own.empty() ? std::nullopt : TrustedLinesOfFile(own);
+  if (*settings) {
+    const std::optional<std::vector<std::string>> kept =
+        TrustedLinesOfFile(ospath::Native(QuorvinIni(suiteFolder)));
     if (!kept)
       return fail(
           "no pudo leerse Quorvin.ini de esta instalación, y sin él no se conservarían las huellas de los "
           "programas verificados");
     content = TextWithTrustedLines(std::move(content), *kept);
   }
-  std::error_code ec;
-  fs::create_directories(fs::path(nativeTarget).parent_path(), ec);
-  osfile::AtomicFile file;
-  if (!file.OpenNative(nativeTarget)) return fail("no pudo guardarse el fichero");
-  Step(UpdateStep::TempMade);
   if (!file.Write(content)) return fail("no pudo guardarse el fichero");
   Step(UpdateStep::Written);
-  // Whoever may read it may run it, as the file-creation mask left it.
-  if (const mode_t mode = file.Mode(); NamesProgram(serverName) && (mode & 0111) == 0)
-    if (!file.SetMode(mode | ((mode & 0444) >> 2))) return fail("no pudo guardarse el fichero");
+  if (NamesProgram(serverName) && !place.there && !GiveRunBits(file))
+    return fail("no pudo guardarse el fichero");
   Step(UpdateStep::ModeSet);
   if (!file.Commit()) return fail("no pudo guardarse el fichero");
   Step(UpdateStep::Placed);
@@ -250,18 +295,19 @@ bool PlaceUpdatedFile(const std::string& suiteFolder, const std::string& serverN
 
 void SetUpdateStepHook(std::function<void(UpdateStep)> hook) { UpdateHook() = std::move(hook); }
 
-bool ReplaceWithCopy(const std::string& nativeSource, const std::string& nativeTarget) {
+bool ReplaceWithCopy(const std::string& nativeSource, const std::string& nativeTarget, bool program) {
   const posix_io::UniqueFd source(::open(nativeSource.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   const posix_io::StatResult st = source ? posix_io::Fstat(source.get()) : posix_io::StatResult{};
   if (!st || !S_ISREG(st.st.st_mode)) return false;
   std::error_code ec;
   fs::create_directories(fs::path(nativeTarget).parent_path(), ec);
-  // A program keeps being a program after its update: the file written
-  // keeps the mode of the one it replaces.  A temporary file that a cut
-  // copy left goes at the next copy over the same file.
+  // The file written keeps the mode of the one it replaces.  A temporary
+  // file that a cut copy left goes at the next copy over the same file.
   osfile::AtomicFile file;
   if (!file.OpenNative(nativeTarget)) return false;
   Step(UpdateStep::TempMade);
+  osfile::FilePlace place;
+  if (program && !file.Place(place)) return false;
   char buf[65536];
   for (;;) {
     const ssize_t n = ::read(source.get(), buf, sizeof buf);
@@ -271,6 +317,7 @@ bool ReplaceWithCopy(const std::string& nativeSource, const std::string& nativeT
     if (!file.Write(std::string_view(buf, static_cast<size_t>(n)))) return false;
   }
   Step(UpdateStep::Written);
+  if (program && !place.there && !GiveRunBits(file)) return false;
   Step(UpdateStep::ModeSet);
   if (!file.Commit()) return false;
   Step(UpdateStep::Placed);

@@ -4,8 +4,11 @@
 // programs that run from a file about to be replaced, and replacing a file
 // from a downloaded copy.
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "core/files/os_file.h"
 
 namespace updates {
 
@@ -63,23 +66,36 @@ void EndProgramsRunningFrom(const std::string& nativeFile);
 // The local copy of a file of the suite folder as the server names it: a
 // program "X.exe" that lies here only as "X" is that "X".
 std::string LocalCopyOf(const std::string& suitePath);
-// Whether the update must ask for the file as it asks for a missing one:
-// the server names a program ("*.exe") and its local copy lies here as a
-// regular file without any run bit (an update cut short before it was
-// made runnable, by an older agent), so it is fetched whole again and
-// placed runnable rather than taken as installed.
-bool ProgramLacksRunBits(const std::string& serverName, const std::string& nativeLocal);
+
+// Whether a file put at `place` (by a save or a rename) is this
+// installation's Quorvin.ini, known by what it is whatever path reached
+// it: the file that the suite's Quorvin.ini is, after its links, or its
+// place (a link to it, a link to a folder on its way, another name of
+// that file), or a name of the suite folder itself that reads as
+// Quorvin.ini in any letter case (the suite's text reaches it once the
+// file of the other spelling is gone).  Nothing when it cannot be told: a
+// look failed for any reason but "no such file".
+std::optional<bool> IsInstallationSettings(const std::string& suiteFolder, const osfile::FilePlace& place);
+
+// The program file (a suite path; "X.exe" may lie here as "X"), native,
+// as it may be started, or "" when it cannot be: `refusal` then says why
+// in Spanish, naming it `name`, where it lies there but may not run (its
+// owner left it without run bits, it is no file, or it cannot be looked
+// at), and is empty where it is missing.  The mode its owner set stays as
+// it is.
+std::string ProgramToStart(const std::string& suitePath, const std::string& name, std::string& refusal);
 
 // Puts the bytes an update brought in place of the file (`serverName` as
 // the server gave it, `nativeTarget` its local copy), whole: they go to a
 // temporary file beside it with everything the file must hold, are synced
 // and only then renamed over it, so a cut at any point leaves the old file
 // or the new one, never one without what it must hold:
-//  - a file of the suite folder named as Quorvin.ini in any letter case
-//    holds this installation's fingerprint lines, never the server's;
-//  - a program ("*.exe") that would lie here without any run bit (new to
-//    the folder, or left so) gets them where it may be read, as the
-//    file-creation mask left it; other files keep their mode.
+//  - the file that is this installation's Quorvin.ini, whatever path
+//    reaches it (IsInstallationSettings), holds this installation's
+//    fingerprint lines, never the server's;
+//  - a program ("*.exe") new to the installation gets run bits where it
+//    may be read, as the file-creation mask left it; a file that is there
+//    keeps the mode its owner set.
 // Missing folders are created.  False with a Spanish `failure` when it
 // could not be placed; the old file then stays as it was.
 bool PlaceUpdatedFile(const std::string& suiteFolder, const std::string& serverName,
@@ -98,7 +114,9 @@ void SetUpdateStepHook(std::function<void(UpdateStep)> hook);
 
 // Replaces the file with a copy of the source through a temporary file in
 // the same folder and a rename, creating missing folders; the old file
-// stays whole when anything fails.  True when the target now holds it.
-bool ReplaceWithCopy(const std::string& nativeSource, const std::string& nativeTarget);
+// stays whole when anything fails.  A file that is there keeps its mode; a
+// new one is placed runnable when `program` says it is one to run.  True
+// when the target now holds it.
+bool ReplaceWithCopy(const std::string& nativeSource, const std::string& nativeTarget, bool program = false);
 
 }  // namespace updates

@@ -8,8 +8,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -18,9 +16,9 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "apps/network_agent/updates/restore_journal.h"
 #include "core/base/event_pump.h"
 #include "core/base/posix_io.h"
-#include "core/base/text_tools.h"
 #include "core/base/win1252.h"
 #include "core/files/os_path.h"
 
@@ -30,26 +28,23 @@ namespace {
 namespace fs = std::filesystem;
 using posix_io::UniqueFd;
 
-// The aside folder's parts: the replaced files and the journal (written as
-// its temporary first); the unpacked files lie anywhere else in it.
-constexpr const char* kKeptSub = "anteriores";
-constexpr const char* kJournal = "diario";
-constexpr const char* kJournalTemp = "diario.tmp";
-constexpr const char* kHeader = "Quorvin restauracion 3";
-// The journal of the build before, without checksums: what a restore of
-// this installation's left pending is read as it was written.
-constexpr const char* kHeaderWithoutSums = "Quorvin restauracion 2";
-constexpr const char* kEnd = "fin";
-// The one decision appended to a journal: put back, never finish.
-constexpr const char* kUndoing = "deshaciendo";
+using journal::AppendToJournal;
+using journal::Entry;
+using journal::Identity;
+using journal::Journal;
+using journal::JournalRead;
+using journal::kJournal;
+using journal::kKeptSub;
+using journal::kNothing;
+using journal::OneComponent;
+using journal::ReadJournal;
+using journal::SyncFolder;
+using journal::UnpackedPlace;
+using journal::WriteJournal;
+
 constexpr const char* kAsidePrefix = ".restaurar-";
 // An aside folder that is no longer needed, whatever is left of it.
 constexpr const char* kDonePrefix = ".restaurado-";
-// What lies nowhere.
-constexpr const char* kNothing = "-";
-// No restore's journal comes near it: 10,000 names of at most a few
-// hundred bytes.
-constexpr off_t kJournalLimit = 64 << 20;
 
 std::function<bool(PlaceStep, size_t)>& Hook() {
   static std::function<bool(PlaceStep, size_t)> hook;
@@ -57,256 +52,16 @@ std::function<bool(PlaceStep, size_t)>& Hook() {
 }
 bool Step(PlaceStep s, size_t index = 0) { return !Hook() || Hook()(s, index); }
 
-// FNV-1a, 64 bits: a sum that tells the bytes a restore expects from any
-// others the file may hold.
-struct Sum {
-  std::uint64_t h = 0xcbf29ce484222325ull;
-  void Add(const char* p, size_t n) {
-    for (size_t i = 0; i < n; ++i) h = (h ^ static_cast<unsigned char>(p[i])) * 0x100000001b3ull;
-  }
-  std::string Hex() const {
-    char out[17];
-    std::snprintf(out, sizeof out, "%016llx", static_cast<unsigned long long>(h));
-    return out;
-  }
+using Cause = RecoveredRestore::Cause;
+
+// What putting back the files of a restore came to.
+struct Undone {
+  bool whole = true;
+  Cause cause = Cause::None;  // what kept it from being whole
+  int error = 0;
+  std::string changed;
+  std::vector<std::string> leftAsFound;  // never replaced, changed meanwhile
 };
-
-// What lies at a path, as the journal knows it by what survives a reboot:
-// "-" nothing, "f<size>:<sum>" a file's bytes, "l<size>:<sum>" a link's
-// text, "o<type>" anything else (never opened).  "" when it cannot be
-// told; that matches nothing.
-std::string Identity(const std::string& path) {
-  const posix_io::StatResult st = posix_io::Lstat(path);
-  if (!st) return errno == ENOENT ? kNothing : "";
-  Sum sum;
-  if (S_ISLNK(st.st.st_mode)) {
-    std::string text(static_cast<size_t>(st.st.st_size) + 1, '\0');
-    const ssize_t n = ::readlink(path.c_str(), text.data(), text.size());
-    if (n < 0 || static_cast<size_t>(n) >= text.size()) return "";
-    sum.Add(text.data(), static_cast<size_t>(n));
-    return "l" + std::to_string(n) + ":" + sum.Hex();
-  }
-  if (!S_ISREG(st.st.st_mode)) return "o" + std::to_string(st.st.st_mode & S_IFMT);
-  const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-  if (!fd) return "";
-  const posix_io::StatResult opened = posix_io::Fstat(fd.get());
-  if (!opened || !S_ISREG(opened.st.st_mode)) return "";
-  char buf[65536];
-  std::uint64_t size = 0;
-  for (;;) {
-    const ssize_t n = ::read(fd.get(), buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return "";
-    if (n == 0) break;
-    sum.Add(buf, static_cast<size_t>(n));
-    size += static_cast<std::uint64_t>(n);
-  }
-  return "f" + std::to_string(size) + ":" + sum.Hex();
-}
-
-// One file of a journal.  Paths of the aside folder are relative to it.
-struct Entry {
-  std::string target;    // one component of the suite folder, native
-  std::string unpacked;  // where the unpacking put it
-  std::string kept;      // "anteriores/<n>", or "" when no file was there
-  std::string now;       // the Identity of the unpacked file: the target's once placed
-  std::string was;       // the Identity of the target before ("-": none)
-};
-struct Journal {
-  bool withSums = true;  // written by this build
-  bool undoing = false;
-  std::vector<Entry> entries;
-  // The journal's bytes that are whole: a line cut while it was appended
-  // lies after them.
-  off_t length = 0;
-};
-
-// Names may hold any byte but NUL: tabs, line ends and "%" are written as
-// "%XX".
-std::string Escape(const std::string& s) {
-  static const char* const hex = "0123456789ABCDEF";
-  std::string out;
-  for (const unsigned char c : s) {
-    if (c < 0x20 || c == '%' || c == 0x7F) {
-      out += '%';
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out;
-}
-std::optional<std::string> Unescape(const std::string& s) {
-  std::string out;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] != '%') {
-      out += s[i];
-      continue;
-    }
-    if (i + 2 >= s.size()) return std::nullopt;
-    const auto digit = [](char c) -> int {
-      if (c >= '0' && c <= '9') return c - '0';
-      if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-      return -1;
-    };
-    const int hi = digit(s[i + 1]), lo = digit(s[i + 2]);
-    if (hi < 0 || lo < 0) return std::nullopt;
-    out += static_cast<char>(hi * 16 + lo);
-    i += 2;
-  }
-  return out;
-}
-
-bool OneComponent(const std::string& s) {
-  return !s.empty() && s != "." && s != ".." && s.find('/') == std::string::npos &&
-         s.find('\0') == std::string::npos;
-}
-// "<sub>/<one component>".
-bool InSub(const std::string& s, const char* sub) {
-  const std::string prefix = std::string(sub) + "/";
-  return s.rfind(prefix, 0) == 0 && OneComponent(s.substr(prefix.size()));
-}
-
-// A path inside the aside folder where an unpacking may put a file: below
-// it, never among the replaced files nor the journal.
-bool UnpackedPlace(const std::string& s) {
-  if (s.empty() || s.front() == '/' || s.rfind(std::string(kKeptSub) + "/", 0) == 0 || s == kJournal ||
-      s == kJournalTemp)
-    return false;
-  size_t pos = 0;
-  for (;;) {
-    const size_t cut = s.find('/', pos);
-    if (!OneComponent(s.substr(pos, cut == std::string::npos ? std::string::npos : cut - pos))) return false;
-    if (cut == std::string::npos) return true;
-    pos = cut + 1;
-  }
-}
-
-// An identity as a journal may hold one.
-bool IdentityText(const std::string& s) {
-  return !s.empty() && s.find_first_of("\t\n") == std::string::npos &&
-         (s == kNothing || s[0] == 'f' || s[0] == 'l' || s[0] == 'o');
-}
-
-bool SyncFolder(const std::string& dir) {
-  const UniqueFd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  return fd && ::fsync(fd.get()) == 0;
-}
-
-std::string SumOf(std::string_view bytes) {
-  Sum sum;
-  sum.Add(bytes.data(), bytes.size());
-  return sum.Hex();
-}
-
-// The decision to put back, as the journal's own format appends it: with
-// the checksum of its bytes, or as the build before wrote it.
-std::string UndoingLine(const Journal& j) {
-  return j.withSums ? std::string(kUndoing) + "\t" + SumOf(kUndoing) : std::string(kUndoing);
-}
-
-// The journal's plan on disk, whole or not at all: its temporary, synced,
-// renamed over the last one, and the folder synced.  Its last line holds
-// the number of files and the checksum of every byte before it.
-bool WriteJournal(const std::string& aside, Journal& j) {
-  std::string text = std::string(kHeader) + "\n";
-  for (const Entry& e : j.entries)
-    text += Escape(e.target) + "\t" + Escape(e.unpacked) + "\t" +
-            (e.kept.empty() ? kNothing : Escape(e.kept)) + "\t" + e.now + "\t" + e.was + "\n";
-  text += std::string(kEnd) + "\t" + std::to_string(j.entries.size()) + "\t" + SumOf(text) + "\n";
-  if (j.undoing) text += UndoingLine(j) + "\n";
-  const std::string temp = ospath::JoinNative(aside, kJournalTemp);
-  ::unlink(temp.c_str());
-  UniqueFd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-  if (!fd || !posix_io::WriteAll(fd.get(), text) || ::fsync(fd.get()) != 0 || !fd.Close()) {
-    const posix_io::KeepErrno keep;
-    ::unlink(temp.c_str());
-    return false;
-  }
-  if (::rename(temp.c_str(), ospath::JoinNative(aside, kJournal).c_str()) != 0) {
-    const posix_io::KeepErrno keep;
-    ::unlink(temp.c_str());
-    return false;
-  }
-  j.withSums = true;
-  j.length = static_cast<off_t>(text.size());
-  return SyncFolder(aside);
-}
-
-// A decision, on disk before it is acted on: one line written after the
-// journal's whole bytes (what a cut left of a line before goes), synced.
-// A cut while it is written leaves a line without its end, which the
-// reader takes for one never written.
-bool AppendToJournal(const std::string& aside, Journal& j) {
-  const UniqueFd fd(::open(ospath::JoinNative(aside, kJournal).c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
-  const std::string line = UndoingLine(j) + "\n";
-  if (!fd || ::ftruncate(fd.get(), j.length) != 0 || ::lseek(fd.get(), j.length, SEEK_SET) != j.length ||
-      !posix_io::WriteAll(fd.get(), line) || ::fdatasync(fd.get()) != 0)
-    return false;
-  j.length += static_cast<off_t>(line.size());
-  j.undoing = true;
-  return true;
-}
-
-// The journal as written, or nothing when it is not one whole journal of
-// ours (its checksums hold, where it has them), with paths only where a
-// restore puts them.
-std::optional<Journal> ReadJournal(const std::string& aside) {
-  const UniqueFd fd(
-      ::open(ospath::JoinNative(aside, kJournal).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-  if (!fd) return std::nullopt;
-  const posix_io::StatResult st = posix_io::Fstat(fd.get());
-  if (!st || !S_ISREG(st.st.st_mode) || st.st.st_size > kJournalLimit) return std::nullopt;
-  std::string text;
-  char buf[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd.get(), buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return std::nullopt;
-    if (n == 0) break;
-    text.append(buf, static_cast<size_t>(n));
-    if (text.size() > static_cast<size_t>(kJournalLimit)) return std::nullopt;
-  }
-  Journal j;
-  // A last line without its end was cut while it was appended.
-  const size_t lastEnd = text.find_last_of('\n');
-  j.length = lastEnd == std::string::npos ? 0 : static_cast<off_t>(lastEnd + 1);
-  text.erase(lastEnd == std::string::npos ? 0 : lastEnd);
-  const std::vector<std::string> lines = tools::Split(text, '\n');
-  if (lines.size() < 2) return std::nullopt;
-  if (lines[0] == kHeaderWithoutSums)
-    j.withSums = false;
-  else if (lines[0] != kHeader)
-    return std::nullopt;
-  size_t i = 1, planBytes = lines[0].size() + 1;
-  for (; i < lines.size() && lines[i].rfind(std::string(kEnd) + "\t", 0) != 0; ++i) {
-    planBytes += lines[i].size() + 1;
-    const std::vector<std::string> f = tools::Split(lines[i], '\t');
-    if (f.size() != 5) return std::nullopt;
-    Entry e;
-    const auto target = Unescape(f[0]), unpacked = Unescape(f[1]);
-    const auto kept = f[2] == kNothing ? std::optional<std::string>("") : Unescape(f[2]);
-    if (!target || !unpacked || !kept || !OneComponent(*target) || !UnpackedPlace(*unpacked) ||
-        (!kept->empty() && !InSub(*kept, kKeptSub)) || !IdentityText(f[3]) || f[3] == kNothing ||
-        !IdentityText(f[4]) || kept->empty() != (f[4] == kNothing))
-      return std::nullopt;
-    e.target = *target;
-    e.unpacked = *unpacked;
-    e.kept = *kept;
-    e.now = f[3];
-    e.was = f[4];
-    j.entries.push_back(std::move(e));
-  }
-  std::string end = std::string(kEnd) + "\t" + std::to_string(j.entries.size());
-  if (j.withSums) end += "\t" + SumOf(std::string_view(text).substr(0, planBytes));
-  if (i >= lines.size() || lines[i] != end) return std::nullopt;
-  for (++i; i < lines.size(); ++i) {
-    if (lines[i] != UndoingLine(j)) return std::nullopt;
-    j.undoing = true;
-  }
-  return j;
-}
 
 // The steps on one entry, each one safe to take again after a cut, each
 // one judged by the bytes it finds.
@@ -324,12 +79,15 @@ class Steps {
 
   // Whether the restore can go on to its end from here: the file in place
   // is the new one, or it is the old one, the new one waits and what is
-  // kept of the old one (if anything yet) is it.
+  // kept of the old one (if anything yet) is it.  A look that fails tells
+  // nothing, and nothing goes on from it.
   bool CanFinish(const Entry& e) const {
     const std::string id = Identity(Target(e));
     if (IsNew(id, e)) return true;
     if (!IsOld(id, e) || !UnpackedWhole(e)) return false;
-    return e.kept.empty() || !posix_io::Lstat(InAside(e.kept)) || KeptWhole(e);
+    if (e.kept.empty()) return true;
+    const std::string kept = Identity(InAside(e.kept));
+    return kept == kNothing || IsOld(kept, e);
   }
 
   // The replaced file kept aside: a second name for it, or where the
@@ -371,27 +129,59 @@ class Steps {
     return Keep(e) && (e.kept.empty() || KeptWhole(e)) && Move(e);
   }
 
-  // Puts back one entry.  False when the file in place is neither the new
-  // one nor the old one, or the old one is not whole aside: its copy then
-  // stays where it is.
-  bool Back(const Entry& e) const {
+  // What putting back one entry came to.
+  enum class Back {
+    Done,         // the file is as it was before
+    LeftAsFound,  // never replaced, it was changed meanwhile: left so
+    Changed,      // placed, it was changed since, or its copy from before was
+    Failed,       // a look or a move failed
+  };
+
+  // Puts back one entry.  A file in place that is neither the new one nor
+  // the old one, or an old one not whole aside, stays where it is, and so
+  // does its copy.
+  Back PutBack(const Entry& e) const {
     const std::string id = Identity(Target(e));
-    if (IsOld(id, e)) return true;
-    if (e.was == kNothing) return IsNew(id, e) && (::unlink(Target(e).c_str()) == 0 || errno == ENOENT);
-    if (!IsNew(id, e) && id != kNothing) return false;
-    return KeptWhole(e) && ::rename(InAside(e.kept).c_str(), Target(e).c_str()) == 0;
+    if (IsOld(id, e)) return Back::Done;
+    if (!IsNew(id, e)) {
+      // Its new copy still waits where the unpacking put it: the restore
+      // never replaced the file, and what is in place now is none of its.
+      const posix_io::StatResult waiting = posix_io::Lstat(InAside(e.unpacked));
+      if (waiting) return id.empty() ? Back::Done : Back::LeftAsFound;
+      if (waiting.err != ENOENT || id.empty()) return Back::Failed;
+      if (id != kNothing) return Back::Changed;
+    }
+    // A file new to the folder goes.
+    if (e.was == kNothing)
+      return ::unlink(Target(e).c_str()) == 0 || errno == ENOENT ? Back::Done : Back::Failed;
+    const std::string kept = Identity(InAside(e.kept));
+    if (!IsOld(kept, e)) return kept.empty() ? Back::Failed : Back::Changed;
+    return ::rename(InAside(e.kept).c_str(), Target(e).c_str()) == 0 ? Back::Done : Back::Failed;
   }
 
-  // Puts back every entry, the last first.  False when one could not be.
-  bool Undo(const std::vector<Entry>& entries) const {
-    bool ok = true;
+  // Puts back every entry, the last first.
+  Undone Undo(const std::vector<Entry>& entries) const {
+    Undone u;
     pump::Pacer pacer;
     for (size_t i = entries.size(); i-- > 0;) {
       pacer.Tick();
-      ok = Step(PlaceStep::PuttingBack, i) && Back(entries[i]) && ok;
+      errno = 0;
+      const Back b = Step(PlaceStep::PuttingBack, i) ? PutBack(entries[i]) : Back::Failed;
+      if (b == Back::LeftAsFound) u.leftAsFound.push_back(entries[i].target);
+      if (b == Back::Done || b == Back::LeftAsFound) continue;
+      u.whole = false;
+      // What no later start can mend tells more than what one may.
+      if (b == Back::Changed && u.cause != Cause::Changed) {
+        u.cause = Cause::Changed;
+        u.changed = entries[i].target;
+      } else if (b == Back::Failed && u.cause == Cause::None) {
+        u.cause = Cause::Failed;
+        u.error = errno;
+      }
     }
+    std::reverse(u.leftAsFound.begin(), u.leftAsFound.end());
     SyncFolder(dir_);
-    return ok;
+    return u;
   }
 
   // The aside folder goes once the suite folder is whole: renamed first,
@@ -409,6 +199,10 @@ class Steps {
       SyncFolder(dir);
     }
     if (!Step(PlaceStep::Cleaning)) return false;
+    // Nothing in it is needed any more: a folder of this user's that may
+    // not be listed (0300) is made so first.
+    if (const posix_io::StatResult st = posix_io::Lstat(done); st && S_ISDIR(st.st.st_mode))
+      ::chmod(done.c_str(), 0700);
     std::error_code ec;
     fs::remove_all(done, ec);
     return !fs::exists(fs::symlink_status(done, ec));
@@ -459,16 +253,20 @@ std::map<std::pair<dev_t, ino_t>, HeldMark>& Marks() {
 }
 
 // The aside folders (".restaurar-*"), and what is left of those done
-// (".restaurado-*"), in the folder, in order of name.
-std::vector<std::string> AsideFolders(const std::string& dir) {
+// (".restaurado-*"), in the folder, in order of name; nothing (errno set)
+// when the folder could not be listed.
+std::optional<std::vector<std::string>> AsideFolders(const std::string& dir) {
   std::vector<std::string> asides;
   posix_io::DirHandle d(dir.c_str());
-  while (d)
-    if (const dirent* e = d.Next(); !e)
-      break;
-    else if (std::string name = e->d_name;
-             name.rfind(kAsidePrefix, 0) == 0 || name.rfind(kDonePrefix, 0) == 0)
+  if (!d) return std::nullopt;
+  for (;;) {
+    errno = 0;
+    const dirent* e = d.Next();
+    if (!e && errno != 0) return std::nullopt;
+    if (!e) break;
+    if (std::string name = e->d_name; name.rfind(kAsidePrefix, 0) == 0 || name.rfind(kDonePrefix, 0) == 0)
       asides.push_back(ospath::JoinNative(dir, name));
+  }
   std::sort(asides.begin(), asides.end());
   return asides;
 }
@@ -478,7 +276,10 @@ std::vector<std::string> AsideFolders(const std::string& dir) {
 RestoreMark::RestoreMark(const std::string& dir, std::chrono::milliseconds wait) {
   UniqueFd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   const posix_io::StatResult st = fd ? posix_io::Fstat(fd.get()) : posix_io::StatResult{};
-  if (!st) return;
+  if (!st) {
+    error_ = fd ? st.err : errno;
+    return;
+  }
   key_ = {st.st.st_dev, st.st.st_ino};
   {
     const std::lock_guard<std::mutex> lock(MarksMutex());
@@ -491,7 +292,10 @@ RestoreMark::RestoreMark(const std::string& dir, std::chrono::milliseconds wait)
   // flock marks go with their process: one that is ended leaves none.
   const auto end = std::chrono::steady_clock::now() + wait;
   while (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
-    if (errno != EWOULDBLOCK && errno != EINTR) return;
+    if (errno != EWOULDBLOCK && errno != EINTR) {
+      error_ = errno;
+      return;
+    }
     if (std::chrono::steady_clock::now() >= end) return;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
@@ -547,19 +351,35 @@ RecoveredRestore RecoverOne(const std::string& dir, const std::string& aside) {
   RecoveredRestore rec;
   rec.aside = aside;
   const Steps steps(dir, aside);
-  std::optional<Journal> journal = ReadJournal(aside);
-  if (!journal) {
-    // Without a journal it was cut before it was whole: no file has moved.
-    // One that is no whole journal of ours is acted on in no way.
-    if (posix_io::Lstat(ospath::JoinNative(aside, kJournal))) {
-      rec.kind = RecoveredRestore::Kind::Stuck;
-    } else {
+  const auto stuck = [&](Cause cause, int error = 0) {
+    rec.kind = RecoveredRestore::Kind::Stuck;
+    rec.cause = cause;
+    rec.error = error;
+    return rec;
+  };
+  JournalRead read;
+  if (Step(PlaceStep::ReadingJournal)) {
+    read = ReadJournal(aside);
+  } else {
+    read.status = JournalRead::Status::Unreadable;
+    read.error = EIO;
+  }
+  switch (read.status) {
+    case JournalRead::Status::Missing:
+      // Without a journal it was cut before it was whole: no file has moved.
       steps.Remove();
       rec.kind = RecoveredRestore::Kind::Unpacking;
-    }
-    return rec;
+      return rec;
+    case JournalRead::Status::Unreadable:
+      // What it did is unknown: everything stays as it is.
+      return stuck(Cause::Unreadable, read.error);
+    case JournalRead::Status::NotOurs:
+      // One that is no whole journal of ours is acted on in no way.
+      return stuck(Cause::NotOurs);
+    case JournalRead::Status::Ok:
+      break;
   }
-  Journal& j = *journal;
+  Journal& j = read.journal;
   rec.files = j.entries.size();
   bool undo = j.undoing;
   if (!undo) {
@@ -582,12 +402,17 @@ RecoveredRestore RecoverOne(const std::string& dir, const std::string& aside) {
   if (!undo) {
     rec.kind = RecoveredRestore::Kind::Finished;
     steps.Remove();
-  } else if (Step(PlaceStep::Undoing) && steps.Undo(j.entries)) {
-    rec.kind = RecoveredRestore::Kind::Undone;
-    steps.Remove();
-  } else {
-    rec.kind = RecoveredRestore::Kind::Stuck;
+    return rec;
   }
+  if (!Step(PlaceStep::Undoing)) return stuck(Cause::Failed);
+  Undone u = steps.Undo(j.entries);
+  rec.leftAsFound = std::move(u.leftAsFound);
+  if (!u.whole) {
+    rec.changed = u.changed;
+    return stuck(u.cause, u.error);
+  }
+  rec.kind = RecoveredRestore::Kind::Undone;
+  steps.Remove();
   return rec;
 }
 
@@ -598,6 +423,15 @@ std::optional<RecoveredRestore> Settle(const std::string& dir, const std::string
   // Only a real folder of this user's: another user's restore is his
   // agent's to finish, and a link leads out of the folder.
   const posix_io::StatResult st = posix_io::Lstat(aside);
+  // One that cannot be looked at may be pending: it is left as it is.
+  if (!st && st.err != ENOENT) {
+    RecoveredRestore rec;
+    rec.aside = aside;
+    rec.kind = RecoveredRestore::Kind::Stuck;
+    rec.cause = Cause::Unreadable;
+    rec.error = st.err;
+    return rec;
+  }
   if (!st || !S_ISDIR(st.st.st_mode)) return std::nullopt;
   const bool done = fs::path(aside).filename().string().rfind(kDonePrefix, 0) == 0;
   if (st.st.st_uid != ::geteuid()) {
@@ -628,7 +462,14 @@ PlaceResult PlaceRestoredFiles(const std::string& dir, const std::string& aside,
     fs::remove_all(aside, ec);
     return r;
   };
+  const auto unreadable = [&](int error) {
+    fail("", error);
+    r.outcome = PlaceResult::Outcome::Unreadable;
+    r.journalFailed = false;
+    return r;
+  };
   const RestoreMark mark(dir);
+  if (!mark.held() && mark.error() != 0) return unreadable(mark.error());
   if (!mark.held()) {
     fail("");
     r.outcome = PlaceResult::Outcome::Busy;
@@ -636,9 +477,12 @@ PlaceResult PlaceRestoredFiles(const std::string& dir, const std::string& aside,
   }
   // An earlier restore cut short names the same files by their bytes: it
   // is made whole first, or this one would be taken for its own (the same
-  // backup holds the same bytes) and put back at the next start.
+  // backup holds the same bytes) and put back at the next start.  A folder
+  // that cannot be listed may hold one.
+  const std::optional<std::vector<std::string>> asides = AsideFolders(dir);
+  if (!asides) return unreadable(errno);
   const posix_io::StatResult own = posix_io::Lstat(aside);
-  for (const std::string& other : AsideFolders(dir)) {
+  for (const std::string& other : *asides) {
     if (const posix_io::StatResult st = posix_io::Lstat(other);
         other == aside || (own && st && st.st.st_dev == own.st.st_dev && st.st.st_ino == own.st.st_ino))
       continue;
@@ -744,7 +588,7 @@ PlaceResult PlaceRestoredFiles(const std::string& dir, const std::string& aside,
     r.outcome = PlaceResult::Outcome::NotPlaced;
     r.notPlaced = names[failed];
     // What could not be put back stays aside for the next start.
-    if (Step(PlaceStep::Undoing) && steps.Undo(journal.entries)) steps.Remove();
+    if (Step(PlaceStep::Undoing) && steps.Undo(journal.entries).whole) steps.Remove();
     return r;
   }
   steps.Remove();
@@ -757,11 +601,13 @@ std::vector<RecoveredRestore> RecoverRestores(const std::string& dir, std::chron
   std::vector<RecoveredRestore> found;
   // A start without any aside folder, nearly every one, neither takes the
   // mark nor waits for it.
-  if (AsideFolders(dir).empty()) return found;
+  // A folder that cannot be listed is left as it is: nothing in it is
+  // acted on.
+  if (const auto asides = AsideFolders(dir); !asides || asides->empty()) return found;
   const RestoreMark mark(dir, wait);
   if (!mark.held()) return found;
   // Listed again: a restore that held the mark meanwhile may have left one.
-  for (const std::string& aside : AsideFolders(dir))
+  for (const std::string& aside : AsideFolders(dir).value_or(std::vector<std::string>{}))
     if (std::optional<RecoveredRestore> rec = Settle(dir, aside, nullptr)) found.push_back(std::move(*rec));
   return found;
 }

@@ -19,7 +19,10 @@
 // back what it had replaced; its own finishing or putting back, cut short
 // in turn, is taken up by the next start the same way.  A copy of a
 // replaced file is never removed while a file in place is not known to be
-// the new one or the old one.  The aside folder goes once the folder is
+// the new one or the old one, nor an aside folder whose journal could not
+// be read for any reason but "no such file".  A file the restore never
+// replaced (its new copy still waits) is not put back over what was made
+// of it meanwhile.  The aside folder goes once the folder is
 // wholly one or the other, renamed first so that what is left of it is
 // known for done.  A new placing first settles, as a start would, every
 // restore cut short in the folder, and refuses while one stays pending:
@@ -51,10 +54,12 @@ struct RestoredFile {
 
 struct PlaceResult {
   enum class Outcome {
-    Placed,     // every ordinary file took its place
-    NotPlaced,  // one could not; the suite folder is as it was
-    Busy,       // another process places files in the folder now
-    Pending,    // an earlier restore is pending there; nothing was placed
+    Placed,      // every ordinary file took its place
+    NotPlaced,   // one could not; the suite folder is as it was
+    Busy,        // another process places files in the folder now
+    Pending,     // an earlier restore is pending there; nothing was placed
+    Unreadable,  // the folder could not be read (`error`): whether one is
+                 // pending there is unknown; nothing was placed
   };
   Outcome outcome = Outcome::NotPlaced;
   size_t placed = 0;
@@ -93,7 +98,8 @@ using PrepareFile = std::function<bool(const std::string& target, const std::str
 // in place.  The aside folder is removed at the end, unless putting back
 // failed too: it then keeps the replaced files for the next start.  Every
 // other restore cut short in the folder is finished or undone first; when
-// one cannot be (or is another user's), nothing is placed (Pending).
+// one cannot be (or is another user's), nothing is placed (Pending), nor
+// where the folder cannot be read to know whether one is (Unreadable).
 PlaceResult PlaceRestoredFiles(const std::string& dir, const std::string& aside,
                                const std::vector<RestoredFile>& files, const PrepareFile& prepare = {});
 
@@ -108,6 +114,23 @@ struct RecoveredRestore {
   Kind kind = Kind::Unpacking;
   size_t files = 0;   // files of the restore (Finished, Undone)
   std::string aside;  // the aside folder
+  // What keeps one Stuck.
+  enum class Cause {
+    None,
+    Unreadable,  // its journal or its folder could not be read: nothing was acted on
+    NotOurs,     // its journal is no whole journal of ours
+    Changed,     // a file (`changed`) or its copy from before changed meanwhile
+    Failed,      // the system refused a step (`error`, 0 where it told none)
+  };
+  Cause cause = Cause::None;
+  int error = 0;
+  std::string changed;  // native name in the suite folder
+  // Undone: the files this restore never replaced that were changed
+  // meanwhile, left as they are (native names).
+  std::vector<std::string> leftAsFound;
+  // Whether a later start may get further: what stopped this one was the
+  // system's refusal, not what it found.
+  bool LaterStartMayDoMore() const { return cause == Cause::Unreadable || cause == Cause::Failed; }
 };
 
 // Finishes or undoes every restore cut short in the folder, from the aside
@@ -126,10 +149,14 @@ class RestoreMark {
   RestoreMark(const RestoreMark&) = delete;
   RestoreMark& operator=(const RestoreMark&) = delete;
   bool held() const { return held_; }
+  // Why it is not held when the folder could not be opened or marked (the
+  // system's error number); 0 when another process holds it.
+  int error() const { return error_; }
 
  private:
   std::pair<dev_t, ino_t> key_{};
   bool held_ = false;
+  int error_ = 0;
 };
 
 // True while some process (this one included) holds the folder's mark.
@@ -141,6 +168,7 @@ bool RestoreRunsIn(const std::string& dir);
 // refusing disk would.  An empty function restores the default.
 enum class PlaceStep {
   WritingJournal,  // every file unpacked and checked, the journal not yet written
+  ReadingJournal,  // a start's recovery about to read the journal (false: it reads as an I/O error)
   KeptAside,       // every replaced file aside, none moved yet
   Moving,
   AllPlaced,  // before the aside folder goes

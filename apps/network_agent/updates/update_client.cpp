@@ -93,11 +93,9 @@ bool UpdateClient::UpdateIfIsPossible(const std::string& Empresa, const std::str
     lastFailure_ = win1252::FromUtf8("el nombre de fichero no es válido");
     return false;
   }
-  // A program that lies here without its run bits is not installed yet.
-  const std::string version = ForceDownload ? "0"
-                              : updates::ProgramLacksRunBits(FileName, native)
-                                  ? "0.0.0.0"
-                                  : AddsShell::File_GetVersion(local);
+  // A program that lies here is installed, whatever mode its owner gave
+  // it: up to date by its version, as any file.
+  const std::string version = ForceDownload ? "0" : AddsShell::File_GetVersion(local);
   const std::string url = updates::GetFileUrl(Server(), Empresa, Group, PCName, FileName, version);
   agentui::SetTag(ctx_.LabelAvance, FileName);
 
@@ -121,9 +119,9 @@ bool UpdateClient::UpdateIfIsPossible(const std::string& Empresa, const std::str
     updates::EndProgramsRunningFrom(native);
     AddsDateTime::DateTime_PausaTimer(2);
   }
-  // Written whole with all it must hold (Quorvin.ini, under any spelling,
-  // this installation's fingerprints; a new program its run bits) before
-  // it takes the old file's place.
+  // Written whole with all it must hold (this installation's Quorvin.ini,
+  // whatever path reaches it, its fingerprints; a new program its run
+  // bits) before it takes the old file's place.
   return updates::PlaceUpdatedFile(ctx_.SuiteFolder, FileName, native, answer.body, lastFailure_);
 }
 
@@ -156,26 +154,31 @@ bool UpdateClient::DownloadAndRun(const std::string& FileName, const std::string
   } else {
     FileTransfer_Finished = false;
     FileTransfer_Success = false;
+    // A program downloaded to be run is new here: it is placed runnable.
+    downloadingProgram_ = !NoRun;
     const bool started = transfer_->StartTransfer(FileName, url, 1, target);
     if (!started) lastFailure_ = win1252::FromUtf8("no pudo empezar la descarga de ") + url;
     while (started && !FileTransfer_Finished) {
       pump::ProcessEvents();
       pump::Sleep(5);
     }
+    downloadingProgram_ = false;
   }
 
   if (!NoRun && FileTransfer_Success) {
     const std::string native = ospath::Native(target);
     const std::string name = ospath::FromNative(fs::path(native).filename().string());
+    // A program that was there keeps the mode its owner set: one he left
+    // without run bits is not run, and the user is told.
     std::string refusal;
-    if (!updates::IsTrustedProgram(ctx_.SuiteFolder, native, name, refusal)) {
-      const bool automatic = ctx_.actualizacion_automatica && ctx_.actualizacion_automatica();
-      if (!automatic) ui::MessageBox(ctx_.window, refusal, ui::MsgButtons::Ok, ui::MsgIcon::Critical);
-    } else {
-      if (const posix_io::StatResult st = posix_io::Stat(native); st)
-        ::chmod(native.c_str(), (st.st.st_mode & 07777) | S_IXUSR);
+    const std::string program = updates::ProgramToStart(target, name, refusal);
+    if (!program.empty() && updates::IsTrustedProgram(ctx_.SuiteFolder, program, name, refusal)) {
       std::string limit = "120";
       AddsUi::Win_RunAppAndWait("\"" + target + "\" " + CommandLine, 1, limit);
+    } else {
+      const bool automatic = ctx_.actualizacion_automatica && ctx_.actualizacion_automatica();
+      if (!automatic && !refusal.empty())
+        ui::MessageBox(ctx_.window, refusal, ui::MsgButtons::Ok, ui::MsgIcon::Critical);
     }
   }
   return FileTransfer_Success;
@@ -219,7 +222,8 @@ void UpdateClient::FileTransfer_FileReadComplete(const std::string& /*strFileKey
       updates::EndProgramsRunningFrom(target);
       AddsDateTime::DateTime_PausaTimer(1.5);
     }
-    FileTransfer_Success = !target.empty() && updates::ReplaceWithCopy(AsyncProp.Value, target);
+    FileTransfer_Success =
+        !target.empty() && updates::ReplaceWithCopy(AsyncProp.Value, target, downloadingProgram_);
     if (!FileTransfer_Success) lastFailure_ = win1252::FromUtf8("no pudo guardarse lo descargado");
     fs::remove(AsyncProp.Value, ec);
   } else {

@@ -71,4 +71,6 @@ class UpdateClient {
   CSAsyncTransfer* transfer_;
   SocketXCtl ownSocket_;
   std::string lastFailure_;
+  // The download under way brings a program to run (DownloadAndRun).
+  bool downloadingProgram_ = false;
 };

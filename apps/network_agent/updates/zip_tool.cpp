@@ -21,6 +21,7 @@
 #include "core/base/posix_io.h"
 #include "core/base/spawn.h"
 #include "core/base/win1252.h"
+#include "core/files/os_file.h"
 #include "core/files/os_path.h"
 #include "core/files/shown_path.h"
 
@@ -91,6 +92,19 @@ std::string WriteCause(int error) {
       return ": no tiene permiso para escribir en ella";
     case EROFS:
       return ": el disco es de solo lectura";
+    case EIO:
+      return ": error de entrada/salida del disco";
+    default:
+      return "";
+  }
+}
+
+// The same for the suite folder, that could not be opened or listed.
+std::string FolderReadCause(int error) {
+  switch (error) {
+    case EACCES:
+    case EPERM:
+      return ": no tiene permiso para leerla";
     case EIO:
       return ": error de entrada/salida del disco";
     default:
@@ -319,7 +333,13 @@ bool ZipTool::Extract(const std::string& archive, const std::string& folder,
 
   // The folder's restore mark is held from before the aside folder exists,
   // so that no other process's start takes it for a restore cut short.
+  // A folder that cannot be read could hold a restore still pending: no
+  // other one goes into it.
+  const auto folderNotRead = [&](int error) {
+    return refuse("No pudo leerse la carpeta del sistema " + shownFolder() + FolderReadCause(error) + ".");
+  };
   const RestoreMark mark(dir);
+  if (!mark.held() && mark.error() != 0) return folderNotRead(mark.error());
   if (!mark.held()) return refuse(kAnotherRestore);
 
   // Only those files are unpacked, aside, each under its number in the
@@ -384,14 +404,21 @@ bool ZipTool::Extract(const std::string& archive, const std::string& folder,
   // The restored Quorvin.ini keeps this installation's fingerprints: they
   // are written into its unpacked copy before anything is recorded, so the
   // file placed is already the one that stays, and no cut can leave the
-  // archive's in its place.
+  // archive's in its place.  It is known by what it is: the file that the
+  // suite's Quorvin.ini is (a link to another file of the folder leads
+  // there), or a name of it in any letter case.
+  const std::string installedIni = ospath::Native(QuorvinIni(folder));
   std::string fingerprintsIni;
   TrustedLinesFailure fingerprints;
   const auto keepFingerprints = [&](const std::string& target, const std::string& unpacked) {
-    if (!win1252::EqualsNoCase(ospath::FromNative(fs::path(target).filename().string()), "Quorvin.ini"))
-      return true;
-    if (KeepTrustedLinesOf(target, unpacked, &fingerprints)) return true;
-    fingerprintsIni = ospath::FromNative(fs::path(target).filename().string());
+    const std::string name = fs::path(target).filename().string();
+    osfile::FilePlace place;
+    const std::optional<bool> settings =
+        osfile::PlaceOfEntry(dir, name, place) ? IsInstallationSettings(folder, place) : std::nullopt;
+    if (settings && !*settings) return true;
+    if (settings && KeepTrustedLinesOf(installedIni, unpacked, &fingerprints)) return true;
+    if (!settings) fingerprints = {TrustedLinesFailure::Step::ReadingInstalled, errno};
+    fingerprintsIni = ospath::FromNative(name);
     return false;
   };
   const PlaceResult placing = PlaceRestoredFiles(dir, aside, files, keepFingerprints);
@@ -410,10 +437,11 @@ bool ZipTool::Extract(const std::string& archive, const std::string& folder,
     return refuse("El fichero " + named(fingerprintsIni) + " del archivo " + win1252::ToUtf8(shown) +
                   " no pudo leerse una vez descomprimido en la carpeta del sistema.");
   if (!fingerprintsIni.empty())
-    return refuse("El fichero " + named(fingerprintsIni) +
+    return refuse("El fichero " + named(ospath::FromNative(fs::path(installedIni).filename().string())) +
                   " de la carpeta del sistema no pudo leerse, y sin él no se conservarían las huellas de los "
                   "programas verificados de esta instalación.");
   if (placing.outcome == PlaceResult::Outcome::Busy) return refuse(kAnotherRestore);
+  if (placing.outcome == PlaceResult::Outcome::Unreadable) return folderNotRead(placing.error);
   if (placing.outcome == PlaceResult::Outcome::Pending) {
     const std::string kept = win1252::ToUtf8(ospath::ShownNativePath(placing.pending));
     if (placing.pendingOthers)

@@ -289,3 +289,90 @@ TEST_F(FailedAppendTest, AFailedAppendCutsBackWhatItWrote) {
 }
 
 }  // namespace
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class FilePlaceTest : public TempDirTest {};
+
+// A save is known by the file it reaches: every path that leads to one
+// file names one place, whatever links or names are on its way.
+TEST_F(FilePlaceTest, EveryPathToOneFileNamesOnePlaceAndALookThatFailsTellsNothing) {
+  fs::create_directories(Path("dir/sub"));
+  fs::create_directories(Path("otra"));
+  WriteBytes(Path("dir/Quorvin.ini"), "q");
+  WriteBytes(Path("dir/Otro.ini"), "o");
+  fs::create_directory_symlink(".", Path("dir/Enlace"));
+  fs::create_symlink("../Quorvin.ini", Path("dir/sub/Quorvin.ini"));
+  fs::create_symlink(Path("dir/Quorvin.ini"), Path("otra/cadena1"));
+  fs::create_symlink("cadena1", Path("otra/cadena2"));
+  fs::create_hard_link(Path("dir/Quorvin.ini"), Path("otra/Copia.ini"));
+  fs::create_symlink("Nuevo.ini", Path("dir/Pendiente.ini"));  // leads nowhere yet
+  osfile::FilePlace quorvin, nuevo;
+  ASSERT_TRUE(osfile::PlaceOfSave(Path("dir/Quorvin.ini"), quorvin));
+  EXPECT_TRUE(quorvin.there);
+  ASSERT_TRUE(osfile::PlaceOfSave(Path("dir/Nuevo.ini"), nuevo));
+  EXPECT_FALSE(nuevo.there);
+  const struct {
+    std::string path;
+    const osfile::FilePlace* same;  // the place it names, or none of the two
+  } cases[] = {
+      {Path("dir/Quorvin.ini"), &quorvin},     {Path("dir/Enlace/Quorvin.ini"), &quorvin},
+      {Path("dir/sub/Quorvin.ini"), &quorvin}, {Path("dir/Enlace/sub/Quorvin.ini"), &quorvin},
+      {Path("otra/cadena2"), &quorvin},        {Path("otra/Copia.ini"), &quorvin},
+      {Path("dir/Pendiente.ini"), &nuevo},     {Path("dir/Enlace/Nuevo.ini"), &nuevo},
+      {Path("dir/Otro.ini"), nullptr},         {Path("dir/QUORVIN.INI"), nullptr},
+      {Path("dir/sub/Otro.ini"), nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    osfile::FilePlace place;
+    ASSERT_TRUE(osfile::PlaceOfSave(c.path, place));
+    EXPECT_EQ(place.SameFileAs(quorvin), c.same == &quorvin);
+    EXPECT_EQ(place.SameFileAs(nuevo), c.same == &nuevo);
+    // The save itself replaces the file of that place.
+    osfile::AtomicFile file;
+    ASSERT_TRUE(file.OpenNative(c.path));
+    osfile::FilePlace saved;
+    ASSERT_TRUE(file.Place(saved));
+    EXPECT_TRUE(saved.SameFileAs(place));
+    EXPECT_EQ(saved.there, place.there);
+  }
+  // A rename puts its file at the entry itself: a link there is replaced,
+  // not the file it names.
+  osfile::FilePlace entry;
+  ASSERT_TRUE(osfile::PlaceOfEntry(Path("dir/sub"), "Quorvin.ini", entry));
+  EXPECT_FALSE(entry.SameFileAs(quorvin));
+  ASSERT_TRUE(osfile::PlaceOfEntry(Path("dir/Enlace"), "Quorvin.ini", entry));
+  EXPECT_TRUE(entry.SameFileAs(quorvin));
+  EXPECT_FALSE(osfile::PlaceOfEntry(Path("dir"), "sub/Quorvin.ini", entry));
+
+  // What cannot be told is no place: a loop, nothing to name, a folder
+  // on the way that is missing, and (as another user) one that may not be
+  // looked into.
+  fs::create_symlink("bucle2", Path("otra/bucle1"));
+  fs::create_symlink("bucle1", Path("otra/bucle2"));
+  osfile::FilePlace none;
+  EXPECT_FALSE(osfile::PlaceOfSave(Path("otra/bucle1"), none));
+  EXPECT_EQ(errno, ELOOP);
+  EXPECT_FALSE(osfile::PlaceOfSave("", none));
+  EXPECT_FALSE(osfile::PlaceOfSave(Path("falta/Quorvin.ini"), none));
+  EXPECT_EQ(errno, ENOENT);
+  if (::geteuid() != 0) return;
+  fs::permissions(dir_, fs::perms::owner_all | fs::perms::others_exec);
+  fs::create_directories(Path("cerrada"));
+  WriteBytes(Path("cerrada/Quorvin.ini"), "q");
+  fs::permissions(Path("cerrada"), fs::perms::owner_all | fs::perms::others_read);
+  const std::optional<std::string> out = testing_support::RunInChild(
+      [&] {
+        osfile::FilePlace p;
+        const bool told = osfile::PlaceOfSave(Path("cerrada/Quorvin.ini"), p);
+        return told ? std::string("told") : std::to_string(errno);
+      },
+      {.asOtherUser = true});
+  ASSERT_TRUE(out.has_value());
+  EXPECT_EQ(*out, std::to_string(EACCES));
+}
+
+}  // namespace

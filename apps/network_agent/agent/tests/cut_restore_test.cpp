@@ -57,6 +57,11 @@ TEST_F(CutRestoreTest, TheStartFinishesOrUndoesARestoreCutShortAndSaysWhichBefor
     // "g00000.ini"): nothing is acted on, everything is kept as the cut
     // left it, and the box says where ("{aparte}").
     bool damaged = false;
+    // Its journal's read fails as on a failing disk: the same, and a later
+    // start tries again.
+    bool unreadable = false;
+    // A file still to place, edited by the user before the start.
+    std::string edited = "";
   } cases[] = {
       {"cut half-way",
        {PlaceStep::Moving, 120},
@@ -84,10 +89,36 @@ TEST_F(CutRestoreTest, TheStartFinishesOrUndoesARestoreCutShortAndSaysWhichBefor
        {PlaceStep::Moving, 120},
        false,
        false,
-       "La última recuperación de la configuración se interrumpió y no pudo completarse ni deshacerse. Los "
-       "ficheros anteriores se conservan en {aparte}; Quorvin lo intentará de nuevo al iniciarse.",
+       "La última recuperación de la configuración se interrumpió y no pudo completarse ni deshacerse: su "
+       "registro está dañado. Los ficheros anteriores se conservan en {aparte}. Mientras esa carpeta exista "
+       "no "
+       "se restaura otra configuración: cuando ya no necesite esos ficheros, bórrela.",
        ui::MsgIcon::Warning,
        true},
+      {"cut half-way, its journal unreadable",
+       {PlaceStep::Moving, 120},
+       false,
+       false,
+       "La última recuperación de la configuración se interrumpió y no pudo completarse ni deshacerse: su "
+       "registro no pudo leerse (error de entrada/salida del disco), así que no se ha tocado ningún fichero, "
+       "y "
+       "lo que guardó se conserva en {aparte}. Quorvin lo intentará de nuevo al iniciarse; mientras tanto no "
+       "se restaura otra configuración.",
+       ui::MsgIcon::Warning,
+       false,
+       true},
+      {"cut half-way, a file still to place edited before the start",
+       {PlaceStep::Moving, 120},
+       false,
+       false,
+       "La última recuperación de la configuración se interrumpió mientras Quorvin ponía los ficheros en su "
+       "lugar, y no podía completarse. Se ha deshecho: los ficheros de configuración están como antes de la "
+       "recuperación, salvo f00190.ini, que la recuperación no llegó a cambiar y se modificó después: se ha "
+       "dejado como está. No se ha restaurado nada.",
+       ui::MsgIcon::Warning,
+       false,
+       false,
+       "f00190.ini"},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -112,23 +143,33 @@ TEST_F(CutRestoreTest, TheStartFinishesOrUndoesARestoreCutShortAndSaysWhichBefor
       journal[journal.find("f00000.ini")] ^= 1;
       WriteBytes(aside + "/diario", journal);
     }
+    if (!c.edited.empty()) {
+      // Still waiting: the unpacked copy was never moved over it.
+      ASSERT_EQ(ReadBytes(Native() + "/" + c.edited), r.before.at(c.edited).substr(5));
+      WriteBytes(Native() + "/" + c.edited, "editado a mano");
+    }
     const auto left = Restored(r);
     std::string says = c.says;
     if (const size_t at = says.find("{aparte}"); at != std::string::npos)
       says.replace(at, 8, win1252::ToUtf8(ospath::ShownNativePath(aside)));
     ui::MessageScript script({MsgResult::Ok});
+    if (c.unreadable)
+      updates::SetPlaceStepHook([](PlaceStep s, size_t) { return s != PlaceStep::ReadingJournal; });
     EXPECT_TRUE(NewWindow().Form_Load());
+    updates::SetPlaceStepHook({});
     ASSERT_EQ(script.shown().size(), 1u);
     EXPECT_EQ(script.shown()[0].text, W(says.c_str()));
     EXPECT_EQ(script.shown()[0].icon, c.icon);
     EXPECT_NE(Ini().find(ours), std::string::npos) << Ini();
     EXPECT_EQ(Ini().find("Vordane.exe"), std::string::npos) << Ini();
-    if (c.damaged) {
+    if (c.damaged || c.unreadable) {
       EXPECT_TRUE(Restored(r) == left);
       EXPECT_EQ(AsideFolders(Native()), std::vector<std::string>{aside});
       continue;
     }
-    EXPECT_TRUE(Restored(r) == Of(r, c.whole ? r.after : r.before));
+    std::map<std::string, std::string> expected = Of(r, c.whole ? r.after : r.before);
+    if (!c.edited.empty()) expected[c.edited] = "file:editado a mano";
+    EXPECT_TRUE(Restored(r) == expected);
     EXPECT_EQ(window_->CheckModoPC->isChecked(), c.whole);
     EXPECT_TRUE(AsideFolders(Native()).empty());
   }

@@ -503,15 +503,21 @@ TEST_F(MonitorTest, CompanyExchangeRunsOnlyWhenItsFingerprintIsTheOneKept) {
   };
   struct Case {
     std::string why, kept, logged;
+    std::filesystem::perms mode = std::filesystem::perms::owner_all;
   } cases[] = {
       {"nothing kept for it", "", "no tiene registrada su huella"},
       {"another program's fingerprint",
        "[Programas verificados]\r\nOstrevoExchange.exe=" + std::string(64, 'a') + "\r\n",
        "no coincide con la huella"},
+      // Vouched for, but its owner left it without run bits: it stays so.
+      {"left without run bits", vouched, "no tiene permiso de ejecuci",
+       std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+           std::filesystem::perms::group_read | std::filesystem::perms::others_read},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
     std::filesystem::remove_all(Path("Log"));
+    std::filesystem::permissions(Path("OstrevoExchange.exe"), c.mode);
     wnPrincipal& w = Start({}, "servidor", c.kept);
     int asked = 0;
     w.services().IsRunning = [&](const std::string&) {
@@ -524,9 +530,11 @@ TEST_F(MonitorTest, CompanyExchangeRunsOnlyWhenItsFingerprintIsTheOneKept) {
     ASSERT_EQ(lines.size(), 1u);  // told once, not at every run
     EXPECT_NE(lines[0].find("\tOstrevoExchange\t"), std::string::npos) << lines[0];
     EXPECT_NE(lines[0].find(c.logged), std::string::npos) << lines[0];
+    EXPECT_EQ(std::filesystem::status(Path("OstrevoExchange.exe")).permissions(), c.mode);
   }
   ::usleep(300000);
   EXPECT_FALSE(std::filesystem::exists(Path("exchange.log")));
+  std::filesystem::permissions(Path("OstrevoExchange.exe"), std::filesystem::perms::owner_all);
 
   // Vouched for, it starts; changed after that, it no longer does.
   wnPrincipal& w = Start({}, "servidor", vouched);

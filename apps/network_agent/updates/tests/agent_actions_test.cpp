@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,8 +23,10 @@
 #include "apps/network_agent/updates/restore_place.h"
 #include "apps/network_agent/updates/tests/update_test_support.h"
 #include "apps/network_agent/updates/zip_tool.h"
+#include "core/base/event_pump.h"
 #include "core/base/win1252.h"
 #include "core/files/shown_path.h"
+#include "test_support/child_run.h"
 #include "test_support/gui/message_box_keys.h"
 #include "test_support/scratch_log.h"
 #include "test_support/sibling_folders.h"
@@ -458,6 +461,186 @@ TEST_F(AgentActionsTest, ReplacingProgramStartsOnlyOutsideDevelopmentAndWhenTrus
   ASSERT_EQ(boxes.shown().size(), 3u);
   EXPECT_NE(boxes.shown()[1].text.find("Vordane.exe"), std::string::npos);
   EXPECT_NE(boxes.shown()[1].text.find("SHA-256"), std::string::npos);
+
+  // No file at all but a FIFO of that name: it is never opened, and the
+  // user is told.
+  fs::remove(SuiteNative("Vordane"));
+  ASSERT_EQ(::mkfifo(SuiteNative("Vordane.exe").c_str(), 0755), 0);
+  ui::MessageScript fifo({ui::MsgResult::Ok, ui::MsgResult::Ok, ui::MsgResult::Ok});
+  Run("Actualizar sistema por Internet");
+  ASSERT_EQ(fifo.shown().size(), 3u);
+  EXPECT_EQ(fifo.shown()[1].text, W("No se ejecutará Vordane.exe: no es un fichero."));
+  EXPECT_TRUE(fs::is_fifo(SuiteNative("Vordane.exe")));
+}
+
+// The server names this installation's Quorvin.ini by a path of its
+// own, then sends a replacing program whose fingerprint only its own copy
+// of the settings holds.  Whatever path reaches the file (a link to the
+// suite folder, a link to the file, the file that the settings' own link
+// leads to, another hard link, a name in capitals where there is none
+// yet), it keeps this installation's fingerprints alone, and the server's
+// program is placed but not started.
+TEST_F(AgentActionsTest,
+       SettingsNamedByAnyPathKeepThisInstallationsFingerprintsAndTheServersProgramNeverRuns) {
+  const std::string ours = std::string(64, 'a');
+  const std::string program = "#!/bin/sh\ntouch '" + Path("replaced") + "'\n";
+  WriteBytes(Path("vordane-del-servidor"), program);
+  const std::string theirs = updates::Sha256OfFile(Path("vordane-del-servidor"));
+  const struct {
+    std::string why, listed;
+    std::map<std::string, std::string> links;  // native name -> what it holds
+    std::string settings;                      // where this installation's settings lie ("": none)
+    std::string hardLink;                      // another name of that file
+  } cases[] = {
+      {"its own name", "Quorvin.ini", {}, "Quorvin.ini", ""},
+      {"through a link to the suite folder", "Enlace\\Quorvin.ini", {{"Enlace", "."}}, "Quorvin.ini", ""},
+      {"through a link to it",
+       "Datos\\Quorvin.ini",
+       {{"Datos/Quorvin.ini", "../Quorvin.ini"}},
+       "Quorvin.ini",
+       ""},
+      {"the file its own link leads to", "Ajustes.ini", {{"Quorvin.ini", "Ajustes.ini"}}, "Ajustes.ini", ""},
+      {"another hard link of it", "Copia.ini", {}, "Quorvin.ini", "Copia.ini"},
+      {"through a link, where there is none yet", "Enlace\\QUORVIN.INI", {{"Enlace", "."}}, "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    fs::remove_all(suite_);
+    fs::create_directories(suite_ + "/Instalables");
+    fs::remove(Path("replaced"));
+    if (!c.settings.empty())
+      WriteBytes(SuiteNative(c.settings),
+                 "[PCs]\r\nPC1=servidor\r\n[Programas verificados]\r\nVordane.exe=" + ours + "\r\n");
+    for (const auto& [name, to] : c.links) {
+      fs::create_directories(fs::path(SuiteNative(name)).parent_path());
+      fs::create_symlink(to, SuiteNative(name));
+    }
+    if (!c.hardLink.empty()) fs::create_hard_link(SuiteNative(c.settings), SuiteNative(c.hardLink));
+    setup_.lists["Ostrevo"] = c.listed + "\r\nVordane.exe\r\n";
+    setup_.files = {
+        {c.listed,
+         Offer("q", "[PCs]\r\nPC1=cliente\r\n[Programas verificados]\r\nVordane.exe=" + theirs + "\r\n")},
+        {"Vordane.exe", Offer("v", program)}};
+    Serve();
+    ui::MessageScript boxes({ui::MsgResult::Ok, ui::MsgResult::Ok, ui::MsgResult::Ok});
+    Run("Actualizar sistema por Internet");
+    EXPECT_EQ(Ini(updates::kTrustedSection, "Vordane.exe"), c.settings.empty() ? "-" : ours);
+    for (const auto& e : fs::recursive_directory_iterator(suite_)) {
+      if (e.is_regular_file()) {
+        EXPECT_EQ(ReadBytes(e.path().string()).find(theirs), std::string::npos) << e.path();
+      }
+    }
+    if (!c.settings.empty()) {
+      EXPECT_EQ(Ini("PCs", "PC1"), c.hardLink.empty() ? "cliente" : "servidor");
+    }
+    ::usleep(200000);
+    EXPECT_FALSE(fs::exists(Path("replaced")));
+    ASSERT_EQ(boxes.shown().size(), 3u);
+    EXPECT_EQ(boxes.shown()[1].text.rfind(W("No se ejecutará Vordane.exe: "), 0), 0u)
+        << boxes.shown()[1].text;
+    EXPECT_NE(boxes.shown()[1].text.find(c.settings.empty() ? "no tiene registrada" : "no coincide"),
+              std::string::npos)
+        << boxes.shown()[1].text;
+    EXPECT_EQ(boxes.shown()[2].text, kDone);
+  }
+}
+
+// A program that is here keeps the mode its owner set and is up to date
+// by its version, as any file: one left without run bits (the
+// administrator's replacing program at 0644, the user's own at 0444,
+// root's at 0644 that the user may not write) is neither fetched again
+// nor made runnable, and no update lists it as failed, however often it
+// runs; the replacing program left so is not started, and the user is
+// told.  Only a newer copy that the user may not write is listed.
+TEST_F(AgentActionsTest, AProgramThatIsHereKeepsTheModeItsOwnerSetAndIsUpToDateByItsVersion) {
+  const bool root = ::geteuid() == 0;
+  const std::string current = "#!/bin/sh\nexit 3\n";  // its version: 0.0.0.17
+  const std::string newer = "#!/bin/sh\nexit 33\n";
+  const std::string refused =
+      W("No se ejecutará Vordane.exe: el fichero no tiene permiso de ejecución; se deja como está.");
+  const struct {
+    std::string why, name;
+    mode_t mode;
+    bool otherUser;  // the update runs as another user; the program is root's unless `own`
+    bool own;
+    bool newerServed;
+    std::vector<std::string> boxes;  // after the closing notice, before the end
+  } cases[] = {
+      {"the administrator's current replacing program at 0644",
+       "Vordane.exe",
+       0644,
+       false,
+       true,
+       false,
+       {refused}},
+      {"the user's own current program at 0444", "Pellamar.exe", 0444, true, true, false, {}},
+      {"root's current program at 0644", "Tessardo.exe", 0644, true, false, false, {}},
+      {"root's program at 0644 with a newer copy on the server",
+       "Tessardo.exe",
+       0644,
+       true,
+       false,
+       true,
+       {"No pudieron actualizarse los siguientes ficheros:\r\n\r\nTessardo.exe"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    if (c.otherUser && !root) {
+      std::cout << c.why << ": another user's update needs root to be run; not tried\n";
+      continue;
+    }
+    fs::remove_all(suite_);
+    fs::create_directories(suite_ + "/Instalables");
+    const std::string program = SuiteNative(c.name);
+    WriteBytes(program, current);
+    ::chmod(program.c_str(), c.mode);
+    WriteBytes(SuiteNative("Quorvin.ini"),
+               "[Programas verificados]\r\nVordane.exe=" + updates::Sha256OfFile(program) + "\r\n");
+    if (c.otherUser) {
+      fs::permissions(dir_, fs::perms::owner_all | fs::perms::others_exec);
+      for (const auto& e : fs::recursive_directory_iterator(suite_))
+        ASSERT_EQ(::chown(e.path().c_str(), testing_support::kOtherUser, testing_support::kOtherGroup), 0);
+      ASSERT_EQ(::chown(suite_.c_str(), testing_support::kOtherUser, testing_support::kOtherGroup), 0);
+      if (!c.own) {
+        ASSERT_EQ(::chown(program.c_str(), 0, 0), 0);
+      }
+    }
+    struct stat before {};
+    ASSERT_EQ(::stat(program.c_str(), &before), 0);
+    setup_.lists["Ostrevo"] = c.name + "\r\n";
+    setup_.files = {{c.name, Offer("p", c.newerServed ? newer : current, "version")}};
+    Serve();
+    const size_t asked = Requests().size();
+    for (int run = 1; run <= 2; ++run) {
+      SCOPED_TRACE(run);
+      const std::optional<std::string> shown = testing_support::RunInChild(
+          [&] {
+            pump::SetEventPump({});
+            ui::MessageScript boxes({ui::MsgResult::Ok, ui::MsgResult::Ok, ui::MsgResult::Ok});
+            Run("Actualizar sistema por Internet");
+            std::string all;
+            for (const auto& b : boxes.shown()) all += b.text.substr(0, b.text.find("\r\n\r\nPuede")) + "|";
+            return all;
+          },
+          {.asOtherUser = c.otherUser});
+      ASSERT_TRUE(shown.has_value());
+      std::string expected = kNotice + "|";
+      for (const auto& b : c.boxes) expected += b + "|";
+      EXPECT_EQ(*shown, expected + kDone + "|");
+      struct stat now {};
+      ASSERT_EQ(::stat(program.c_str(), &now), 0);
+      EXPECT_EQ(now.st_mode & 07777, c.mode);
+      EXPECT_EQ(now.st_uid, before.st_uid);
+      EXPECT_EQ(now.st_ino, before.st_ino);
+      EXPECT_EQ(ReadBytes(program), current);
+    }
+    // Asked by its own version each time, never as a missing file.
+    const auto r = Requests();
+    ASSERT_EQ(r.size(), asked + 4);
+    for (const size_t i : {asked + 1, asked + 3})
+      EXPECT_NE(r[i].find("&version=0%2E0%2E0%2E17"), std::string::npos) << r[i];
+    EXPECT_FALSE(fs::exists(Path("replaced")));
+  }
 }
 
 TEST_F(AgentActionsTest, BackupAndRestoreRoundTripThroughZipAndUnzip) {
@@ -1008,18 +1191,45 @@ TEST_F(ZipToolExtractTest, ANameStoredByADosToolIsReadInItsCodePageWhateverTheLo
   EXPECT_FALSE(fs::exists(Path("suite/A?.ini")));
 }
 
+// The restored Quorvin.ini keeps this installation's fingerprints,
+// whatever name of the archive lands on it: its own, in any letter case,
+// or the file that the installation's Quorvin.ini is a link to.
 TEST_F(AgentActionsTest, RestoredSettingsKeepThisInstallationsFingerprints) {
   const std::string kept = "Vordane.exe=" + std::string(64, 'a');
-  WriteBytes(SuiteNative("Quorvin.ini"),
-             "[PCs]\r\nPC1=servidor\r\n[Programas verificados]\r\n" + kept + "\r\n");
-  MakeZip(Path("ajeno.zip"), {{"Quorvin.ini", "[Programas verificados]\r\nVordane.exe=" +
-                                                  std::string(64, 'b') + "\r\n[PCs]\r\nPC1=cliente\r\n"}});
-  setup_.config = ServedFile{Path("ajeno.zip"), "ok"};
-  Serve();
-  Run("Recuperar configuración por Internet");
-  EXPECT_EQ(ReadBytes(SuiteNative("Quorvin.ini")),
-            "[PCs]\r\nPC1=cliente\r\n[Programas verificados]\r\n" + kept + "\r\n");
-  EXPECT_EQ(Ini("PCs", "PC1"), "cliente");
+  const std::string mine = "[PCs]\r\nPC1=servidor\r\n[Programas verificados]\r\n" + kept + "\r\n";
+  const std::string restored = "[PCs]\r\nPC1=cliente\r\n[Programas verificados]\r\n" + kept + "\r\n";
+  const struct {
+    std::string why, member;
+    std::string settings;  // where this installation's settings lie
+    std::string link;      // what Quorvin.ini leads to ("": it is the file)
+  } cases[] = {
+      {"its own name", "Quorvin.ini", "Quorvin.ini", ""},
+      {"in capitals", "QUORVIN.INI", "Quorvin.ini", ""},
+      {"the file its link leads to", "Ajustes.ini", "Ajustes.ini", "Ajustes.ini"},
+      {"its own name, a link to a file elsewhere", "Quorvin.ini", "otra/real.ini", "../otra/real.ini"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    fs::remove_all(suite_);
+    fs::remove_all(Path("otra"));
+    fs::create_directories(suite_ + "/Instalables");
+    fs::create_directories(Path("otra"));
+    const std::string settings =
+        c.settings.rfind("otra/", 0) == 0 ? Path(c.settings) : SuiteNative(c.settings);
+    WriteBytes(settings, mine);
+    if (!c.link.empty()) fs::create_symlink(c.link, SuiteNative("Quorvin.ini"));
+    MakeZip(Path("ajeno.zip"), {{c.member, "[Programas verificados]\r\nVordane.exe=" + std::string(64, 'b') +
+                                               "\r\n[PCs]\r\nPC1=cliente\r\n"}});
+    setup_.config = ServedFile{Path("ajeno.zip"), "ok"};
+    Serve();
+    ui::MessageScript boxes;
+    Run("Recuperar configuración por Internet");
+    EXPECT_TRUE(boxes.shown().empty()) << boxes.shown()[0].text;
+    EXPECT_EQ(Ini(updates::kTrustedSection, "Vordane.exe"), std::string(64, 'a'));
+    EXPECT_EQ(Ini("PCs", "PC1"), "cliente");
+    const std::string placed = c.link.rfind("../", 0) == 0 ? SuiteNative("Quorvin.ini") : settings;
+    EXPECT_EQ(ReadBytes(placed), restored);
+  }
 }
 
 TEST_F(AgentActionsTest, SecondRestoreDownloadsAgainAndNeverReusesTheFirstArchive) {

@@ -113,19 +113,32 @@ TEST_F(RestoreKillTest, TheRestoreKilledAtRandomThenTheStart) {
   }
 }
 
-// A restore killed half-way (the start finishes it) or killed half-way
-// with a file still to place lost (the start puts back).
+// A restore killed half-way (the start finishes it), killed half-way with
+// a file still to place lost (the start puts back), or with a file still
+// to place edited by the user (the start puts back, and keeps the edit).
 struct CutShort {
   const char* why;
   bool lose;
+  bool edit = false;
 };
-constexpr CutShort kCuts[] = {{"to be finished", false}, {"to be put back", true}};
+constexpr CutShort kCuts[] = {{"to be finished", false},
+                              {"to be put back", true},
+                              {"a file still to place edited: to be put back", false, true}};
 
-void CutHalfWay(const restore_kill::Restore& r, const std::string& suite, bool lose) {
+void CutHalfWay(const restore_kill::Restore& r, const std::string& suite, const CutShort& cut) {
   ASSERT_TRUE(restore_kill::RestoreKilledAt(r, suite, {PlaceStep::Moving, r.files / 2}));
   const auto asides = AsideFolders(suite);
   ASSERT_EQ(asides.size(), 1u);
-  if (lose) ASSERT_TRUE(restore_kill::LoseTheLastFileToPlace(asides[0]));
+  if (cut.lose) ASSERT_TRUE(restore_kill::LoseTheLastFileToPlace(asides[0]));
+  if (cut.edit) WriteBytes(suite + "/" + restore_kill::Brought(r).back(), "editado a mano");
+}
+
+// The restore as the start must leave it after such a cut: wholly new, or
+// wholly old but for the file the user edited.
+restore_kill::Restore Wanted(const restore_kill::Restore& r, const CutShort& cut) {
+  restore_kill::Restore w = r;
+  if (cut.edit) w.before[restore_kill::Brought(r).back()] = "file:editado a mano";
+  return w;
 }
 
 TEST_F(RestoreKillTest, EveryStepOfTheStartsRecoveryKilledThenASecondAndAThirdStart) {
@@ -134,8 +147,9 @@ TEST_F(RestoreKillTest, EveryStepOfTheStartsRecoveryKilledThenASecondAndAThirdSt
   const size_t last = r.files - 1, half = r.files / 2;
   for (const CutShort& cut : kCuts) {
     SCOPED_TRACE(cut.why);
-    std::vector<Point> points = {{PlaceStep::Cleaning}};
-    if (cut.lose) {
+    const restore_kill::Restore wanted = Wanted(r, cut);
+    std::vector<Point> points = {{PlaceStep::ReadingJournal}, {PlaceStep::Cleaning}};
+    if (cut.lose || cut.edit) {
       for (const size_t i : {last, half, half - 1, size_t{1}, size_t{0}})
         points.push_back({PlaceStep::PuttingBack, i});
       points.push_back({PlaceStep::Undoing});
@@ -147,14 +161,14 @@ TEST_F(RestoreKillTest, EveryStepOfTheStartsRecoveryKilledThenASecondAndAThirdSt
     for (const Point& p : points) {
       SCOPED_TRACE(static_cast<int>(p.step) * 100000 + static_cast<int>(p.index));
       Reset(suite, r);
-      CutHalfWay(r, suite, cut.lose);
+      CutHalfWay(r, suite, cut);
       {
         restore_kill::StoppedChild start([&] { return Recover(suite); }, p);
         ASSERT_TRUE(start.stopped());
         ASSERT_TRUE(start.Kill());
       }
-      EXPECT_EQ(StartTwice(suite, r), "");
-      EXPECT_EQ(Contents(suite), cut.lose ? r.before : r.after);
+      EXPECT_EQ(StartTwice(suite, wanted), "");
+      EXPECT_EQ(Contents(suite), cut.lose || cut.edit ? wanted.before : wanted.after);
     }
   }
 }
@@ -165,18 +179,19 @@ TEST_F(RestoreKillTest, TheStartsRecoveryKilledAtRandomThenASecondAndAThirdStart
   const restore_kill::Restore r = MakeRestore(suite, Path("work"), 300);
   for (const CutShort& cut : kCuts) {
     SCOPED_TRACE(cut.why);
+    const restore_kill::Restore wanted = Wanted(r, cut);
     Reset(suite, r);
-    CutHalfWay(r, suite, cut.lose);
+    CutHalfWay(r, suite, cut);
     const auto whole = restore_kill::TimeInChild([&] { return Recover(suite); });
     std::uniform_int_distribution<long> at(0, whole.count() * 11 / 10);
     for (int k = 0; k < 20; ++k) {
       Reset(suite, r);
-      CutHalfWay(r, suite, cut.lose);
+      CutHalfWay(r, suite, cut);
       const std::chrono::microseconds after(at(random));
       SCOPED_TRACE(after.count());
       restore_kill::KilledAfter([&] { return Recover(suite); }, after);
-      ASSERT_EQ(StartTwice(suite, r), "");
-      EXPECT_EQ(Contents(suite), cut.lose ? r.before : r.after);
+      ASSERT_EQ(StartTwice(suite, wanted), "");
+      EXPECT_EQ(Contents(suite), cut.lose || cut.edit ? wanted.before : wanted.after);
     }
   }
 }

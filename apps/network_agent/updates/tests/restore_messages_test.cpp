@@ -1,9 +1,10 @@
 // What a restore says when the system refuses it something: the message
 // names what failed (writing the fingerprints into the restored copy, the
 // suite folder, opening the archive, reading this installation's
-// Quorvin.ini), on a disk that fills up, under a file size limit, in a
-// folder or with an archive the user may not use; the folder stays as it
-// was and nothing is left aside.
+// Quorvin.ini), on a disk that fills up, under a file size limit (its
+// signal ignored, as the programs leave it), in a folder or with an
+// archive the user may not use; the folder stays as it was and nothing is
+// left aside.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -135,6 +136,30 @@ TEST_F(RestoreMessagesTest, TheMessageNamesWhatFailed) {
        "El fichero Grande.ini del archivo respaldo.zip no pudo ponerse en la carpeta del sistema: no queda "
        "espacio en el disco." +
            nothing},
+      {"a file size limit while a file is unpacked",
+       [](const std::string& suite, const std::string& work) {
+         const std::string archive = MakeSuite(suite, work, std::string(1 << 20, 'g'));
+         ::signal(SIGXFSZ, SIG_IGN);
+         const struct rlimit limit = {64 << 10, 64 << 10};
+         ::setrlimit(RLIMIT_FSIZE, &limit);
+         return Attempt(archive, suite);
+       },
+       false,
+       "El fichero Grande.ini del archivo respaldo.zip no pudo ponerse en la carpeta del sistema: el fichero "
+       "supera el tamaño que puede escribirse." +
+           nothing},
+      {"a suite folder the user may not read (0300)",
+       [](const std::string& suite, const std::string&) {
+         // Not listed here, where the user may not; the test looks at it.
+         std::string message;
+         std::vector<std::string> refused;
+         const std::string archive = (fs::path(suite).parent_path() / "respaldo.zip").string();
+         return updates::ZipTool::Extract(ospath::SuiteForm(archive), ospath::SuiteForm(suite),
+                                          {"*.ini", "*.dbs"}, message, refused)
+                    ? std::string("restored")
+                    : win1252::ToUtf8(message);
+       },
+       true, "No pudo leerse la carpeta del sistema "},
       {"a suite folder the user may not write (0555)",
        [](const std::string& suite, const std::string&) {
          return Attempt((fs::path(suite).parent_path() / "respaldo.zip").string(), suite);
@@ -181,12 +206,18 @@ TEST_F(RestoreMessagesTest, TheMessageNamesWhatFailed) {
       if (c.said.rfind("No pudo abrirse", 0) == 0) {
         // Root's own, or with no rights at all.
         ::chmod(archive.c_str(), asOther ? 0600 : 0);
+      } else if (c.said.rfind("No pudo leerse", 0) == 0) {
+        ::chmod(suite.c_str(), 0300);
+        said += win1252::ToUtf8(ospath::ShownNativePath(suite)) + ": no tiene permiso para leerla." + nothing;
       } else {
         ::chmod(suite.c_str(), 0555);
         said += win1252::ToUtf8(ospath::ShownNativePath(suite)) +
                 ": no tiene permiso para escribir en ella." + nothing;
       }
     }
+    // A folder made before the child (the other user's) is looked at here.
+    const bool madeHere = fs::exists(suite);
+    const auto before = madeHere ? Contents(suite) : std::map<std::string, std::string>{};
     const std::optional<std::string> out = testing_support::RunInChild(
         [&] {
           pump::SetEventPump({});
@@ -199,6 +230,10 @@ TEST_F(RestoreMessagesTest, TheMessageNamesWhatFailed) {
       continue;
     }
     EXPECT_EQ(*out, said);
+    if (madeHere) {
+      EXPECT_TRUE(Contents(suite) == before);
+      EXPECT_TRUE(AsideFolders(suite).empty());
+    }
   }
 }
 

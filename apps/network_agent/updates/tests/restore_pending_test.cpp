@@ -6,6 +6,7 @@
 // its own placing, and at random, then the start runs.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 #include <set>
 
@@ -82,7 +83,27 @@ enum class Left {
   Damaged,      // a bit of its journal flipped
   BuildBefore,  // its journal as the build before wrote it
   Others,       // its aside folder another user's (root only)
+  // Left so, then tried as its own user (another one, where the test runs
+  // as root), and once readable again:
+  AsideLocked,       // its aside folder 0000
+  AsideUnlisted,     // its aside folder 0300: every name in it is reached
+  JournalLocked,     // its journal 0300
+  JournalReadFails,  // its journal's read fails as on a failing disk
+  WaitingEdited,     // a file still to place edited by the user
 };
+
+// Whether the restore left so is tried as another user, where the test
+// runs as root (the mode of a file binds no one else).
+bool AsItsOwnUser(Left left) {
+  return left == Left::AsideLocked || left == Left::AsideUnlisted || left == Left::JournalLocked;
+}
+
+// What a start found, as a text: each restore's kind.
+std::string Kinds(const std::vector<updates::RecoveredRestore>& found) {
+  std::string out;
+  for (const auto& f : found) out += std::to_string(static_cast<int>(f.kind)) + ";";
+  return out;
+}
 
 TEST_F(RestorePendingTest, ASecondRestoreSettlesThePendingOneOrRefusesAndTheNextStartLeavesItAsItIs) {
   const std::string suite = Path("suite");
@@ -102,15 +123,31 @@ TEST_F(RestorePendingTest, ASecondRestoreSettlesThePendingOneOrRefusesAndTheNext
       {"its journal damaged", Left::Damaged, true},
       {"its journal written by the build before", Left::BuildBefore, false},
       {"another user's", Left::Others, true},
+      {"its aside folder 0000", Left::AsideLocked, false},
+      {"its aside folder 0300", Left::AsideUnlisted, false},
+      {"its journal 0300", Left::JournalLocked, true},
+      {"its journal's read failing", Left::JournalReadFails, false},
+      {"a file still to place edited by the user", Left::WaitingEdited, false},
   };
+  const bool root = ::geteuid() == 0;
+  if (root) fs::permissions(dir_, fs::perms::owner_all | fs::perms::others_exec);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
-    if (c.left == Left::Others && ::geteuid() != 0) {
+    if (c.left == Left::Others && !root) {
       std::cout << "another user's aside folder needs root to be made; not tried\n";
       continue;
     }
     CutHalfWay(r, suite);
     const std::string aside = AsideFolders(suite)[0];
+    const bool asOther = root && AsItsOwnUser(c.left);
+    if (asOther) {
+      for (const auto& e : fs::recursive_directory_iterator(suite))
+        ASSERT_EQ(::lchown(e.path().c_str(), testing_support::kOtherUser, testing_support::kOtherGroup), 0);
+      ASSERT_EQ(::chown(suite.c_str(), testing_support::kOtherUser, testing_support::kOtherGroup), 0);
+    }
+    // The mode that keeps it from being read, and the one that lets it.
+    std::string locked;
+    mode_t lockedMode = 0, readableMode = 0;
     switch (c.left) {
       case Left::ToFinish:
         break;
@@ -150,13 +187,49 @@ TEST_F(RestorePendingTest, ASecondRestoreSettlesThePendingOneOrRefusesAndTheNext
           ASSERT_EQ(::lchown(e.path().c_str(), testing_support::kOtherUser, testing_support::kOtherGroup), 0);
         ASSERT_EQ(::chown(aside.c_str(), testing_support::kOtherUser, testing_support::kOtherGroup), 0);
         break;
+      case Left::AsideLocked:
+      case Left::AsideUnlisted:
+        locked = aside;
+        lockedMode = c.left == Left::AsideLocked ? 0 : 0300;
+        readableMode = 0700;
+        break;
+      case Left::JournalLocked:
+        locked = aside + "/diario";
+        lockedMode = 0300;
+        readableMode = 0600;
+        break;
+      case Left::JournalReadFails:
+        updates::SetPlaceStepHook([](PlaceStep s, size_t) { return s != PlaceStep::ReadingJournal; });
+        break;
+      case Left::WaitingEdited: {
+        // The last file of the archive's list is still to place, as it was.
+        const std::string last = restore_kill::Brought(r).back();
+        ASSERT_EQ(Contents(suite)[last], r.before.at(last));
+        WriteBytes(suite + "/" + last, "editado a mano");
+        break;
+      }
     }
-    const bool settles = c.left == Left::ToFinish || c.left == Left::ToPutBack || c.left == Left::BuildBefore;
+    if (!locked.empty()) ASSERT_EQ(::chmod(locked.c_str(), lockedMode), 0);
+    // Where the test runs as root, a mode binds it in no way: the restore
+    // and the start run as the user they belong to.
+    const auto asUser = [&](const std::function<std::string()>& step) {
+      if (!asOther) return step();
+      return testing_support::RunInChild(
+                 [&] {
+                   pump::SetEventPump({});
+                   return step();
+                 },
+                 {.asOtherUser = true})
+          .value_or("(the child failed)");
+    };
+    const bool settles = c.left == Left::ToFinish || c.left == Left::ToPutBack ||
+                         c.left == Left::BuildBefore || c.left == Left::AsideUnlisted ||
+                         c.left == Left::WaitingEdited;
     const Folder pending = Contents(suite);
     const std::string archive = c.sameBackup ? r.archive : second.archive;
     const Folder whole = c.sameBackup ? r.after : second.after;
 
-    const std::string said = RestoreMessage(archive, suite);
+    const std::string said = asUser([&] { return RestoreMessage(archive, suite); });
     if (settles) {
       EXPECT_EQ(said, "");
       EXPECT_TRUE(Contents(suite) == whole);
@@ -177,18 +250,26 @@ TEST_F(RestorePendingTest, ASecondRestoreSettlesThePendingOneOrRefusesAndTheNext
     }
     // The next start leaves a whole restore as it is; a pending one stays
     // pending, its files kept.
-    const auto found = updates::RecoverRestores(suite);
+    const std::string found = asUser([&] { return Kinds(updates::RecoverRestores(suite)); });
     if (settles) {
-      EXPECT_TRUE(found.empty());
+      EXPECT_EQ(found, "");
       EXPECT_TRUE(Contents(suite) == whole);
     } else {
       EXPECT_TRUE(Contents(suite) == pending);
       EXPECT_EQ(AsideFolders(suite), std::vector<std::string>{aside});
-      if (c.left != Left::Others) {
-        ASSERT_EQ(found.size(), 1u);
-        EXPECT_EQ(found[0].kind, Kind::Stuck);
-      }
+      if (c.left != Left::Others) EXPECT_EQ(found, std::to_string(static_cast<int>(Kind::Stuck)) + ";");
     }
+    updates::SetPlaceStepHook({});
+    // Readable again, it is finished as it was cut, and never taken for
+    // one done or deleted before.
+    if (!settles && (!locked.empty() || c.left == Left::JournalReadFails)) {
+      if (!locked.empty()) ASSERT_EQ(::chmod(locked.c_str(), readableMode), 0);
+      EXPECT_EQ(asUser([&] { return Kinds(updates::RecoverRestores(suite)); }),
+                std::to_string(static_cast<int>(Kind::Finished)) + ";");
+      EXPECT_TRUE(Contents(suite) == r.after);
+      EXPECT_TRUE(AsideFolders(suite).empty());
+    }
+    if (fs::exists(fs::symlink_status(aside))) ::chmod(aside.c_str(), 0700);
     fs::remove_all(aside);
   }
 }
@@ -226,12 +307,12 @@ TEST_F(RestorePendingTest, ASecondRestoreKilledWhileItSettlesThePendingOneOrPlac
     };
     // The settling's steps come first; the second restore's own come
     // after them (a second time, for those both take).
-    std::vector<Point> points;
+    std::vector<Point> points = {{PlaceStep::ReadingJournal}};
     if (lose) {
-      points = {{PlaceStep::Undoing},
-                {PlaceStep::PuttingBack, last},
-                {PlaceStep::PuttingBack, 0},
-                {PlaceStep::Cleaning}};
+      points.insert(points.end(), {{PlaceStep::Undoing},
+                                   {PlaceStep::PuttingBack, last},
+                                   {PlaceStep::PuttingBack, 0},
+                                   {PlaceStep::Cleaning}});
       for (const size_t i : {size_t{0}, half, last}) points.push_back({PlaceStep::Moving, i});
       points.push_back({PlaceStep::Cleaning, 0, 2});
     } else {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <QLabel>
@@ -469,10 +470,30 @@ TEST_F(DownloadedProgramTest, RunsOnlyWhenItsFingerprintIsTheOneKept) {
   const std::string hash = updates::Sha256OfFile(SuiteNative("Instalables/inst.sh"));
   ASSERT_EQ(hash.size(), 64u);
   Keep(win1252::Upper(hash));  // the digits in either case
+  {
+    ui::MessageScript boxes;
+    EXPECT_TRUE(client_.DownloadAndRun("inst.sh", "-x dos", "/", true, true, false, ""));
+    EXPECT_TRUE(boxes.shown().empty());
+    EXPECT_EQ(ReadBytes(Path("ran")), "-x dos\n");
+  }
+  // Downloaded to be run, it was placed runnable; once there, it keeps the
+  // mode its owner sets, and one left without run bits is not run.
+  const std::string inst = SuiteNative("Instalables/inst.sh");
+  struct stat st {};
+  ASSERT_EQ(::stat(inst.c_str(), &st), 0);
+  EXPECT_NE(st.st_mode & S_IXUSR, 0u);
+  ASSERT_EQ(::chmod(inst.c_str(), 0644), 0);
+  fs::remove(Path("ran"));
   ui::MessageScript boxes;
-  EXPECT_TRUE(client_.DownloadAndRun("inst.sh", "-x dos", "/", true, true, false, ""));
-  EXPECT_TRUE(boxes.shown().empty());
-  EXPECT_EQ(ReadBytes(Path("ran")), "-x dos\n");
+  EXPECT_TRUE(client_.DownloadAndRun("inst.sh", "-x dos", "/", true, false, false, ""));
+  ASSERT_EQ(boxes.shown().size(), 1u);
+  EXPECT_EQ(
+      boxes.shown()[0].text,
+      win1252::FromUtf8("No se ejecutará inst.sh: el fichero no tiene permiso de ejecución; se deja como "
+                        "está."));
+  EXPECT_FALSE(fs::exists(Path("ran")));
+  ASSERT_EQ(::stat(inst.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
 }
 
 TEST(AgentFiles, Sha256OfAKnownText) {

@@ -52,7 +52,9 @@ struct Case {
   std::string served;
   std::string placed;  // the native name the update places
   File after;
-  std::string version;  // the version the update asks with, "" unless told
+  std::string version = "";  // the version the update asks with, "" unless told
+  // Links in the suite folder before it (native names; what each holds).
+  std::map<std::string, std::string> links = {};
 };
 
 inline const UpdateStep kSteps[] = {UpdateStep::TempMade, UpdateStep::Written, UpdateStep::ModeSet,
@@ -78,7 +80,7 @@ inline std::set<std::string> Entries(const std::string& dir) {
   std::error_code ec;
   for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator();
        it.increment(ec))
-    out.insert(fs::relative(it->path(), dir).string());
+    out.insert(it->path().lexically_relative(dir).string());
   return out;
 }
 
@@ -107,6 +109,10 @@ class UpdateKillTest : public UpdateTest {
       WriteBytes(SuiteNative(name), f.bytes);
       ::chmod(SuiteNative(name).c_str(), f.mode);
     }
+    for (const auto& [name, to] : c.links) {
+      fs::create_directories(fs::path(SuiteNative(name)).parent_path());
+      fs::create_symlink(to, SuiteNative(name));
+    }
     setup_.files.clear();
     setup_.files[c.serverName] = Offer("f", c.served);
     Serve();
@@ -121,6 +127,10 @@ class UpdateKillTest : public UpdateTest {
     // The folders on its way are made before it is written.
     if (const size_t slash = c.placed.find('/'); slash != std::string::npos)
       out.insert(c.placed.substr(0, slash));
+    for (const auto& [name, to] : c.links) {
+      out.insert(name);
+      if (const size_t slash = name.find('/'); slash != std::string::npos) out.insert(name.substr(0, slash));
+    }
     return out;
   }
 
@@ -166,8 +176,12 @@ class UpdateKillTest : public UpdateTest {
     // A program is found to run only as the update placed it.
     if (c.after.mode & 0111) {
       const std::string found = ui::ResolveProgram(SuiteText(c.serverName));
-      if (!found.empty()) EXPECT_TRUE(isNew || (was != c.before.end() && (was->second.mode & 0111))) << found;
-      if (isNew) EXPECT_EQ(found, fs::absolute(SuiteNative(c.placed)).string());
+      if (!found.empty()) {
+        EXPECT_TRUE(isNew || (was != c.before.end() && (was->second.mode & 0111))) << found;
+      }
+      if (isNew) {
+        EXPECT_EQ(found, fs::absolute(SuiteNative(c.placed)).string());
+      }
     }
   }
 

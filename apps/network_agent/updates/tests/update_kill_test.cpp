@@ -1,9 +1,10 @@
 // An update killed (SIGKILL, in a child process) right after each write
 // and rename of its placing, and at random, against the stand-in server:
 // the file it places is the old one or the new one, whole; Quorvin.ini,
-// however the server spells it, holds this installation's fingerprints
-// and never the server's; a program new to the folder is runnable or
-// absent; and the next update leaves no temporary file behind.  The copy
+// however the server spells it and whatever link leads to it, holds this
+// installation's fingerprints and never the server's; a program new to
+// the folder is runnable or absent, one that is here keeps its mode; and
+// the next update leaves no temporary file behind.  The copy
 // of a download into place is cut the same way.
 #include "apps/network_agent/updates/tests/update_kill.h"
 
@@ -70,13 +71,29 @@ std::vector<Case> Cases() {
        kScript,
        "Pellamar.exe",
        {kScript, 0750}},
-      {"a program an older agent's cut update left without run bits is fetched anew",
+      {"a program that lies here without run bits keeps the mode its owner set",
        "Vordane.exe",
        {{"Vordane.exe", {kOldScript, 0644}}},
        kScript,
        "Vordane.exe",
-       {kScript, 0755},
-       "0%2E0%2E0%2E0"},
+       {kScript, 0644},
+       "0%2E0%2E0%2E17"},
+      {"this installation's Quorvin.ini named through a link to the suite folder",
+       "Enlace\\Quorvin.ini",
+       {{"Quorvin.ini", {kOwnIni}}},
+       kServedIni,
+       "Quorvin.ini",
+       {kServedIniWithMine},
+       "",
+       {{"Enlace", "."}}},
+      {"this installation's Quorvin.ini named through a link to it",
+       "Datos\\Quorvin.ini",
+       {{"Quorvin.ini", {kOwnIni}}},
+       kServedIni,
+       "Quorvin.ini",
+       {kServedIniWithMine},
+       "",
+       {{"Datos/Quorvin.ini", "../Quorvin.ini"}}},
       {"a plain file new to a missing folder",
        "Cias\\Nuevo.dbs",
        {},

@@ -2,10 +2,13 @@
 // link, unreadable, named through "." or in a folder; which names are
 // programs; what is no regular file; another user's program.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "apps/network_agent/updates/tests/update_kill.h"
+#include "test_support/child_run.h"
 
 namespace {
 
@@ -114,12 +117,12 @@ TEST_F(UpdateKillTest, WhatIsNoRegularFileIsNeverReplaced) {
             (std::set<std::string>{"Instalables", "Tuberia.exe", "Quorvin.ini", "Carpeta.dbs"}));
 }
 
-TEST_F(UpdateKillTest, AnotherUsersProgramKeepsItsOwnerAndGetsRunBitsOnlyWhereItHadNone) {
+TEST_F(UpdateKillTest, AnotherUsersProgramKeepsItsOwnerAndTheModeItsOwnerSet) {
   if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file another owner";
   struct Owned {
     std::string name;
     mode_t before, after;
-  } cases[] = {{"Pellamar.exe", 0750, 0750}, {"Vordane.exe", 0640, 0750}, {"Tessardo.exe", 0700, 0700}};
+  } cases[] = {{"Pellamar.exe", 0750, 0750}, {"Vordane.exe", 0640, 0640}, {"Tessardo.exe", 0700, 0700}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     WriteBytes(SuiteNative(c.name), kOldScript);
@@ -135,6 +138,27 @@ TEST_F(UpdateKillTest, AnotherUsersProgramKeepsItsOwnerAndGetsRunBitsOnlyWhereIt
     EXPECT_EQ(st.st_uid, 4321u);
     EXPECT_EQ(st.st_gid, 4322u);
   }
+}
+
+// Under a file size limit, its signal ignored as the programs leave it,
+// an update too large for it fails with the update's message: the old
+// file stays whole, and no temporary file is left.
+TEST_F(UpdateKillTest, AFileLargerThanTheFileSizeLimitIsNotPlacedAndSaysWhy) {
+  WriteBytes(SuiteNative("Travesol.ini"), "[viejo]\r\n");
+  setup_.files["Travesol.ini"] = Offer("t", std::string(256 << 10, 'x'));
+  Serve();
+  const std::optional<std::string> out = testing_support::RunInChild([&] {
+    pump::SetEventPump({});
+    ::signal(SIGXFSZ, SIG_IGN);
+    const struct rlimit limit = {64 << 10, 64 << 10};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    return client_.UpdateIfIsPossible("E", "PC1", "Ostrevo", "Travesol.ini", false) ? std::string("placed")
+                                                                                    : client_.LastFailure();
+  });
+  ASSERT_TRUE(out.has_value());
+  EXPECT_EQ(*out, "no pudo guardarse el fichero");
+  EXPECT_EQ(ReadBytes(SuiteNative("Travesol.ini")), "[viejo]\r\n");
+  EXPECT_EQ(Entries(suite_), (std::set<std::string>{"Instalables", "Travesol.ini"}));
 }
 
 }  // namespace
