@@ -187,8 +187,14 @@ TEST_F(LockHoldersTest, AHolderStoppedWhileItsFolderIsSwappedLosesNoStepAndGives
       const std::string data = lck.substr(lck.rfind('/') + 1, lck.size() - lck.rfind('/') - 5);
       fs::rename(folder, old);
       fs::create_directories(folder);
+      // What the copy took: a step the holder ended before it was stopped
+      // is in it already, made in the folder whose lock it held.
+      std::string copied;
       for (const auto& e : fs::directory_iterator(old))
-        if (e.path().filename() == data) fs::copy_file(e.path(), folder + "/" + data);
+        if (e.path().filename() == data) {
+          fs::copy_file(e.path(), folder + "/" + data);
+          copied = ReadBytes(folder + "/" + data);
+        }
       testing_support::ChildRun how;
       how.limit = std::chrono::seconds(30);
       const std::string second =
@@ -206,8 +212,10 @@ TEST_F(LockHoldersTest, AHolderStoppedWhileItsFolderIsSwappedLosesNoStepAndGives
             << "the stopped holder wrote over the other's step";
         const std::string tag = last.substr(0, last.find(' '));
         const bool ok = last.substr(last.find(' ') + 1) == "ok";
-        const int made =
-            (now.find(h.mark(tag)) != std::string::npos) + (renamed.find(h.mark(tag)) != std::string::npos);
+        const auto holds = [&](const std::string& text) {
+          return text.find(h.mark(tag)) != std::string::npos;
+        };
+        const int made = (holds(now) && !holds(copied)) + holds(renamed);
         EXPECT_EQ(made, ok ? 1 : 0) << last;
       } else {
         // Every number the holder gave and the other's are given once.
