@@ -163,8 +163,11 @@ TEST_F(LockHoldersTest, AHolderStoppedWhileItsFolderIsSwappedLosesNoStepAndGives
         std::this_thread::sleep_for(std::chrono::microseconds(rng() % 2000));
         if (!probe) {
           std::error_code ec;
+          // The lock file of the data file's own name, not the hidden one
+          // of its spelling beside it.
           for (const auto& e : fs::directory_iterator(folder, ec))
-            if (e.path().extension() == ".lck") lck = e.path().string();
+            if (e.path().extension() == ".lck" && e.path().filename().string()[0] != '.')
+              lck = e.path().string();
           if (lck.empty()) continue;
           probe.reset(::open(lck.c_str(), O_RDONLY | O_CLOEXEC));
           if (!probe) continue;
