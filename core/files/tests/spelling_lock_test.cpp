@@ -33,6 +33,14 @@ namespace {
 const std::string kUtf8 = "Nue\xC3\xB1o.ini";       // "Nueño.ini"
 const std::string kUtf8Upper = "NUE\xC3\x91O.INI";  // "NUEÑO.INI"
 const std::string kAnsi = "Nue\xF1o.ini";           // "Nueño.ini" in Windows-1252 bytes
+// A name of 240 bytes "ñ" and ".ini", whose spelling in UTF-8 is twice as
+// long as a name may be.
+const std::string kLong = std::string(240, '\xF1') + ".ini";
+const std::string kLongUtf8Upper = [] {
+  std::string s;
+  for (int i = 0; i < 240; ++i) s += "\xC3\x91";
+  return s + ".INI";
+}();
 const std::string kOmega =
     "\xCE\xA9"
     "abc.ini";  // "Ωabc.ini", spelled "?abc.ini"
@@ -186,6 +194,12 @@ TEST_F(SpellingLockTest, TheLockOfASpellingIsThatOfTheEntryThatHoldsIt) {
        native,
        "B\x81O.INI",
        {{"B\x81o.ini", "viejo"}, {"B\x81O.INI", "nuevo"}}},
+      {"a long name of bytes, locked in UTF-8 of another case",
+       {kLong},
+       kLongUtf8Upper,
+       native,
+       kLong,
+       {{kLong, "nuevo"}}},
       {"a \\ in other cases",
        {"a\\b.ini"},
        "A\\B.INI",

@@ -192,6 +192,10 @@ TEST_F(LockHoldersTest, AHolderStoppedWhileItsFolderIsSwappedLosesNoStepAndGives
       fs::create_directories(folder);
       for (const auto& e : fs::directory_iterator(old))
         if (e.path().filename() == data) fs::copy_file(e.path(), folder + "/" + data);
+      // A holder stopped after its save and before it let go: the copy
+      // carries its step already, which is then made in the renamed
+      // folder, not again.
+      const std::string copied = ReadBytes(folder + "/" + data);
       testing_support::ChildRun how;
       how.limit = std::chrono::seconds(30);
       const std::string second =
@@ -209,8 +213,9 @@ TEST_F(LockHoldersTest, AHolderStoppedWhileItsFolderIsSwappedLosesNoStepAndGives
             << "the stopped holder wrote over the other's step";
         const std::string tag = last.substr(0, last.find(' '));
         const bool ok = last.substr(last.find(' ') + 1) == "ok";
-        const int made =
-            (now.find(h.mark(tag)) != std::string::npos) + (renamed.find(h.mark(tag)) != std::string::npos);
+        const bool carried = copied.find(h.mark(tag)) != std::string::npos;
+        const int made = (!carried && now.find(h.mark(tag)) != std::string::npos) +
+                         (renamed.find(h.mark(tag)) != std::string::npos);
         EXPECT_EQ(made, ok ? 1 : 0) << last;
       } else {
         // Every number the holder gave and the other's are given once.
