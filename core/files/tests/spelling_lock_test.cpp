@@ -114,6 +114,20 @@ TEST_F(SpellingLockTest, TwinSpellingsOfANewFileLockedAtOnceSaveOneFile) {
   EXPECT_EQ(lines, want);
 }
 
+// A program killed while it holds the lock of a file not made yet leaves
+// the lock of none of its spellings held.
+TEST_F(SpellingLockTest, AKilledHolderLeavesNoSpellingLocked) {
+  fs::create_directories(Path("d"));
+  testing_support::StoppedHolder holder([&](const auto& held) {
+    osfile::FileLock lock(W(Path("d") + "/Nueño.ini"));
+    if (lock.locked()) held();
+  });
+  ASSERT_TRUE(holder.started());
+  EXPECT_FALSE(osfile::FileLock(W(Path("d") + "/NUEÑO.INI"), 0).locked());
+  holder.End();  // killed
+  EXPECT_TRUE(osfile::FileLock(W(Path("d") + "/NUEÑO.INI"), 0).locked());
+}
+
 // A program that locks "NUEÑO.INI" while another holds "Nueño.ini", which
 // is not made yet, waits; once the first has saved and let go, the second
 // holds the file the first made, reads what it saved and saves after it.
@@ -291,6 +305,28 @@ TEST_F(SpellingLockTest, APlantedSpellingLockFailsAtOnceAndAFolderOfOthersNeedsN
 
   if (::geteuid() != 0) GTEST_SKIP() << "another user is needed";
   fs::permissions(dir_, static_cast<fs::perms>(0755));
+  // Root made the spelling's lock file of a file not made yet, with the
+  // usual umask, in a sticky folder: another user's lock of another
+  // spelling takes it all the same, and his save makes the file.
+  const std::string shared = Path("pegajosa");
+  fs::create_directories(shared);
+  ::chmod(shared.c_str(), 01777);
+  const mode_t umask = ::umask(022);
+  { EXPECT_TRUE(osfile::FileLock(W(shared + "/Nueño.ini")).locked()); }
+  ::umask(umask);
+  ChildRun asOther;
+  asOther.limit = std::chrono::seconds(30);
+  asOther.asOtherUser = true;
+  EXPECT_EQ(RunInChild(
+                [&] {
+                  osfile::FileLock lock(W(shared + "/NUEÑO.INI"));
+                  return "locked=" + Yes(lock.locked()) + " saved=" + Yes(lock.Save("suyo"));
+                },
+                asOther)
+                .value_or("never ended"),
+            "locked=yes saved=yes");
+  EXPECT_EQ(DataFiles(shared), (std::map<std::string, std::string>{{kUtf8Upper, "suyo"}}));
+
   const std::string dir = Path("ajena");
   WriteBytes(dir + "/Contadores.ini", "de root");
   WriteBytes(dir + "/Contadores.ini.lck", "");
