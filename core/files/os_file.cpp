@@ -36,11 +36,9 @@ std::string TempPrefix(const std::string& base) { return posix_io::TempStem(base
 
 std::string TempName(const std::string& native) { return posix_io::TempBeside(native, ".tmp"); }
 
-// The file a save of `native` replaces: the file at the end of its
-// symbolic links (each relative one read from the folder of the link that
-// holds it), so the links stay and the file they name gets the bytes.  A
-// link that leads nowhere names the file to create.  Empty (errno ELOOP)
-// for a loop or a chain longer than the system follows.
+}  // namespace
+
+// The links stay and the file they name gets the bytes.
 std::string ReplacedFile(std::string native) {
   for (int hops = 0; hops < 40; ++hops) {
     const posix_io::StatResult st = posix_io::Lstat(native);
@@ -55,6 +53,8 @@ std::string ReplacedFile(std::string native) {
   errno = ELOOP;
   return {};
 }
+
+namespace {
 
 bool SameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
@@ -625,6 +625,32 @@ bool Append(std::string_view suitePath, std::string_view content) {
 
 namespace {
 
+// The lock of one spelling of a name in an open folder, and the entry that
+// holds that spelling under it.
+struct SpellingHeld {
+  posix_io::UniqueFd fd;  // locked; none where no lock is needed or can be made
+  std::string holder;     // the folder's entry of the spelling: the name itself, another, or "" for none
+  ~SpellingHeld() {
+    posix_io::KeepErrno keep;
+    if (fd) ::flock(fd.get(), LOCK_UN);
+  }
+};
+
+enum class Spelling { Taken, Busy, Failed, Again };
+
+// Takes the lock of the spelling of `name` in the open folder within
+// `waitMs`, then finds the entry that holds that spelling (FolderNames::
+// Holder): under the lock no other taker of it makes an entry of another
+// spelling meanwhile, so two programs that spell a new file in two ways
+// (another case, Windows-1252 bytes against UTF-8) make one file between
+// them, and the second finds the first one's.  A name the suite text
+// cannot spell is its own only spelling and needs no such lock.  Where this
+// user may make no lock file (a folder he may not write, which takes no
+// new entry of his either) the name goes on without one.  Busy (errno
+// EWOULDBLOCK) when another program held it for all the wait; Again when
+// the lock file was replaced between its open and its lock.
+Spelling LockSpelling(int folder, const std::string& name, int waitMs, SpellingHeld& out);
+
 // The length of the file up to and including its last terminator (0 when it
 // holds none); -1 on a read error.
 off_t EndOfLastRecord(int fd, off_t size, char terminator) {
@@ -652,6 +678,24 @@ off_t EndOfLastRecord(int fd, off_t size, char terminator) {
 bool AppendRecord(std::string_view suitePath, std::string_view record, char terminator) {
   std::string native = ospath::Native(suitePath);
   if (native.empty()) return false;
+  // A file of records made new is made under the lock of its name's
+  // spelling, so that two appenders that spell it in two ways append to
+  // one file: the second finds the first one's.
+  SpellingHeld spelling;
+  if (const posix_io::StatResult st = posix_io::Lstat(native); !st && st.err == ENOENT) {
+    const auto [dir, name] = SplitPath(native);
+    const posix_io::UniqueFd folder(
+        ::open(dir.empty() ? "." : dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!folder) return false;
+    Spelling taken = Spelling::Again;
+    for (int attempt = 0; attempt < 8 && taken == Spelling::Again; ++attempt)
+      taken = LockSpelling(folder.get(), name, kLockWaitMs, spelling);
+    if (taken != Spelling::Taken) {
+      if (taken == Spelling::Again) errno = ESTALE;
+      return false;
+    }
+    if (!spelling.holder.empty()) native = dir + spelling.holder;
+  }
   posix_io::UniqueFd fd(::open(native.c_str(), O_RDWR | kAppendFlags, 0666));
   // A file that may be written but not read gets no look at its tail.
   const bool readable = fd.valid();
@@ -760,10 +804,10 @@ posix_io::UniqueFd Reopen(int folder, const std::string& name, int where) {
   return {};
 }
 
-// The companion file in the open folder that holds the lock of the file
-// `guarded` there, made when missing.  flock takes a file open in any way,
-// so one that this user may not write (another operator made it with the
-// usual umask) is opened for reading, or else for writing.  A new one
+// The companion file `lck` in the open folder that holds a lock of the
+// file `guarded` there, made when missing.  flock takes a file open in any
+// way, so one that this user may not write (another operator made it with
+// the usual umask) is opened for reading, or else for writing.  A new one
 // takes the owner, group and read and write bits of the file it guards, so
 // that every user who may write that file may open it too.  Whatever is
 // there is first opened for its type alone (O_PATH, which neither reads,
@@ -771,8 +815,7 @@ posix_io::UniqueFd Reopen(int folder, const std::string& name, int where) {
 // holds nothing up), and only a regular file is then opened for use;
 // anything else (errno EINVAL, or EISDIR for a folder) fails the lock at
 // once.
-posix_io::UniqueFd OpenLockFile(int folder, const std::string& guarded) {
-  const std::string lck = guarded + ".lck";
+posix_io::UniqueFd OpenLockFile(int folder, const std::string& lck, const std::string& guarded) {
   for (int attempt = 0; attempt < 8; ++attempt) {
     posix_io::UniqueFd where(::openat(folder, lck.c_str(), O_PATH | O_CLOEXEC));
     if (where) {
@@ -792,6 +835,50 @@ posix_io::UniqueFd OpenLockFile(int folder, const std::string& guarded) {
     if (errno != EEXIST) return {};  // else another program made it meanwhile
   }
   return {};
+}
+
+// The lock file that every spelling of a name shares in its folder: "."
+// and the spelling's upper-case text, ".lck" (".NUEÑO.INI.lck" for
+// "Nueño.ini", "NUEÑO.INI" and "Nue\xF1o.ini" alike; a long one cut and
+// hashed).  The lock of each name keeps its own "<name>.lck" as well, which
+// other builds take.
+std::string SpellingLockName(const std::string& name) {
+  return posix_io::TempStem(win1252::ToUtf8(win1252::Upper(ospath::FromNative(name))), ".lck");
+}
+
+using Clock = std::chrono::steady_clock;
+
+int Left(Clock::time_point deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+  return std::max(0, static_cast<int>(left.count()));
+}
+
+Spelling LockSpelling(int folder, const std::string& name, int waitMs, SpellingHeld& out) {
+  out.fd.reset();
+  out.holder.clear();
+  if (ospath::Spelled(name)) {
+    const std::string lck = SpellingLockName(name);
+    out.fd = OpenLockFile(folder, lck, name);
+    if (!out.fd) {
+      const int err = errno;
+      const bool refused = err == EACCES || err == EPERM || err == EROFS;
+      if (!refused || LstatAt(folder, lck)) {
+        errno = err;
+        return Spelling::Failed;
+      }
+    } else {
+      const Lock lock = LockWithin(out.fd.get(), LOCK_EX, waitMs);
+      if (lock == Lock::Busy) return Spelling::Busy;
+      if (lock == Lock::None) return Spelling::Failed;
+      const posix_io::StatResult held = posix_io::Fstat(out.fd.get());
+      posix_io::StatResult now;
+      now.ok = ::fstatat(folder, lck.c_str(), &now.st, 0) == 0;
+      if (!held || !now || !SameFile(held.st, now.st)) return Spelling::Again;
+    }
+  }
+  // The name itself where the folder holds it, with no listing.
+  out.holder = LstatAt(folder, name) ? name : ospath::FolderNames(folder).Holder(name);
+  return Spelling::Taken;
 }
 
 // The file in its folder as the folder is now, with no link on the way
@@ -816,52 +903,84 @@ FileLock::FileLock(std::string_view path, int waitMs, PathForm form) {
   // itself (or two links) share one lock.
   if (!native.empty()) native = ReplacedFile(std::move(native));
   if (native.empty()) return;
-  const std::string named = SplitPath(native).first;
+  std::string named = SplitPath(native).first;
   native = InRealFolder(std::move(native));
-  using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + std::chrono::milliseconds(waitMs);
   for (int attempt = 0; attempt < 8; ++attempt) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    if (TryAt(native, named, std::max(0, static_cast<int>(left.count())))) return;
-    if (!fd_.valid()) return;
-    fd_.reset();
-    folder_.reset();
+    const Try tried = TryAt(native, named, Left(deadline));
+    if (tried == Try::Taken) return;
+    {
+      posix_io::KeepErrno keep;
+      if (fd_) ::flock(fd_.get(), LOCK_UN);
+      if (spelling_) ::flock(spelling_.get(), LOCK_UN);
+      fd_.reset();
+      spelling_.reset();
+      folder_.reset();
+    }
+    if (tried == Try::Failed) return;
   }
   errno = ESTALE;  // the path kept leading elsewhere
 }
 
 // One try of the lock of the file `native` (a path with no link in its
-// folder; `named`: its folder as the holder's path named it): true when it
-// is taken and the path still reaches it.  Not taken, fd_ is left closed;
-// taken on what the path no longer reaches (errno ESTALE), it is let go
-// and fd_ left open for the caller to try again.
-bool FileLock::TryAt(const std::string& native, const std::string& named, int waitMs) {
-  const auto [dir, name] = SplitPath(native);
-  if (name.empty()) {
+// folder; `named`: its folder as the holder's path named it), within
+// `waitMs`: first the lock of its name's spelling, under which the entry
+// that holds that spelling is the file (a link of that spelling leads the
+// try to the file it names: both paths change, Again); then the lock of
+// that entry's name.  Taken when both are held and the path still reaches
+// them; Again when the path led elsewhere meanwhile (errno ESTALE), for
+// the caller to let go of what it took and try again.
+FileLock::Try FileLock::TryAt(std::string& native, std::string& named, int waitMs) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(waitMs);
+  const auto [dir, given] = SplitPath(native);
+  if (given.empty()) {
     errno = EISDIR;
-    return false;
+    return Try::Failed;
   }
   folder_.reset(::open(dir.empty() ? "." : dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-  if (!folder_) return false;
+  if (!folder_) return Try::Failed;
+  SpellingHeld spelling;
+  switch (LockSpelling(folder_.get(), given, Left(deadline), spelling)) {
+    case Spelling::Taken:
+      break;
+    case Spelling::Busy:
+      busy_ = true;
+      return Try::Failed;
+    case Spelling::Failed:
+      return Try::Failed;
+    case Spelling::Again:
+      errno = ESTALE;
+      return Try::Again;
+  }
+  spelling_ = std::move(spelling.fd);
+  std::string name = given;
+  if (!spelling.holder.empty() && spelling.holder != name) {
+    const posix_io::StatResult held = LstatAt(folder_.get(), spelling.holder);
+    if (held && S_ISLNK(held.st.st_mode)) {
+      // A link of that spelling: the lock is that of the file it names.
+      std::string end = ReplacedFile(dir + spelling.holder);
+      if (end.empty()) return Try::Failed;
+      named = SplitPath(end).first;
+      native = InRealFolder(std::move(end));
+      errno = ESTALE;
+      return Try::Again;
+    }
+    name = spelling.holder;
+  }
   // The lock lives on a companion file so that the atomic rename of the
   // data file does not drop it.
-  fd_ = OpenLockFile(folder_.get(), name);
-  if (!fd_) {
-    folder_.reset();
-    return false;
-  }
-  const Lock lock = LockWithin(fd_.get(), LOCK_EX, waitMs);
+  fd_ = OpenLockFile(folder_.get(), name + ".lck", name);
+  if (!fd_) return Try::Failed;
+  const Lock lock = LockWithin(fd_.get(), LOCK_EX, Left(deadline));
   if (lock != Lock::Taken) {
     busy_ = lock == Lock::Busy;
-    fd_.reset();
-    folder_.reset();
-    return false;
+    return Try::Failed;
   }
   const posix_io::StatResult f = posix_io::Fstat(folder_.get());
   const posix_io::StatResult l = posix_io::Fstat(fd_.get());
   detail::LockedPlace place;
   place.folder = dir.empty() ? "." : dir;
-  place.lockFile = native + ".lck";
+  place.lockFile = dir + name + ".lck";
   place.namedFolder = named.empty() ? "." : named;
   place.namedLockFile = named + name + ".lck";
   place.folderDev = f.st.st_dev;
@@ -872,16 +991,15 @@ bool FileLock::TryAt(const std::string& native, const std::string& named, int wa
   // replaced between the open and the lock: this lock guards what nobody
   // reaches by the path any more.
   if (!f || !l || !place.StillReached()) {
-    ::flock(fd_.get(), LOCK_UN);
     errno = ESTALE;
-    return false;
+    return Try::Again;
   }
-  native_ = native;
+  native_ = dir + name;
   name_ = name;
   place_ = std::move(place);
   std::lock_guard<std::mutex> guard(heldMutex);
   held.push_back(this);
-  return true;
+  return Try::Taken;
 }
 
 ReadStatus FileLock::Read(std::string& content, FileStamp* stamp) const {
@@ -913,7 +1031,8 @@ FileLock::~FileLock() {
     std::lock_guard<std::mutex> guard(heldMutex);
     std::erase(held, this);
   }
-  ::flock(fd_.get(), LOCK_UN);  // the companion file closes with fd_
+  ::flock(fd_.get(), LOCK_UN);  // the companion files close with fd_ and spelling_
+  if (spelling_) ::flock(spelling_.get(), LOCK_UN);
 }
 
 }  // namespace osfile

@@ -193,6 +193,9 @@ class AtomicFile {
 bool Append(std::string_view suitePath, std::string_view content);
 
 // Appends one record of a file of records that each end in `terminator`.
+// A file made new is made under the lock of its name's spelling, as for
+// FileLock, so that two appenders that spell it in two ways append to one
+// file.
 // Whatever follows the file's last terminator (a record that an append
 // killed half-way left torn) is cut off first, so the new record never
 // glues onto it.  The check and the append hold a lock on the file, so
@@ -218,6 +221,13 @@ bool Replaceable(std::string_view suitePath);
 // names no file.
 bool ReplaceableNative(const std::string& nativePath);
 
+// The file that a save of a native path replaces: the file at the end of
+// its symbolic links (each relative one read from the folder of the link
+// that holds it), or the path itself where it is no link; a link that
+// leads nowhere names the file to create.  "" (errno ELOOP) for a loop or
+// a chain longer than the system follows.
+std::string ReplacedFile(std::string nativePath);
+
 // How a path is given: a suite text, resolved as every suite path is, or a
 // native path taken exactly as it is spelt.
 enum class PathForm { Suite, Native };
@@ -227,7 +237,15 @@ enum class PathForm { Suite, Native };
 // reaches after its symbolic links (as WriteAtomic finds it), because the
 // atomic rename of the file itself would leave a lock on the old inode;
 // so every program that reaches the file, through any link or folder,
-// waits for the others.  The wait lasts up to `waitMs` (0: the lock is
+// waits for the others.  One spelling names one file: before it, the lock
+// of the name's spelling in that folder is taken (".NUEÑO.INI.lck", shared
+// by "Nueño.ini", "NUEÑO.INI" and the Windows-1252 bytes "Nue\xF1o.ini"),
+// and under it the file is the entry that already holds that spelling
+// (ospath::FolderNames::Holder), so that two programs that spell a file
+// not made yet in two ways wait for each other and both save one file,
+// the second the first one's.  A native path is taken as spelt except
+// for that: its last name, where the folder holds it only in another
+// spelling, is that entry.  The wait lasts up to `waitMs` (0: the lock is
 // tried once), kLockWaitMs unless told.  The companion file serves every
 // user who may write the file: one this user may not write is opened for
 // reading, and a new one gets the file's owner, group and read and write
@@ -275,11 +293,13 @@ class FileLock {
  private:
   friend class AtomicFile;
   friend ReadStatus ReadNative(const std::string&, std::string&, FileStamp*);
-  bool TryAt(const std::string& native, const std::string& named, int waitMs);
+  enum class Try { Taken, Failed, Again };
+  Try TryAt(std::string& native, std::string& named, int waitMs);
   static bool WithHeld(const std::string& native, const std::function<void(const FileLock&)>& use);
 
-  posix_io::UniqueFd fd_;      // the lock file, locked
-  posix_io::UniqueFd folder_;  // the guarded file's folder
+  posix_io::UniqueFd fd_;        // the lock file, locked
+  posix_io::UniqueFd spelling_;  // the lock file of the name's spelling, locked (none where not needed)
+  posix_io::UniqueFd folder_;    // the guarded file's folder
   bool busy_ = false;
   std::string native_, name_;
   detail::LockedPlace place_;

@@ -1,6 +1,7 @@
 #include "core/files/os_path.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -173,6 +174,16 @@ std::string NameText(std::string_view name) {
   return text;
 }
 
+// Whether the native name `a` comes before `b` in a folder's listing
+// (ListFolder's order: by name without regard to case, then as written),
+// so that where two entries share a spelling every caller, on every
+// machine, takes the same one first, whatever order the folder gives.
+bool ListsBefore(std::string_view a, std::string_view b) {
+  const std::string ta = NameText(a), tb = NameText(b);
+  const int c = win1252::CompareNoCase(ta, tb);
+  return c != 0 ? c < 0 : ta < tb;
+}
+
 // Appends the components to a native base, matching each one that does not
 // exist as written against the folder's entries without regard to case.
 // Only an entry whose name the component spells is matched: an entry that
@@ -195,7 +206,7 @@ std::string Resolve(std::string base, const std::vector<std::string>& parts, boo
     std::string sep = (base.empty() || base.back() == '/') ? "" : "/";
     std::string candidate = base + sep + native;
     if (matching && part != ".." && !Exists(candidate)) {
-      std::string utf8, ansi;
+      std::string utf8, exactAnsi, ansi;
       bool spelling = false;
       std::string dir = base.empty() ? "." : base;
       if (posix_io::DirHandle d(dir.c_str()); d) {
@@ -206,14 +217,15 @@ std::string Resolve(std::string base, const std::vector<std::string>& parts, boo
           if (!Spelled(name)) {
             spelling = true;
           } else if (win1252::IsUtf8(name)) {
-            utf8 = std::move(name);
-            break;
-          } else if (ansi.empty() || name == part) {
+            if (utf8.empty() || ListsBefore(name, utf8)) utf8 = std::move(name);
+          } else if (name == part) {
+            exactAnsi = std::move(name);
+          } else if (ansi.empty() || ListsBefore(name, ansi)) {
             ansi = std::move(name);
           }
         }
       }
-      const std::string& found = utf8.empty() ? ansi : utf8;
+      const std::string& found = !utf8.empty() ? utf8 : !exactAnsi.empty() ? exactAnsi : ansi;
       if (found.empty() && spelling) {
         lost = true;
         return std::string();
@@ -578,6 +590,16 @@ std::vector<Entry> ListFolder(const std::string& nativeDir) {
 
 FolderNames::FolderNames(std::string nativeDir) : dir_(TrimSlash(std::move(nativeDir))) {}
 
+FolderNames::FolderNames(int folderFd) : listed_(true) {
+  posix_io::DirHandle d = posix_io::DirHandle::FromFd(
+      posix_io::UniqueFd(::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)));
+  if (!d) return;
+  while (dirent* e = d.Next()) {
+    const std::string name = e->d_name;
+    if (name != "." && name != "..") Added(name);
+  }
+}
+
 void FolderNames::List() {
   listed_ = true;
   if (dir_.empty()) return;
@@ -596,28 +618,40 @@ void FolderNames::Added(std::string_view nativeName) {
   const std::string folded = win1252::Upper(FromNative(nativeName));
   if (!Spelled(nativeName)) {
     lost_.insert(folded);
-  } else if (win1252::IsUtf8(nativeName)) {
-    folded_.try_emplace(folded, nativeName);  // the first one stays
   } else {
-    ansi_.try_emplace(folded, nativeName);
+    // Of two of one spelling, the one a listing gives first.
+    auto& first = win1252::IsUtf8(nativeName) ? folded_ : ansi_;
+    const auto [it, isNew] = first.try_emplace(folded, nativeName);
+    if (!isNew && ListsBefore(nativeName, it->second)) it->second = nativeName;
   }
 }
 
-std::string FolderNames::Native(std::string_view name) {
+std::string FolderNames::Holder(std::string_view nativeName) {
   if (!listed_) List();
-  std::string native = win1252::ToUtf8(name);
-  if (!exact_.count(native)) {
-    const std::string folded = win1252::Upper(name);
-    if (const auto it = folded_.find(folded); it != folded_.end()) {
-      native = it->second;
-    } else if (const auto ansi = ansi_.find(folded); ansi != ansi_.end()) {
-      const std::string bytes(name);
-      native = !win1252::IsUtf8(bytes) && exact_.count(bytes) ? bytes : ansi->second;
-    } else if (lost_.count(folded)) {
-      return std::string();
-    }
+  if (exact_.count(std::string(nativeName))) return std::string(nativeName);
+  if (nativeName.empty() || !Spelled(nativeName)) return std::string();
+  const std::string text = FromNative(nativeName);
+  const std::string folded = win1252::Upper(text);
+  if (const auto it = folded_.find(folded); it != folded_.end()) return it->second;
+  if (const auto ansi = ansi_.find(folded); ansi != ansi_.end())
+    return !win1252::IsUtf8(text) && exact_.count(text) ? text : ansi->second;
+  return std::string();
+}
+
+std::string FolderNames::Native(std::string_view name) {
+  const std::string native = win1252::ToUtf8(name);
+  std::string held = Holder(native);
+  if (held.empty()) {
+    // The lost spelling of an entry names no path.
+    if (lost_.count(win1252::Upper(name))) return std::string();
+    held = native;
   }
-  return JoinNative(dir_, native);
+  return JoinNative(dir_, held);
+}
+
+std::string SpellingKey(std::string_view nativeName) {
+  if (!Spelled(nativeName)) return "#" + std::string(nativeName);
+  return "=" + win1252::Upper(FromNative(nativeName));
 }
 
 bool MaskMatch(std::string_view mask, std::string_view name) {

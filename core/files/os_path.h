@@ -92,7 +92,8 @@ std::vector<Entry> ListFolder(const std::string& nativeDir);
 
 // Many names of one native folder resolved as Native resolves the last
 // component of a path: the entry as written when there is one, else the
-// first spelled entry that matches without regard to case, else "" for
+// first spelled entry (in a listing's order) that matches without regard
+// to case, else "" for
 // the lost spelling of an entry, else the name as written.  The folder is
 // listed once, at the first name, and that listing is kept: a step over
 // many files of one folder costs about as many steps as files.  What the
@@ -101,8 +102,22 @@ std::vector<Entry> ListFolder(const std::string& nativeDir);
 class FolderNames {
  public:
   explicit FolderNames(std::string nativeDir);
+  // The names of a folder known by an open descriptor (one opened O_PATH
+  // serves), listed at once.  Such a folder has no path to give: Native
+  // answers "", Holder answers as for any other folder.
+  explicit FolderNames(int folderFd);
   // Native path of `name` (a suite text of one component) in the folder.
   std::string Native(std::string_view name);
+  // The name on disk of the entry that already holds the spelling of a
+  // native name, as a copy, a move, a rename or a new file of that name
+  // would meet it: the name itself where the folder holds it; else, for a
+  // name the suite text spells, the entry of that spelling as Native finds
+  // one (a UTF-8 name first, then one of Windows-1252 bytes, the very bytes
+  // of its text first), so "B\xF1o.tti" is held by a "Bño.tti" or a
+  // "BÑO.TTI" beside it; "" when no entry holds it.  A name that the suite
+  // text cannot spell ("Иван.tti", "a\b.tti", "B\x81o.tti") is held only
+  // by itself: its lossy "?" spelling is no other name's.
+  std::string Holder(std::string_view nativeName);
   // The folder now holds an entry of that native name.
   void Added(std::string_view nativeName);
 
@@ -115,6 +130,14 @@ class FolderNames {
   std::unordered_map<std::string, std::string> ansi_;    // ... -> first name of Windows-1252 bytes
   std::unordered_set<std::string> lost_;                 // upper-case suite text of names it does not spell
 };
+
+// What one entry of a folder is named by in every spelling that reaches it:
+// two names of one folder are one entry's where their keys are equal.  A
+// name the suite text spells (Spelled) is keyed by that text without
+// regard to case ("=" and the upper-case text), so "Bño.tti", "B\xF1o.tti"
+// and "BÑO.TTI" share one key; a name it cannot spell is only ever itself
+// ("#" and its bytes).
+std::string SpellingKey(std::string_view nativeName);
 
 // "*" and "?" wildcard match without regard to case, as the platform's
 // listings match masks ("*.*" matches names without a dot too).

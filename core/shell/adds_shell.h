@@ -68,7 +68,10 @@ class AddsShell {
   // Renames or moves a file, retrying three times after pauses of 0.2 s
   // while another program holds it.  An existing target is replaced only
   // when OverwriteDestino is true; a move to another file system copies
-  // and then deletes.  True when the file now bears the new name.
+  // and then deletes.  True when the file now bears the new name.  A
+  // target that the folder holds in another spelling (another case,
+  // Windows-1252 bytes) is that existing target, replaced under its own
+  // name; the file itself in another spelling takes the name as written.
   static bool File_Renombrar(std::string_view FileNameWithPath, std::string_view NewFileNameWithPath,
                              bool OverwriteDestino = false);
 
@@ -76,7 +79,12 @@ class AddsShell {
   // (its last part may hold "*" and "?") to pTo, with the shell's flags.
   // The owner window's progress, questions and errors come through `ui`.
   // True when the operation succeeded (items the user chose to skip count
-  // as done); false on an error or a cancel.
+  // as done); false on an error or a cancel.  An item whose name the target
+  // folder already holds in another spelling (another case, Windows-1252
+  // bytes against UTF-8) meets that entry as it meets the exact name: the
+  // question comes, and that entry is replaced, keeping its name, as
+  // Windows keeps the name a folder had; a rename to such a name is
+  // refused.  A name Windows-1252 cannot spell is held by itself alone.
   static bool File_Operacion(int pFuncion, long pCaracteristicas, std::string_view pFrom,
                              std::string_view pTo, const FileOperationUi& ui = {});
 

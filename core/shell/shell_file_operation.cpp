@@ -203,21 +203,40 @@ bool Operation::CopyOrMove(const std::vector<Item>& items, std::string_view to, 
       return false;
     }
   }
+  // Each item lands on the entry of the folder that already holds its
+  // name in any spelling, which keeps its own name.
+  ospath::FolderNames names(intoFolder || newFolder ? target : std::string());
   for (const auto& item : items) {
-    std::string name = shellfs::BaseName(item.native);
-    std::string dst = (intoFolder || newFolder) ? ospath::JoinNative(target, name) : target;
-    std::string dstSuite =
-        (intoFolder || newFolder) ? JoinSuite(to, ospath::FromNative(name)) : std::string(to);
+    std::string dst = target, dstSuite(to);
+    if (intoFolder || newFolder) {
+      const std::string name = shellfs::BaseName(item.native);
+      std::string held = names.Holder(name);
+      if (held.empty()) held = name;
+      dst = ospath::JoinNative(target, held);
+      dstSuite = JoinSuite(to, ospath::FromNative(held));
+    }
     if (!Progress(item.suite, dstSuite)) return false;
     if (!Transfer(item, dst, dstSuite)) return false;
+    names.Added(shellfs::BaseName(dst));
     ++itemsDone_;
   }
   return true;
 }
 
-bool Operation::CopyOneFile(const std::string& src, const std::string& dst, const std::string& dstSuite) {
+bool Operation::CopyOneFile(const std::string& src, const std::string& entry, const std::string& dstSuite) {
+  // A link at the target is followed to the file it names, which the copy
+  // replaces; the link stays, as every save keeps it.
+  const std::string dst = osfile::ReplacedFile(entry);
+  if (dst.empty()) {
+    Error(ospath::SuiteText(src), "no se puede leer el origen o escribir el destino");
+    return false;
+  }
   const posix_io::StatResult target = posix_io::Stat(dst);
   const struct stat& b = target.st;
+  if (!target && target.err != ENOENT) {
+    Error(ospath::SuiteText(src), "no se puede leer el origen o escribir el destino");
+    return false;
+  }
   bool exists = target.ok;
   if (exists) {
     if (const posix_io::StatResult a = posix_io::Stat(src);
@@ -227,6 +246,11 @@ bool Operation::CopyOneFile(const std::string& src, const std::string& dst, cons
     }
     if (S_ISDIR(b.st_mode)) {
       Error(ospath::SuiteText(src), "ya existe una carpeta con ese nombre en el destino");
+      return false;
+    }
+    // A file never takes the place of a FIFO, a device or a socket.
+    if (!S_ISREG(b.st_mode)) {
+      Error(ospath::SuiteText(src), "en el destino hay algo con ese nombre que no es un archivo");
       return false;
     }
     if (!NoConfirm() && !replaceAll_) {
@@ -270,11 +294,16 @@ bool Operation::CopyTree(const std::string& src, const std::string& dst, const s
     return false;
   }
   // Each entry is copied under its own name on disk, which its suite text
-  // may not spell.
+  // may not spell, onto the entry of the target folder that already holds
+  // that name in any spelling.
+  ospath::FolderNames names(dst);
   for (const auto& e : ospath::ListFolder(src)) {
-    if (!CopyTree(ospath::JoinNative(src, e.native), ospath::JoinNative(dst, e.native),
-                  JoinSuite(dstSuite, e.name)))
+    std::string held = names.Holder(e.native);
+    if (held.empty()) held = e.native;
+    if (!CopyTree(ospath::JoinNative(src, e.native), ospath::JoinNative(dst, held),
+                  JoinSuite(dstSuite, ospath::FromNative(held))))
       return false;
+    names.Added(held);
   }
   return true;
 }
@@ -348,18 +377,15 @@ bool Operation::Rename(const Item& item, std::string_view to) {
     Error(item.suite, "falta el nombre nuevo");
     return false;
   }
-  const bool bare = to.find_first_of("\\/") == std::string_view::npos;
+  const bool bare = to.find_first_of("\\/") == std::string_view::npos && !(to.size() >= 2 && to[1] == ':');
   // A bare new name goes in the item's own folder (the working folder for
-  // an item named without one).
+  // an item named without one), as the folder is, not as its text reads.
   const std::string parent = shellfs::Parent(item.native).empty() ? "." : shellfs::Parent(item.native);
-  std::string dst = bare ? ospath::JoinNative(parent, win1252::ToUtf8(to)) : ospath::Native(to);
-  // A bare new name that is the lost spelling of an entry beside it names
-  // that entry, which is in the way.
-  if (bare && ospath::FolderNames(parent).Native(to).empty()) {
-    Error(item.suite, "ya existe un archivo o una carpeta con ese nombre");
-    return false;
-  }
-  if (dst.empty() || !shellfs::RenameNoReplace(item.native, dst)) {
+  const auto [folder, name] = bare ? std::pair{parent, to} : shellfs::FolderAndName(to);
+  // As File_Renombrar renames: a name the folder already holds in any
+  // spelling is in the way, unless it is the item's own.
+  std::string dst;
+  if (!shellfs::RenameInto(item.native, folder, name, false, dst)) {
     Error(item.suite, errno == EEXIST ? "ya existe un archivo o una carpeta con ese nombre"
                                       : "no se puede cambiar el nombre");
     return false;

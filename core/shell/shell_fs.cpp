@@ -9,6 +9,8 @@
 #include <filesystem>
 
 #include "core/base/posix_io.h"
+#include "core/base/win1252.h"
+#include "core/files/os_path.h"
 
 namespace shellfs {
 
@@ -50,6 +52,43 @@ bool RenameNoReplace(const std::string& from, const std::string& to) {
     return false;
   }
   return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+std::pair<std::string, std::string_view> FolderAndName(std::string_view suitePath) {
+  size_t cut = suitePath.find_last_of("\\/");
+  // "A:name" lies in the drive's folder.
+  if (cut == std::string_view::npos && suitePath.size() > 2 && suitePath[1] == ':') cut = 1;
+  if (cut == std::string_view::npos) return {".", suitePath};
+  return {ospath::Native(suitePath.substr(0, cut + 1)), suitePath.substr(cut + 1)};
+}
+
+bool RenameInto(const std::string& from, const std::string& folder, std::string_view name, bool overwrite,
+                std::string& landed) {
+  landed.clear();
+  if (from.empty() || folder.empty() || name.empty()) {
+    errno = ENOENT;
+    return false;
+  }
+  const posix_io::StatResult src = posix_io::Lstat(from);
+  if (!src) {
+    errno = src.err;
+    return false;
+  }
+  const std::string asWritten = ospath::JoinNative(folder, win1252::ToUtf8(name));
+  landed = ospath::FolderNames(folder).Native(name);
+  if (landed.empty()) {
+    landed = asWritten;
+    errno = EEXIST;
+    return false;
+  }
+  if (const posix_io::StatResult dst = posix_io::Lstat(landed);
+      dst && src.st.st_dev == dst.st.st_dev && src.st.st_ino == dst.st.st_ino) {
+    // The entry itself, in another spelling: it takes the name as written.
+    landed = asWritten;
+    if (asWritten == from) return true;
+    return ::rename(from.c_str(), asWritten.c_str()) == 0;
+  }
+  return overwrite ? ::rename(from.c_str(), landed.c_str()) == 0 : RenameNoReplace(from, landed);
 }
 
 bool CopyFile(const std::string& from, const std::string& to, bool overwrite,

@@ -231,6 +231,7 @@ TEST_P(OddFolder, MirlentoWorksInItsOwnFolderOnly) {
   std::error_code ec;
   fs::remove(work / "registro.cfg", ec);
   fs::remove(work / "registro.cfg.lck", ec);
+  fs::remove(work / ".REGISTRO.CFG.lck", ec);  // the lock of its name in any spelling
   EXPECT_EQ(testing_support::FolderTree(work), workBefore);
   EXPECT_FALSE(fs::exists(mine / kOlder));
 }

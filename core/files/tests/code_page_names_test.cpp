@@ -91,6 +91,15 @@ TEST_F(CodePageNamesTest, EveryWayOfResolvingATextReachesTheEntryItNames) {
       {"beside UTF-8, a mask", {kAnsi, kUtf8}, "*.tti", "", {kAnsi, kUtf8}},
       {"two of bytes, one", {kAnsi, kAnsiUpper}, kSpelled, kAnsi, {kAnsi, kAnsiUpper}},
       {"two of bytes, the other", {kAnsi, kAnsiUpper}, W("BÑO.tti"), kAnsiUpper, {kAnsi, kAnsiUpper}},
+      // Neither as written: the one a listing gives first, whatever order
+      // the folder keeps them in.
+      {"two of bytes, a third case", {kAnsi, kAnsiUpper}, W("bño.TTI"), kAnsiUpper, {kAnsi, kAnsiUpper}},
+      {"two UTF-8, a third case", {kUtf8, kUtf8Upper}, W("bño.TTI"), kUtf8Upper, {kUtf8, kUtf8Upper}},
+      {"two UTF-8 made the other way, a third case",
+       {kUtf8Upper, kUtf8},
+       W("bño.TTI"),
+       kUtf8Upper,
+       {kUtf8, kUtf8Upper}},
       {"unassigned byte", {kUnassigned}, "B?o.tti", "", {}},
       {"unassigned byte, a mask", {kUnassigned}, "B*", "", {kUnassigned}},
       {"two unassigned bytes", {kUnassigned, kUnassignedToo}, "B?O.TTI", "", {}},

@@ -22,6 +22,7 @@
 #include "core/base/posix_io.h"
 #include "core/files/os_file.h"
 #include "test_support/child_run.h"
+#include "test_support/child_step.h"
 #include "test_support/file_bytes.h"
 #include "test_support/file_events.h"
 #include "test_support/temp_dir.h"
@@ -111,7 +112,8 @@ TEST_F(FolderSwapTest, AHolderWhoseFolderWasSwappedReadsAndSavesNothing) {
     // No temporary file was left in either folder.
     for (const char* folder : {"suite", "suite.viejo"})
       for (const auto& e : fs::directory_iterator(Path(folder)))
-        EXPECT_TRUE(e.path().filename() == "Contadores.ini" || e.path().filename() == "Contadores.ini.lck")
+        EXPECT_TRUE(e.path().filename() == "Contadores.ini" || e.path().filename() == "Contadores.ini.lck" ||
+                    e.path().filename() == ".CONTADORES.INI.lck")
             << e.path();
   }
 }
@@ -144,30 +146,15 @@ TEST_F(FolderSwapTest, ATakerWaitingWhileTheFolderIsSwappedLocksTheNewFolder) {
   const std::string path = Path("suite/Contadores.ini");
   std::optional<osfile::FileLock> first(std::in_place, path);
   ASSERT_TRUE(first->locked());
-  posix_io::UniqueFd done, result;
-  ASSERT_TRUE(posix_io::MakePipe(result, done));
-  const pid_t taker = ::fork();
-  ASSERT_GE(taker, 0);
-  if (taker == 0) {
-    result.reset();
+  testing_support::ChildStep taker([&] {
     osfile::FileLock lock(path);
-    const std::string out = "locked=" + Yes(lock.locked()) + " saved=" + Yes(lock.Save("de B"));
-    ::_exit(::write(done.get(), out.data(), out.size()) == static_cast<ssize_t>(out.size()) ? 0 : 1);
-  }
-  done.reset();
-  // The taker has the old folder's lock file open and waits on it: beside
-  // the descriptor it got from this process with the fork, one of its own.
-  const std::string fds = "/proc/" + std::to_string(taker) + "/fd";
-  bool waiting = false;
-  for (int i = 0; i < 5000 && !waiting; ++i) {
-    std::error_code ec;
-    int open = 0;
-    for (const auto& e : fs::directory_iterator(fds, ec))
-      if (fs::read_symlink(e.path(), ec) == fs::path(path + ".lck")) ++open;
-    waiting = open >= 2;
-    if (!waiting) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  EXPECT_TRUE(waiting);
+    return "locked=" + Yes(lock.locked()) + " saved=" + Yes(lock.Save("de B"));
+  });
+  ASSERT_TRUE(taker.started());
+  // The taker has the old folder's lock file of the name's spelling open
+  // and waits on it: beside the descriptor it got from this process with
+  // the fork, one of its own.
+  EXPECT_TRUE(taker.HoldsOpen(Path("suite/.CONTADORES.INI.lck"), 2));
   Swap();
   // Another program holds the new folder's lock a while: the taker, once
   // it has the old folder's lock, waits for this one.
@@ -177,13 +164,7 @@ TEST_F(FolderSwapTest, ATakerWaitingWhileTheFolderIsSwappedLocksTheNewFolder) {
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_TRUE(third->Save("de C"));
   third.reset();
-  std::string out;
-  char buf[256];
-  for (ssize_t n; (n = ::read(result.get(), buf, sizeof buf)) > 0;) out.append(buf, static_cast<size_t>(n));
-  int status = 0;
-  ASSERT_EQ(::waitpid(taker, &status, 0), taker);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  EXPECT_EQ(out, "locked=yes saved=yes");
+  EXPECT_EQ(taker.Result().value_or("never ended"), "locked=yes saved=yes");
   EXPECT_EQ(ReadBytes(Path("suite/Contadores.ini")), "de B");
   EXPECT_EQ(ReadBytes(Path("suite.viejo/Contadores.ini")), "viejo");
 }

@@ -11,6 +11,7 @@
 #include "core/base/win1252.h"
 #include "core/files/os_path.h"
 #include "core/shell/adds_shell.h"
+#include "core/shell/tests/scripted_ui.h"
 #include "test_support/child_run.h"
 #include "test_support/drives.h"
 
@@ -23,33 +24,6 @@ size_t Count(const std::string& dir) {
   for ([[maybe_unused]] auto& e : fs::directory_iterator(dir)) ++n;
   return n;
 }
-
-// The window side, scripted: answers in order, records what it was shown.
-struct ScriptedUi {
-  std::vector<FileOperationAnswer> answers;
-  std::vector<FileOperationQuestion> asked;
-  std::vector<std::string> texts, errors;
-  std::vector<FileOperationProgress> progress;
-  int cancelAfter = -1;
-
-  FileOperationUi Ui() {
-    FileOperationUi ui;
-    ui.confirm = [this](FileOperationQuestion q, const std::string& t) {
-      asked.push_back(q);
-      texts.push_back(t);
-      if (answers.empty()) return FileOperationAnswer::No;
-      auto a = answers.front();
-      answers.erase(answers.begin());
-      return a;
-    };
-    ui.error = [this](const std::string& m) { errors.push_back(m); };
-    ui.progress = [this](const FileOperationProgress& p) {
-      progress.push_back(p);
-      return cancelAfter < 0 || static_cast<int>(progress.size()) <= cancelAfter;
-    };
-    return ui;
-  }
-};
 
 }  // namespace
 

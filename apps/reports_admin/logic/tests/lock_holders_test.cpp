@@ -163,8 +163,11 @@ TEST_F(LockHoldersTest, AHolderStoppedWhileItsFolderIsSwappedLosesNoStepAndGives
         std::this_thread::sleep_for(std::chrono::microseconds(rng() % 2000));
         if (!probe) {
           std::error_code ec;
+          // The lock file of the data file's own name, not the hidden one
+          // of its spelling beside it.
           for (const auto& e : fs::directory_iterator(folder, ec))
-            if (e.path().extension() == ".lck") lck = e.path().string();
+            if (e.path().extension() == ".lck" && e.path().filename().string()[0] != '.')
+              lck = e.path().string();
           if (lck.empty()) continue;
           probe.reset(::open(lck.c_str(), O_RDONLY | O_CLOEXEC));
           if (!probe) continue;
@@ -187,14 +190,12 @@ TEST_F(LockHoldersTest, AHolderStoppedWhileItsFolderIsSwappedLosesNoStepAndGives
       const std::string data = lck.substr(lck.rfind('/') + 1, lck.size() - lck.rfind('/') - 5);
       fs::rename(folder, old);
       fs::create_directories(folder);
-      // What the copy took: a step the holder ended before it was stopped
-      // is in it already, made in the folder whose lock it held.
-      std::string copied;
       for (const auto& e : fs::directory_iterator(old))
-        if (e.path().filename() == data) {
-          fs::copy_file(e.path(), folder + "/" + data);
-          copied = ReadBytes(folder + "/" + data);
-        }
+        if (e.path().filename() == data) fs::copy_file(e.path(), folder + "/" + data);
+      // A holder stopped after its save and before it let go: the copy
+      // carries its step already, which is then made in the renamed
+      // folder, not again.
+      const std::string copied = ReadBytes(folder + "/" + data);
       testing_support::ChildRun how;
       how.limit = std::chrono::seconds(30);
       const std::string second =
@@ -212,10 +213,9 @@ TEST_F(LockHoldersTest, AHolderStoppedWhileItsFolderIsSwappedLosesNoStepAndGives
             << "the stopped holder wrote over the other's step";
         const std::string tag = last.substr(0, last.find(' '));
         const bool ok = last.substr(last.find(' ') + 1) == "ok";
-        const auto holds = [&](const std::string& text) {
-          return text.find(h.mark(tag)) != std::string::npos;
-        };
-        const int made = (holds(now) && !holds(copied)) + holds(renamed);
+        const bool carried = copied.find(h.mark(tag)) != std::string::npos;
+        const int made = (!carried && now.find(h.mark(tag)) != std::string::npos) +
+                         (renamed.find(h.mark(tag)) != std::string::npos);
         EXPECT_EQ(made, ok ? 1 : 0) << last;
       } else {
         // Every number the holder gave and the other's are given once.
