@@ -163,8 +163,12 @@ inline bool TypeServed(const std::vector<std::string>& keys, TypingMarks& marks)
     args.resize(4);
     return true;
   };
+  bool composing = false;
   for (const std::string& k : keys) {
-    if (BeginsAComposedSign(k) && args.size() > 4 && !served()) return false;
+    // (Not between two: the input method would take the mark for part of
+    // the sign, and a second Compose ends the first.)
+    if (BeginsAComposedSign(k) && !composing && args.size() > 4 && !served()) return false;
+    composing = BeginsAComposedSign(k);
     if (k.rfind("type:", 0) == 0) {
       for (const std::string& t : KeysOf(QString::fromStdString(k.substr(5)))) args.push_back(t);
     } else {

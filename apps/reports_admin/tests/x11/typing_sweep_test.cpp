@@ -216,7 +216,9 @@ TEST_P(PellamarTyping, TheDatesHoldTheDateTypedWhateverModifierOrLockOnTheWay) {
       QDate date;
     } dates[] = {{"1", "3", "26", {2026, 3, 1}},
                  {"15", "11", "2026", {2026, 11, 15}},
-                 {"1", "12", "26", {2026, 12, 1}}};
+                 {"1", "12", "26", {2026, 12, 1}},
+                 {"9", "1", "26", {2026, 1, 9}},
+                 {"2", "3", "2026", {2026, 3, 2}}};
     for (ui::DatePicker* box : {from_, to_}) {
       for (const auto& d : dates) {
         for (const char* sep : {"/", "-", ".", "KP_Divide"}) {
@@ -246,6 +248,13 @@ TEST_P(PellamarTyping, TheDatesHoldTheDateTypedWhateverModifierOrLockOnTheWay) {
       };
       for (const auto& l : lone)
         EXPECT_EQ(TypeDate(box, l.keys, l.date), "") << NameOf(k) << " " << NameOf(box) << " " << l.what;
+      // Scroll Lock, and the keys the Spanish keyboard has besides: the
+      // fifth level's shift and Compose (twice: once begins a sign).
+      std::vector<std::string> others = {"Home", "type:1", "Scroll_Lock", "Scroll_Lock"};
+      if (k == Keyboard::Spanish) others.insert(others.end(), {"ISO_Level5_Shift", "Multi_key", "Multi_key"});
+      others.push_back("type:5/11/2026");
+      EXPECT_EQ(TypeDate(box, others, {2026, 11, 15}), "")
+          << NameOf(k) << " " << NameOf(box) << " the others";
       // No such date: shown as typed, as no date.
       EXPECT_EQ(TypeDate(box, {"Home", "type:31/4/26"}, QDate(), "31/4/26"), "")
           << NameOf(k) << " " << NameOf(box);
