@@ -8,6 +8,7 @@
 #include "ui_helpers/input_rules/date_calendar_keys.h"
 #include "ui_helpers/input_rules/enter_on_buttons.h"
 #include "ui_helpers/input_rules/focus_back.h"
+#include "ui_helpers/input_rules/lone_modifier_keys.h"
 #include "ui_helpers/input_rules/own_window_keys.h"
 #include "ui_helpers/input_rules/wheel_on_focus.h"
 #include "ui_helpers/process/embedded_boxes.h"
@@ -40,6 +41,10 @@ void Adds::InstallShared() {
   ui::UseAltKeysTypeNothing();
   ui::UseDateCalendarKeys();
   ui::CentreEmbeddedBoxes();
+  // The application asks the filter installed last first: a key that only
+  // changes a modifier or a lock is taken before any rule above, and
+  // before any widget, sees it.
+  ui::UseModifierAndLockKeysAsNoKeys();
 }
 
 Adds& Adds::Shared() {

@@ -23,7 +23,10 @@ class Adds : public AddsCore, public AddsUi, public AddsComms {
   // core's waits at Qt's event processing, and gives every window of the
   // program the habits of the control room's desktops (Enter presses the
   // focused button; the wheel changes a list, date or number box only while
-  // it has the focus; a box of a program shown inside another's window opens
-  // over that window).  Shared() calls it as well.
+  // it has the focus; a window's Alt keys are its own and a free one types
+  // nothing; a date box's calendar opens and closes by the drop-down keys;
+  // a key that only changes a modifier or a lock is no key to any widget;
+  // a box of a program shown inside another's window opens over that
+  // window).  Shared() calls it as well.
   static void InstallShared();
 };

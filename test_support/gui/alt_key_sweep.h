@@ -39,8 +39,10 @@
 #include <string>
 #include <vector>
 
+#include "test_support/gui/keyboard_layout.h"
 #include "test_support/gui/next_modal.h"
 #include "test_support/gui/wait.h"
+#include "test_support/gui/widget_name.h"
 #include "test_support/gui/xvfb_server.h"
 #include "ui_helpers/x11/x11_windows.h"
 
@@ -52,12 +54,6 @@ struct AltKeyControl {
   QString caption;
   QKeySequence key;
 };
-
-inline std::string NameOf(const QWidget* w) {
-  if (!w) return "(none)";
-  const std::string name = w->objectName().toStdString();
-  return name.empty() ? std::string(w->metaObject()->className()) : name;
-}
 
 // The controls of `window` itself (not of the windows it owns) that show an
 // Alt key, in the order of the widget tree.
@@ -169,13 +165,10 @@ inline bool Reached(const AltKeyControl& c, const PressWatch& watch) {
   return false;
 }
 
-// Sets the X server's keyboard to the Spanish layout (setxkbmap), once a
-// test program: the operators' layout, whose AltGr types "@", "#" and "€".
-// False where setxkbmap cannot run.
-inline bool UseSpanishKeyboard() {
-  static const bool set = RunTool({"setxkbmap", "-layout", "es"}) == 0;
-  return set;
-}
+// Sets the X server's keyboard to the Spanish layout: the operators'
+// layout, whose AltGr types "@", "#" and "€".  False where setxkbmap cannot
+// run.
+inline bool UseSpanishKeyboard() { return UseKeyboard(Keyboard::Spanish); }
 
 // A letter of the Spanish keyboard, as xdotool names it, and its key.
 struct KeyboardLetter {

@@ -12,8 +12,8 @@
 //   cursor with Up and Down.
 // The boxes are found by walking the window's widgets, so a box or window
 // added later meets the same sweep.  The date boxes get back the date they
-// held; the lock keys are pressed twice, so the keyboard's locks end as
-// they began.
+// held; the lock keys and Compose are pressed twice, so the keyboard's locks
+// and the input method end as they began.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCalendarWidget>
@@ -26,24 +26,20 @@
 #include <vector>
 
 #include "test_support/gui/alt_key_sweep.h"
+#include "test_support/gui/keyboard_layout.h"
 #include "test_support/gui/wait.h"
 #include "test_support/gui/xvfb_server.h"
 
 namespace testing_support {
 
-// The Spanish keyboard with Compose on the Menu key and the fifth level's
-// shift on the right Super key, as desktops offer them: every key the sweep
-// presses then has a key code of the keyboard's own (xdotool would give
-// the others a spare code, which the program reads before it knows it).
-// False where setxkbmap cannot set it.
-inline bool UseSpanishKeyboardWithComposeAndLevelFive() {
-  static const bool set = RunTool({"setxkbmap", "-layout", "es", "-option", "", "-option", "compose:menu",
-                                   "-option", "lv5:rwin_switch_lock"}) == 0;
-  return set;
-}
+// The Spanish keyboard with Compose and the fifth level's shift, where
+// every key the sweep presses has a key code of its own.
+inline bool UseSpanishKeyboardWithComposeAndLevelFive() { return UseKeyboard(Keyboard::Spanish); }
 
 // The keys, as xdotool names them, that only change a modifier or a lock;
-// each lock twice.
+// each lock twice, and Compose twice: the input method would take the keys
+// after one Compose as a sign to compose (and drop them with a sequence it
+// has not), the second one ends it.
 inline const std::vector<std::vector<std::string>>& LoneModifierKeys() {
   static const std::vector<std::vector<std::string>> keys = {{"Num_Lock", "Num_Lock"},
                                                              {"Caps_Lock", "Caps_Lock"},
@@ -56,7 +52,7 @@ inline const std::vector<std::vector<std::string>>& LoneModifierKeys() {
                                                              {"ISO_Level3_Shift"},
                                                              {"Super_L"},
                                                              {"ISO_Level5_Shift"},
-                                                             {"Multi_key"}};
+                                                             {"Multi_key", "Multi_key"}};
   return keys;
 }
 
@@ -67,34 +63,13 @@ inline bool PressServed(const std::vector<std::string>& keys, ShiftPresses& mark
   int shifts = 1;
   for (const std::string& k : keys) shifts += k == "Shift_L" || k == "Shift_R";
   const int before = marks.count();
-  std::vector<std::string> args = {"xdotool", "key", "--delay", "40"};
+  std::vector<std::string> args = {"xdotool", "key", "--delay", "8"};
   args.insert(args.end(), keys.begin(), keys.end());
   args.push_back("shift");
   if (RunTool(args) != 0 || !WaitFor([&] { return marks.count() >= before + shifts; }, 5000)) return false;
   // What the keys set off after their own handling (a focus moved later).
   WaitFor([] { return false; }, 30);
   return true;
-}
-
-// Whether the X server's Num Lock is on, as the state of a Shift pressed
-// through it tells (the X server gives Num Lock the Mod2 modifier).
-inline bool NumLockOn() {
-  struct LastShift : QObject {
-    LastShift() { QCoreApplication::instance()->installEventFilter(this); }
-    bool eventFilter(QObject* o, QEvent* e) override {
-      if (e->type() == QEvent::KeyPress && o->isWindowType() &&
-          static_cast<QKeyEvent*>(e)->key() == Qt::Key_Shift) {
-        state = static_cast<QKeyEvent*>(e)->nativeModifiers();
-        seen = true;
-      }
-      return false;
-    }
-    quint32 state = 0;
-    bool seen = false;
-  } last;
-  constexpr quint32 kMod2 = 0x10;
-  return RunTool({"xdotool", "key", "shift"}) == 0 && WaitFor([&] { return last.seen; }, 5000) &&
-         (last.state & kMod2);
 }
 
 // What is wrong after `keys` pressed into `box` of `window` ("" when

@@ -28,6 +28,7 @@
 #include "test_support/gui/next_modal.h"
 #include "test_support/gui/screen_fit.h"
 #include "test_support/gui/wait.h"
+#include "test_support/gui/widget_name.h"
 #include "test_support/gui/xvfb_server.h"
 
 namespace testing_support {
@@ -42,12 +43,6 @@ inline std::string BoxValue(const QWidget* box) {
     return std::to_string(c->currentIndex()) + " \"" + c->currentText().toStdString() + "\"";
   if (auto* s = qobject_cast<const QAbstractSpinBox*>(box)) return "\"" + s->text().toStdString() + "\"";
   return "";
-}
-
-inline std::string NameOf(const QWidget* w) {
-  if (!w) return "(none)";
-  const std::string name = w->objectName().toStdString();
-  return (name.empty() ? std::string("(unnamed)") : name) + " " + w->metaObject()->className();
 }
 
 // The boxes the wheel would step through that `window` shows and that can be

@@ -137,6 +137,10 @@ void DatePicker::keyPressEvent(QKeyEvent* e) {
     Erase();
     return e->accept();
   }
+  // Any other key ends the entry.  A key that only changes a modifier or a
+  // lock (Shift before the "/" of a Spanish keyboard, Caps Lock, Num Lock
+  // before the keypad's digits) never gets here: the window layer takes it
+  // as no key, so the part being typed goes on with the next digit.
   Finish();
   // A wrong text is not edited as the date edit's own text.
   if (wrong_ && e->key() == Qt::Key_Delete) return e->accept();

@@ -2,6 +2,8 @@
 
 #include <QKeyEvent>
 
+#include "ui_helpers/input_rules/app_event_filter.h"
+
 namespace ui {
 namespace {
 
@@ -49,6 +51,23 @@ bool IsModifierOrLockKeysym(quint32 sym) {
          sym == kModeSwitch || sym == kNumLock;
 }
 
+class ModifierAndLockKeysAreNoKeys : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    // Every receiver: the window the platform hands the key to first, and
+    // a widget that a key is sent to directly.
+    if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease) return false;
+    auto* k = static_cast<QKeyEvent*>(e);
+    if (!OnlyChangesAModifierOrLock(k)) return false;
+    // Taken: neither the widget nor the widgets that hold it see the key.
+    k->accept();
+    return true;
+  }
+};
+
 }  // namespace
 
 bool OnlyChangesAModifierOrLock(const QKeyEvent* key) {
@@ -57,5 +76,7 @@ bool OnlyChangesAModifierOrLock(const QKeyEvent* key) {
   if (!text.isEmpty() && text.at(0).isPrint()) return false;
   return IsModifierOrLockKey(key->key()) || IsModifierOrLockKeysym(key->nativeVirtualKey());
 }
+
+void UseModifierAndLockKeysAsNoKeys() { InstallApplicationFilter<ModifierAndLockKeysAreNoKeys>(); }
 
 }  // namespace ui

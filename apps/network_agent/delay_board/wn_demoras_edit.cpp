@@ -17,15 +17,14 @@
 #include "ui_helpers/base/message_box.h"
 #include "ui_helpers/base/stored_text.h"
 #include "ui_helpers/base/ui_text.h"
-#include "ui_helpers/input_rules/lone_modifier_keys.h"
 
 namespace {
 
 // Keys that write into the delay box: they keep the focus there, so that a
 // delay can be typed whole.  A key that only changes a modifier or a lock
 // (Shift before ":", which is Shift+. on a Spanish keyboard, AltGr before
-// "@", Ctrl before V, Num Lock before the keypad's digits) is no key yet:
-// the key it comes with decides.
+// "@", Ctrl before V, Num Lock before the keypad's digits) never gets here:
+// the window layer takes it as no key, and the key it comes with decides.
 bool EditsText(const QKeyEvent* key) {
   switch (key->key()) {
     case Qt::Key_Backspace:
@@ -36,7 +35,6 @@ bool EditsText(const QKeyEvent* key) {
     default:
       break;
   }
-  if (ui::OnlyChangesAModifierOrLock(key)) return true;
   if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
   const QString text = key->text();
   return !text.isEmpty() && text.at(0).isPrint();

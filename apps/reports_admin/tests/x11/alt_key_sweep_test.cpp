@@ -32,6 +32,7 @@
 #include "apps/reports_admin/wn_principal_list.h"
 #include "apps/reports_admin/wn_search_reportes.h"
 #include "core/base/win1252.h"
+#include "pellamar_on_x.h"
 #include "suite_data/suite_config.h"
 #include "test_support/gui/desktop.h"
 #include "test_support/gui/wait.h"
@@ -39,7 +40,6 @@
 #include "ui_helpers/base/message_box.h"
 #include "ui_helpers/base/ui_text.h"
 #include "ui_helpers/x11/x11_windows.h"
-#include "x_input.h"
 
 namespace {
 
@@ -50,80 +50,13 @@ using testing_support::SweepNextModal;
 using testing_support::WaitFor;
 using x_input::Key;
 
-class PellamarAltKeys : public TempDirTest, public ::testing::WithParamInterface<bool> {
- protected:
-  void SetUp() override {
-    TempDirTest::SetUp();
-    START_DESKTOP(desktop_);
-    if (::access("/usr/bin/xdotool", X_OK) != 0) GTEST_SKIP() << "xdotool is not installed";
-    SKIP_WITHOUT_SPANISH_KEYBOARD();
-    Chdir();
-    ModOstrevo::SetProgramFolder(dir_.string());
-    WriteTravesol("NO");
-    // Three services on the same road.
-    const std::string day = Path("Eventos/Historico/2024-01/31/");
-    std::filesystem::create_directories(day);
-    const char* services[][2] = {{"A.tti", "Torvesa"}, {"B.tti", "Torvesa"}, {"C.tti", "Calvaro"}};
-    for (const auto& s : services)
-      std::ofstream(day + s[0], std::ios::binary)
-          << "[Cliente]\r\nNombre=" << s[1] << "\r\n[Vehiculo]\r\nPatente=XYZ987\r\n[Servicio]\r\n"
-          << "Numero=2024013100" << s[0][0] << "\r\nUbicacion=Ruta 9 km 45\r\n[Finalizado]\r\n"
-          << "Comentario=Demora: 0/&&/\r\n";
-    // Every concept priced: the panel shows all its price boxes.
-    std::ofstream(Path("GenPrecios.def"), std::ios::binary)
-        << "[Valido]\r\nMovida Urbana=1\r\nKms. Adicionales=1\r\nKms. Adicionales Camino=1\r\nPeajes=1\r\n"
-           "Adicional Demora=1\r\nHoras Rescate=1\r\n";
-    std::filesystem::create_directories(Path("Cias"));
-    std::ofstream(Path("Cias/Mirlento.exe")) << "";
-  }
-  void TearDown() override {
-    main_.reset();
-    desktop_.reset();
-    TempDirTest::TearDown();
-  }
-  void WriteTravesol(const std::string& access) {
-    std::ofstream(Path("Travesol.ini"), std::ios::binary)
-        << "[General]\r\nAcceso por usuarios=" << access << "\r\n";
-  }
-
-  // The main window shown, with the three services found and the keyboard.
-  void Started() {
-    main_ = std::make_unique<wnPrincipalList>();
-    ASSERT_TRUE(main_->Start());
-    Found();
-  }
-  void Found() {
-    ASSERT_TRUE(ShowSettled(main_.get(), GetParam()));
-    for (const char* name : {"SeekFechaIni", "SeekFechaFin"})
-      main_->findChild<QDateEdit*>(name)->setDate(QDate(2024, 1, 31));
-    main_->cmdBuscar_Click();
-    list_ = main_->findChild<QListWidget*>("ListPreServicio");
-    ASSERT_EQ(list_->count(), 3);
-    main_->activateWindow();
-    ASSERT_TRUE(WaitFor([&] { return HoldsTheKeyboard(main_.get()); }));
-  }
-  // The word search opened by a click on "B&uscar", holding the keyboard.
-  wnSearchReportes* OpenSearch() {
-    x_input::ClickAt(x_input::CentreOf(main_->findChild<QPushButton*>("cmdBuscarDentro")));
-    wnSearchReportes* search = nullptr;
-    EXPECT_TRUE(WaitFor([&] {
-      search = main_->findChild<wnSearchReportes*>();
-      return HoldsTheKeyboard(search);
-    })) << "the search holds no keyboard";
-    return search;
-  }
-
-  ui::MessageScript quiet_;
-  std::unique_ptr<testing_support::Desktop> desktop_;
-  std::unique_ptr<wnPrincipalList> main_;
-  QListWidget* list_ = nullptr;
-};
+using PellamarAltKeys = x_input::PellamarOnX;
 
 TEST_P(PellamarAltKeys, TheWordSearchsKeysPressItsOwnButtons) {
-  ASSERT_NO_FATAL_FAILURE(Started());
   int searches = 0, assigned = 0;
-  QObject::connect(main_.get(), &wnPrincipalList::searchStarted, [&] { ++searches; });
-  QObject::connect(main_->findChild<QPushButton*>("cmdAsignar"), &QPushButton::clicked, [&] { ++assigned; });
+  QObject::connect(window_.get(), &wnPrincipalList::searchStarted, [&] { ++searches; });
+  QObject::connect(window_->findChild<QPushButton*>("cmdAsignar"), &QPushButton::clicked,
+                   [&] { ++assigned; });
   list_->setCurrentRow(2);
   wnSearchReportes* search = OpenSearch();
   ASSERT_NE(search, nullptr);
@@ -159,7 +92,7 @@ TEST_P(PellamarAltKeys, TheWordSearchsKeysPressItsOwnButtons) {
   x_input::Serve(300);
   EXPECT_EQ(searches, 0) << "the main window's search ran";
   EXPECT_EQ(assigned, 0) << "the main window's assignment ran";
-  EXPECT_TRUE(main_->isVisible()) << "the main window's exit ran";
+  EXPECT_TRUE(window_->isVisible()) << "the main window's exit ran";
   ASSERT_EQ(quiet_.shown().size(), 1u);
   EXPECT_EQ(quiet_.shown()[0].text, "No hay mas coincidencias");
 }
@@ -167,18 +100,17 @@ TEST_P(PellamarAltKeys, TheWordSearchsKeysPressItsOwnButtons) {
 // The windows opened without user access: the main window, the search,
 // the comments, the company window and the listing's boxes.
 TEST_P(PellamarAltKeys, EachKeyOfEachWindowReachesItsOwnControl) {
-  ASSERT_NO_FATAL_FAILURE(Started());
   list_->setCurrentRow(0);
   std::vector<std::string> keys;
-  EXPECT_EQ(SweepAltKeys(main_.get(), &keys), "");
+  EXPECT_EQ(SweepAltKeys(window_.get(), &keys), "");
   for (const char* k : {"alt+b", "alt+u", "alt+a", "alt+m", "alt+s"})
     EXPECT_NE(std::find(keys.begin(), keys.end(), k), keys.end()) << k << " not swept in the main window";
   // Editing shows "&Grabar" too.
-  auto* modificar = main_->findChild<QPushButton*>("cmdModificarServicio");
+  auto* modificar = window_->findChild<QPushButton*>("cmdModificarServicio");
   modificar->click();
-  ASSERT_TRUE(main_->findChild<QPushButton*>("cmdGrabar")->isVisible());
+  ASSERT_TRUE(window_->findChild<QPushButton*>("cmdGrabar")->isVisible());
   keys.clear();
-  EXPECT_EQ(SweepAltKeys(main_.get(), &keys), "");
+  EXPECT_EQ(SweepAltKeys(window_.get(), &keys), "");
   EXPECT_NE(std::find(keys.begin(), keys.end(), "alt+g"), keys.end()) << "alt+g not swept while editing";
   modificar->click();
 
@@ -188,15 +120,15 @@ TEST_P(PellamarAltKeys, EachKeyOfEachWindowReachesItsOwnControl) {
   EXPECT_EQ(SweepAltKeys(search, &keys), "");
   EXPECT_EQ(keys, (std::vector<std::string>{"alt+b", "alt+s", "alt+a", "alt+o"}));
   search->hide();
-  ASSERT_TRUE(WaitFor([&] { return HoldsTheKeyboard(main_.get()); }));
+  ASSERT_TRUE(WaitFor([&] { return HoldsTheKeyboard(window_.get()); }));
 
   // The comments, by "..." beside the service's comments.
-  EXPECT_EQ(SweepNextModal([&] { main_->findChild<QPushButton*>("cmdCambia")->click(); }), "");
+  EXPECT_EQ(SweepNextModal([&] { window_->findChild<QPushButton*>("cmdCambia")->click(); }), "");
   // The company window, by "»Plugins".
-  EXPECT_EQ(SweepNextModal([&] { main_->findChild<QPushButton*>("cmdDisketteCia")->click(); }), "");
+  EXPECT_EQ(SweepNextModal([&] { window_->findChild<QPushButton*>("cmdDisketteCia")->click(); }), "");
   // The listing's boxes: the file's name, and the question before printing.
   ui::RealMessageBoxes real;
-  auto* listing = main_->findChild<ListadoEventos*>();
+  auto* listing = window_->findChild<ListadoEventos*>();
   ASSERT_NE(listing, nullptr);
   EXPECT_EQ(SweepNextModal([&] { listing->GuardarListadoRTF(); }), "");
   EXPECT_EQ(SweepNextModal([&] { listing->ImprimirListado(); }), "");
@@ -207,7 +139,6 @@ TEST_P(PellamarAltKeys, EachKeyOfEachWindowReachesItsOwnControl) {
 // boxes, the search's words or a comment written into the service file,
 // while the box goes on taking what is typed without Alt.
 TEST_P(PellamarAltKeys, AFreeLetterTypesNothingWhereTheOperatorsType) {
-  ASSERT_NO_FATAL_FAILURE(Started());
   list_->setCurrentRow(0);
   testing_support::ShiftPresses marks;
   const auto typed = [&](QLineEdit* box, const std::string& text, const std::vector<std::string>& alt,
@@ -218,26 +149,28 @@ TEST_P(PellamarAltKeys, AFreeLetterTypesNothingWhereTheOperatorsType) {
     box->selectAll();
     ASSERT_EQ(testing_support::RunTool({"xdotool", "type", "--delay", "40", text}), 0);
     ASSERT_TRUE(WaitFor([&] { return box->text().toStdString() == text; })) << box->text().toStdString();
-    for (const std::string& k : alt)
-      if (k.rfind("alt+", 0) == 0)
+    for (const std::string& k : alt) {
+      if (k.rfind("alt+", 0) == 0) {
         ASSERT_FALSE(testing_support::UsedAltKeys(box->window()).count(Qt::Key_A + (k[4] - 'a')))
             << k << " is a key of the window";
+      }
+    }
     ASSERT_TRUE(testing_support::PressKeys(alt, marks));
     EXPECT_EQ(box->text().toStdString(), expected);
   };
-  ASSERT_FALSE(main_->findChild<QPushButton*>("cmdGrabar")->isVisible());
-  typed(main_->findChild<QLineEdit*>("SeekPatente"), "734", {"alt+z", "alt+g"}, "734");
+  ASSERT_FALSE(window_->findChild<QPushButton*>("cmdGrabar")->isVisible());
+  typed(window_->findChild<QLineEdit*>("SeekPatente"), "734", {"alt+z", "alt+g"}, "734");
   // A price box, which selects its amount when it takes the focus.
-  typed(main_->findChild<QLineEdit*>("PrecioPeajes"), "12,50", {"alt+z"}, "12,50");
+  typed(window_->findChild<QLineEdit*>("PrecioPeajes"), "12,50", {"alt+z"}, "12,50");
 
   wnSearchReportes* search = OpenSearch();
   ASSERT_NE(search, nullptr);
   typed(search->findChild<QLineEdit*>("TextoABuscar"), "grua", {"alt+q"}, "grua");
   search->hide();
-  ASSERT_TRUE(WaitFor([&] { return HoldsTheKeyboard(main_.get()); }));
+  ASSERT_TRUE(WaitFor([&] { return HoldsTheKeyboard(window_.get()); }));
 
   // A comment ended with Enter goes into the service file as it was typed.
-  testing_support::OnNextModal([&] { main_->findChild<QPushButton*>("cmdCambia")->click(); },
+  testing_support::OnNextModal([&] { window_->findChild<QPushButton*>("cmdCambia")->click(); },
                                [&](QWidget* w) {
                                  auto* text = w->findChild<QLineEdit*>("NewComentario");
                                  ASSERT_NE(text, nullptr);
@@ -259,15 +192,9 @@ TEST_P(PellamarAltKeys, AFreeLetterTypesNothingWhereTheOperatorsType) {
 // With user access: the login before the main window, then the users'
 // administration and its form of a user.
 TEST_P(PellamarAltKeys, TheLoginAndTheUsersWindowsKeysReachTheirOwnControls) {
-  WriteTravesol("SI");
-  {
-    userdb::UserDatabase db;
-    ASSERT_EQ(db.Open(Path("OstrevoUsuarios.db")), userdb::Result::Ok);
-    ASSERT_EQ(db.AddUser("jefe", W("María Núñez"), "clave", {"admin"}), userdb::Result::Ok);
-  }
-  main_ = std::make_unique<wnPrincipalList>();
+  ASSERT_NO_FATAL_FAILURE(WithUsers());
   bool started = false;
-  std::string login = SweepNextModal([&] { started = main_->Start(); },
+  std::string login = SweepNextModal([&] { started = window_->Start(); },
                                      [&](QWidget* w) {
                                        std::string out = testing_support::SweepOnceItHoldsTheKeyboard(w);
                                        w->findChild<QLineEdit*>("txtUsuario")->setText("jefe");
@@ -281,7 +208,7 @@ TEST_P(PellamarAltKeys, TheLoginAndTheUsersWindowsKeysReachTheirOwnControls) {
   ASSERT_NO_FATAL_FAILURE(Found());
 
   std::string form;
-  EXPECT_EQ(SweepNextModal([&] { main_->findChild<QPushButton*>("cmdAdministrarUsuarios")->click(); },
+  EXPECT_EQ(SweepNextModal([&] { window_->findChild<QPushButton*>("cmdAdministrarUsuarios")->click(); },
                            [&](QWidget* admin) {
                              std::string out = testing_support::SweepOnceItHoldsTheKeyboard(admin);
                              form =

@@ -26,7 +26,7 @@
 
 #include "apps/reports_admin/wn_listing.h"
 #include "apps/reports_admin/wn_search_reportes.h"
-#include "x_input.h"
+#include "pellamar_on_x.h"
 
 namespace {
 
@@ -35,33 +35,7 @@ using testing_support::SweepDateAndLockKeys;
 using testing_support::SweepDateAndLockKeysOfNextModal;
 using testing_support::WaitFor;
 
-class PellamarDateAndLockKeys : public x_input::MainWindowOnX {
- protected:
-  void SetUp() override {
-    MainWindowOnX::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    SKIP_WITHOUT_SPANISH_KEYBOARD();
-    window_->cmdBuscar_Click();
-    list_ = window_->findChild<QListWidget*>("ListPreServicio");
-    ASSERT_EQ(list_->count(), 1);
-    list_->setCurrentRow(0);
-    ASSERT_NO_FATAL_FAILURE(Activate());
-    ASSERT_TRUE(WaitFor([&] { return HoldsTheKeyboard(window_.get()); }));
-  }
-  void WriteSuite() override {
-    const std::string day = Path("Eventos/Historico/2024-01/31/");
-    std::filesystem::create_directories(day);
-    std::ofstream(day + "A.tti", std::ios::binary)
-        << "[Cliente]\r\nNombre=Torvesa\r\n[Vehiculo]\r\nPatente=XYZ987\r\n[Servicio]\r\n"
-        << "Numero=20240131001\r\nUbicacion=Ruta 9 km 45\r\n[Finalizado]\r\nComentario=Demora: 0/&&/\r\n";
-    std::ofstream(Path("GenPrecios.def"), std::ios::binary)
-        << "[Valido]\r\nMovida Urbana=1\r\nKms. Adicionales=1\r\nKms. Adicionales Camino=1\r\nPeajes=1\r\n"
-           "Adicional Demora=1\r\nHoras Rescate=1\r\n";
-    std::filesystem::create_directories(Path("Cias"));
-    std::ofstream(Path("Cias/Mirlento.exe")) << "";
-  }
-  QListWidget* list_ = nullptr;
-};
+using PellamarDateAndLockKeys = x_input::PellamarOnX;
 
 // "De:" and "A:" themselves, and the search they give afterwards: the range
 // the boxes were left with.
@@ -72,7 +46,7 @@ TEST_P(PellamarDateAndLockKeys, TheSearchDatesOpenTheirCalendarByKeysAndKeepTheR
   for (const char* name : {"SeekFechaIni", "SeekFechaFin"})
     EXPECT_EQ(window_->findChild<QDateEdit*>(name)->date(), QDate(2024, 1, 31)) << name;
   window_->cmdBuscar_Click();
-  EXPECT_EQ(list_->count(), 1);
+  EXPECT_EQ(list_->count(), ServicesOfTheDay());
 }
 
 // Where the calendar drops down a box's arrow, as the style draws it.

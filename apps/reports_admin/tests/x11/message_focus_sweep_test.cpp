@@ -25,13 +25,13 @@
 #include "apps/reports_admin/logic/user_database.h"
 #include "apps/reports_admin/wn_principal_list.h"
 #include "apps/reports_admin/wn_search_reportes.h"
+#include "pellamar_on_x.h"
 #include "suite_data/suite_config.h"
 #include "test_support/gui/box_focus_sweep.h"
 #include "test_support/gui/desktop.h"
 #include "test_support/gui/wait.h"
 #include "test_support/temp_dir.h"
 #include "ui_helpers/base/message_box.h"
-#include "x_input.h"
 
 namespace {
 
@@ -41,81 +41,28 @@ using testing_support::ShowSettled;
 using testing_support::SweepBoxFocus;
 using testing_support::WaitFor;
 
-class PellamarBoxFocus : public TempDirTest, public ::testing::WithParamInterface<bool> {
+// The main window with the second service shown.
+class PellamarBoxFocus : public x_input::PellamarOnX {
  protected:
   void SetUp() override {
-    TempDirTest::SetUp();
-    START_DESKTOP(desktop_);
-    if (::access("/usr/bin/xdotool", X_OK) != 0) GTEST_SKIP() << "xdotool is not installed";
-    SKIP_WITHOUT_SPANISH_KEYBOARD();
-    Chdir();
-    ModOstrevo::SetProgramFolder(dir_.string());
-    day_ = Path("Eventos/Historico/2024-01/31/");
-    std::filesystem::create_directories(day_);
-    for (const char* s : {"A.tti", "B.tti"})
-      std::ofstream(day_ + s, std::ios::binary)
-          << "[Cliente]\r\nNombre=Torvesa\r\n[Vehiculo]\r\nPatente=XYZ987\r\n[Servicio]\r\nNumero=2024013100"
-          << s[0] << "\r\nUbicacion=Ruta 9 km 45\r\n[Finalizado]\r\nComentario=Demora: 0/&&/\r\n";
-    // A company program that cannot start.
-    std::filesystem::create_directories(Path("Cias"));
-    std::ofstream(Path("Cias/Mirlento.exe")) << "";
-  }
-  void WriteAccess(const std::string& access) {
-    std::ofstream(Path("Travesol.ini"), std::ios::binary)
-        << "[General]\r\nAcceso por usuarios=" << access << "\r\n";
-  }
-  // The main window without user access, the services found, the second
-  // one shown, the window holding the keyboard.
-  void Started() {
-    WriteAccess("NO");
-    main_ = std::make_unique<wnPrincipalList>();
-    ASSERT_TRUE(main_->Start());
-    Found();
-  }
-  void Found() {
-    ASSERT_TRUE(ShowSettled(main_.get(), GetParam()));
-    for (const char* name : {"SeekFechaIni", "SeekFechaFin"})
-      main_->findChild<QDateEdit*>(name)->setDate(QDate(2024, 1, 31));
-    main_->cmdBuscar_Click();
-    list_ = main_->findChild<QListWidget*>("ListPreServicio");
-    ASSERT_EQ(list_->count(), 2);
+    PellamarOnX::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     list_->setCurrentRow(1);
-    main_->activateWindow();
-    ASSERT_TRUE(WaitFor([&] { return HoldsTheKeyboard(main_.get()); }));
   }
-  void TearDown() override {
-    main_.reset();
-    desktop_.reset();
-    TempDirTest::TearDown();
-  }
-
-  // The word search opened by a click on "B&uscar", holding the keyboard,
-  // with words that no service holds.
-  wnSearchReportes* OpenSearch() {
-    x_input::ClickAt(x_input::CentreOf(main_->findChild<QPushButton*>("cmdBuscarDentro")));
-    wnSearchReportes* search = nullptr;
-    EXPECT_TRUE(WaitFor([&] {
-      search = main_->findChild<wnSearchReportes*>();
-      return HoldsTheKeyboard(search);
-    })) << "the search holds no keyboard";
+  // The word search opened, with words that no service holds.
+  wnSearchReportes* OpenSearchOfNoWords() {
+    wnSearchReportes* search = OpenSearch();
     if (search) search->findChild<QLineEdit*>("TextoABuscar")->setText("zzzz");
     return search;
   }
-
-  ui::MessageScript quiet_;
-  std::unique_ptr<testing_support::Desktop> desktop_;
-  std::unique_ptr<wnPrincipalList> main_;
-  QListWidget* list_ = nullptr;
-  std::string day_;
 };
 
 // The search's boxes: each of its three searches finds nothing.  Then
 // "&Buscar" is the search's, and the main window's service stays shown.
 TEST_P(PellamarBoxFocus, TheWordSearchsBoxGivesTheKeysBackToTheSearch) {
-  ASSERT_NO_FATAL_FAILURE(Started());
   int searches = 0;
-  QObject::connect(main_.get(), &wnPrincipalList::searchStarted, [&] { ++searches; });
-  wnSearchReportes* search = OpenSearch();
+  QObject::connect(window_.get(), &wnPrincipalList::searchStarted, [&] { ++searches; });
+  wnSearchReportes* search = OpenSearchOfNoWords();
   ASSERT_NE(search, nullptr);
   ui::RealMessageBoxes real;
   // After "&Buscar" the focus is on "&Siguiente"; after the other two on
@@ -141,21 +88,20 @@ TEST_P(PellamarBoxFocus, TheWordSearchsBoxGivesTheKeysBackToTheSearch) {
 
 // The main window's question, and the boxes of the windows it opens.
 TEST_P(PellamarBoxFocus, TheBoxesOfTheMainWindowAndItsDialogsGiveTheKeysBack) {
-  ASSERT_NO_FATAL_FAILURE(Started());
   ui::RealMessageBoxes real;
-  QWidget* main = main_.get();
+  QWidget* main = window_.get();
   // "&Salir" asks first; Enter and a click answer its default, No.
   std::vector<BoxFromWindow> cases = {{"the main window alt+s", [main] { return main; }, {"alt+s"}, "alt+b"}};
   EXPECT_EQ(SweepBoxFocus(cases, GetParam()), "");
-  EXPECT_TRUE(main_->isVisible()) << "the question left the program";
+  EXPECT_TRUE(window_->isVisible()) << "the question left the program";
 
   // The comments window, by "..." beside the service's comments: its
   // service's file has become a folder, so the comment cannot be written.
-  std::filesystem::remove(day_ + "B.tti");
-  std::filesystem::create_directory(day_ + "B.tti");
+  std::filesystem::remove(Path("Eventos/Historico/2024-01/31/B.tti"));
+  std::filesystem::create_directory(Path("Eventos/Historico/2024-01/31/B.tti"));
   std::string comments = "no comments window opened\n";
   testing_support::OnNextModal(
-      [&] { main_->findChild<QPushButton*>("cmdCambia")->click(); },
+      [&] { window_->findChild<QPushButton*>("cmdCambia")->click(); },
       [&](QWidget* w) {
         auto* text = w->findChild<QLineEdit*>("NewComentario");
         if (!text) return;
@@ -175,7 +121,7 @@ TEST_P(PellamarBoxFocus, TheBoxesOfTheMainWindowAndItsDialogsGiveTheKeysBack) {
   // The company window, by "»Plugins": its program cannot start.
   std::string company = "no company window opened\n";
   testing_support::OnNextModal(
-      [&] { main_->findChild<QPushButton*>("cmdDisketteCia")->click(); },
+      [&] { window_->findChild<QPushButton*>("cmdDisketteCia")->click(); },
       [&](QWidget* w) {
         auto* programs = w->findChild<QListWidget*>();
         if (!programs || programs->count() == 0) return;
@@ -191,16 +137,9 @@ TEST_P(PellamarBoxFocus, TheBoxesOfTheMainWindowAndItsDialogsGiveTheKeysBack) {
 // to remove the user who logged in and asking before removing another,
 // and its form of a new user refusing an empty login.
 TEST_P(PellamarBoxFocus, TheUsersWindowsBoxesGiveTheKeysBack) {
-  WriteAccess("SI");
-  {
-    userdb::UserDatabase db;
-    ASSERT_EQ(db.Open(Path("OstrevoUsuarios.db")), userdb::Result::Ok);
-    ASSERT_EQ(db.AddUser("jefe", "Jefe", "clave", {"admin"}), userdb::Result::Ok);
-    ASSERT_EQ(db.AddUser("otro", "Otro", "clave", {"admin"}), userdb::Result::Ok);
-  }
-  main_ = std::make_unique<wnPrincipalList>();
+  ASSERT_NO_FATAL_FAILURE(WithUsers());
   bool started = false;
-  testing_support::OnNextModal([&] { started = main_->Start(); },
+  testing_support::OnNextModal([&] { started = window_->Start(); },
                                [&](QWidget* w) {
                                  w->findChild<QLineEdit*>("txtUsuario")->setText("jefe");
                                  w->findChild<QLineEdit*>("txtClave")->setText("clave");
@@ -208,11 +147,12 @@ TEST_P(PellamarBoxFocus, TheUsersWindowsBoxesGiveTheKeysBack) {
                                });
   ASSERT_TRUE(started);
   ASSERT_NO_FATAL_FAILURE(Found());
+  list_->setCurrentRow(1);
   ui::RealMessageBoxes real;
   std::string admin = "no users' window opened\n", form = "no user's form opened\n";
   int users = -1;
   testing_support::OnNextModal(
-      [&] { main_->findChild<QPushButton*>("cmdAdministrarUsuarios")->click(); },
+      [&] { window_->findChild<QPushButton*>("cmdAdministrarUsuarios")->click(); },
       [&](QWidget* w) {
         auto* list = w->findChild<QListWidget*>("lstUsuarios");
         if (!list) return;

@@ -30,7 +30,6 @@
 
 #include "apps/reports_admin/wn_principal_list.h"
 #include "core/base/win1252.h"
-#include "core/files/adds_filedb.h"
 #include "test_support/gui/desktop.h"
 #include "test_support/gui/pump_input.h"
 #include "test_support/gui/wait.h"
@@ -71,13 +70,7 @@ std::string FocusName() {
 class SearchRowTest : public MainWindowOnX {
  protected:
   void WriteSuite() override {
-    FileDBTable companies;
-    const char* names[] = {"Calvaro Asistencia", "Dunesca Seguros", "Torvesa"};
-    for (int i = 0; i < 3; ++i) {
-      companies.Set(i, 0, std::to_string(i));
-      companies.Set(i, 1, names[i]);
-    }
-    ASSERT_TRUE(AddsFileDB::FileDB_Grabar(Path("Empresas.dbs"), companies));
+    WriteNames("Empresas.dbs", {"Calvaro Asistencia", "Dunesca Seguros", "Torvesa"});
     std::ofstream(Path("Moviles.ini"), std::ios::binary)
         << "[Movil 1]\r\nNombre=Grua 01\r\n[Movil 2]\r\nNombre=Grua 02\r\n";
     // Three services of one day: Torvesa with Grua 01, the other two with

@@ -28,8 +28,8 @@
 #include "apps/reports_admin/wn_principal_list.h"
 #include "apps/reports_admin/wn_search_reportes.h"
 #include "core/base/win1252.h"
-#include "core/files/adds_filedb.h"
 #include "core/files/os_file.h"
+#include "pellamar_on_x.h"
 #include "suite_data/suite_config.h"
 #include "test_support/gui/desktop.h"
 #include "test_support/gui/screen_fit.h"
@@ -40,7 +40,6 @@
 #include "test_support/temp_dir.h"
 #include "ui_helpers/base/message_box.h"
 #include "ui_helpers/base/ui_text.h"
-#include "x_input.h"
 
 namespace {
 
@@ -77,7 +76,7 @@ class EnterOnBoxes {
   std::vector<std::string> titles_;
 };
 
-class PellamarWheel : public x_input::MainWindowOnX {
+class PellamarWheel : public x_input::PellamarOnX {
  protected:
   ConfigSnapshot config_;
 
@@ -89,16 +88,8 @@ class PellamarWheel : public x_input::MainWindowOnX {
     std::ofstream(Path("GenPrecios.def"), std::ios::binary)
         << "[Valido]\r\nMovida Urbana=1\r\nKms. Adicionales=1\r\nPeajes=1\r\n";
     // Lists of several items, each of which a turn would move.
-    FileDBTable companies, drivers;
-    const char* names[][2] = {
-        {"Calvaro Asistencia", "Ana Gil"}, {"Dunesca Seguros", "Juan Paz"}, {"Torvesa", "Pedro Sol"}};
-    for (int i = 0; i < 3; ++i)
-      for (FileDBTable* t : {&companies, &drivers}) {
-        t->Set(i, 0, std::to_string(t == &drivers ? i + 1 : i));
-        t->Set(i, 1, names[i][t == &drivers]);
-      }
-    ASSERT_TRUE(AddsFileDB::FileDB_Grabar(Path("Empresas.dbs"), companies));
-    ASSERT_TRUE(AddsFileDB::FileDB_Grabar(Path("Choferes.dbs"), drivers));
+    WriteNames("Empresas.dbs", {"Calvaro Asistencia", "Dunesca Seguros", "Torvesa"});
+    WriteNames("Choferes.dbs", {"Ana Gil", "Juan Paz", "Pedro Sol"}, 1);
     std::ofstream mobiles(Path("Moviles.ini"), std::ios::binary);
     for (int i = 1; i <= 4; ++i) mobiles << "[Movil " << i << "]\r\nNombre=Grua 0" << i << "\r\n";
     mobiles.close();
@@ -119,15 +110,11 @@ class PellamarWheel : public x_input::MainWindowOnX {
           << notes << "\r\n";
     }
   }
+  int ServicesOfTheDay() const override { return 40; }
   void SetUp() override {
-    MainWindowOnX::SetUp();
+    PellamarOnX::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     main_ = window_.get();
-    main_->cmdBuscar_Click();
-    list_ = main_->findChild<QListWidget*>("ListPreServicio");
-    ASSERT_EQ(list_->count(), 40);
-    list_->setCurrentRow(0);
-    QApplication::processEvents();
     ASSERT_EQ(S(Combo("Movil")->currentText()), "Grua 01");
     ASSERT_EQ(S(Combo("TipoServicioInicial")->currentText()), "Traslado");
   }
@@ -144,7 +131,6 @@ class PellamarWheel : public x_input::MainWindowOnX {
 
   static constexpr const char* kDay = "Eventos/Historico/2024-01/31";
   wnPrincipalList* main_ = nullptr;
-  QListWidget* list_ = nullptr;
 };
 
 // "&Modificar" clicked, the focus on that button, the wheel turned over

@@ -18,8 +18,10 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "apps/reports_admin/wn_principal_list.h"
+#include "core/files/adds_filedb.h"
 #include "suite_data/suite_config.h"
 #include "test_support/gui/desktop.h"
 #include "test_support/gui/screen_fit.h"
@@ -113,6 +115,17 @@ class MainWindowOnX : public TempDirTest, public ::testing::WithParamInterface<b
     TempDirTest::TearDown();
   }
   virtual void WriteSuite() = 0;
+
+  // A table of the suite (Empresas.dbs, Choferes.dbs): the names, numbered
+  // from `first`.
+  void WriteNames(const std::string& file, const std::vector<std::string>& names, int first = 0) {
+    FileDBTable table;
+    for (size_t i = 0; i < names.size(); ++i) {
+      table.Set(int(i), 0, std::to_string(first + int(i)));
+      table.Set(int(i), 1, names[i]);
+    }
+    ASSERT_TRUE(AddsFileDB::FileDB_Grabar(Path(file), table));
+  }
 
   // The window has the keyboard, as after the operator's first click.
   void Activate() {

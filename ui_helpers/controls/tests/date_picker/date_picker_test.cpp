@@ -12,15 +12,21 @@
 #include <QVBoxLayout>
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "core/datetime/adds_datetime.h"
 #include "ui_helpers/input_rules/date_calendar_keys.h"
+#include "ui_helpers/input_rules/lone_modifier_keys.h"
 
 namespace {
 
 // A window with a field before and one after the picker.
 class DatePickerTest : public ::testing::Test {
  protected:
+  // As in the programs: a key that only changes a modifier or a lock is no
+  // key to the picker.
+  static void SetUpTestSuite() { ui::UseModifierAndLockKeysAsNoKeys(); }
   void SetUp() override {
     window_ = std::make_unique<QWidget>();
     auto* layout = new QVBoxLayout(window_.get());
@@ -280,6 +286,112 @@ TEST_F(DatePickerTest, BackspaceTakesBackTheLastDigit) {
   Type("2030");
   QTest::keyClick(picker_, Qt::Key_Tab);
   EXPECT_EQ(picker_->date(), QDate(2030, 11, 12));
+}
+
+// A date typed as on a Spanish keyboard, where "/" is Shift+7: the Shift
+// pressed before each "/", and any lone modifier or lock key pressed
+// between two digits, end no part of the date.  "1/12/26" is the first of
+// December, never the 12th of February 2006.
+TEST_F(DatePickerTest, AModifierOrLockKeyOnTheWayEndsNoPart) {
+  // A step of the entry: a sign typed (with Shift held around it when
+  // `shift`), or a key alone, pressed and let go.
+  struct Step {
+    QString sign;
+    Qt::Key alone = Qt::Key_unknown;
+    bool shift = false;
+  };
+  const auto sign = [](const char* s) { return Step{QString::fromUtf8(s)}; };
+  const auto shifted = [](const char* s) { return Step{QString::fromUtf8(s), Qt::Key_unknown, true}; };
+  const auto alone = [](Qt::Key k) { return Step{QString(), k}; };
+  // Day, month and year, each as steps; `sep` goes between them.
+  struct Case {
+    const char* what;
+    std::vector<Step> day, month, year;
+    Step sep;
+    QDate expected;
+  };
+  const Case cases[] = {
+      {"1/12/26 with Shift+7",
+       {sign("1")},
+       {sign("1"), sign("2")},
+       {sign("2"), sign("6")},
+       shifted("/"),
+       QDate(2026, 12, 1)},
+      {"1/3/26 with Shift+7",
+       {sign("1")},
+       {sign("3")},
+       {sign("2"), sign("6")},
+       shifted("/"),
+       QDate(2026, 3, 1)},
+      {"9/1/26 with Shift+7",
+       {sign("9")},
+       {sign("1")},
+       {sign("2"), sign("6")},
+       shifted("/"),
+       QDate(2026, 1, 9)},
+      {"2/3/2026 with Shift+7",
+       {sign("2")},
+       {sign("3")},
+       {sign("2"), sign("0"), sign("2"), sign("6")},
+       shifted("/"),
+       QDate(2026, 3, 2)},
+      {"1-12-26", {sign("1")}, {sign("1"), sign("2")}, {sign("2"), sign("6")}, sign("-"), QDate(2026, 12, 1)},
+      {"1.12.26", {sign("1")}, {sign("1"), sign("2")}, {sign("2"), sign("6")}, sign("."), QDate(2026, 12, 1)},
+      {"Shift alone inside the day",
+       {sign("1"), alone(Qt::Key_Shift), sign("5")},
+       {sign("1"), sign("1")},
+       {sign("2"), sign("6")},
+       shifted("/"),
+       QDate(2026, 11, 15)},
+      {"Caps Lock inside the day",
+       {sign("1"), alone(Qt::Key_CapsLock), sign("5")},
+       {sign("1"), sign("1")},
+       {sign("2"), sign("6")},
+       sign("/"),
+       QDate(2026, 11, 15)},
+      {"Num Lock inside the day and the month",
+       {sign("1"), alone(Qt::Key_NumLock), sign("5")},
+       {sign("1"), alone(Qt::Key_NumLock), sign("1")},
+       {sign("2"), sign("0"), sign("2"), sign("6")},
+       sign("/"),
+       QDate(2026, 11, 15)},
+      {"Ctrl, Alt and AltGr alone after a one-digit day",
+       {sign("1"), alone(Qt::Key_Control), alone(Qt::Key_Alt), alone(Qt::Key_AltGr)},
+       {sign("3")},
+       {sign("2"), sign("6")},
+       sign("/"),
+       QDate(2026, 3, 1)},
+  };
+  std::string unused;
+  const QStringList order = QString::fromStdString(AddsDateTime::Win_LocaleDatePattern(unused)).split('/');
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    before_->setFocus();
+    picker_->setDate(QDate(2024, 5, 17));
+    TabIn();
+    std::vector<Step> steps;
+    for (const QString& part : order) {
+      if (!steps.empty()) steps.push_back(c.sep);
+      const std::vector<Step>& p = part == "dd" ? c.day : part == "mm" ? c.month : c.year;
+      steps.insert(steps.end(), p.begin(), p.end());
+    }
+    QWidget* to = QApplication::focusWidget();
+    for (const Step& s : steps) {
+      if (s.alone != Qt::Key_unknown) {
+        QTest::sendKeyEvent(QTest::Click, to, s.alone, QString(), Qt::NoModifier);
+        continue;
+      }
+      // With Shift, the toolkit's test keys press and let go Shift on its
+      // own around the sign, as the keyboard does.
+      QTest::keyClick(to, s.sign.at(0).toLatin1(), s.shift ? Qt::ShiftModifier : Qt::NoModifier);
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(picker_->date().toString("dd/MM/yyyy").toStdString(),
+              c.expected.toString("dd/MM/yyyy").toStdString())
+        << "the box shows " << picker_->text().toStdString();
+    EXPECT_TRUE(picker_->HoldsDate());
+    EXPECT_EQ(QApplication::focusWidget(), after_);
+  }
 }
 
 }  // namespace

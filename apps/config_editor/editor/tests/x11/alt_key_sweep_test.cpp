@@ -24,21 +24,10 @@ using testing_support::HoldsTheKeyboard;
 using testing_support::SweepAltKeys;
 using testing_support::WaitFor;
 
-class EditorAltKeys : public EditorOnXTest {
- protected:
-  void SetUp() override {
-    EditorOnXTest::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    SKIP_WITHOUT_SPANISH_KEYBOARD();
-  }
-};
+using EditorAltKeys = TessardoOnX;
 
 TEST_P(EditorAltKeys, EachKeyOfEachWindowReachesItsOwnControl) {
-  window_ = std::make_unique<wnConfigurador>();
   wnConfigurador& w = *window_;
-  ASSERT_TRUE(w.Start(""));
-  ASSERT_TRUE(testing_support::ShowSettled(&w, GetParam()));
-  w.activateWindow();
   std::vector<std::string> keys;
   ASSERT_TRUE(WaitFor([&] { return HoldsTheKeyboard(&w); }));
   EXPECT_EQ(SweepAltKeys(&w, &keys), "");

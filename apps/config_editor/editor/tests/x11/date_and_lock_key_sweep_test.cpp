@@ -18,21 +18,10 @@
 
 namespace {
 
-class EditorDateAndLockKeys : public EditorOnXTest {
- protected:
-  void SetUp() override {
-    EditorOnXTest::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    SKIP_WITHOUT_SPANISH_KEYBOARD();
-  }
-};
+using EditorDateAndLockKeys = TessardoOnX;
 
 TEST_P(EditorDateAndLockKeys, EveryBoxOfEachWindowKeepsTheFocusOnALoneModifierOrLock) {
-  window_ = std::make_unique<wnConfigurador>();
   wnConfigurador& w = *window_;
-  ASSERT_TRUE(w.Start(""));
-  ASSERT_TRUE(testing_support::ShowSettled(&w, GetParam()));
-  w.activateWindow();
   int swept = 0;
   EXPECT_EQ(testing_support::SweepDateAndLockKeys(&w, &swept), "");
   EXPECT_GE(swept, 10) << "too few boxes of the editor's window swept";

@@ -23,21 +23,10 @@ namespace {
 
 using testing_support::BoxFromWindow;
 
-class EditorBoxFocus : public EditorOnXTest {
- protected:
-  void SetUp() override {
-    EditorOnXTest::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    SKIP_WITHOUT_SPANISH_KEYBOARD();
-  }
-};
+using EditorBoxFocus = TessardoOnX;
 
 TEST_P(EditorBoxFocus, TheListsBoxesGiveTheKeysBackToTheEditor) {
-  window_ = std::make_unique<wnConfigurador>();
   wnConfigurador& w = *window_;
-  ASSERT_TRUE(w.Start(""));
-  ASSERT_TRUE(testing_support::ShowSettled(&w, GetParam()));
-  w.activateWindow();
   if (w.Colores->count() == 0) w.Colores->addItem("Rojo");
   const int colours = w.Colores->count();
   QWidget* window = &w;

@@ -18,12 +18,10 @@ using testing_support::OnNextModal;
 using testing_support::SweepCount;
 using testing_support::SweepShown;
 
-class EditorWheel : public EditorOnXTest {};
+using EditorWheel = TessardoOnX;
 
 TEST_P(EditorWheel, NoBoxOfAnyWindowChangesUnderTheWheelWithoutTheFocus) {
-  window_ = std::make_unique<wnConfigurador>();
   wnConfigurador& w = *window_;
-  ASSERT_TRUE(w.Start(""));
   // A company chosen: its price choices can be used.
   w.Frame[6]->findChild<QListWidget*>("Empresas")->setCurrentRow(0);
   for (int i = 1; i <= 30; ++i) w.Colores->addItem(QString("Color %1").arg(i));

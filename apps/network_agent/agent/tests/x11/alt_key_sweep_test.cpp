@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "apps/network_agent/agent/tests/x11/agent_on_x.h"
+#include "apps/network_agent/agent/tests/x11/quorvin_on_x.h"
 #include "apps/network_agent/delay_board/wn_demoras.h"
 #include "core/files/os_path.h"
 #include "test_support/gui/desktop.h"
@@ -28,32 +28,17 @@ using testing_support::HoldsTheKeyboard;
 using testing_support::SweepAltKeys;
 using testing_support::WaitFor;
 
-// Shown, settled and holding the keyboard.
-void Shown(QWidget* w, bool managed) {
-  ASSERT_TRUE(testing_support::ShowSettled(w, managed));
-  w->activateWindow();
-  ASSERT_TRUE(WaitFor([&] { return HoldsTheKeyboard(w); })) << testing_support::NameOf(w);
-}
-
-class AgentAltKeys : public AgentOnXTest {
- protected:
-  void SetUp() override {
-    AgentOnXTest::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    SKIP_WITHOUT_SPANISH_KEYBOARD();
-  }
-};
+using AgentAltKeys = QuorvinOnX;
 
 TEST_P(AgentAltKeys, EachKeyOfEachWindowReachesItsOwnControl) {
   wnPrincipal& w = NewWindow();
-  ASSERT_NO_FATAL_FAILURE(Shown(&w, GetParam()));
+  ASSERT_NO_FATAL_FAILURE(Shown(&w));
   std::vector<std::string> keys;
   EXPECT_EQ(SweepAltKeys(&w, &keys), "");
   EXPECT_FALSE(keys.empty()) << "no Alt key found in the agent's window";
 
-  std::ofstream(Path("OstrevoDemoras.txt"), std::ios::binary) << "Mecanica\t00:30\t\r\nGrua\t01:15\t\r\n";
-  wnDemoras board(ospath::SuiteForm(dir_.string()));
-  ASSERT_NO_FATAL_FAILURE(Shown(&board, GetParam()));
+  wnDemoras& board = NewBoard();
+  ASSERT_NO_FATAL_FAILURE(Shown(&board));
   keys.clear();
   EXPECT_EQ(SweepAltKeys(&board, &keys), "");
   EXPECT_FALSE(keys.empty()) << "no Alt key found in the delay board";

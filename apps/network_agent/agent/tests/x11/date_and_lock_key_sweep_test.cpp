@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "apps/network_agent/agent/tests/x11/agent_on_x.h"
+#include "apps/network_agent/agent/tests/x11/quorvin_on_x.h"
 #include "apps/network_agent/delay_board/wn_demoras.h"
 #include "core/files/os_path.h"
 #include "test_support/file_bytes.h"
@@ -35,38 +35,21 @@ using testing_support::NumLockOn;
 using testing_support::RunTool;
 using testing_support::WaitFor;
 
-// Shown, settled and holding the keyboard.
-void Shown(QWidget* w, bool managed) {
-  ASSERT_TRUE(testing_support::ShowSettled(w, managed));
-  w->activateWindow();
-  ASSERT_TRUE(WaitFor([&] { return HoldsTheKeyboard(w); })) << testing_support::NameOf(w);
-}
-
 void ClickAt(const QPoint& p) {
   ASSERT_EQ(RunTool({"xdotool", "mousemove", std::to_string(p.x()), std::to_string(p.y()), "click", "1"}), 0);
 }
 
-class AgentDateAndLockKeys : public AgentOnXTest {
- protected:
-  void SetUp() override {
-    AgentOnXTest::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    SKIP_WITHOUT_SPANISH_KEYBOARD();
-    std::ofstream(Path("OstrevoDemoras.txt"), std::ios::binary)
-        << "Mecanica\t00:30\t\r\nGrua\tNA\t\r\nNorte\t01:15\t\r\n";
-  }
-  std::string Delays() { return ReadBytes(Path("OstrevoDemoras.txt")); }
-};
+using AgentDateAndLockKeys = QuorvinOnX;
 
 TEST_P(AgentDateAndLockKeys, EveryBoxOfEachWindowKeepsTheFocusOnALoneModifierOrLock) {
   wnPrincipal& w = NewWindow();
-  ASSERT_NO_FATAL_FAILURE(Shown(&w, GetParam()));
+  ASSERT_NO_FATAL_FAILURE(Shown(&w));
   int swept = 0;
   EXPECT_EQ(testing_support::SweepDateAndLockKeys(&w, &swept), "");
   EXPECT_GE(swept, 1) << "no box of the agent's window swept";
 
-  wnDemoras board(ospath::SuiteForm(dir_.string()));
-  ASSERT_NO_FATAL_FAILURE(Shown(&board, GetParam()));
+  wnDemoras& board = NewBoard();
+  ASSERT_NO_FATAL_FAILURE(Shown(&board));
   board.Lista->setCurrentRow(1);
   swept = 0;
   EXPECT_EQ(testing_support::LoneModifierKeysKeepTheFocus(&board, &swept), "");
@@ -98,8 +81,8 @@ TEST_P(AgentDateAndLockKeys, NumLockInTheDelayBoxThenTheKeypadTypesTheDelayThatE
   for (size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(cases[i].enter);
     // A board of its own each time, loaded from what the last one saved.
-    wnDemoras board(ospath::SuiteForm(dir_.string()));
-    ASSERT_NO_FATAL_FAILURE(Shown(&board, GetParam()));
+    wnDemoras& board = NewBoard();
+    ASSERT_NO_FATAL_FAILURE(Shown(&board));
     if (NumLockOn()) {
       ASSERT_EQ(RunTool({"xdotool", "key", "Num_Lock"}), 0);
     }
@@ -135,8 +118,8 @@ TEST_P(AgentDateAndLockKeys, NumLockInTheDelayBoxThenTheKeypadTypesTheDelayThatE
 // as typed, and the box keeps the focus while it is composed.
 TEST_P(AgentDateAndLockKeys, ASignComposedInTheDelayBoxKeepsTheFocus) {
   ASSERT_TRUE(testing_support::UseSpanishKeyboardWithComposeAndLevelFive());
-  wnDemoras board(ospath::SuiteForm(dir_.string()));
-  ASSERT_NO_FATAL_FAILURE(Shown(&board, GetParam()));
+  wnDemoras& board = NewBoard();
+  ASSERT_NO_FATAL_FAILURE(Shown(&board));
   board.Lista->setCurrentRow(1);
   const struct {
     std::vector<std::string> keys;

@@ -7,8 +7,7 @@
 
 #include <QComboBox>
 
-#include "apps/network_agent/agent/tests/x11/agent_on_x.h"
-#include "apps/network_agent/delay_board/tests/delay_board_test_support.h"
+#include "apps/network_agent/agent/tests/x11/quorvin_on_x.h"
 #include "core/datetime/adds_datetime.h"
 #include "test_support/gui/desktop.h"
 #include "test_support/gui/wheel_over_boxes.h"
@@ -18,9 +17,7 @@ namespace {
 using testing_support::SweepCount;
 using testing_support::SweepShown;
 
-bool NoXdotool() { return ::access("/usr/bin/xdotool", X_OK) != 0; }
-
-class AgentWheel : public AgentOnXTest {};
+using AgentWheel = QuorvinOnX;
 
 TEST_P(AgentWheel, NoBoxOfTheWindowChangesUnderTheWheelWithoutTheFocus) {
   // Updated today: the start asks nothing and fetches nothing.
@@ -36,20 +33,7 @@ TEST_P(AgentWheel, NoBoxOfTheWindowChangesUnderTheWheelWithoutTheFocus) {
   EXPECT_GE(count.boxes, 1);  // the list of actions
 }
 
-class BoardWheel : public DelayBoardTest, public ::testing::WithParamInterface<bool> {
- protected:
-  void SetUp() override {
-    DelayBoardTest::SetUp();
-    START_DESKTOP(desktop_);
-    if (NoXdotool()) GTEST_SKIP() << "xdotool is not installed";
-  }
-  void TearDown() override {
-    board_.reset();
-    desktop_.reset();
-    DelayBoardTest::TearDown();
-  }
-  std::unique_ptr<testing_support::Desktop> desktop_;
-};
+using BoardWheel = QuorvinOnX;
 
 TEST_P(BoardWheel, TheBoardsListScrollsAndNoBoxChangesUnderTheWheel) {
   std::string delays;
@@ -57,7 +41,7 @@ TEST_P(BoardWheel, TheBoardsListScrollsAndNoBoxChangesUnderTheWheel) {
     delays += "Zona " + std::to_string(i) + "\t00:" + std::to_string(10 + i) + "\t\r\n";
   WriteDelays(delays);
   SweepCount count;
-  EXPECT_EQ(SweepShown(&Board(), GetParam(), count), "");
+  EXPECT_EQ(SweepShown(&NewBoard(), GetParam(), count), "");
   EXPECT_GE(count.lists, 1);  // the delays
 }
 

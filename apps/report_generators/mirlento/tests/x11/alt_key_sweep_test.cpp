@@ -23,21 +23,13 @@ namespace {
 
 using testing_support::SweepNextModal;
 
-class MirlentoAltKeys : public MirlentoOnXTest {
+class MirlentoAltKeys : public MirlentoSweepOnX {
  protected:
-  void SetUp() override {
-    MirlentoOnXTest::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    if (::access("/usr/bin/xdotool", X_OK) != 0) GTEST_SKIP() << "xdotool is not installed";
-    SKIP_WITHOUT_SPANISH_KEYBOARD();
-  }
   std::vector<std::string> keys_;  // those of every window swept
 };
 
 TEST_P(MirlentoAltKeys, EachKeyOfEachWindowReachesItsOwnControl) {
-  window_->Start("");
-  ASSERT_TRUE(testing_support::ShowSettled(window_.get(), Managed()));
-  window_->activateWindow();
+  ASSERT_NO_FATAL_FAILURE(Started());
   const auto sweep = [this](QWidget* w) { return testing_support::SweepOnceItHoldsTheKeyboard(w, &keys_); };
   EXPECT_EQ(sweep(window_.get()), "");
   EXPECT_FALSE(keys_.empty()) << "no Alt key found in the main window";

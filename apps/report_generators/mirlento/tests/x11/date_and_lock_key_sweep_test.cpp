@@ -23,20 +23,10 @@ namespace {
 using testing_support::SweepDateAndLockKeys;
 using testing_support::SweepDateAndLockKeysOfNextModal;
 
-class MirlentoDateAndLockKeys : public MirlentoOnXTest {
- protected:
-  void SetUp() override {
-    MirlentoOnXTest::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    if (::access("/usr/bin/xdotool", X_OK) != 0) GTEST_SKIP() << "xdotool is not installed";
-    SKIP_WITHOUT_SPANISH_KEYBOARD();
-  }
-};
+using MirlentoDateAndLockKeys = MirlentoSweepOnX;
 
 TEST_P(MirlentoDateAndLockKeys, EveryBoxOfEachWindowKeepsTheFocusOnALoneModifierOrLock) {
-  window_->Start("");
-  ASSERT_TRUE(testing_support::ShowSettled(window_.get(), Managed()));
-  window_->activateWindow();
+  ASSERT_NO_FATAL_FAILURE(Started());
   EXPECT_EQ(SweepDateAndLockKeys(window_.get()), "");
   // The field dialog, and the name box of a new profile over it.
   std::string nameBox = "not opened";

@@ -22,20 +22,10 @@ namespace {
 
 using testing_support::BoxFromWindow;
 
-class MirlentoBoxFocus : public MirlentoOnXTest {
- protected:
-  void SetUp() override {
-    MirlentoOnXTest::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    if (::access("/usr/bin/xdotool", X_OK) != 0) GTEST_SKIP() << "xdotool is not installed";
-    SKIP_WITHOUT_SPANISH_KEYBOARD();
-  }
-};
+using MirlentoBoxFocus = MirlentoSweepOnX;
 
 TEST_P(MirlentoBoxFocus, TheProfileNameGivesTheKeysBackToTheFieldDialog) {
-  window_->Start("");
-  ASSERT_TRUE(testing_support::ShowSettled(window_.get(), Managed()));
-  window_->activateWindow();
+  ASSERT_NO_FATAL_FAILURE(Started());
   std::string failures = "the field dialog did not open\n";
   int profiles = -1;
   testing_support::OnNextModal(

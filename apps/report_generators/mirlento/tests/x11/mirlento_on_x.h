@@ -5,6 +5,7 @@
 // list with the longest count one carries and no stored profile, so that
 // the start asks nothing.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -13,7 +14,10 @@
 
 #include "apps/report_generators/mirlento/wn_principal.h"
 #include "suite_data/service_line.h"
+#include "test_support/gui/alt_key_sweep.h"
 #include "test_support/gui/desktop.h"
+#include "test_support/gui/screen_fit.h"
+#include "test_support/gui/wait.h"
 #include "test_support/temp_dir.h"
 #include "ui_helpers/adds.h"
 
@@ -48,4 +52,25 @@ class MirlentoOnXTest : public TempDirTest, public ::testing::WithParamInterface
 
   std::unique_ptr<testing_support::Desktop> desktop_;
   std::unique_ptr<wnPrincipal> window_;
+};
+
+// The one fixture of Mirlento's sweeps through the X server (the Alt keys,
+// the keys that only change a modifier or a lock, the message boxes giving
+// the keys back, the wheel, typing): xdotool and the Spanish keyboard;
+// Started() starts the window once the test has readied the folder.
+class MirlentoSweepOnX : public MirlentoOnXTest {
+ protected:
+  void SetUp() override {
+    MirlentoOnXTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    if (::access("/usr/bin/xdotool", X_OK) != 0) GTEST_SKIP() << "xdotool is not installed";
+    SKIP_WITHOUT_SPANISH_KEYBOARD();
+  }
+  // The window started, shown, settled and holding the keyboard.
+  void Started() {
+    window_->Start("");
+    ASSERT_TRUE(testing_support::ShowSettled(window_.get(), Managed()));
+    window_->activateWindow();
+    ASSERT_TRUE(testing_support::WaitFor([&] { return testing_support::HoldsTheKeyboard(window_.get()); }));
+  }
 };

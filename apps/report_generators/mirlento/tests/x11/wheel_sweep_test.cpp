@@ -16,19 +16,12 @@ using testing_support::OnNextModal;
 using testing_support::SweepCount;
 using testing_support::SweepShown;
 
-class MirlentoWheel : public MirlentoOnXTest {
- protected:
-  void SetUp() override {
-    MirlentoOnXTest::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    if (::access("/usr/bin/xdotool", X_OK) != 0) GTEST_SKIP() << "xdotool is not installed";
-    // Two stored profiles, so that each profile list has a choice to lose.
-    Adds::Shared().Var_VariableSet("Perfil 1", "Mensual", "Mirlento");
-    Adds::Shared().Var_VariableSet("Perfil 2", "Semanal", "Mirlento");
-  }
-};
+using MirlentoWheel = MirlentoSweepOnX;
 
 TEST_P(MirlentoWheel, NoBoxOfAnyWindowChangesUnderTheWheelWithoutTheFocus) {
+  // Two stored profiles, so that each profile list has a choice to lose.
+  Adds::Shared().Var_VariableSet("Perfil 1", "Mensual", "Mirlento");
+  Adds::Shared().Var_VariableSet("Perfil 2", "Semanal", "Mirlento");
   // The start asks whether to make the report of the first profile: not yet.
   ui::MessageScript no({ui::MsgResult::No});
   window_->Start("");

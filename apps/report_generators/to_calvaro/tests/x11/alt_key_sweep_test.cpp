@@ -3,15 +3,11 @@
 // nothing of another window.
 #include <gtest/gtest.h>
 
-#include "apps/report_generators/report_window/tests/report_alt_key_sweep.h"
-#include "apps/report_generators/to_calvaro/calvaro_window.h"
+#include "apps/report_generators/to_calvaro/tests/x11/calvaro_on_x.h"
 
 namespace {
 
-class CalvaroAltKeys : public ReportAltKeys<calvaro::wnPrincipal> {
- protected:
-  CalvaroAltKeys() : ReportAltKeys("ToCalvaro", ".xls") {}
-};
+using CalvaroAltKeys = CalvaroOnX;
 
 TEST_P(CalvaroAltKeys, EachKeyOfEachWindowReachesItsOwnControl) { EXPECT_EQ(SweepOfStarted("CALVARO"), ""); }
 

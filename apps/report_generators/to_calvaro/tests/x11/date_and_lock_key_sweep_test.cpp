@@ -7,15 +7,11 @@
 
 #include <gtest/gtest.h>
 
-#include "apps/report_generators/report_window/tests/report_alt_key_sweep.h"
-#include "apps/report_generators/to_calvaro/calvaro_window.h"
+#include "apps/report_generators/to_calvaro/tests/x11/calvaro_on_x.h"
 
 namespace {
 
-class CalvaroDateAndLockKeys : public ReportAltKeys<calvaro::wnPrincipal> {
- protected:
-  CalvaroDateAndLockKeys() : ReportAltKeys("ToCalvaro", ".xls") {}
-};
+using CalvaroDateAndLockKeys = CalvaroOnX;
 
 TEST_P(CalvaroDateAndLockKeys, EveryBoxOfEachWindowKeepsTheFocusOnALoneModifierOrLock) {
   EXPECT_EQ(SweepOfStarted("CALVARO", [](QWidget* w) { return testing_support::SweepDateAndLockKeys(w); }),

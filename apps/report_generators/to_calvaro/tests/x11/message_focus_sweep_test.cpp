@@ -3,17 +3,13 @@
 // window.
 #include <gtest/gtest.h>
 
-#include "apps/report_generators/report_window/tests/report_box_focus_sweep.h"
-#include "apps/report_generators/to_calvaro/calvaro_window.h"
+#include "apps/report_generators/to_calvaro/tests/x11/calvaro_on_x.h"
 
 namespace {
 
-class CalvaroBoxFocus : public ReportBoxFocus<calvaro::wnPrincipal> {
- protected:
-  CalvaroBoxFocus() : ReportBoxFocus("ToCalvaro", ".xls") {}
-};
+using CalvaroBoxFocus = CalvaroOnX;
 
-TEST_P(CalvaroBoxFocus, TheBoxGivesTheKeysBackToTheWindow) { EXPECT_EQ(SweepOfStarted("CALVARO"), ""); }
+TEST_P(CalvaroBoxFocus, TheBoxGivesTheKeysBackToTheWindow) { EXPECT_EQ(BoxFocusOfStarted("CALVARO"), ""); }
 
 INSTANTIATE_TEST_SUITE_P(Desktop, CalvaroBoxFocus, ::testing::Values(false, true),
                          testing_support::DesktopName);

@@ -4,17 +4,13 @@
 // another control has the focus.
 #include <gtest/gtest.h>
 
-#include "apps/report_generators/report_window/tests/report_wheel_test_support.h"
-#include "apps/report_generators/to_calvaro/calvaro_window.h"
+#include "apps/report_generators/to_calvaro/tests/x11/calvaro_on_x.h"
 
 namespace {
 
-class CalvaroWheel : public ReportWheelTest<calvaro::wnPrincipal> {
- protected:
-  CalvaroWheel() : ReportWheelTest("ToCalvaro", ".xls") {}
-};
+using CalvaroWheel = CalvaroOnX;
 
-TEST_P(CalvaroWheel, NoBoxOfAnyWindowChangesUnderTheWheelWithoutTheFocus) { SweepEveryWindow("CALVARO"); }
+TEST_P(CalvaroWheel, NoBoxOfAnyWindowChangesUnderTheWheelWithoutTheFocus) { WheelOverEveryWindow("CALVARO"); }
 
 INSTANTIATE_TEST_SUITE_P(Desktop, CalvaroWheel, ::testing::Values(false, true), testing_support::DesktopName);
 

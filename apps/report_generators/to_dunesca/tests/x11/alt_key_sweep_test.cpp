@@ -3,15 +3,11 @@
 // nothing of another window.
 #include <gtest/gtest.h>
 
-#include "apps/report_generators/report_window/tests/report_alt_key_sweep.h"
-#include "apps/report_generators/to_dunesca/dunesca_window.h"
+#include "apps/report_generators/to_dunesca/tests/x11/dunesca_on_x.h"
 
 namespace {
 
-class DunescaAltKeys : public ReportAltKeys<dunesca::wnPrincipal> {
- protected:
-  DunescaAltKeys() : ReportAltKeys("ToDunesca", ".txt") {}
-};
+using DunescaAltKeys = DunescaOnX;
 
 TEST_P(DunescaAltKeys, EachKeyOfEachWindowReachesItsOwnControl) { EXPECT_EQ(SweepOfStarted("DUNESCA"), ""); }
 

@@ -7,15 +7,11 @@
 
 #include <gtest/gtest.h>
 
-#include "apps/report_generators/report_window/tests/report_alt_key_sweep.h"
-#include "apps/report_generators/to_dunesca/dunesca_window.h"
+#include "apps/report_generators/to_dunesca/tests/x11/dunesca_on_x.h"
 
 namespace {
 
-class DunescaDateAndLockKeys : public ReportAltKeys<dunesca::wnPrincipal> {
- protected:
-  DunescaDateAndLockKeys() : ReportAltKeys("ToDunesca", ".txt") {}
-};
+using DunescaDateAndLockKeys = DunescaOnX;
 
 TEST_P(DunescaDateAndLockKeys, EveryBoxOfEachWindowKeepsTheFocusOnALoneModifierOrLock) {
   EXPECT_EQ(SweepOfStarted("DUNESCA", [](QWidget* w) { return testing_support::SweepDateAndLockKeys(w); }),

@@ -3,17 +3,13 @@
 // window.
 #include <gtest/gtest.h>
 
-#include "apps/report_generators/report_window/tests/report_box_focus_sweep.h"
-#include "apps/report_generators/to_dunesca/dunesca_window.h"
+#include "apps/report_generators/to_dunesca/tests/x11/dunesca_on_x.h"
 
 namespace {
 
-class DunescaBoxFocus : public ReportBoxFocus<dunesca::wnPrincipal> {
- protected:
-  DunescaBoxFocus() : ReportBoxFocus("ToDunesca", ".txt") {}
-};
+using DunescaBoxFocus = DunescaOnX;
 
-TEST_P(DunescaBoxFocus, TheBoxGivesTheKeysBackToTheWindow) { EXPECT_EQ(SweepOfStarted("DUNESCA"), ""); }
+TEST_P(DunescaBoxFocus, TheBoxGivesTheKeysBackToTheWindow) { EXPECT_EQ(BoxFocusOfStarted("DUNESCA"), ""); }
 
 INSTANTIATE_TEST_SUITE_P(Desktop, DunescaBoxFocus, ::testing::Values(false, true),
                          testing_support::DesktopName);

@@ -4,17 +4,13 @@
 // another control has the focus.
 #include <gtest/gtest.h>
 
-#include "apps/report_generators/report_window/tests/report_wheel_test_support.h"
-#include "apps/report_generators/to_dunesca/dunesca_window.h"
+#include "apps/report_generators/to_dunesca/tests/x11/dunesca_on_x.h"
 
 namespace {
 
-class DunescaWheel : public ReportWheelTest<dunesca::wnPrincipal> {
- protected:
-  DunescaWheel() : ReportWheelTest("ToDunesca", ".txt") {}
-};
+using DunescaWheel = DunescaOnX;
 
-TEST_P(DunescaWheel, NoBoxOfAnyWindowChangesUnderTheWheelWithoutTheFocus) { SweepEveryWindow("DUNESCA"); }
+TEST_P(DunescaWheel, NoBoxOfAnyWindowChangesUnderTheWheelWithoutTheFocus) { WheelOverEveryWindow("DUNESCA"); }
 
 INSTANTIATE_TEST_SUITE_P(Desktop, DunescaWheel, ::testing::Values(false, true), testing_support::DesktopName);
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "apps/network_agent/delay_board/tests/delay_board_test_support.h"
+#include "apps/network_agent/agent/tests/x11/quorvin_on_x.h"
 #include "test_support/gui/box_focus_sweep.h"
 #include "test_support/gui/desktop.h"
 #include "test_support/gui/screen_fit.h"
@@ -25,28 +25,11 @@ namespace {
 
 using testing_support::BoxFromWindow;
 
-class DelayBoardBoxFocus : public DelayBoardTest, public ::testing::WithParamInterface<bool> {
- protected:
-  void SetUp() override {
-    DelayBoardTest::SetUp();
-    START_DESKTOP(desktop_);
-    if (::access("/usr/bin/xdotool", X_OK) != 0) GTEST_SKIP() << "xdotool is not installed";
-    SKIP_WITHOUT_SPANISH_KEYBOARD();
-  }
-  void TearDown() override {
-    board_.reset();
-    desktop_.reset();
-    DelayBoardTest::TearDown();
-  }
-  std::unique_ptr<testing_support::Desktop> desktop_;
-};
+using DelayBoardBoxFocus = QuorvinOnX;
 
 TEST_P(DelayBoardBoxFocus, TheBoardsBoxesGiveTheKeysBackToTheBoard) {
-  WriteDelays("Mecanica\t00:30\t\r\nGrua\t01:15\t\r\n");
-  wnDemoras& board = Board();
-  ASSERT_TRUE(testing_support::ShowSettled(&board, GetParam()));
-  board.activateWindow();
-  ASSERT_TRUE(testing_support::WaitFor([&] { return testing_support::HoldsTheKeyboard(&board); }));
+  wnDemoras& board = NewBoard();
+  ASSERT_NO_FATAL_FAILURE(Shown(&board));
   const std::vector<std::string> rows = Rows();
   QWidget* window = &board;
   QListWidget* list = board.Lista;
