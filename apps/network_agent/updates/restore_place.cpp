@@ -219,17 +219,17 @@ class TargetNames {
     for (const ospath::Entry& e : ospath::ListFolder(dir)) Added(e.native);
   }
   // The folder's own name for `name`: as written, else the first that is
-  // the same file (SameFileKey), else as written.
+  // the same file (ospath::SpellingKey), else as written.
   std::string Of(const std::string& name) const {
     if (exact_.count(name)) return name;
-    const auto it = folded_.find(SameFileKey(name));
+    const auto it = folded_.find(ospath::SpellingKey(name));
     return it == folded_.end() ? name : it->second;
   }
   void Added(const std::string& name) {
     exact_.insert(name);
     // One spelling names one file: a UTF-8 name before one of Windows-1252
     // bytes spelled the same, as the file layer resolves them.
-    const auto [it, isNew] = folded_.try_emplace(SameFileKey(name), name);
+    const auto [it, isNew] = folded_.try_emplace(ospath::SpellingKey(name), name);
     if (!isNew && !win1252::IsUtf8(it->second) && win1252::IsUtf8(name)) it->second = name;
   }
 
@@ -327,21 +327,6 @@ bool RestoreRunsIn(const std::string& dir) {
 }
 
 void SetPlaceStepHook(std::function<bool(PlaceStep, size_t)> hook) { Hook() = std::move(hook); }
-
-std::string SameFileKey(std::string_view nativeName) {
-  // A name of Windows-1252 bytes (a copy from a Windows share, a FAT
-  // diskette) is read one character a byte, as the file layer reads it;
-  // one holding a byte the code page leaves unassigned spells nothing.
-  if (!win1252::IsUtf8(nativeName)) {
-    if (std::any_of(nativeName.begin(), nativeName.end(),
-                    [](char c) { return win1252::Unassigned(static_cast<unsigned char>(c)); }))
-      return "#" + std::string(nativeName);
-    return "=" + win1252::Upper(std::string(nativeName));
-  }
-  const std::string text = win1252::FromUtf8(nativeName);
-  if (win1252::ToUtf8(text) == nativeName) return "=" + win1252::Upper(text);
-  return "#" + std::string(nativeName);
-}
 
 namespace {
 

@@ -79,13 +79,6 @@ struct PlaceResult {
   std::vector<std::string> skipped;
 };
 
-// What two names share when they name one file of a folder: the name
-// itself, without regard to case where the suite's code page spells all
-// of it (a name of Windows-1252 bytes as one character a byte, so
-// "Se\xF1a.ini" and "Seña.ini" share it); a name it cannot spell
-// ("Иван.ini") is only ever itself.
-std::string SameFileKey(std::string_view nativeName);
-
 // Called for each file about to be placed, with the native path of the
 // folder's file it replaces (or will be) and of its unpacked copy, before
 // anything is recorded: what it changes in the unpacked copy is what is
@@ -93,7 +86,7 @@ std::string SameFileKey(std::string_view nativeName);
 using PrepareFile = std::function<bool(const std::string& target, const std::string& unpacked)>;
 
 // Puts each unpacked file in place of the folder's file of that name (the
-// folder's own spelling when one matches, as SameFileKey matches), as an
+// folder's own spelling when one matches, as ospath::SpellingKey matches), as an
 // ordinary file (0644), the replaced file kept in `aside` until all are
 // in place.  The aside folder is removed at the end, unless putting back
 // failed too: it then keeps the replaced files for the next start.  Every

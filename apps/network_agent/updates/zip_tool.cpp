@@ -285,7 +285,7 @@ bool ZipTool::Extract(const std::string& archive, const std::string& folder,
     size_t entry;        // its entry in the directory
   };
   std::vector<Wanted> wanted;
-  // By the file they name in a folder (SameFileKey): the first spelling.
+  // By the file they name in a folder (ospath::SpellingKey): the first spelling.
   std::unordered_map<std::string, std::string> candidates;
   for (size_t index = 0; index < directory->size(); ++index) {
     const ZipEntry& entry = (*directory)[index];
@@ -311,7 +311,7 @@ bool ZipTool::Extract(const std::string& archive, const std::string& folder,
     // names match without regard to case): which one is the configuration
     // is unknown.
     const std::string native = EntryNativeName(entry);
-    const auto [first, isNew] = candidates.try_emplace(SameFileKey(native), name);
+    const auto [first, isNew] = candidates.try_emplace(ospath::SpellingKey(native), name);
     if (!isNew && first->second == name)
       return refuse("El archivo " + win1252::ToUtf8(shown) + " contiene más de una vez el fichero " +
                     named(name) + ": no se sabe cuál restaurar.");

@@ -429,8 +429,8 @@ TEST_F(RestoreNamesTest, ABackupThenARestoreGiveBackEveryFileUnderItsNameWithIts
 
 // The key that tells which of a folder's names a restored member takes:
 // a name of Windows-1252 bytes shares it with its UTF-8 spelling in any
-// case; a name the code page cannot spell, or holding a byte it leaves
-// unassigned, shares it with no other.
+// case; a name the code page cannot spell, holding a byte it leaves
+// unassigned or holding "\", shares it with no other.
 TEST(RestoreSameFileKey, OneSpellingOneKey) {
   struct Case {
     const char* a;
@@ -465,9 +465,11 @@ TEST(RestoreSameFileKey, OneSpellingOneKey) {
       {"Se\xF1"
        "a.ini",
        "Sena.ini", false},
+      // A name holding "\" is only itself, whatever its case.
+      {"a\\b.ini", "A\\B.INI", false},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(updates::SameFileKey(c.a) == updates::SameFileKey(c.b), c.same) << c.a << " / " << c.b;
+    EXPECT_EQ(ospath::SpellingKey(c.a) == ospath::SpellingKey(c.b), c.same) << c.a << " / " << c.b;
 }
 
 }  // namespace
