@@ -681,7 +681,9 @@ TEST_F(ServiceFileTest, AServiceNameThatLostItsLettersReachesNoOtherService) {
     }
     ServiceRecord r;
     r.Empresa = "nueva";
-    if (!withoutExtension) EXPECT_FALSE(WriteServiceFile(name, true, r));
+    if (!withoutExtension) {
+      EXPECT_FALSE(WriteServiceFile(name, true, r));
+    }
     EXPECT_EQ(held(), before);
   }
 }

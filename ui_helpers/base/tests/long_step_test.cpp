@@ -40,7 +40,7 @@ class Form : public QWidget {
     QObject::connect(button, &QPushButton::clicked, [this] { ++clicks; });
     resize(300, 200);
     show();
-    QTest::qWaitForWindowExposed(this);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(this));
     QApplication::setActiveWindow(this);
     edit->setFocus();
   }
@@ -151,7 +151,7 @@ TEST(LongStep, AQuestionOfTheStepIsAnsweredAWindowOpenBeforeItIsNot) {
   auto* beforeEdit = new QLineEdit(&before);
   before.setModal(true);
   before.show();
-  QTest::qWaitForWindowExposed(&before);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&before));
   {
     ui::LongStep step;
     QTest::keyClicks(beforeEdit, "x");

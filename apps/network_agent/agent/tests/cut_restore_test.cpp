@@ -136,7 +136,9 @@ TEST_F(CutRestoreTest, TheStartFinishesOrUndoesARestoreCutShortAndSaysWhichBefor
         {{"Quorvin.ini", {RoleIni("cliente") + ours, RoleIni("servidor") + theirs}}});
     ASSERT_TRUE(restore_kill::RestoreKilledAt(r, Native(), c.pause));
     ASSERT_EQ(AsideFolders(Native()).size(), 1u);
-    if (c.loseAnUnpackedFile) ASSERT_TRUE(restore_kill::LoseTheLastFileToPlace(AsideFolders(Native())[0]));
+    if (c.loseAnUnpackedFile) {
+      ASSERT_TRUE(restore_kill::LoseTheLastFileToPlace(AsideFolders(Native())[0]));
+    }
     const std::string aside = AsideFolders(Native())[0];
     if (c.damaged) {
       std::string journal = ReadBytes(aside + "/diario");

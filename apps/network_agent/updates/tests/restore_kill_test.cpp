@@ -129,7 +129,9 @@ void CutHalfWay(const restore_kill::Restore& r, const std::string& suite, const 
   ASSERT_TRUE(restore_kill::RestoreKilledAt(r, suite, {PlaceStep::Moving, r.files / 2}));
   const auto asides = AsideFolders(suite);
   ASSERT_EQ(asides.size(), 1u);
-  if (cut.lose) ASSERT_TRUE(restore_kill::LoseTheLastFileToPlace(asides[0]));
+  if (cut.lose) {
+    ASSERT_TRUE(restore_kill::LoseTheLastFileToPlace(asides[0]));
+  }
   if (cut.edit) WriteBytes(suite + "/" + restore_kill::Brought(r).back(), "editado a mano");
 }
 
@@ -226,7 +228,9 @@ TEST_F(RestoreKillTest, TheFolderCopiedAwayAndBackBetweenTheKillAndTheStart) {
     SCOPED_TRACE(c.why);
     Reset(suite, r);
     ASSERT_TRUE(restore_kill::RestoreKilledAt(r, suite, c.pause));
-    if (c.lose) ASSERT_TRUE(restore_kill::LoseTheLastFileToPlace(AsideFolders(suite).at(0)));
+    if (c.lose) {
+      ASSERT_TRUE(restore_kill::LoseTheLastFileToPlace(AsideFolders(suite).at(0)));
+    }
     const ino_t inode =
         fs::exists(suite + "/f00000.ini") ? posix_io::Lstat(suite + "/f00000.ini").st.st_ino : 0;
     if (c.killTheStart) {

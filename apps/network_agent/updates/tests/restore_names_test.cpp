@@ -395,8 +395,8 @@ std::map<std::string, std::string> Backed(const std::string& folder) {
 }
 
 TEST_F(RestoreNamesTest, ABackupThenARestoreGiveBackEveryFileUnderItsNameWithItsBytes) {
-  const auto places =
-      testing_support::MakeOddPlaces(Path("odd"), {.name = "Contadores.ini", .content = "[C]\r\nn=1\r\n"});
+  const auto places = testing_support::MakeOddPlaces(
+      Path("odd"), {.name = "Contadores.ini", .content = "[C]\r\nn=1\r\n", .plantAt = ""});
   int n = 0;
   for (const auto& p : places) {
     if (p.outcome != testing_support::OddOutcome::RealFile) continue;

@@ -209,7 +209,9 @@ TEST_F(RestorePendingTest, ASecondRestoreSettlesThePendingOneOrRefusesAndTheNext
         break;
       }
     }
-    if (!locked.empty()) ASSERT_EQ(::chmod(locked.c_str(), lockedMode), 0);
+    if (!locked.empty()) {
+      ASSERT_EQ(::chmod(locked.c_str(), lockedMode), 0);
+    }
     // Where the test runs as root, a mode binds it in no way: the restore
     // and the start run as the user they belong to.
     const auto asUser = [&](const std::function<std::string()>& step) {
@@ -257,13 +259,17 @@ TEST_F(RestorePendingTest, ASecondRestoreSettlesThePendingOneOrRefusesAndTheNext
     } else {
       EXPECT_TRUE(Contents(suite) == pending);
       EXPECT_EQ(AsideFolders(suite), std::vector<std::string>{aside});
-      if (c.left != Left::Others) EXPECT_EQ(found, std::to_string(static_cast<int>(Kind::Stuck)) + ";");
+      if (c.left != Left::Others) {
+        EXPECT_EQ(found, std::to_string(static_cast<int>(Kind::Stuck)) + ";");
+      }
     }
     updates::SetPlaceStepHook({});
     // Readable again, it is finished as it was cut, and never taken for
     // one done or deleted before.
     if (!settles && (!locked.empty() || c.left == Left::JournalReadFails)) {
-      if (!locked.empty()) ASSERT_EQ(::chmod(locked.c_str(), readableMode), 0);
+      if (!locked.empty()) {
+        ASSERT_EQ(::chmod(locked.c_str(), readableMode), 0);
+      }
       EXPECT_EQ(asUser([&] { return Kinds(updates::RecoverRestores(suite)); }),
                 std::to_string(static_cast<int>(Kind::Finished)) + ";");
       EXPECT_TRUE(Contents(suite) == r.after);

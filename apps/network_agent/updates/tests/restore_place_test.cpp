@@ -67,7 +67,9 @@ TEST_F(RestoreCutShortTest, AKilledRestoreIsWholeOrNothingAtTheNextStart) {
       EXPECT_NE(Contents(suite), r.before);
       EXPECT_NE(Contents(suite), r.after);
     }
-    if (c.loseAnUnpackedFile) ASSERT_TRUE(restore_kill::LoseTheLastFileToPlace(asides[0]));
+    if (c.loseAnUnpackedFile) {
+      ASSERT_TRUE(restore_kill::LoseTheLastFileToPlace(asides[0]));
+    }
 
     const std::vector<updates::RecoveredRestore> found = updates::RecoverRestores(suite);
     ASSERT_EQ(found.size(), 1u);
