@@ -102,16 +102,34 @@ inline TypingRow AllOf(const std::vector<TypingRow>& rows) {
   return all;
 }
 
-// The keysyms that type a text, as xdotool names them: xdotool presses
-// each with the modifiers the keyboard needs for it, on the key code the
+// The keys that type a text, as xdotool names them: xdotool presses each
+// with the modifiers the keyboard needs for it, on the key code the
 // keyboard has for it (a sign the keyboard has not gets a spare code, which
-// the program may read before it knows it: no row types one).
+// the program may read before it knows it: no row types one).  A letter
+// with an acute accent or a diaeresis is its dead key and its letter, as on
+// the Spanish keyboard; a letter beyond Latin-1 that the Spanish keyboard
+// has on AltGr goes by the keyboard's own name for it.
 inline std::vector<std::string> KeysOf(const QString& text) {
+  static const std::map<char32_t, const char*> kNamed = {
+      {U'\u20AC', "EuroSign"}, {U'\u0141', "Lstroke"}, {U'\u0142', "lstroke"},
+      {U'\u0126', "Hstroke"},  {U'\u0127', "hstroke"}, {U'\u0166', "Tslash"},
+      {U'\u0167', "tslash"},   {U'\u014A', "ENG"},     {U'\u014B', "eng"},
+  };
+  static const std::map<char32_t, const char*> kDead = {{U'\u0301', "dead_acute"},
+                                                        {U'\u0308', "dead_diaeresis"}};
   std::vector<std::string> keys;
-  for (const uint c : text.toUcs4()) {
+  for (const uint u : text.toUcs4()) {
+    const char32_t c = u;
+    const QList<uint> parts = QString::fromUcs4(&c, 1).normalized(QString::NormalizationForm_D).toUcs4();
+    if (parts.size() == 2 && kDead.count(parts[1])) {
+      const char32_t letter = parts[0];
+      keys.push_back(kDead.at(parts[1]));
+      for (const std::string& k : KeysOf(QString::fromUcs4(&letter, 1))) keys.push_back(k);
+      continue;
+    }
     char name[16];
-    if (c == 0x20ac)
-      std::snprintf(name, sizeof name, "EuroSign");
+    if (auto it = kNamed.find(c); it != kNamed.end())
+      std::snprintf(name, sizeof name, "%s", it->second);
     else if (c < 0x100)
       std::snprintf(name, sizeof name, "0x%x", c);
     else
@@ -154,7 +172,22 @@ inline bool BeginsAComposedSign(const std::string& key) {
 // it composes of keys read in one go with those before them would be typed
 // ahead of them.  So the keys before a dead key or Compose are served
 // first, as an operator's are.
-inline bool TypeServed(const std::vector<std::string>& keys, TypingMarks& marks) {
+// Without `serveTheLast` the last key (or the keys of the sign it ends) goes
+// without the mark once all before it are served, and is not waited for: it
+// may close a window that a call of the test holds up, and leave no window
+// of the program to take the mark.
+inline bool TypeServed(const std::vector<std::string>& keys, TypingMarks& marks, bool serveTheLast = true) {
+  std::vector<std::string> pressed;
+  for (const std::string& k : keys) {
+    if (k.rfind("type:", 0) != 0) {
+      pressed.push_back(k);
+      continue;
+    }
+    for (const std::string& t : KeysOf(QString::fromStdString(k.substr(5)))) pressed.push_back(t);
+  }
+  size_t unmarked = pressed.size();
+  if (!serveTheLast && unmarked > 0)
+    for (--unmarked; unmarked > 0 && BeginsAComposedSign(pressed[unmarked - 1]);) --unmarked;
   std::vector<std::string> args = {"xdotool", "key", "--delay", "1"};
   const auto served = [&] {
     const int before = marks.count();
@@ -164,17 +197,15 @@ inline bool TypeServed(const std::vector<std::string>& keys, TypingMarks& marks)
     return true;
   };
   bool composing = false;
-  for (const std::string& k : keys) {
+  for (size_t i = 0; i < pressed.size(); ++i) {
     // (Not between two: the input method would take the mark for part of
     // the sign, and a second Compose ends the first.)
-    if (BeginsAComposedSign(k) && !composing && args.size() > 4 && !served()) return false;
-    composing = BeginsAComposedSign(k);
-    if (k.rfind("type:", 0) == 0) {
-      for (const std::string& t : KeysOf(QString::fromStdString(k.substr(5)))) args.push_back(t);
-    } else {
-      args.push_back(k);
-    }
+    const bool begins = BeginsAComposedSign(pressed[i]);
+    if (((begins && !composing) || i == unmarked) && args.size() > 4 && !served()) return false;
+    composing = begins;
+    args.push_back(pressed[i]);
   }
+  if (!serveTheLast) return args.size() == 4 || RunTool(args) == 0;
   if (!served()) return false;
   QCoreApplication::processEvents();
   return true;

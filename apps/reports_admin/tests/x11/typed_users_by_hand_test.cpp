@@ -22,18 +22,25 @@
 #include "core/base/win1252.h"
 #include "test_support/file_bytes.h"
 #include "test_support/gui/desktop.h"
+#include "test_support/gui/modal_steps.h"
 #include "test_support/gui/screen_fit.h"
-#include "test_support/gui/typed_on_x.h"
 #include "test_support/temp_dir.h"
 #include "ui_helpers/base/ui_text.h"
 
 namespace {
 
-using testing_support::Join;
 using testing_support::ModalHoldingTheKeys;
 using testing_support::PressXKeys;
-using testing_support::SpanishKeys;
 using testing_support::XStep;
+
+// The keys of a text typed as the keyboard types it.
+std::vector<std::string> SpanishKeys(const QString& text) { return {"type:" + text.toStdString()}; }
+// Keys pressed one after the other.
+std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> parts) {
+  std::vector<std::string> all;
+  for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+  return all;
+}
 using userdb::Result;
 
 QString U8(const char* utf8) { return QString::fromUtf8(utf8); }
@@ -187,9 +194,9 @@ TEST_P(TypedUsersByHand, APasswordIsSetAndCheckedAsTyped) {
         {"the administrator's form holds the keys",
          [&] { return form() && Box(form(), "txtUsuario")->hasFocus(); },
          [&] {
-           PressXKeys(Join({SpanishKeys("jefe"),
+           PressXKeys(Join({SpanishKeys(QString("jefe")),
                             {"Tab"},
-                            SpanishKeys("Jefe"),
+                            SpanishKeys(QString("Jefe")),
                             {"Tab"},
                             SpanishKeys(altGr),
                             {"Tab"},
@@ -231,7 +238,7 @@ TEST_P(TypedUsersByHand, APasswordIsSetAndCheckedAsTyped) {
   testing_support::XSteps run({
       {"the login holds the keys", [&] { return login() && Box(login(), "txtUsuario")->hasFocus(); },
        [&] {
-         PressXKeys(Join({SpanishKeys("jefe"), {"Tab"}, SpanishKeys(altGr), {"Return"}}));
+         PressXKeys(Join({SpanishKeys(QString("jefe")), {"Tab"}, SpanishKeys(altGr), {"Return"}}));
        }},
       {"the first try denied", tried(1),
        [&] {

@@ -15,16 +15,17 @@
 
 #include "apps/network_agent/delay_board/tests/delay_board_test_support.h"
 #include "test_support/gui/desktop.h"
+#include "test_support/gui/modal_steps.h"
 #include "test_support/gui/screen_fit.h"
-#include "test_support/gui/typed_on_x.h"
 
 namespace {
 
-using testing_support::Join;
 using testing_support::ModalHoldingTheKeys;
 using testing_support::PressXKeys;
-using testing_support::SpanishKeys;
 using testing_support::XStep;
+
+// The keys of a text typed as the keyboard types it.
+std::vector<std::string> SpanishKeys(const QString& text) { return {"type:" + text.toStdString()}; }
 
 class TypedZoneOnX : public DelayBoardTest, public ::testing::WithParamInterface<bool> {
  protected:

@@ -18,8 +18,8 @@
 #include "apps/report_generators/mirlento/tests/x11/mirlento_on_x.h"
 #include "core/base/win1252.h"
 #include "test_support/file_bytes.h"
+#include "test_support/gui/modal_steps.h"
 #include "test_support/gui/screen_fit.h"
-#include "test_support/gui/typed_on_x.h"
 
 namespace {
 
@@ -27,8 +27,10 @@ using testing_support::ClickXOn;
 using testing_support::HoldsTheKeyboard;
 using testing_support::ModalHoldingTheKeys;
 using testing_support::PressXKeys;
-using testing_support::SpanishKeys;
 using testing_support::XStep;
+
+// The keys of a text typed as the keyboard types it.
+std::vector<std::string> SpanishKeys(const QString& text) { return {"type:" + text.toStdString()}; }
 
 class TypedProfileOnX : public MirlentoOnXTest {
  protected:
