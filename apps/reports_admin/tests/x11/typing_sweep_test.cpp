@@ -11,21 +11,29 @@
 // "/", "-", "." and the keypad's "/", the day part chosen by Home, whatever
 // lone modifier or lock is pressed on the way, or show a wrong one as
 // typed and say so at the search; and Alt+B then searches the range typed,
-// which is the period the company window's programs are given.
+// which is the period the company window's programs are given.  A login,
+// a name or a password with a letter that Windows-1252 cannot hold, typed
+// with AltGr on the Spanish keyboard, is refused in a real box that names
+// the letter, Enter gives the keys back to the form with what was typed
+// still in it, and the user list keeps its bytes; a password is checked as
+// typed, never in its lossy form.
 #include "test_support/gui/typing_sweep.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "apps/reports_admin/access_control.h"
 #include "apps/reports_admin/access_dialogs.h"
 #include "apps/reports_admin/logic/user_database.h"
 #include "apps/reports_admin/wn_listing.h"
@@ -36,6 +44,8 @@
 #include "core/files/os_file.h"
 #include "pellamar_on_x.h"
 #include "suite_data/service_line.h"
+#include "test_support/file_bytes.h"
+#include "test_support/gui/modal_steps.h"
 #include "test_support/gui/next_modal.h"
 #include "ui_helpers/base/message_box.h"
 #include "ui_helpers/controls/date_picker.h"
@@ -44,10 +54,29 @@ namespace {
 
 using testing_support::HoldsTheKeyboard;
 using testing_support::Keyboard;
+using testing_support::ModalHoldingTheKeys;
 using testing_support::NameOf;
+using testing_support::PressXKeys;
 using testing_support::TypingKeepsWhatWasTyped;
 using testing_support::TypingKeepsWhatWasTypedInNextModal;
 using testing_support::WaitFor;
+using testing_support::XStep;
+using userdb::Result;
+
+// The user list of the suite, and its bytes ("<none>" before it is made).
+std::string UsersBytes(const std::string& list) {
+  return std::filesystem::exists(list) ? ReadBytes(list) : "<none>";
+}
+QString U8(const char* utf8) { return QString::fromUtf8(utf8); }
+// The keys of a text typed as the keyboard types it.
+std::vector<std::string> Typed(const QString& text) { return {"type:" + text.toStdString()}; }
+// Keys pressed one after the other.
+std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> parts) {
+  std::vector<std::string> all;
+  for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+  return all;
+}
+QLineEdit* BoxOf(const QWidget* w, const char* name) { return w->findChild<QLineEdit*>(name); }
 
 std::string Day(const DateTime& d) {
   const DateTime::Parts p = d.Split();
@@ -85,6 +114,8 @@ class PellamarTyping : public x_input::PellamarOnX {
     from_ = window_->findChild<ui::DatePicker*>("SeekFechaIni");
     to_ = window_->findChild<ui::DatePicker*>("SeekFechaFin");
   }
+
+  std::string UsersList() const { return Path("OstrevoUsuarios.db"); }
 
   // Every free box of every window the program opens, typed into on `k`.
   std::string EveryWindowsBoxes(Keyboard k) {
@@ -364,6 +395,197 @@ TEST_P(PellamarTyping, EveryBoxOfEachWindowHoldsWhatTheSpanishKeyboardTyped) {
 
 TEST_P(PellamarTyping, EveryBoxOfEachWindowHoldsWhatTheUsKeyboardTyped) {
   EXPECT_EQ(EveryWindowsBoxes(Keyboard::Us), "");
+}
+
+// "&Nuevo..." of the users window: the login, the full name and the
+// password typed box after box with Tab.
+TEST_P(PellamarTyping, ANewUserIsStoredAsTypedOrRefusedInTheForm) {
+  ASSERT_TRUE(testing_support::UseKeyboard(Keyboard::Spanish));
+  ui::RealMessageBoxes real;  // the refusals are real boxes, answered by keys
+  {
+    userdb::UserDatabase db;
+    ASSERT_EQ(db.Open(UsersList()), Result::Ok);
+    ASSERT_EQ(db.DefineRight("admsistema", "admsistema"), Result::Ok);
+    ASSERT_EQ(db.GrantGroupRight("admin", "admsistema"), Result::Ok);
+    ASSERT_EQ(db.AddUser("jefe", "Jefe", "uno", {"admin"}), Result::Ok);
+  }
+  userdb::UserDatabase db;
+  ASSERT_EQ(db.Open(UsersList()), Result::Ok);
+  UserAdminDialog admin(window_.get(), db, "jefe");
+  admin.show();
+  admin.activateWindow();
+  const auto adminHolds = [&] { return testing_support::HoldsTheKeyboard(&admin); };
+  ASSERT_TRUE(testing_support::WaitFor(adminHolds));
+  const struct {
+    const char* login;
+    const char* fullName;
+    const char* password;
+    const char* named;  // nullptr: stored
+    const char* box;    // the box the refusal gives the focus
+  } users[] = {
+      {"\xC5\x81ucja", "Lucja", "clave", "U+0141", "txtUsuario"},  // Łucja
+      {"\xC4\xA6ugo", "Hugo", "clave", "U+0126", "txtUsuario"},    // Ħugo
+      {"lucia",
+       "Luc\xC3\xAD"
+       "a \xC5\x82",
+       "clave", "U+0142", "txtNombre"},  // Lucía ł
+      {"hugo", "Hugo",
+       "\xE2\x82\xAC\xC3\xB1\xC4\xA7"
+       "1A\xC5\x8B",
+       "U+0127", "txtClave"},  // €ñħ1Aŋ
+      {"luc\xC3\xAD"
+       "a",
+       "Luc\xC3\xAD"
+       "a P\xC3\xA9rez",
+       "\xE2\x82\xAC\xC3\xB1"
+       "1A\xC3\xA6\xC2\xA2",
+       nullptr, ""},
+  };
+  for (const auto& u : users) {
+    SCOPED_TRACE(u.login);
+    const std::string before = UsersBytes(UsersList());
+    std::vector<QString> told;
+    QString focus;
+    std::vector<QString> kept;
+    const auto form = [] { return ModalHoldingTheKeys<UserFormDialog>(); };
+    std::vector<XStep> steps = {
+        {"the users window holds the keys", adminHolds, [] { PressXKeys({"alt+n"}); }},
+        {"the form holds the keys in its login",
+         [&] { return form() && BoxOf(form(), "txtUsuario")->hasFocus(); },
+         [&] {
+           PressXKeys(Join({Typed(U8(u.login)),
+                            {"Tab"},
+                            Typed(U8(u.fullName)),
+                            {"Tab", "Tab"},
+                            Typed(U8(u.password)),
+                            {"Tab"},
+                            Typed(U8(u.password))}));
+         }},
+        {"the form filled", [&] { return form() && BoxOf(form(), "txtRepetir")->text() == U8(u.password); },
+         [] { PressXKeys({"Return"}); }},
+    };
+    if (u.named) {
+      steps.push_back(testing_support::RefusalAnswered(told));
+      steps.push_back({"the form holds the keys again", [&] { return form() && form()->focusWidget(); },
+                       [&] {
+                         focus = form()->focusWidget()->objectName();
+                         for (const char* b : {"txtUsuario", "txtNombre", "txtClave", "txtRepetir"})
+                           kept.push_back(BoxOf(form(), b)->text());
+                         PressXKeys({"Escape"});
+                       }});
+    }
+    steps.push_back({"the users window holds the keys again", adminHolds, {}});
+    testing_support::XSteps run(std::move(steps));
+    ASSERT_TRUE(testing_support::WaitFor([&] { return run.done(); }, 120000)) << run.waitingFor();
+    if (u.named) {
+      ASSERT_EQ(told.size(), 1u);
+      EXPECT_NE(told[0].indexOf(U8(u.named)), -1) << told[0].toStdString();
+      EXPECT_EQ(focus, u.box);
+      EXPECT_EQ(kept, (std::vector<QString>{U8(u.login), U8(u.fullName), U8(u.password), U8(u.password)}));
+      EXPECT_EQ(UsersBytes(UsersList()), before);
+      continue;
+    }
+    EXPECT_TRUE(told.empty());
+    userdb::UserDatabase after;
+    ASSERT_EQ(after.Open(UsersList()), Result::Ok);
+    const userdb::User* stored = after.FindUser(W(u.login));
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->fullName, W(u.fullName));
+    EXPECT_TRUE(after.CheckPassword(W(u.login), W(u.password)));
+  }
+  EXPECT_EQ(UsersBytes(UsersList()).find('?'), std::string::npos);
+}
+
+// The first administrator's password set through its form, then the login:
+// "€ñł1Aŧæ¢" cannot be set; "€ñ?1A?æ¢" can, and then "€ñł1Aŧæ¢" and
+// "€ñħ1Aŋæ¢" (the same lossy form) are denied, the letter named, and only
+// the password as set lets the operator in.
+TEST_P(PellamarTyping, APasswordIsSetAndCheckedAsTyped) {
+  ASSERT_TRUE(testing_support::UseKeyboard(Keyboard::Spanish));
+  ui::RealMessageBoxes real;  // the refusals are real boxes, answered by keys
+  const QString altGr =
+      U8("\xE2\x82\xAC\xC3\xB1\xC5\x82"
+         "1A\xC5\xA7\xC3\xA6\xC2\xA2");  // €ñł1Aŧæ¢
+  const QString otherAltGr =
+      U8("\xE2\x82\xAC\xC3\xB1\xC4\xA7"
+         "1A\xC5\x8B\xC3\xA6\xC2\xA2");                                 // €ñħ1Aŋæ¢
+  const QString held = U8("\xE2\x82\xAC\xC3\xB1?1A?\xC3\xA6\xC2\xA2");  // €ñ?1A?æ¢
+  std::vector<QString> told;
+  const auto form = [] { return ModalHoldingTheKeys<UserFormDialog>(); };
+  {
+    AccessControl access;
+    ASSERT_TRUE(access.OpenUserDatabase(UsersList()));
+    testing_support::XSteps run({
+        {"no users yet: the box holds the keys", [] { return ModalHoldingTheKeys<QMessageBox>() != nullptr; },
+         [] { PressXKeys({"Return"}); }},
+        {"the administrator's form holds the keys",
+         [&] { return form() && BoxOf(form(), "txtUsuario")->hasFocus(); },
+         [&] {
+           PressXKeys(Join({Typed(QString("jefe")),
+                            {"Tab"},
+                            Typed(QString("Jefe")),
+                            {"Tab"},
+                            Typed(altGr),
+                            {"Tab"},
+                            Typed(altGr)}));
+         }},
+        {"the form filled", [&] { return form() && BoxOf(form(), "txtRepetir")->text() == altGr; },
+         [] { PressXKeys({"Return"}); }},
+        testing_support::RefusalAnswered(told),
+        {"the password's box holds the keys again, as typed",
+         [&] {
+           return form() && BoxOf(form(), "txtClave")->hasFocus() &&
+                  BoxOf(form(), "txtClave")->text() == altGr;
+         },
+         [&] {
+           PressXKeys(Join({{"ctrl+a"}, Typed(held), {"Tab", "ctrl+a"}, Typed(held)}));
+         }},
+        {"the password mended", [&] { return form() && BoxOf(form(), "txtRepetir")->text() == held; },
+         [] { PressXKeys({"Return"}); }},
+    });
+    EXPECT_TRUE(access.Login("Pellamar", "Ingrese", true));
+    EXPECT_TRUE(run.done()) << run.waitingFor();
+    EXPECT_EQ(access.CurrentUser(), "jefe");
+  }
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_NE(told[0].indexOf(U8("\"\xC5\x82\" (U+0142)")), -1) << told[0].toStdString();
+  const std::string stored = UsersBytes(UsersList());
+
+  AccessControl access;
+  ASSERT_TRUE(access.OpenUserDatabase(UsersList()));
+  std::vector<QString> denied;
+  const auto login = [] { return ModalHoldingTheKeys<LoginDialog>(); };
+  const auto tried = [&](size_t n) {
+    return [&, n] {
+      return login() && denied.size() == n - 1 &&
+             !login()->findChild<QLabel*>("lblMensaje")->text().isEmpty() &&
+             BoxOf(login(), "txtClave")->hasFocus() && BoxOf(login(), "txtClave")->text().isEmpty();
+    };
+  };
+  const auto note = [&] { denied.push_back(login()->findChild<QLabel*>("lblMensaje")->text()); };
+  testing_support::XSteps run({
+      {"the login holds the keys", [&] { return login() && BoxOf(login(), "txtUsuario")->hasFocus(); },
+       [&] {
+         PressXKeys(Join({Typed(QString("jefe")), {"Tab"}, Typed(altGr), {"Return"}}));
+       }},
+      {"the first try denied", tried(1),
+       [&] {
+         note();
+         PressXKeys(Join({Typed(otherAltGr), {"Return"}}));
+       }},
+      {"the second try denied", tried(2),
+       [&] {
+         note();
+         PressXKeys(Join({Typed(held), {"Return"}}));
+       }},
+  });
+  EXPECT_TRUE(access.Login("Pellamar", "Ingrese", true));
+  EXPECT_TRUE(run.done()) << run.waitingFor();
+  EXPECT_EQ(access.CurrentUser(), "jefe");
+  ASSERT_EQ(denied.size(), 2u);
+  EXPECT_NE(denied[0].indexOf(U8("\"\xC5\x82\" (U+0142)")), -1) << denied[0].toStdString();
+  EXPECT_NE(denied[1].indexOf(U8("\"\xC4\xA7\" (U+0127)")), -1) << denied[1].toStdString();
+  EXPECT_EQ(UsersBytes(UsersList()), stored);
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktop, PellamarTyping, ::testing::Values(false, true),

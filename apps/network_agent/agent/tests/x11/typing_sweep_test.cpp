@@ -7,11 +7,17 @@
 // and off, with Shift, Caps Lock and Num Lock pressed alone between two
 // characters, and nothing else of its window changes.  A delay typed into
 // the board's box as the operators type it, whatever lone modifier or lock
-// on the way and on the keypad, is what Enter then saves for its zone.
+// on the way and on the keypad, is what Enter then saves for its zone.  A
+// zone's name typed into "Agregar Zona" with a letter that Windows-1252
+// cannot hold is refused in a real box that names the letter, Enter gives
+// the keys back to the name's box with the name still in it, and
+// OstrevoDemoras.txt never gets its "?" form; any other name is added as
+// typed and saved by "A&ctualizar".
 #include "test_support/gui/typing_sweep.h"
 
 #include <gtest/gtest.h>
 
+#include <QInputDialog>
 #include <QListWidget>
 #include <QPushButton>
 #include <string>
@@ -19,15 +25,21 @@
 
 #include "apps/network_agent/agent/tests/x11/quorvin_on_x.h"
 #include "apps/network_agent/delay_board/wn_demoras.h"
+#include "core/base/win1252.h"
+#include "test_support/gui/modal_steps.h"
+#include "ui_helpers/base/ui_text.h"
 
 namespace {
 
 using testing_support::HoldsTheKeyboard;
 using testing_support::Keyboard;
+using testing_support::ModalHoldingTheKeys;
 using testing_support::NameOf;
+using testing_support::PressXKeys;
 using testing_support::RunTool;
 using testing_support::TypingKeepsWhatWasTyped;
 using testing_support::WaitFor;
+using testing_support::XStep;
 
 using QuorvinTyping = QuorvinOnX;
 
@@ -115,6 +127,67 @@ TEST_P(QuorvinTyping, TheDelayTypedIsTheDelayEnterSaves) {
     }
   }
   EXPECT_TRUE(testing_support::SetNumLock(false));
+}
+
+// A new zone's name typed into "Agregar Zona" (Alt+A), then Enter: the
+// zone added as typed, or the refusal naming the letter the delays file
+// cannot hold, and the file as it was.  The rows type the AltGr letters and
+// the dead keys of the Spanish keyboard, which the US one has not: they
+// run on the Spanish keyboard only.
+TEST_P(QuorvinTyping, AZoneNameIsAddedAsTypedOrRefusedInItsBox) {
+  ASSERT_TRUE(testing_support::UseKeyboard(Keyboard::Spanish));
+  wnDemoras& board = NewBoard();
+  ASSERT_NO_FATAL_FAILURE(Shown(&board));
+  const auto boardHolds = [&] { return HoldsTheKeyboard(&board) && board.Lista->hasFocus(); };
+  ASSERT_TRUE(WaitFor(boardHolds));
+  const std::string before = Delays();
+  const std::vector<std::string> zones = Rows();
+  const struct {
+    QString typed;
+    const char* named;  // nullptr: added
+  } rows[] = {{QString::fromUtf8("\xC5\x81\xC3\xB3"
+                                 "d\xC5\xBA"),
+               "U+0141"},  // Łódź
+              {QString::fromUtf8("Zona \xC5\xA7"), "U+0167"},
+              {QString::fromUtf8("Zona \xC4\xA7\xC5\x8B"), "U+0127"},
+              {QString::fromUtf8("\xC3\x93rbigo \xC3\xB1 \xE2\x82\xAC"), nullptr}};  // Órbigo ñ €
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.typed.toStdString());
+    std::vector<QString> told;
+    QString kept;
+    const auto box = [] { return ModalHoldingTheKeys<QInputDialog>(); };
+    std::vector<XStep> steps = {
+        {"the board holds the keys", boardHolds, [] { PressXKeys({"alt+a"}); }},
+        {"the name's box holds the keys", [&] { return box() != nullptr; },
+         [&] { PressXKeys({"type:" + r.typed.toStdString()}); }},
+        {"the name typed", [&] { return box() && box()->textValue() == r.typed; },
+         [] { PressXKeys({"Return"}); }},
+    };
+    if (r.named) {
+      steps.push_back(testing_support::RefusalAnswered(told));
+      steps.push_back({"the name's box holds the keys again", [&] { return box() != nullptr; },
+                       [&] {
+                         kept = box()->textValue();
+                         PressXKeys({"Escape"});
+                       }});
+    }
+    steps.push_back({"the board holds the keys again", boardHolds, {}});
+    testing_support::XSteps run(std::move(steps));
+    ASSERT_TRUE(WaitFor([&] { return run.done(); }, 30000)) << run.waitingFor();
+    if (r.named) {
+      ASSERT_EQ(told.size(), 1u);
+      EXPECT_NE(told[0].indexOf(QString::fromUtf8(r.named)), -1) << told[0].toStdString();
+      EXPECT_EQ(kept, r.typed);
+      EXPECT_EQ(Rows(), zones);
+    } else {
+      ASSERT_EQ(Rows().size(), zones.size() + 1);
+      EXPECT_EQ(Rows().back(), *ui::Typed(r.typed).text + "\t--:--\t");
+    }
+    EXPECT_EQ(Delays(), before);
+  }
+  testing_support::XSteps save({{"the board holds the keys", boardHolds, [] { PressXKeys({"alt+c"}); }}});
+  ASSERT_TRUE(WaitFor([&] { return save.done() && !board.isVisible(); }, 20000));
+  EXPECT_EQ(Delays(), before + W("Órbigo ñ €") + "\t--:--\t\r\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktop, QuorvinTyping, ::testing::Values(false, true),
