@@ -14,6 +14,7 @@
 #include <string>
 
 #include "core/ini/adds_ini.h"
+#include "test_support/gui/hang_report.h"
 #include "test_support/gui/x_server.h"
 #include "test_support/gui/xvfb_server.h"
 #include "ui_helpers/adds.h"
@@ -26,6 +27,7 @@ bool XServerMissing() { return g_noXServer; }
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  testing_support::HangReport::Install();
 #ifdef OSTREVO_TEST_XVFB_SCREEN
   // A program built for several screens is told which one to start.
   std::string screen = OSTREVO_TEST_XVFB_SCREEN;

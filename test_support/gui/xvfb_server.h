@@ -8,6 +8,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -111,15 +112,35 @@ inline void EndProcess(pid_t pid) {
 }
 
 // Runs a tool found on PATH (xdotool, xprop) with its arguments and waits
-// for its end; its exit status, or -1 when it could not be started.
+// for its end, a minute at most; its exit status, or -1 when it could not
+// be started or had to be killed (a tool that waits on the server for good,
+// as xdotool's --sync can, fails the step instead of hanging the test).
 inline int RunTool(std::vector<std::string> args) {
   if (args.empty()) return -1;
   spawner::Options options;
   options.searchPath = true;
   const pid_t pid = spawner::Start(args[0], args, options);
   if (pid < 0) return -1;
-  const int status = spawner::Wait(pid);
-  return status >= 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  int status = 0;
+  // Most runs end within a few milliseconds: the naps grow from a fifth of
+  // one to five.
+  useconds_t nap = 200;
+  for (long waited = 0;; waited += nap) {
+    const pid_t r = ::waitpid(pid, &status, WNOHANG);
+    if (r == pid) break;
+    if (r < 0 && errno != EINTR) return -1;
+    if (waited >= 60'000'000) {
+      std::string line;
+      for (const std::string& a : args) line += " " + a;
+      ::fprintf(stderr, "killed after a minute:%s\n", line.c_str());
+      ::kill(pid, SIGKILL);
+      spawner::Wait(pid);
+      return -1;
+    }
+    ::usleep(nap);
+    if (nap < 5000) nap *= 2;
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 }  // namespace testing_support
