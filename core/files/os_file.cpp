@@ -876,8 +876,17 @@ Spelling LockSpelling(int folder, const std::string& name, int waitMs, SpellingH
       if (!held || !now || !SameFile(held.st, now.st)) return Spelling::Again;
     }
   }
-  // The name itself where the folder holds it, with no listing.
-  out.holder = LstatAt(folder, name) ? name : ospath::FolderNames(folder).Holder(name);
+  // The name itself where the folder holds it, with no listing; a look
+  // that failed for anything but "no such file" (or a name too long to be
+  // one, whose shorter bytes may be) tells nothing.
+  if (const posix_io::StatResult st = LstatAt(folder, name); st) {
+    out.holder = name;
+  } else if (st.err != ENOENT && st.err != ENAMETOOLONG) {
+    errno = st.err;
+    return Spelling::Failed;
+  } else {
+    out.holder = ospath::FolderNames(folder).Holder(name);
+  }
   return Spelling::Taken;
 }
 

@@ -184,6 +184,23 @@ bool ListsBefore(std::string_view a, std::string_view b) {
   return c != 0 ? c < 0 : ta < tb;
 }
 
+}  // namespace
+
+namespace detail {
+
+void SharedSpelling::Offer(std::string_view nativeName) {
+  std::string& first = win1252::IsUtf8(nativeName) ? utf8 : ansi;
+  if (first.empty() || ListsBefore(nativeName, first)) first = nativeName;
+}
+
+std::string SharedSpelling::Holder(const std::string& exactBytes) const {
+  return !utf8.empty() ? utf8 : !exactBytes.empty() ? exactBytes : ansi;
+}
+
+}  // namespace detail
+
+namespace {
+
 // Appends the components to a native base, matching each one that does not
 // exist as written against the folder's entries without regard to case.
 // Only an entry whose name the component spells is matched: an entry that
@@ -206,26 +223,24 @@ std::string Resolve(std::string base, const std::vector<std::string>& parts, boo
     std::string sep = (base.empty() || base.back() == '/') ? "" : "/";
     std::string candidate = base + sep + native;
     if (matching && part != ".." && !Exists(candidate)) {
-      std::string utf8, exactAnsi, ansi;
-      bool spelling = false;
+      // The entry that holds the part's spelling, as FolderNames finds it.
+      detail::SharedSpelling entries;
+      bool exactBytes = false, spelling = false;
       std::string dir = base.empty() ? "." : base;
       if (posix_io::DirHandle d(dir.c_str()); d) {
         while (dirent* e = d.Next()) {
-          std::string name = e->d_name;
+          const std::string_view name = e->d_name;
           if (name == "." || name == "..") continue;
           if (!win1252::EqualsNoCase(NameText(name), part)) continue;
           if (!Spelled(name)) {
             spelling = true;
-          } else if (win1252::IsUtf8(name)) {
-            if (utf8.empty() || ListsBefore(name, utf8)) utf8 = std::move(name);
-          } else if (name == part) {
-            exactAnsi = std::move(name);
-          } else if (ansi.empty() || ListsBefore(name, ansi)) {
-            ansi = std::move(name);
+          } else {
+            entries.Offer(name);
+            exactBytes = exactBytes || name == part;
           }
         }
       }
-      const std::string& found = !utf8.empty() ? utf8 : !exactAnsi.empty() ? exactAnsi : ansi;
+      const std::string found = entries.Holder(exactBytes ? part : std::string());
       if (found.empty() && spelling) {
         lost = true;
         return std::string();
@@ -619,10 +634,7 @@ void FolderNames::Added(std::string_view nativeName) {
   if (!Spelled(nativeName)) {
     lost_.insert(folded);
   } else {
-    // Of two of one spelling, the one a listing gives first.
-    auto& first = win1252::IsUtf8(nativeName) ? folded_ : ansi_;
-    const auto [it, isNew] = first.try_emplace(folded, nativeName);
-    if (!isNew && ListsBefore(nativeName, it->second)) it->second = nativeName;
+    spelled_[folded].Offer(nativeName);
   }
 }
 
@@ -632,10 +644,9 @@ std::string FolderNames::Holder(std::string_view nativeName) {
   if (nativeName.empty() || !Spelled(nativeName)) return std::string();
   const std::string text = FromNative(nativeName);
   const std::string folded = win1252::Upper(text);
-  if (const auto it = folded_.find(folded); it != folded_.end()) return it->second;
-  if (const auto ansi = ansi_.find(folded); ansi != ansi_.end())
-    return !win1252::IsUtf8(text) && exact_.count(text) ? text : ansi->second;
-  return std::string();
+  const auto it = spelled_.find(folded);
+  if (it == spelled_.end()) return std::string();
+  return it->second.Holder(!win1252::IsUtf8(text) && exact_.count(text) ? text : std::string());
 }
 
 std::string FolderNames::Native(std::string_view name) {

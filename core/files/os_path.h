@@ -99,6 +99,21 @@ std::vector<Entry> ListFolder(const std::string& nativeDir);
 // many files of one folder costs about as many steps as files.  What the
 // caller adds to the folder meanwhile it tells with Added.  A folder that
 // did not resolve ("") holds nothing and names no path.
+namespace detail {
+// The entries of one folder whose names share one spelling (the suite text
+// without regard to case), as a listing meets them: of the UTF-8 names
+// and of the names of Windows-1252 bytes, the one that a listing gives
+// first of each.
+struct SharedSpelling {
+  std::string utf8, ansi;
+  void Offer(std::string_view nativeName);
+  // The entry that holds the spelling: the UTF-8 name; else `exactBytes`
+  // (the spelling's own Windows-1252 bytes, given where the folder holds an
+  // entry of them); else the first of the other names of bytes.
+  std::string Holder(const std::string& exactBytes) const;
+};
+}  // namespace detail
+
 class FolderNames {
  public:
   explicit FolderNames(std::string nativeDir);
@@ -125,10 +140,9 @@ class FolderNames {
   void List();
   std::string dir_;
   bool listed_ = false;
-  std::unordered_set<std::string> exact_;                // native names
-  std::unordered_map<std::string, std::string> folded_;  // upper-case suite text -> first UTF-8 name
-  std::unordered_map<std::string, std::string> ansi_;    // ... -> first name of Windows-1252 bytes
-  std::unordered_set<std::string> lost_;                 // upper-case suite text of names it does not spell
+  std::unordered_set<std::string> exact_;                            // native names
+  std::unordered_map<std::string, detail::SharedSpelling> spelled_;  // upper-case suite text -> its entries
+  std::unordered_set<std::string> lost_;  // upper-case suite text of names it does not spell
 };
 
 // What one entry of a folder is named by in every spelling that reaches it:
