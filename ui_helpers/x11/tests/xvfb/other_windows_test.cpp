@@ -63,6 +63,16 @@ bool PlaceHeld(QWidget* pic, x11::Window w) {
   return false;
 }
 
+// What the X server says of a window, for a failure to show.
+std::string StateOf(x11::Window w, x11::Window ours) {
+  std::string s = "parent " + std::to_string(x11::Parent(w)) + (IsInside(w, ours) ? " (inside ours)" : "") +
+                  (x11::Managed(w) ? ", managed" : "") + (x11::Viewable(w) ? ", viewable" : ", not viewable");
+  if (const auto g = x11::Geometry(w))
+    s += ", at " + std::to_string(g->x) + "," + std::to_string(g->y) + " " + std::to_string(g->width) + "x" +
+         std::to_string(g->height);
+  return s;
+}
+
 }  // namespace
 
 TEST(OtherWindows, FoundByCaptionOrClassInAnotherCase) {
@@ -245,17 +255,19 @@ TEST(OtherWindows, EmbeddedWindowStaysInPlaceUnderAWindowManager) {
     SCOPED_TRACE(c.what);
     TestWindow prog(c.args);
     ASSERT_NE(prog.window(), 0u);
-    ASSERT_TRUE(Eventually([&] { return x11::Managed(prog.window()) && x11::Viewable(prog.window()); }));
+    ASSERT_TRUE(Eventually([&] { return x11::Managed(prog.window()) && x11::Viewable(prog.window()); }))
+        << StateOf(prog.window(), 0);
     if (c.taken == Taken::FramedNotYetMarked) {
       ASSERT_EQ(
           testing_support::RunTool({"xprop", "-id", std::to_string(prog.window()), "-remove", "WM_STATE"}),
           0);
-      ASSERT_TRUE(Eventually([&] { return !x11::Managed(prog.window()); }));
+      ASSERT_TRUE(Eventually([&] { return !x11::Managed(prog.window()); })) << StateOf(prog.window(), 0);
       ASSERT_NE(x11::Parent(prog.window()), x11::Root());  // still in the manager's frame
     } else if (c.taken == Taken::HiddenByItsProgram) {
       x11::SetMapped(prog.window(), false);
-      ASSERT_TRUE(Eventually(
-          [&] { return !x11::Managed(prog.window()) && x11::Parent(prog.window()) == x11::Root(); }));
+      ASSERT_TRUE(Eventually([&] {
+        return !x11::Managed(prog.window()) && x11::Parent(prog.window()) == x11::Root();
+      })) << StateOf(prog.window(), 0);
     }
     EmbedHost form(900, 700);
     QWidget* pic = form.pic;
@@ -268,17 +280,22 @@ TEST(OtherWindows, EmbeddedWindowStaysInPlaceUnderAWindowManager) {
     std::string name = hidden ? std::to_string(prog.window()) : "Mirlento";
     ASSERT_TRUE(adds.App_EmbedOtherApp(name, pic));
     if (hidden) x11::SetMapped(prog.window(), true);
-    Settle(1000);  // time for the manager to do whatever it does
-    EXPECT_TRUE(IsInside(prog.window(), ours));
-    EXPECT_TRUE(x11::Viewable(prog.window()));
-    const auto g = x11::Geometry(prog.window());
-    ASSERT_TRUE(g.has_value());
-    EXPECT_TRUE(PlaceHeld(pic, prog.window())) << g->x << "," << g->y << " " << g->width << "x" << g->height;
-    EXPECT_EQ(QPoint(g->x, g->y) - pic->mapToGlobal(QPoint(0, 0)), c.inPic);
-    EXPECT_EQ(QSize(g->width, g->height), QSize(200, 100));
+    const auto inPlace = [&] {
+      const auto g = x11::Geometry(prog.window());
+      return g && IsInside(prog.window(), ours) && x11::Viewable(prog.window()) &&
+             PlaceHeld(pic, prog.window()) &&
+             QPoint(g->x, g->y) - pic->mapToGlobal(QPoint(0, 0)) == c.inPic &&
+             QSize(g->width, g->height) == QSize(200, 100);
+    };
+    // A loaded machine takes a while to show it; once shown, the manager
+    // is given a second to do whatever it does, and the place must hold.
+    EXPECT_TRUE(Eventually(inPlace)) << StateOf(prog.window(), ours);
+    Settle(1000);
+    EXPECT_TRUE(inPlace()) << StateOf(prog.window(), ours) << "; the picture box at "
+                           << pic->mapToGlobal(QPoint(0, 0)).x() << "," << pic->mapToGlobal(QPoint(0, 0)).y();
 
     EXPECT_TRUE(adds.App_EmbedOtherApp());
-    EXPECT_TRUE(Eventually([&] { return !IsInside(prog.window(), ours); }));
+    EXPECT_TRUE(Eventually([&] { return !IsInside(prog.window(), ours); })) << StateOf(prog.window(), ours);
     EXPECT_TRUE(x11::Exists(prog.window()));
   }
 }
