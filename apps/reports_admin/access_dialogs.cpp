@@ -210,10 +210,7 @@ void UserFormDialog::accept() {
                {password_, password_->text(), "No se puede guardar la contraseña"}};
   for (const auto& b : boxes) {
     if (b.box->isReadOnly() || !b.box->isVisibleTo(this)) continue;
-    if (!ui::StoredOrRefused(this, b.typed, W(b.refused))) {
-      b.box->setFocus();
-      return;
-    }
+    if (!ui::StoredOrRefusedIn(this, b.box, b.typed, W(b.refused))) return;
   }
   std::string why;
   // A user's login cannot be changed in his form: it is not the operator's

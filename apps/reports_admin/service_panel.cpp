@@ -60,10 +60,9 @@ bool EditRefused(QWidget* main) {
   for (const pellamar::EditedField& f : pellamar::EditedFields()) names.push_back(ControlOf(f.id));
   for (const char* name : names) {
     auto* box = main->findChild<QWidget*>(name);
-    if (!box || ui::Typed(TypedIn(box)).text) continue;
-    ui::StoredOrRefused(main, TypedIn(box), "No se puede grabar el servicio", "Modificar Servicio");
-    box->setFocus();
-    return true;
+    if (box && !ui::StoredOrRefusedIn(main, box, TypedIn(box), "No se puede grabar el servicio",
+                                      "Modificar Servicio"))
+      return true;
   }
   return false;
 }

@@ -141,11 +141,8 @@ void wnComentario::cmdAceptar_Click() {
   const std::string kind = S(tipo_->currentText());
   QLineEdit* box = kind == "Texto" ? texto_ : valor_;
   const std::optional<std::string> typed =
-      ui::StoredOrRefused(this, box->text(), "No se puede guardar el comentario", "Comentario");
-  if (!typed) {
-    box->setFocus();
-    return;
-  }
+      ui::StoredOrRefusedIn(this, box, box->text(), "No se puede guardar el comentario", "Comentario");
+  if (!typed) return;
   pellamar::CommentInput in{kind, box == texto_ ? *typed : "", S(subTipo_->currentText()),
                             box == valor_ ? *typed : ""};
   const std::string notes =

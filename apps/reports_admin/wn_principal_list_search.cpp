@@ -90,11 +90,9 @@ std::optional<std::array<std::string, 3>> wnPrincipalList::TypedCriteria() {
                {seekMovil_, seekMovil_->currentText(), "No se puede buscar por el móvil"}};
   std::array<std::string, 3> out;
   for (size_t i = 0; i < out.size(); ++i) {
-    std::optional<std::string> typed = ui::StoredOrRefused(this, boxes[i].typed, W(boxes[i].refused));
-    if (!typed) {
-      boxes[i].box->setFocus();
-      return std::nullopt;
-    }
+    std::optional<std::string> typed =
+        ui::StoredOrRefusedIn(this, boxes[i].box, boxes[i].typed, W(boxes[i].refused));
+    if (!typed) return std::nullopt;
     out[i] = std::move(*typed);
   }
   return out;

@@ -90,15 +90,6 @@ struct Entry {
 // so does "", a folder that did not resolve (the working folder is ".").
 std::vector<Entry> ListFolder(const std::string& nativeDir);
 
-// Many names of one native folder resolved as Native resolves the last
-// component of a path: the entry as written when there is one, else the
-// first spelled entry (in a listing's order) that matches without regard
-// to case, else "" for
-// the lost spelling of an entry, else the name as written.  The folder is
-// listed once, at the first name, and that listing is kept: a step over
-// many files of one folder costs about as many steps as files.  What the
-// caller adds to the folder meanwhile it tells with Added.  A folder that
-// did not resolve ("") holds nothing and names no path.
 namespace detail {
 // The entries of one folder whose names share one spelling (the suite text
 // without regard to case), as a listing meets them: of the UTF-8 names
@@ -114,6 +105,15 @@ struct SharedSpelling {
 };
 }  // namespace detail
 
+// Many names of one native folder resolved as Native resolves the last
+// component of a path: the entry as written when there is one, else the
+// first spelled entry (in a listing's order) that matches without regard
+// to case, else "" for the lost spelling of an entry, else the name as
+// written.  The folder is listed once, at the first name, and that listing
+// is kept: a step over many files of one folder costs about as many steps
+// as files.  What the caller adds to the folder meanwhile it tells with
+// Added.  A folder that did not resolve ("") holds nothing and names no
+// path.
 class FolderNames {
  public:
   explicit FolderNames(std::string nativeDir);

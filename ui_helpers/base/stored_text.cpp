@@ -1,5 +1,7 @@
 #include "ui_helpers/base/stored_text.h"
 
+#include <QWidget>
+
 #include "ui_helpers/base/message_box.h"
 #include "ui_helpers/base/ui_text.h"
 
@@ -22,6 +24,13 @@ std::optional<std::string> StoredOrRefused(QWidget* owner, const QString& typed,
   TypedText t = Typed(typed);
   if (!t.text) MessageBoxQ(owner, UnheldMessage(refused, t.unheld), MsgButtons::Ok, MsgIcon::Warning, title);
   return std::move(t.text);
+}
+
+std::optional<std::string> StoredOrRefusedIn(QWidget* owner, QWidget* box, const QString& typed,
+                                             const std::string& refused, const std::string& title) {
+  std::optional<std::string> held = StoredOrRefused(owner, typed, refused, title);
+  if (!held) box->setFocus();
+  return held;
 }
 
 }  // namespace ui

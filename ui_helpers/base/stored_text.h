@@ -25,4 +25,10 @@ QString UnheldMessage(const std::string& refused, char32_t unheld);
 std::optional<std::string> StoredOrRefused(QWidget* owner, const QString& typed, const std::string& refused,
                                            const std::string& title = "");
 
+// The same for the text of one box of a form (`typed`: the box's text as
+// the form reads it, trimmed, say): refused, the box gets the focus once
+// the user has been told, to be mended there.
+std::optional<std::string> StoredOrRefusedIn(QWidget* owner, QWidget* box, const QString& typed,
+                                             const std::string& refused, const std::string& title = "");
+
 }  // namespace ui

@@ -166,10 +166,7 @@ bool wnConfigurador::DestinationNameRefused() {
 }
 
 bool wnConfigurador::TypedRefused(QWidget* box, const QString& typed, const std::string& refused) {
-  if (ui::Typed(typed).text) return false;
-  ui::StoredOrRefused(this, typed, refused, "Tessardo");
-  box->setFocus();
-  return true;
+  return !ui::StoredOrRefusedIn(this, box, typed, refused, "Tessardo");
 }
 
 bool wnConfigurador::FolderRefused(const QString& shown) {
