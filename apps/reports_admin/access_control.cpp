@@ -64,13 +64,13 @@ bool AccessControl::Login(const std::string& appName, const std::string& prompt,
   for (int i = 0; i < tries; ++i) {
     if (dialog.exec() != QDialog::Accepted) return false;
     if (const userdb::Result loaded = db_.Reload(); loaded != userdb::Result::Ok) {
-      dialog.Refuse(ui::Q(UserListRefusal(W("No se puede ingresar al sistema"), loaded)));
+      dialog.Refuse({ui::Q(UserListRefusal(W("No se puede ingresar al sistema"), loaded))});
       continue;
     }
-    QString why;
-    const std::optional<LoginDialog::Entered> typed = dialog.Typed(why);
+    LoginDialog::Refusal refusal;
+    const std::optional<LoginDialog::Entered> typed = dialog.Typed(refusal);
     if (!typed) {
-      dialog.Refuse(why);
+      dialog.Refuse(refusal);
       continue;
     }
     if (db_.CheckPassword(typed->user, typed->password)) {
@@ -79,7 +79,7 @@ bool AccessControl::Login(const std::string& appName, const std::string& prompt,
       fullName_ = u->fullName;
       return true;
     }
-    dialog.Refuse(ui::Q(W("Usuario o contraseña incorrectos.")));
+    dialog.Refuse({ui::Q(W("Usuario o contraseña incorrectos."))});
   }
   return false;
 }

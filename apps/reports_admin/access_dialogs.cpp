@@ -139,24 +139,25 @@ LoginDialog::LoginDialog(QWidget* parent, const std::string& title, const std::s
   (user.empty() ? user_ : password_)->setFocus();
 }
 
-std::optional<LoginDialog::Entered> LoginDialog::Typed(QString& why) const {
+std::optional<LoginDialog::Entered> LoginDialog::Typed(Refusal& refusal) const {
   // No stored login or password holds a character beyond the code page: a
   // lossy form of one ("?" for it) is never looked up or compared.
   const ui::TypedText user = ui::Typed(TrimmedText(user_));
   const ui::TypedText password = ui::Typed(password_->text());
   if (user.text && password.text) return Entered{userdb::FormText(*user.text), *password.text};
-  why = Q(W("Usuario o contraseña incorrectos: ")) +
-        (user.text ? Q(W("la contraseña tiene ")) + ui::NamedCharacter(password.unheld) +
-                         Q(W(", que ninguna contraseña del sistema puede tener."))
-                   : Q("el usuario tiene ") + ui::NamedCharacter(user.unheld) +
-                         Q(W(", que ningún usuario del sistema puede tener.")));
+  refusal.box = user.text ? password_ : user_;
+  refusal.why = Q(W("Usuario o contraseña incorrectos: ")) +
+                (user.text ? Q(W("la contraseña tiene ")) + ui::NamedCharacter(password.unheld) +
+                                 Q(W(", que ninguna contraseña del sistema puede tener."))
+                           : Q("el usuario tiene ") + ui::NamedCharacter(user.unheld) +
+                                 Q(W(", que ningún usuario del sistema puede tener.")));
   return std::nullopt;
 }
 
-void LoginDialog::Refuse(const QString& why) {
-  message_->setText(why);
+void LoginDialog::Refuse(const Refusal& refusal) {
+  message_->setText(refusal.why);
   password_->clear();
-  password_->setFocus();
+  (refusal.box ? refusal.box : password_)->setFocus();
 }
 
 UserFormDialog::UserFormDialog(QWidget* parent, const std::string& title, const userdb::User* existing,

@@ -29,11 +29,19 @@ class LoginDialog : public QDialog {
   struct Entered {
     std::string user, password;
   };
+  // Why a try was refused, and the box the operator mends it in (the
+  // password's unless the login is at fault).
+  struct Refusal {
+    QString why;
+    QWidget* box = nullptr;
+  };
   // The login and the password as typed, or nothing when either holds a
-  // character that no stored one can hold; then `why` says which.
-  std::optional<Entered> Typed(QString& why) const;
-  // Shows why the last try failed and clears the password.
-  void Refuse(const QString& why);
+  // character that no stored one can hold; then `refusal` says which, and
+  // names its box.
+  std::optional<Entered> Typed(Refusal& refusal) const;
+  // Shows why the last try failed, clears the password and gives the keys
+  // to the box to mend (the password's when none is named).
+  void Refuse(const Refusal& refusal);
 
  private:
   QLineEdit* user_;

@@ -255,3 +255,63 @@ TEST_F(TypedUsersTest, APasswordIsSetAndCheckedAsTyped) {
 }
 
 }  // namespace
+
+// A login refused for what its boxes hold gives the keys back to the box
+// at fault, the password cleared: the user's box when the login holds a
+// character no user can have, the password's otherwise.
+TEST_F(TypedUsersTest, ARefusedLoginGivesTheKeysToTheBoxAtFault) {
+  Seed();
+  const struct {
+    const char* user;
+    const char* password;
+    const char* box;    // the box holding the keys after the refusal
+    const char* named;  // the character the message names ("" for none)
+  } cases[] = {
+      {"Łucja", "uno", "txtUsuario", "U+0141"},
+      {"jefeŁ", "uno", "txtUsuario", "U+0141"},
+      {"Ħugo", "€ñħ1Aŋæ¢", "txtUsuario", "U+0126"},
+      {"jefe", "€ñħ1Aŋæ¢", "txtClave", "U+0127"},
+      {"jefe", "otra", "txtClave", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.user + std::string(" / ") + c.password);
+    AccessControl access;
+    ASSERT_TRUE(access.OpenUserDatabase(List()));
+    int tick = 0;
+    QString focus, message, user, password;
+    QTimer timer;
+    timer.setInterval(10);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+      auto* d = qobject_cast<LoginDialog*>(QApplication::activeModalWidget());
+      if (!d || !d->isVisible()) return;
+      auto* userBox = d->findChild<QLineEdit*>("txtUsuario");
+      auto* passwordBox = d->findChild<QLineEdit*>("txtClave");
+      if (tick == 0) {
+        userBox->setText(U8(c.user));
+        passwordBox->setText(U8(c.password));
+      } else if (tick == 1) {
+        focus = d->focusWidget() ? d->focusWidget()->objectName() : QString();
+        message = d->findChild<QLabel*>("lblMensaje")->text();
+        user = userBox->text();
+        password = passwordBox->text();
+        userBox->setText("jefe");
+        passwordBox->setText("uno");
+      } else {
+        return;
+      }
+      ++tick;
+      d->findChild<QPushButton*>("cmdAceptar")->click();
+    });
+    timer.start();
+    ui::MessageScript none;
+    EXPECT_TRUE(access.Login("Pellamar", "Ingrese", true));
+    timer.stop();
+    EXPECT_EQ(tick, 2);
+    EXPECT_EQ(focus.toStdString(), c.box);
+    EXPECT_EQ(user.toStdString(), c.user);  // the login stays as typed, to be mended
+    EXPECT_TRUE(password.isEmpty());
+    if (*c.named) EXPECT_NE(message.toStdString().find(c.named), std::string::npos) << message.toStdString();
+    EXPECT_EQ(access.CurrentUser(), "jefe");
+    EXPECT_TRUE(none.shown().empty());
+  }
+}

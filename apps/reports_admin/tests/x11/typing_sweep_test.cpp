@@ -586,6 +586,35 @@ TEST_P(PellamarTyping, APasswordIsSetAndCheckedAsTyped) {
   EXPECT_NE(denied[0].indexOf(U8("\"\xC5\x82\" (U+0142)")), -1) << denied[0].toStdString();
   EXPECT_NE(denied[1].indexOf(U8("\"\xC4\xA7\" (U+0127)")), -1) << denied[1].toStdString();
   EXPECT_EQ(UsersBytes(UsersList()), stored);
+
+  // A login that no user can have is mended in its own box: the refusal
+  // gives the keys back to "Usuario", as typed, the password cleared.
+  const QString lostUser = U8("\xC5\x81ucja");  // Łucja
+  QString userRefused;
+  AccessControl again;
+  ASSERT_TRUE(again.OpenUserDatabase(UsersList()));
+  testing_support::XSteps mend({
+      {"the login holds the keys", [&] { return login() && BoxOf(login(), "txtUsuario")->hasFocus(); },
+       [&] {
+         PressXKeys(Join({Typed(lostUser), {"Tab"}, Typed(held), {"Return"}}));
+       }},
+      {"the login's box holds the keys again, as typed",
+       [&] {
+         return login() && !login()->findChild<QLabel*>("lblMensaje")->text().isEmpty() &&
+                BoxOf(login(), "txtUsuario")->hasFocus() &&
+                BoxOf(login(), "txtUsuario")->text() == lostUser &&
+                BoxOf(login(), "txtClave")->text().isEmpty();
+       },
+       [&] {
+         userRefused = login()->findChild<QLabel*>("lblMensaje")->text();
+         PressXKeys(Join({{"ctrl+a"}, Typed(QString("jefe")), {"Tab"}, Typed(held), {"Return"}}));
+       }},
+  });
+  EXPECT_TRUE(again.Login("Pellamar", "Ingrese", true));
+  EXPECT_TRUE(mend.done()) << mend.waitingFor();
+  EXPECT_EQ(again.CurrentUser(), "jefe");
+  EXPECT_NE(userRefused.indexOf(U8("\"\xC5\x81\" (U+0141)")), -1) << userRefused.toStdString();
+  EXPECT_EQ(UsersBytes(UsersList()), stored);
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktop, PellamarTyping, ::testing::Values(false, true),
