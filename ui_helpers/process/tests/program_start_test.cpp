@@ -309,6 +309,8 @@ std::vector<Case> Cases() {
       {"UTF-8 folder, from the root", kUtf8, Way::Direct, From::TheRoot, Users::InPluginPath},
       {"folder of bytes, run by another user from a working folder it may not search", kBytes, Way::Direct,
        From::APlantedFolderItMayNotSearch, Users::InPluginPath},
+      {"folder of bytes, run by another user, -platformpluginpath below a working folder it may not search",
+       kBytes, Way::Direct, From::APlantedFolderItMayNotSearch, Users::PlatformFolderOnTheCommandLine},
       {"folder of bytes, from itself", kBytes, Way::Direct, From::ItsOwnFolder, Users::InPluginPath},
       {"UTF-8 folder, from itself", kUtf8, Way::Direct, From::ItsOwnFolder, Users::InPluginPath},
       {"folder of bytes, the user's plugin folder below the working folder", kBytes, Way::Direct,
