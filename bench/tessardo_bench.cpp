@@ -41,7 +41,7 @@ struct Fixture {
     static char* argv[] = {name, nullptr};
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     AddsIni::SetProgramKind(AddsIni::ProgramKind::Tessardo);
-    static const bool started = ui::PrepareProgramStart();
+    static const bool started = ui::PrepareProgramStart(argc, argv);
     if (!started) std::abort();
     static QApplication app(argc, argv);
     Adds::InstallShared();

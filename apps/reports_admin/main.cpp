@@ -10,7 +10,7 @@
 #include "ui_helpers/process/program_start.h"
 
 int main(int argc, char** argv) {
-  if (!ui::PrepareProgramStart()) return 1;
+  if (!ui::PrepareProgramStart(argc, argv)) return 1;
   QApplication app(argc, argv);
   QApplication::setApplicationName("Pellamar");
   QApplication::setApplicationVersion("1.0.0");

@@ -4,9 +4,11 @@
 // folders of every plugin kind itself, all of plugins that leave a mark
 // when loaded (and that Qt's variables ask for by name).  Once the program
 // shows its window no mark of them is there and nothing of those folders
-// was opened; the plugins of the user's QT_PLUGIN_PATH were loaded; the
-// program is back in its working folder, whose Qt files it left as they
-// were, and it catches the file-size signal.
+// was opened; the plugins of the user's QT_PLUGIN_PATH and of the platform
+// plugin folder its command line names relative to the working folder
+// ("-platformpluginpath") were loaded; the program is back in its working
+// folder, whose Qt files it left as they were, and it catches the
+// file-size signal.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -143,6 +145,10 @@ TEST_P(ProgramsQtFiles, QtTakesNothingFromTheWorkingFolder) {
   WriteBytes((work / "qt.conf").string(), qtConf);
   WriteBytes((work / "qt6.conf").string(), qtConf);
   testing_support::PlantMarks(user, {"styles", "platformthemes"});
+  const fs::path platform = work / "plataforma";
+  fs::create_directories(platform);
+  fs::copy_file(fs::path(OSTREVO_MARK_PLUGINS) / "platforms" / "libmark_platforms.so",
+                platform / "libmark_platforms.so");
   fs::create_directories(home);
   const fs::path folder = dir_ / p.folder;
   fs::create_directories(folder);
@@ -160,7 +166,8 @@ TEST_P(ProgramsQtFiles, QtTakesNothingFromTheWorkingFolder) {
     for (const std::string& kind : kinds) ASSERT_TRUE(opened.Watch(f / kind));
 
   const std::string marks = (dir_ / "marks").string();
-  std::vector<std::string> env = {"QT_QPA_PLATFORM=xcb",
+  // The marking platform plugin, that cannot start, before X.
+  std::vector<std::string> env = {"QT_QPA_PLATFORM=ostrevomark;xcb",
                                   "ASAN_OPTIONS=detect_leaks=0",
                                   "OSTREVO_PLUGIN_MARK=" + marks,
                                   "QT_PLUGIN_PATH=" + user.string(),
@@ -185,7 +192,8 @@ TEST_P(ProgramsQtFiles, QtTakesNothingFromTheWorkingFolder) {
     const int err = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (err >= 0) ::dup2(err, 2);
     if (::chdir(work.c_str()) != 0) ::_exit(126);
-    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+    char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("-platformpluginpath"),
+                    const_cast<char*>("plataforma"), nullptr};
     ::execve(program.c_str(), argv, envp.data());
     ::_exit(127);
   }
@@ -210,7 +218,8 @@ TEST_P(ProgramsQtFiles, QtTakesNothingFromTheWorkingFolder) {
   for (std::string line; std::getline(lines, line);) loaded.insert(line);
   const fs::path mine = fs::canonical(user);
   const std::set<std::string> expected = {(mine / "styles" / "libmark_styles.so").string(),
-                                          (mine / "platformthemes" / "libmark_platformthemes.so").string()};
+                                          (mine / "platformthemes" / "libmark_platformthemes.so").string(),
+                                          (fs::canonical(platform) / "libmark_platforms.so").string()};
   EXPECT_EQ(loaded, expected) << ReadBytes(errors);
   EXPECT_EQ(opened.Seen(), std::vector<std::string>{});
   EXPECT_TRUE(QtFilesOf(work) == workBefore);

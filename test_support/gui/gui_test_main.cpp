@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
   AddsIni::SetExecutableName(OSTREVO_TEST_EXECUTABLE_NAME);
 #endif
   // The windows under test start as the programs do.
-  if (!ui::PrepareProgramStart()) return 1;
+  if (!ui::PrepareProgramStart(argc, argv)) return 1;
   int rc = 0;
   {
     QApplication app(argc, argv);

@@ -13,7 +13,8 @@
 
 namespace ui {
 
-// Called first in main(), before the QApplication is constructed:
+// Called first in main(), before the QApplication is constructed, with
+// the command line it is then given:
 // - a write past the file-size limit fails with its message instead of
 //   ending the program (posix_io::FailWritesPastTheSizeLimit);
 // - where Qt cannot name the program's own folder, Qt is started with its
@@ -21,11 +22,18 @@ namespace ui {
 //   for the program's is one of its installed ones.  The working folder
 //   comes back inside the QApplication's construction, as soon as Qt has
 //   found its configuration and its plugin folders (which it keeps), before
-//   any window or file of the program's.  A relative folder in one of the
-//   variables Qt reads meanwhile (QT_PLUGIN_PATH, QT_QPA_PLATFORM_PLUGIN_PATH,
-//   QT_LOGGING_CONF, XAUTHORITY) still names one below the working folder.
+//   any window or file of the program's;
+// - a relative path that the user gives Qt, in the variables it reads
+//   meanwhile (QT_PLUGIN_PATH, QT_QPA_PLATFORM_PLUGIN_PATH, QT_LOGGING_CONF,
+//   XAUTHORITY, the XDG folders) or on the command line
+//   ("-platformpluginpath DIR"), names the same file or folder below the
+//   working folder from any program folder, whatever the working folder's
+//   name holds; a plugin folder that Qt could only name by a lossy spelling
+//   of it (bytes that are no UTF-8) is kept from Qt, which would look for
+//   plugins in another folder.  The user's variables are theirs again once
+//   Qt is constructed, and Qt drops those options from the command line.
 // False, told on the standard error, where Qt cannot be started so: the
 // program then ends without starting it.
-bool PrepareProgramStart();
+bool PrepareProgramStart(int argc, char** argv);
 
 }  // namespace ui

@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
   // INI files through the profile services with the value cache.
   AddsIni::SetProgramKind(AddsIni::ProgramKind::Tessardo);
-  if (!ui::PrepareProgramStart()) return 1;
+  if (!ui::PrepareProgramStart(argc, argv)) return 1;
   QApplication app(argc, argv);
   QApplication::setApplicationName("Tessardo");
   QApplication::setApplicationVersion("1.0.0");

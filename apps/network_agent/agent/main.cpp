@@ -12,7 +12,7 @@
 #include "ui_helpers/process/program_start.h"
 
 int main(int argc, char** argv) {
-  if (!ui::PrepareProgramStart()) return 1;
+  if (!ui::PrepareProgramStart(argc, argv)) return 1;
   QApplication app(argc, argv);
   QApplication::setApplicationName("Quorvin");
   QApplication::setApplicationVersion("1.0.27");

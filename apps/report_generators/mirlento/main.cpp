@@ -14,7 +14,7 @@
 #include "ui_helpers/process/program_start.h"
 
 int main(int argc, char** argv) {
-  if (!ui::PrepareProgramStart()) return 1;
+  if (!ui::PrepareProgramStart(argc, argv)) return 1;
   QApplication app(argc, argv);
   Adds::InstallShared();
   ui::UseFormFont();

@@ -14,7 +14,7 @@
 int main(int argc, char** argv) {
   // The older INI engine; no development marker.
   AddsIni::SetProgramKind(AddsIni::ProgramKind::ToCalvaro);
-  if (!ui::PrepareProgramStart()) return 1;
+  if (!ui::PrepareProgramStart(argc, argv)) return 1;
   QApplication app(argc, argv);
   Adds::InstallShared();
   ui::UseFormFont();

@@ -14,7 +14,7 @@
 int main(int argc, char** argv) {
   // Named settings in the per-user store; no development marker.
   AddsIni::SetProgramKind(AddsIni::ProgramKind::ToDunesca);
-  if (!ui::PrepareProgramStart()) return 1;
+  if (!ui::PrepareProgramStart(argc, argv)) return 1;
   QApplication app(argc, argv);
   Adds::InstallShared();
   ui::UseFormFont();

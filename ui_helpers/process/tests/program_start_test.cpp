@@ -3,10 +3,16 @@
 // started from a working folder that holds a qt.conf, a qt6.conf and
 // folders of every plugin kind, all of plugins that leave a mark when
 // loaded.  No mark of them may appear, whatever the way to the program or
-// its working folder; the plugins of the user's QT_PLUGIN_PATH and of the
-// qt.conf in the program's own folder (where Qt can name that folder) are
-// loaded as Qt loads them; the working folder and the user's variables are
-// the program's again once Qt has started; the file-size signal is caught.
+// its working folder; the plugins of the user's QT_PLUGIN_PATH, of the
+// platform plugin folder the user names (in QT_QPA_PLATFORM_PLUGIN_PATH or
+// on the command line) and of the qt.conf in the program's own folder
+// (where Qt can name that folder) are loaded as Qt loads them; a folder the
+// user names relative to the working folder is the same one from any
+// program folder, whatever the working folder's name holds, and where Qt
+// could only spell it lossily, none; the logging rules of the files the
+// user names relative to the working folder are read; the working folder,
+// the user's variables and the command line are the program's again once
+// Qt has started; the file-size signal is caught.
 #include "ui_helpers/process/program_start.h"
 
 #include <fcntl.h>
@@ -15,6 +21,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QByteArray>
 #include <QLibraryInfo>
 #include <QString>
 #include <algorithm>
@@ -41,8 +48,10 @@ namespace {
 namespace fs = std::filesystem;
 
 // Qt's variables that ask for a plugin of each kind by the marking
-// plugins' name, so that one is loaded wherever Qt finds it.
-const char* const kAskForTheMarks[] = {"QT_QPA_PLATFORMTHEME=ostrevomark", "QT_STYLE_OVERRIDE=ostrevomark",
+// plugins' name, so that one is loaded wherever Qt finds it (the platform
+// one, that cannot start, before the platform the test runs on).
+const char* const kAskForTheMarks[] = {"QT_QPA_PLATFORM=ostrevomark;offscreen",
+                                       "QT_QPA_PLATFORMTHEME=ostrevomark", "QT_STYLE_OVERRIDE=ostrevomark",
                                        "QT_IM_MODULE=ostrevomark", "QT_QPA_GENERIC_PLUGINS=ostrevomark"};
 
 // A qt.conf that takes Qt's plugins and everything else from `folder`.
@@ -55,24 +64,26 @@ struct ProbeRun {
   std::map<std::string, std::string> said;
 };
 
-// Runs the program from `working` with the environment given (as another
-// user once in that folder), its standard output read as "name=value"
-// lines.
-ProbeRun RunProgram(const std::string& program, const fs::path& working, const std::vector<std::string>& env,
-                    bool asAnotherUser) {
+// Runs the program from `working` with the command line and environment
+// given (as another user once in that folder), its standard output read as
+// "name=value" lines.
+ProbeRun RunProgram(const std::string& program, const std::vector<std::string>& args, const fs::path& working,
+                    const std::vector<std::string>& env, bool asAnotherUser) {
   int out[2];
   ProbeRun run;
   if (::pipe2(out, O_CLOEXEC) != 0) return run;
   std::vector<char*> envp;
   for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
   envp.push_back(nullptr);
+  std::vector<char*> argv = {const_cast<char*>(program.c_str())};
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::dup2(out[1], 1);
     if (::chdir(working.c_str()) != 0) ::_exit(126);
     if (asAnotherUser && !testing_support::BecomeOtherUser()) ::_exit(125);
-    ::execve(program.c_str(), std::vector<char*>{const_cast<char*>(program.c_str()), nullptr}.data(),
-             envp.data());
+    ::execve(program.c_str(), argv.data(), envp.data());
     ::_exit(127);
   }
   ::close(out[1]);
@@ -117,12 +128,23 @@ enum class From {
   APlantedFolderItMayNotSearch
 };
 
+// Where the user's own plugins are, and how the user names them to Qt.
+enum class Users {
+  InPluginPath,           // QT_PLUGIN_PATH names them
+  BelowTheWorkingFolder,  // QT_PLUGIN_PATH names them relative to the working folder
+  // A platform plugin folder named relative to the working folder.
+  PlatformFolderInItsVariable,     // QT_QPA_PLATFORM_PLUGIN_PATH
+  PlatformFolderOnTheCommandLine,  // -platformpluginpath
+};
+
 struct Case {
-  const char* why;
+  std::string why;
   std::string folder;  // the program's folder, below the scratch folder
   Way way;
   From from;
-  bool relativePluginPath;  // the user's QT_PLUGIN_PATH names a folder below the working folder
+  Users users;
+  std::string work = "work";  // the planted working folder's name
+  std::string mine = "mine";  // the user's plugin folder's name
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.why; }
@@ -138,15 +160,36 @@ TEST_P(ProgramStart, QtTakesNothingFromTheWorkingFolder) {
     GTEST_SKIP() << "running as another user needs root";
   // Where no plugin may come from: a folder that the working folder's
   // qt.conf names, and the working folder itself.
-  const fs::path planted = dir_ / "planted", work = dir_ / "work";
+  const fs::path planted = dir_ / "planted", work = dir_ / c.work;
   testing_support::PlantMarks(planted, testing_support::QtPluginKinds());
   testing_support::PlantMarks(work, testing_support::QtPluginKinds());
   WriteBytes((work / "qt.conf").string(), QtConfOf(planted));
   WriteBytes((work / "qt6.conf").string(), QtConfOf(planted));
   // The user's own plugins, and those the program's own qt.conf names
-  // (beside Qt's own, each kind a link to Qt's folder of it).
-  const fs::path user = c.relativePluginPath ? work / "mine" : dir_ / "mine";
-  testing_support::PlantMarks(user, {"styles", "platformthemes"});
+  // (beside Qt's own, each kind a link to Qt's folder of it).  Where the
+  // user's folder's path is no UTF-8, its lossy spelling (U+FFFD for each
+  // stray byte) names a folder of plugins as well, which no one named.
+  const bool platformFolder =
+      c.users == Users::PlatformFolderInItsVariable || c.users == Users::PlatformFolderOnTheCommandLine;
+  const fs::path user = (c.users == Users::InPluginPath ? dir_ : work) / c.mine;
+  const fs::path lossy = QString::fromUtf8(QByteArray::fromStdString(user.string())).toUtf8().toStdString();
+  const std::vector<std::string> userMarks =
+      platformFolder
+          ? std::vector<std::string>{"libmark_platforms.so"}
+          : std::vector<std::string>{"styles/libmark_styles.so", "platformthemes/libmark_platformthemes.so"};
+  for (const fs::path& f : lossy == user ? std::vector<fs::path>{user} : std::vector<fs::path>{user, lossy}) {
+    if (platformFolder) {
+      fs::create_directories(f);
+      fs::copy_file(fs::path(OSTREVO_MARK_PLUGINS) / "platforms" / userMarks[0], f / userMarks[0]);
+    } else {
+      testing_support::PlantMarks(f, {"styles", "platformthemes"});
+    }
+  }
+  // Logging rules in files named relative to the working folder.
+  WriteBytes((work / "registro.ini").string(), "[Rules]\nostrevo.conf.debug=false\n");
+  fs::create_directories(work / "reglas" / "QtProject");
+  WriteBytes((work / "reglas" / "QtProject" / "qtlogging.ini").string(),
+             "[Rules]\nostrevo.xdg.debug=false\n");
   const fs::path own = dir_ / "own";
   const fs::path installed = QLibraryInfo::path(QLibraryInfo::PluginsPath).toStdString();
   const std::vector<std::string> ownMarks = {"generic", "platforminputcontexts"};
@@ -173,10 +216,29 @@ TEST_P(ProgramStart, QtTakesNothingFromTheWorkingFolder) {
                                                           : work;
 
   const std::string marks = (dir_ / "marks").string();
-  const std::string pluginPath = c.relativePluginPath ? "mine" : user.string();
-  std::vector<std::string> env = {"QT_QPA_PLATFORM=offscreen", "ASAN_OPTIONS=detect_leaks=0",
-                                  "OSTREVO_PLUGIN_MARK=" + marks, "QT_PLUGIN_PATH=" + pluginPath,
+  const std::string named = c.users == Users::InPluginPath ? user.string() : c.mine;
+  // The variables the user gives, as the program must have them again.
+  std::map<std::string, std::string> given = {{"QT_PLUGIN_PATH", "<unset>"},
+                                              {"QT_QPA_PLATFORM_PLUGIN_PATH", "<unset>"},
+                                              {"QT_LOGGING_CONF", "<unset>"},
+                                              {"XDG_CONFIG_DIRS", "<unset>"}};
+  std::vector<std::string> args;
+  if (c.users == Users::PlatformFolderInItsVariable)
+    given["QT_QPA_PLATFORM_PLUGIN_PATH"] = named;
+  else if (c.users == Users::PlatformFolderOnTheCommandLine)
+    args = {"-platformpluginpath", named};
+  else
+    given["QT_PLUGIN_PATH"] = named;
+  args.push_back("sigue");  // the program's own, after Qt's
+  const bool rulesBelow = c.from == From::APlantedFolder || c.from == From::APlantedFolderItMayNotSearch;
+  if (rulesBelow) {
+    given["QT_LOGGING_CONF"] = "registro.ini";
+    given["XDG_CONFIG_DIRS"] = "reglas";
+  }
+  std::vector<std::string> env = {"ASAN_OPTIONS=detect_leaks=0", "OSTREVO_PLUGIN_MARK=" + marks,
                                   "HOME=" + dir_.string()};
+  for (const auto& [name, value] : given)
+    if (value != "<unset>") env.push_back(name + "=" + value);
   env.insert(env.end(), std::begin(kAskForTheMarks), std::end(kAskForTheMarks));
   for (const char* keep : {"PATH", "LANG", "LC_ALL"})
     if (const char* v = ::getenv(keep)) env.push_back(std::string(keep) + "=" + v);
@@ -193,7 +255,7 @@ TEST_P(ProgramStart, QtTakesNothingFromTheWorkingFolder) {
     fs::permissions(work, fs::perms::owner_all);
   }
   const std::string workBefore = testing_support::FolderTree(work);
-  const ProbeRun run = RunProgram(program.string(), working, env, asAnotherUser);
+  const ProbeRun run = RunProgram(program.string(), args, working, env, asAnotherUser);
   ASSERT_EQ(run.status, 0);
 
   // Qt names the program's folder where it is UTF-8, and then reads its
@@ -201,56 +263,91 @@ TEST_P(ProgramStart, QtTakesNothingFromTheWorkingFolder) {
   const bool qtNamesIt = win1252::IsUtf8(fs::canonical(folder).string());
   std::set<std::string> loaded;
   for (const std::string& line : Split(ReadBytes(marks), '\n')) loaded.insert(line);
+  // Qt names the user's folder where its path, every link followed, is
+  // UTF-8 and the user may reach it.
+  const bool userReached = c.from != From::APlantedFolderItMayNotSearch || c.users == Users::InPluginPath;
+  const bool qtNamesTheUsers = userReached && win1252::IsUtf8(fs::canonical(user).string());
   std::set<std::string> expected;
-  for (const char* kind : {"styles", "platformthemes"})
-    expected.insert((fs::canonical(user) / kind / ("libmark_" + std::string(kind) + ".so")).string());
+  if (qtNamesTheUsers)
+    for (const std::string& mark : userMarks) expected.insert((fs::canonical(user) / mark).string());
   if (qtNamesIt)
     for (const char* kind : {"generic", "platforminputcontexts"})
       expected.insert((fs::canonical(own) / kind / ("libmark_" + std::string(kind) + ".so")).string());
   EXPECT_EQ(loaded, expected);
 
   // Qt looks for plugins in its own folder, the user's and the program's.
-  std::set<std::string> allowed = {fs::canonical(installed).string(), fs::canonical(user).string()};
+  std::set<std::string> allowed = {fs::canonical(installed).string()};
+  if (qtNamesTheUsers && !platformFolder) allowed.insert(fs::canonical(user).string());
   if (qtNamesIt) allowed.insert({fs::canonical(own).string(), fs::canonical(folder).string()});
-  for (const std::string& p : Split(run.said.at("libraryPaths"), ':')) EXPECT_TRUE(allowed.count(p)) << p;
+  for (const std::string& p : Split(run.said.at("libraryPaths"), '|')) EXPECT_TRUE(allowed.count(p)) << p;
 
   EXPECT_EQ(run.said.at("workingFolder"), Identity(working));
-  EXPECT_EQ(run.said.at("QT_PLUGIN_PATH"), pluginPath);
-  EXPECT_EQ(run.said.at("QT_QPA_PLATFORM_PLUGIN_PATH"), "<unset>");
+  for (const auto& [name, value] : given) EXPECT_EQ(run.said.at(name), value) << name;
+  EXPECT_EQ(run.said.at("arguments"), "sigue");
+  EXPECT_EQ(run.said.at("loggingRules"), c.from == From::APlantedFolder ? "read,read" : ",");
   EXPECT_EQ(run.said.at("sizeSignal"), "caught");
   EXPECT_TRUE(testing_support::FolderTree(work) == workBefore);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    , ProgramStart,
-    ::testing::Values(
-        Case{"UTF-8 folder, from a planted working folder", kUtf8, Way::Direct, From::APlantedFolder, false},
-        Case{"folder of bytes, from a planted working folder", kBytes, Way::Direct, From::APlantedFolder,
-             false},
-        Case{"folder of bytes holding a byte Windows-1252 leaves undefined", "\x81mega", Way::Direct,
-             From::APlantedFolder, false},
-        Case{"folder whose name holds a backslash", "suite\\real", Way::Direct, From::APlantedFolder, false},
-        Case{"folder of bytes reached through a link to it", kBytes, Way::ThroughAFolderLink,
-             From::APlantedFolder, false},
-        Case{"program of a folder of bytes started through a link in the working folder", kBytes,
-             Way::ThroughAFileLink, From::APlantedFolder, false},
-        Case{"program of a UTF-8 folder started through a link in the working folder", kUtf8,
-             Way::ThroughAFileLink, From::APlantedFolder, false},
-        Case{"folder of bytes, from the root", kBytes, Way::Direct, From::TheRoot, false},
-        Case{"UTF-8 folder, from the root", kUtf8, Way::Direct, From::TheRoot, false},
-        Case{"folder of bytes, run by another user from a working folder it may not search", kBytes,
-             Way::Direct, From::APlantedFolderItMayNotSearch, false},
-        Case{"folder of bytes, from itself", kBytes, Way::Direct, From::ItsOwnFolder, false},
-        Case{"UTF-8 folder, from itself", kUtf8, Way::Direct, From::ItsOwnFolder, false},
-        Case{"folder of bytes, the user's plugin folder below the working folder", kBytes, Way::Direct,
-             From::APlantedFolder, true},
-        Case{"UTF-8 folder, the user's plugin folder below the working folder", kUtf8, Way::Direct,
-             From::APlantedFolder, true}),
-    [](const ::testing::TestParamInfo<Case>& info) {
-      std::string name;
-      for (const char* p = info.param.why; *p; ++p)
-        name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-      return name;
-    });
+std::vector<Case> Cases() {
+  std::vector<Case> cases = {
+      {"UTF-8 folder, from a planted working folder", kUtf8, Way::Direct, From::APlantedFolder,
+       Users::InPluginPath},
+      {"folder of bytes, from a planted working folder", kBytes, Way::Direct, From::APlantedFolder,
+       Users::InPluginPath},
+      {"folder of bytes holding a byte Windows-1252 leaves undefined", "\x81mega", Way::Direct,
+       From::APlantedFolder, Users::InPluginPath},
+      {"folder whose name holds a backslash", "suite\\real", Way::Direct, From::APlantedFolder,
+       Users::InPluginPath},
+      {"folder of bytes reached through a link to it", kBytes, Way::ThroughAFolderLink, From::APlantedFolder,
+       Users::InPluginPath},
+      {"program of a folder of bytes started through a link in the working folder", kBytes,
+       Way::ThroughAFileLink, From::APlantedFolder, Users::InPluginPath},
+      {"program of a UTF-8 folder started through a link in the working folder", kUtf8, Way::ThroughAFileLink,
+       From::APlantedFolder, Users::InPluginPath},
+      {"folder of bytes, from the root", kBytes, Way::Direct, From::TheRoot, Users::InPluginPath},
+      {"UTF-8 folder, from the root", kUtf8, Way::Direct, From::TheRoot, Users::InPluginPath},
+      {"folder of bytes, run by another user from a working folder it may not search", kBytes, Way::Direct,
+       From::APlantedFolderItMayNotSearch, Users::InPluginPath},
+      {"folder of bytes, run by another user, -platformpluginpath below a working folder it may not search",
+       kBytes, Way::Direct, From::APlantedFolderItMayNotSearch, Users::PlatformFolderOnTheCommandLine},
+      {"folder of bytes, from itself", kBytes, Way::Direct, From::ItsOwnFolder, Users::InPluginPath},
+      {"UTF-8 folder, from itself", kUtf8, Way::Direct, From::ItsOwnFolder, Users::InPluginPath},
+      {"folder of bytes, the user's plugin folder below the working folder", kBytes, Way::Direct,
+       From::APlantedFolder, Users::BelowTheWorkingFolder},
+      {"UTF-8 folder, the user's plugin folder below the working folder", kUtf8, Way::Direct,
+       From::APlantedFolder, Users::BelowTheWorkingFolder},
+      {"UTF-8 folder, the user's plugin folder named in bytes", kUtf8, Way::Direct, From::APlantedFolder,
+       Users::InPluginPath, "work", "\xF1mine"},
+      {"folder of bytes, the user's plugin folder named in bytes", kBytes, Way::Direct, From::APlantedFolder,
+       Users::InPluginPath, "work", "\xF1mine"}};
+  // Each way of naming a plugin folder relative to the working folder, from
+  // a UTF-8 folder and a folder of bytes, the working folder's name plain,
+  // holding ":", of bytes (that Qt can only spell lossily) or holding "\".
+  const std::pair<Users, const char*> ways[] = {
+      {Users::BelowTheWorkingFolder, "the user's plugin folder"},
+      {Users::PlatformFolderInItsVariable, "the platform plugin folder of QT_QPA_PLATFORM_PLUGIN_PATH"},
+      {Users::PlatformFolderOnTheCommandLine, "the platform plugin folder of -platformpluginpath"}};
+  const std::pair<const char*, const char*> works[] = {{"work", ""},
+                                                       {"tra:bajo", " holding a colon"},
+                                                       {"\xF1trabajo", " of bytes"},
+                                                       {"tra\\bajo", " holding a backslash"}};
+  for (const auto& [users, what] : ways)
+    for (const auto& [work, named] : works)
+      for (const auto& [folder, program] :
+           {std::pair<std::string, const char*>{kUtf8, "UTF-8 folder"}, {kBytes, "folder of bytes"}})
+        if (users != Users::BelowTheWorkingFolder || *named != '\0')
+          cases.push_back({std::string(program) + ", " + what + " below a working folder" + named, folder,
+                           Way::Direct, From::APlantedFolder, users, work});
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(, ProgramStart, ::testing::ValuesIn(Cases()),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                           std::string name;
+                           for (const char p : info.param.why)
+                             name += std::isalnum(static_cast<unsigned char>(p)) ? p : '_';
+                           return name;
+                         });
 
 }  // namespace

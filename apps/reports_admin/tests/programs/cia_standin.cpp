@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
   const char* sizeSignal = given.sa_handler == SIG_DFL   ? "default"
                            : given.sa_handler == SIG_IGN ? "ignored"
                                                          : "caught";
-  if (!ui::PrepareProgramStart()) return 1;
+  if (!ui::PrepareProgramStart(argc, argv)) return 1;
   QApplication app(argc, argv);
   const std::string folder = ospath::ProgramFolder();
   const std::string list = argc > 1 ? argv[1] : "";
