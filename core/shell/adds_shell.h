@@ -68,7 +68,9 @@ class AddsShell {
   // Renames or moves a file, retrying three times after pauses of 0.2 s
   // while another program holds it.  An existing target is replaced only
   // when OverwriteDestino is true; a move to another file system copies
-  // and then deletes.  True when the file now bears the new name.  A
+  // and then deletes (where the original cannot be deleted, a copy that
+  // took no file's place goes again).  True when the file now bears the
+  // new name.  A
   // target that the folder holds in another spelling (another case,
   // Windows-1252 bytes) is that existing target, replaced under its own
   // name; the file itself in another spelling takes the name as written.
