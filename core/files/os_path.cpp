@@ -596,9 +596,11 @@ std::vector<Entry> ListFolder(const std::string& nativeDir) {
     }
     out.push_back(std::move(en));
   }
-  std::stable_sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) {
+  // Twins of one text (Windows-1252 bytes and UTF-8) come in the order of
+  // their bytes, not as the folder happens to give them.
+  std::sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) {
     int c = win1252::CompareNoCase(a.name, b.name);
-    return c != 0 ? c < 0 : a.name < b.name;
+    return c != 0 ? c < 0 : a.name != b.name ? a.name < b.name : a.native < b.native;
   });
   return out;
 }
@@ -634,8 +636,24 @@ void FolderNames::Added(std::string_view nativeName) {
   if (!Spelled(nativeName)) {
     lost_.insert(folded);
   } else {
-    spelled_[folded].Offer(nativeName);
+    std::vector<std::string>& names = spelled_[folded];
+    if (std::find(names.begin(), names.end(), nativeName) == names.end()) names.emplace_back(nativeName);
   }
+}
+
+void FolderNames::KeptForItsName(std::string_view nativeName) {
+  if (!listed_) List();
+  if (!Spelled(nativeName)) return;
+  const auto it = spelled_.find(win1252::Upper(FromNative(nativeName)));
+  if (it == spelled_.end()) return;
+  std::erase(it->second, nativeName);
+}
+
+void FolderNames::Placed(std::string_view nativeName) {
+  if (!listed_) List();
+  Added(nativeName);
+  KeptForItsName(nativeName);
+  placed_.emplace(nativeName);
 }
 
 std::string FolderNames::Holder(std::string_view nativeName) {
@@ -643,10 +661,26 @@ std::string FolderNames::Holder(std::string_view nativeName) {
   if (exact_.count(std::string(nativeName))) return std::string(nativeName);
   if (nativeName.empty() || !Spelled(nativeName)) return std::string();
   const std::string text = FromNative(nativeName);
-  const std::string folded = win1252::Upper(text);
-  const auto it = spelled_.find(folded);
+  const auto it = spelled_.find(win1252::Upper(text));
   if (it == spelled_.end()) return std::string();
-  return it->second.Holder(!win1252::IsUtf8(text) && exact_.count(text) ? text : std::string());
+  detail::SharedSpelling entries;
+  bool exactBytes = false;
+  for (const std::string& name : it->second) {
+    entries.Offer(name);
+    exactBytes = exactBytes || name == text;
+  }
+  return entries.Holder(!win1252::IsUtf8(text) && exactBytes ? text : std::string());
+}
+
+std::string FolderNames::PlacedHolder(std::string_view nativeName) {
+  if (!listed_) List();
+  if (placed_.count(std::string(nativeName))) return std::string(nativeName);
+  if (nativeName.empty() || !Spelled(nativeName)) return std::string();
+  const std::string folded = win1252::Upper(FromNative(nativeName));
+  detail::SharedSpelling entries;
+  for (const std::string& name : placed_)
+    if (Spelled(name) && win1252::Upper(FromNative(name)) == folded) entries.Offer(name);
+  return entries.Holder(std::string());
 }
 
 std::string FolderNames::Native(std::string_view name) {

@@ -86,7 +86,9 @@ struct Entry {
 };
 
 // Entries of a native folder without "." and "..", sorted by name without
-// regard to case.  An unreadable or missing folder gives an empty list, and
+// regard to case, then as written, then by the bytes of names of one text
+// (Windows-1252 bytes and UTF-8), so every machine lists them in one
+// order.  An unreadable or missing folder gives an empty list, and
 // so does "", a folder that did not resolve (the working folder is ".").
 std::vector<Entry> ListFolder(const std::string& nativeDir);
 
@@ -132,16 +134,33 @@ class FolderNames {
   // "BÑO.TTI" beside it; "" when no entry holds it.  A name that the suite
   // text cannot spell ("Иван.tti", "a\b.tti", "B\x81o.tti") is held only
   // by itself: its lossy "?" spelling is no other name's.
+  // An entry that the caller placed (Placed) or kept for its own name
+  // (KeptForItsName) holds no other name's spelling.
   std::string Holder(std::string_view nativeName);
   // The folder now holds an entry of that native name.
   void Added(std::string_view nativeName);
+  // The caller's own operation placed the entry of that native name here
+  // (made it, or wrote into the one that was there): it is no entry
+  // "already there" for a name of its spelling, which Holder leaves to an
+  // entry that was there before, or to none, so the next one of that
+  // spelling goes beside it under its own name.
+  void Placed(std::string_view nativeName);
+  // The entry of that native name, where the folder holds it, is met by
+  // that very name alone (an operation that brings that name brings also
+  // twins of it, which go beside it).
+  void KeptForItsName(std::string_view nativeName);
+  // The entry that the caller placed which holds the spelling of a native
+  // name (the name itself first); "" for none.
+  std::string PlacedHolder(std::string_view nativeName);
 
  private:
   void List();
   std::string dir_;
   bool listed_ = false;
-  std::unordered_set<std::string> exact_;                            // native names
-  std::unordered_map<std::string, detail::SharedSpelling> spelled_;  // upper-case suite text -> its entries
+  std::unordered_set<std::string> exact_;   // native names
+  std::unordered_set<std::string> placed_;  // native names the caller placed
+  // Upper-case suite text -> the native names that may hold that spelling.
+  std::unordered_map<std::string, std::vector<std::string>> spelled_;
   std::unordered_set<std::string> lost_;  // upper-case suite text of names it does not spell
 };
 

@@ -68,7 +68,9 @@ class AddsShell {
   // Renames or moves a file, retrying three times after pauses of 0.2 s
   // while another program holds it.  An existing target is replaced only
   // when OverwriteDestino is true; a move to another file system copies
-  // and then deletes.  True when the file now bears the new name.  A
+  // and then deletes (where the original cannot be deleted, a copy that
+  // took no file's place goes again).  True when the file now bears the
+  // new name.  A
   // target that the folder holds in another spelling (another case,
   // Windows-1252 bytes) is that existing target, replaced under its own
   // name; the file itself in another spelling takes the name as written.
@@ -85,6 +87,12 @@ class AddsShell {
   // question comes, and that entry is replaced, keeping its name, as
   // Windows keeps the name a folder had; a rename to such a name is
   // refused.  A name Windows-1252 cannot spell is held by itself alone.
+  // What the operation itself placed is no entry already there: twins
+  // in the source (a mask's items, a folder's entries at any depth) land
+  // each under its own name, and one whose name the target cannot hold
+  // beside its twin is refused with a message, its source kept, and the
+  // rest goes on (the answer is then false).  A move deletes of its
+  // source only what landed.
   static bool File_Operacion(int pFuncion, long pCaracteristicas, std::string_view pFrom,
                              std::string_view pTo, const FileOperationUi& ui = {});
 

@@ -27,6 +27,24 @@ struct Item {
   bool isDir = false;
 };
 
+// Where one entry of the source lands in the target.
+struct Landing {
+  enum class Kind {
+    New,      // no entry holds its name: it is made there, never over another
+    Held,     // an entry that was there before holds its name: met as one of that very name
+    Refused,  // this operation has already placed an entry of that very name there
+  } kind = Kind::New;
+  std::string native;  // the entry's path in the target
+  std::string suite;   // as the user knows it
+};
+
+// What became of one entry of the source.
+struct Outcome {
+  bool goOn = true;     // false: the operation stops (failed or cancelled)
+  bool placed = false;  // the target entry is this operation's now
+  bool whole = false;   // all of it landed, so a move may delete it
+};
+
 // The messages are written here in UTF-8; the suite's texts are 1252.
 std::string T(const std::string& utf8) { return win1252::FromUtf8(utf8); }
 
@@ -72,10 +90,11 @@ class Operation {
         return "cambiar el nombre de";
     }
   }
-  void Error(const std::string& name, const std::string& reason) {
+  void Error(const std::string& name, const std::string& reason) { Say(name, T(reason)); }
+  // The message of a failure whose reason is suite text already.
+  void Say(const std::string& name, const std::string& reason) {
     if (!(flags_ & AddsShell::kNoErrorUi) && ui_.error)
-      ui_.error("No se puede " + std::string(Verb()) + " " + ospath::ShownPath(name) + ": " + T(reason) +
-                ".");
+      ui_.error("No se puede " + std::string(Verb()) + " " + ospath::ShownPath(name) + ": " + reason + ".");
   }
   FileOperationAnswer Ask(FileOperationQuestion q, const std::string& text) {
     return ui_.confirm ? ui_.confirm(q, text) : FileOperationAnswer::No;
@@ -96,9 +115,14 @@ class Operation {
 
   bool Expand(std::string_view from, std::vector<Item>& items);
   bool CopyOrMove(const std::vector<Item>& items, std::string_view to, bool mask);
-  bool Transfer(const Item& src, const std::string& dst, const std::string& dstSuite);
-  bool CopyTree(const std::string& src, const std::string& dst, const std::string& dstSuite);
-  bool CopyOneFile(const std::string& src, const std::string& dst, const std::string& dstSuite);
+  Landing Land(ospath::FolderNames& names, const std::string& folder, std::string_view folderSuite,
+               const std::string& name);
+  Outcome Refuse(const std::string& srcSuite, const std::string& srcNative, ospath::FolderNames* names,
+                 const Landing& at);
+  Outcome Transfer(const Item& src, const Landing& at, ospath::FolderNames* names);
+  Outcome CopyTree(const std::string& src, const Landing& at, ospath::FolderNames* names, bool record);
+  Outcome CopyOneFile(const std::string& src, const Landing& at, ospath::FolderNames* names, bool record);
+  bool RemoveMoved(const std::string& suite);
   bool Delete(const std::vector<Item>& items);
   bool Rename(const Item& item, std::string_view to);
   bool ToTrash(const Item& item);
@@ -107,7 +131,10 @@ class Operation {
   int flags_;
   const FileOperationUi& ui_;
   bool replaceAll_ = false;
-  int skipped_ = 0;
+  int refused_ = 0;
+  // What a move by copying has copied whole, in the order to delete it:
+  // each file, and each folder after its content (native path, folder).
+  std::vector<std::pair<std::string, bool>> moved_;
   bool cancelled_ = false;
   long long total_ = 0;
   long long done_ = 0;
@@ -204,138 +231,236 @@ bool Operation::CopyOrMove(const std::vector<Item>& items, std::string_view to, 
     }
   }
   // Each item lands on the entry of the folder that already holds its
-  // name in any spelling, which keeps its own name.
+  // name in any spelling, which keeps its own name; an entry of the very
+  // name of an item is that item's, and what the items place here holds
+  // no other's name, so twins among them land each under its own name.
   ospath::FolderNames names(intoFolder || newFolder ? target : std::string());
+  if (intoFolder || newFolder)
+    for (const auto& item : items) names.KeptForItsName(shellfs::BaseName(item.native));
   for (const auto& item : items) {
-    std::string dst = target, dstSuite(to);
+    Landing at;
     if (intoFolder || newFolder) {
-      const std::string name = shellfs::BaseName(item.native);
-      std::string held = names.Holder(name);
-      if (held.empty()) held = name;
-      dst = ospath::JoinNative(target, held);
-      dstSuite = JoinSuite(to, ospath::FromNative(held));
+      at = Land(names, target, to, shellfs::BaseName(item.native));
+    } else {
+      const posix_io::StatResult st = posix_io::Lstat(target);
+      at = {st || st.err != ENOENT ? Landing::Kind::Held : Landing::Kind::New, target, std::string(to)};
     }
-    if (!Progress(item.suite, dstSuite)) return false;
-    if (!Transfer(item, dst, dstSuite)) return false;
-    names.Added(shellfs::BaseName(dst));
+    if (!Progress(item.suite, at.suite)) return false;
+    if (!Transfer(item, at, intoFolder || newFolder ? &names : nullptr).goOn) return false;
     ++itemsDone_;
   }
-  return true;
+  return refused_ == 0;
 }
 
-bool Operation::CopyOneFile(const std::string& src, const std::string& entry, const std::string& dstSuite) {
-  // A link at the target is followed to the file it names, which the copy
-  // replaces; the link stays, as every save keeps it.
-  const std::string dst = osfile::ReplacedFile(entry);
-  if (dst.empty()) {
-    Error(ospath::SuiteText(src), "no se puede leer el origen o escribir el destino");
-    return false;
+Landing Operation::Land(ospath::FolderNames& names, const std::string& folder, std::string_view folderSuite,
+                        const std::string& name) {
+  std::string held = names.Holder(name);
+  Landing at;
+  if (!held.empty())
+    at.kind = names.PlacedHolder(held) == held ? Landing::Kind::Refused : Landing::Kind::Held;
+  if (held.empty()) held = name;
+  at.native = ospath::JoinNative(folder, held);
+  at.suite = JoinSuite(folderSuite, ospath::FromNative(held));
+  return at;
+}
+
+// One entry of the source that cannot take its name in the target, where
+// this operation has placed another: it stays where it is, and the
+// message says why.  The operation goes on with the rest.
+Outcome Operation::Refuse(const std::string& srcSuite, const std::string& srcNative,
+                          ospath::FolderNames* names, const Landing& at) {
+  ++refused_;
+  done_ += SizeOf(srcNative);
+  // The entry in the way is the twin this operation placed where the
+  // target takes both names for one (a file system blind to case): that
+  // very entry, not another program's of that name.
+  std::string twin = names && at.kind == Landing::Kind::New
+                         ? names->PlacedHolder(shellfs::BaseName(at.native))
+                         : std::string();
+  if (!twin.empty()) {
+    twin = ospath::JoinNative(shellfs::Parent(at.native), twin);
+    const posix_io::StatResult a = posix_io::Lstat(at.native), b = posix_io::Lstat(twin);
+    if (!a || !b || a.st.st_dev != b.st.st_dev || a.st.st_ino != b.st.st_ino) twin.clear();
   }
-  const posix_io::StatResult target = posix_io::Stat(dst);
-  const struct stat& b = target.st;
-  if (!target && target.err != ENOENT) {
-    Error(ospath::SuiteText(src), "no se puede leer el origen o escribir el destino");
-    return false;
+  std::string why;
+  if (at.kind == Landing::Kind::Refused) {
+    why = T("en el destino ya hay un elemento con ese nombre, puesto por esta misma operación");
+  } else if (!twin.empty()) {
+    why = T("el destino no admite ese nombre junto a '") + ospath::ShownNativePath(twin) +
+          T("', puesto por esta misma operación");
+  } else {
+    why = T("ya existe un archivo o una carpeta con ese nombre en el destino");
   }
-  bool exists = target.ok;
-  if (exists) {
-    if (const posix_io::StatResult a = posix_io::Stat(src);
-        a && a.st.st_dev == b.st_dev && a.st.st_ino == b.st_ino) {
-      Error(ospath::SuiteText(src), "el origen y el destino son el mismo archivo");
-      return false;
-    }
-    if (S_ISDIR(b.st_mode)) {
-      Error(ospath::SuiteText(src), "ya existe una carpeta con ese nombre en el destino");
-      return false;
-    }
-    // A file never takes the place of a FIFO, a device or a socket.
-    if (!S_ISREG(b.st_mode)) {
-      Error(ospath::SuiteText(src), "en el destino hay algo con ese nombre que no es un archivo");
-      return false;
-    }
-    if (!NoConfirm() && !replaceAll_) {
-      auto ans = Ask(FileOperationQuestion::ReplaceFile,
-                     "El archivo '" + ospath::ShownPath(dstSuite) + T("' ya existe. ¿Desea reemplazarlo?"));
-      if (ans == FileOperationAnswer::Cancel) {
-        cancelled_ = true;
-        return false;
-      }
-      if (ans == FileOperationAnswer::No) {
-        ++skipped_;
-        done_ += SizeOf(src);
-        return true;  // skipped, as the user chose
-      }
-      if (ans == FileOperationAnswer::YesToAll) replaceAll_ = true;
-    }
-  }
+  if (func_ == AddsShell::kMove) why += T("; se conserva el origen");
+  Say(srcSuite, why);
+  return {};
+}
+
+Outcome Operation::CopyOneFile(const std::string& src, const Landing& at, ospath::FolderNames* names,
+                               bool record) {
+  const std::string suite = ospath::SuiteText(src);
   long long base = done_;
-  bool ok = shellfs::CopyFile(src, dst, true, [&](long long n) {
+  const auto progress = [&](long long n) {
     done_ = base + n;
-    return Progress(ospath::SuiteText(src), dstSuite);
-  });
-  if (!ok && !cancelled_) Error(ospath::SuiteText(src), "no se puede leer el origen o escribir el destino");
-  return ok;
+    return Progress(suite, at.suite);
+  };
+  Outcome out;
+  if (at.kind == Landing::Kind::New) {
+    // A new entry never replaces one: where the target holds that name
+    // after all (a file system that takes it for a twin's), it is refused.
+    if (!shellfs::CopyFile(src, at.native, false, progress)) {
+      if (errno == EEXIST) {
+        done_ = base;  // Refuse counts the whole file
+        return Refuse(suite, src, names, at);
+      }
+      if (!cancelled_) Error(suite, "no se puede leer el origen o escribir el destino");
+      return {false};
+    }
+  } else {
+    // A link at the target is followed to the file it names, which the
+    // copy replaces; the link stays, as every save keeps it.
+    const std::string dst = osfile::ReplacedFile(at.native);
+    if (dst.empty()) {
+      Error(suite, "no se puede leer el origen o escribir el destino");
+      return {false};
+    }
+    const posix_io::StatResult target = posix_io::Stat(dst);
+    const struct stat& b = target.st;
+    if (!target && target.err != ENOENT) {
+      Error(suite, "no se puede leer el origen o escribir el destino");
+      return {false};
+    }
+    if (target) {
+      if (const posix_io::StatResult a = posix_io::Stat(src);
+          a && a.st.st_dev == b.st_dev && a.st.st_ino == b.st_ino) {
+        Error(suite, "el origen y el destino son el mismo archivo");
+        return {false};
+      }
+      if (S_ISDIR(b.st_mode)) {
+        Error(suite, "ya existe una carpeta con ese nombre en el destino");
+        return {false};
+      }
+      // A file never takes the place of a FIFO, a device or a socket.
+      if (!S_ISREG(b.st_mode)) {
+        Error(suite, "en el destino hay algo con ese nombre que no es un archivo");
+        return {false};
+      }
+      if (!NoConfirm() && !replaceAll_) {
+        // The question names the file that would take its place where
+        // that one's name is another spelling of it.
+        std::string text =
+            "El archivo '" + ospath::ShownPath(at.suite) + T("' ya existe. ¿Desea reemplazarlo");
+        if (shellfs::BaseName(src) != shellfs::BaseName(at.native))
+          text += " por '" + ospath::ShownNativePath(src) + "'";
+        auto ans = Ask(FileOperationQuestion::ReplaceFile, text + "?");
+        if (ans == FileOperationAnswer::Cancel) {
+          cancelled_ = true;
+          return {false};
+        }
+        if (ans == FileOperationAnswer::No) {
+          done_ += SizeOf(src);
+          return out;  // kept, as the user chose
+        }
+        if (ans == FileOperationAnswer::YesToAll) replaceAll_ = true;
+      }
+    }
+    if (!shellfs::CopyFile(src, dst, true, progress)) {
+      if (!cancelled_) Error(suite, "no se puede leer el origen o escribir el destino");
+      return {false};
+    }
+  }
+  out.placed = out.whole = true;
+  if (record && func_ == AddsShell::kMove) moved_.emplace_back(src, false);
+  return out;
 }
 
-bool Operation::CopyTree(const std::string& src, const std::string& dst, const std::string& dstSuite) {
+// Copies an entry of the source (a folder with all it holds) to where it
+// lands.  `record` says that what is copied whole is recorded for a move
+// to delete: not inside a linked folder, whose content is not the move's.
+Outcome Operation::CopyTree(const std::string& src, const Landing& at, ospath::FolderNames* names,
+                            bool record) {
+  const std::string suite = ospath::SuiteText(src);
+  if (at.kind == Landing::Kind::Refused) return Refuse(suite, src, names, at);
   std::error_code ec;
-  if (!fs::is_directory(src, ec)) return CopyOneFile(src, dst, dstSuite);
-  if (fs::exists(dst, ec) && !fs::is_directory(dst, ec)) {
-    Error(ospath::SuiteText(src), "ya existe un archivo con ese nombre en el destino");
-    return false;
-  }
-  if (!shellfs::MakeFolders(dst)) {
-    Error(ospath::SuiteText(src), "no se puede crear la carpeta de destino");
-    return false;
-  }
+  if (!fs::is_directory(src, ec)) return CopyOneFile(src, at, names, record);
   // A folder that cannot be listed would be copied empty.
   if (!posix_io::DirHandle(src.c_str())) {
-    Error(ospath::SuiteText(src), "no se puede leer el origen o escribir el destino");
-    return false;
+    Error(suite, "no se puede leer el origen o escribir el destino");
+    return {false};
+  }
+  if (at.kind == Landing::Kind::New) {
+    // A new folder, never one that is there already under that name.
+    if (::mkdir(at.native.c_str(), 0777) != 0) {
+      if (errno == EEXIST) return Refuse(suite, src, names, at);
+      Error(suite, "no se puede crear la carpeta de destino");
+      return {false};
+    }
+  } else {
+    if (fs::exists(at.native, ec) && !fs::is_directory(at.native, ec)) {
+      Error(suite, "ya existe un archivo con ese nombre en el destino");
+      return {false};
+    }
+    if (!shellfs::MakeFolders(at.native)) {
+      Error(suite, "no se puede crear la carpeta de destino");
+      return {false};
+    }
   }
   // Each entry is copied under its own name on disk, which its suite text
   // may not spell, onto the entry of the target folder that already holds
-  // that name in any spelling.
-  ospath::FolderNames names(dst);
-  for (const auto& e : ospath::ListFolder(src)) {
-    std::string held = names.Holder(e.native);
-    if (held.empty()) held = e.native;
-    if (!CopyTree(ospath::JoinNative(src, e.native), ospath::JoinNative(dst, held),
-                  JoinSuite(dstSuite, ospath::FromNative(held))))
-      return false;
-    names.Added(held);
+  // that name in any spelling, as the items of the operation land.
+  const posix_io::StatResult self = posix_io::Lstat(src);
+  const bool inside = record && self && !S_ISLNK(self.st.st_mode);
+  ospath::FolderNames here(at.native);
+  const std::vector<ospath::Entry> entries = ospath::ListFolder(src);
+  for (const auto& e : entries) here.KeptForItsName(e.native);
+  Outcome out;
+  out.placed = out.whole = true;
+  for (const auto& e : entries) {
+    const Landing there = Land(here, at.native, at.suite, e.native);
+    const Outcome one = CopyTree(ospath::JoinNative(src, e.native), there, &here, inside);
+    if (!one.goOn) return one;
+    if (one.placed) here.Placed(shellfs::BaseName(there.native));
+    out.whole = out.whole && one.whole;
   }
-  return true;
+  if (record && out.whole && func_ == AddsShell::kMove) moved_.emplace_back(src, inside);
+  return out;
 }
 
-bool Operation::Transfer(const Item& src, const std::string& dst, const std::string& dstSuite) {
-  if (func_ == AddsShell::kMove) {
-    bool exists = posix_io::Lstat(dst).ok;
-    if (!exists && shellfs::RenameNoReplace(src.native, dst)) {
-      done_ += SizeOf(dst);
-      return true;
+Outcome Operation::Transfer(const Item& src, const Landing& at, ospath::FolderNames* names) {
+  moved_.clear();
+  Outcome out;
+  if (at.kind == Landing::Kind::Refused) return Refuse(src.suite, src.native, names, at);
+  if (func_ == AddsShell::kMove && at.kind == Landing::Kind::New) {
+    if (shellfs::RenameNoReplace(src.native, at.native)) {
+      done_ += SizeOf(at.native);
+      if (names) names->Placed(shellfs::BaseName(at.native));
+      out.placed = out.whole = true;
+      return out;
     }
-    if (!exists && errno != EXDEV) {
+    if (errno == EEXIST) return Refuse(src.suite, src.native, names, at);
+    if (errno != EXDEV) {
       Error(src.suite, "no se puede leer el origen o escribir el destino");
-      return false;
+      return {false};
     }
   }
   // Copy (also a move onto an existing target or to another file system).
-  int skippedBefore = skipped_;
-  if (!CopyTree(src.native, dst, dstSuite)) return false;
-  // A move whose target the user kept leaves the source where it was.
-  if (func_ == AddsShell::kMove && skipped_ == skippedBefore) {
-    std::error_code ec;
-    if (src.isDir) {
-      fs::remove_all(src.native, ec);
-    } else {
-      fs::remove(src.native, ec);
-    }
-    if (ec) {
-      Error(src.suite, "se ha copiado, pero no se puede eliminar el origen");
+  out = CopyTree(src.native, at, names, true);
+  if (out.placed && names) names->Placed(shellfs::BaseName(at.native));
+  if (!out.goOn || func_ != AddsShell::kMove) return out;
+  // A move deletes of its source only what landed whole: what the user
+  // kept or the target refused stays where it was.
+  if (!RemoveMoved(src.suite)) return {false};
+  return out;
+}
+
+bool Operation::RemoveMoved(const std::string& suite) {
+  for (const auto& [native, isDir] : moved_) {
+    if ((isDir ? ::rmdir(native.c_str()) : ::unlink(native.c_str())) != 0 && errno != ENOENT) {
+      Error(suite, "se ha copiado, pero no se puede eliminar el origen");
       return false;
     }
   }
+  moved_.clear();
   return true;
 }
 

@@ -92,7 +92,7 @@ bool RenameInto(const std::string& from, const std::string& folder, std::string_
 }
 
 bool CopyFile(const std::string& from, const std::string& to, bool overwrite,
-              const std::function<bool(long long)>& progress) {
+              const std::function<bool(long long)>& progress, struct stat* made) {
   // Opened without waiting and never as a terminal: a FIFO or a device in
   // a folder being copied is refused below, not waited on or set going.
   posix_io::UniqueFd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
@@ -136,6 +136,7 @@ bool CopyFile(const std::string& from, const std::string& to, bool overwrite,
     struct timespec times[2] = {st.st_atim, st.st_mtim};
     ::futimens(out.get(), times);
     if (::fsync(out.get()) != 0) ok = false, e = errno;
+    if (made && ok && ::fstat(out.get(), made) != 0) ok = false, e = errno;
   }
   if (!out.Close() && ok) ok = false, e = errno;
   if (ok) {

@@ -1,6 +1,8 @@
 #pragma once
 // File primitives shared by the renaming and the shell file operation:
 // native paths, no suite texts.
+#include <sys/stat.h>
+
 #include <functional>
 #include <string>
 #include <string_view>
@@ -38,9 +40,11 @@ std::pair<std::string, std::string_view> FolderAndName(std::string_view suitePat
 // The bytes go to a temporary file beside the target, which then takes the
 // target's name: replacing it only when `overwrite`, so a failed or
 // cancelled copy never leaves half a file.  `progress` receives the bytes
-// copied so far and answers false to cancel.
+// copied so far and answers false to cancel.  `made`, where given,
+// receives what the copy is (its device and inode), so that the caller
+// knows it from a file put there by another.
 bool CopyFile(const std::string& from, const std::string& to, bool overwrite,
-              const std::function<bool(long long)>& progress = {});
+              const std::function<bool(long long)>& progress = {}, struct stat* made = nullptr);
 
 // The folder part of a native path ("" for a bare name).
 std::string Parent(const std::string& native);

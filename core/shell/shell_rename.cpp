@@ -22,9 +22,16 @@ bool MoveOnce(std::string_view fromSuite, std::string_view toSuite, bool overwri
   const posix_io::StatResult src = posix_io::Lstat(from);
   if (!src || !S_ISREG(src.st.st_mode)) return false;
   // Another file system: copy, then delete the original.
-  if (!shellfs::CopyFile(from, to, overwrite)) return false;
-  if (::unlink(from.c_str()) != 0) return false;  // the copy stays; nothing is lost
-  return true;
+  struct stat made {};
+  if (!shellfs::CopyFile(from, to, overwrite, {}, &made)) return false;
+  if (::unlink(from.c_str()) == 0) return true;
+  // The original keeps its name, so the new name goes again where the
+  // copy took no file's place: else the next attempt, or the next call,
+  // would find this copy in the way.  Only that very copy goes.
+  if (const posix_io::StatResult now = posix_io::Lstat(to);
+      !overwrite && now && now.st.st_dev == made.st_dev && now.st.st_ino == made.st_ino)
+    ::unlink(to.c_str());
+  return false;
 }
 
 }  // namespace

@@ -301,6 +301,36 @@ TEST_F(FileOperationTest, MasksAndFoldersActOnTheNamesTheyListed) {
   fs::remove_all(other);
 }
 
+// A move that copies a folder (onto one that is there, or to another file
+// system) deletes of its source only what it copied: a file that another
+// program writes into that folder meanwhile stays, with the folder and a
+// message, and the content of a folder that a link inside it names stays
+// too (the link itself goes, as the folder it named was copied).
+TEST_F(FileOperationTest, AMoveByCopyDeletesOnlyWhatItCopied) {
+  Make("Mover/a.txt", "a");
+  Make("Mover/b.txt", "b");
+  Make("Fuera/dentro.txt", "dentro");
+  fs::create_symlink("../Fuera", Path("Mover/enlace"));
+  fs::create_directories(Path("Destino/Mover"));
+  FileOperationUi ui = s_.Ui();
+  bool wrote = false;
+  ui.progress = [&](const FileOperationProgress& p) {
+    if (!wrote && p.target.size() > 5 && p.target.compare(p.target.size() - 5, 5, "b.txt") == 0) {
+      Make("Mover/nuevo.txt", "nuevo");
+      wrote = true;
+    }
+    return true;
+  };
+  EXPECT_FALSE(AddsShell::File_Operacion(AddsShell::kMove, 0x10, "C:\\Mover", "C:\\Destino", ui));
+  EXPECT_TRUE(wrote);
+  ASSERT_EQ(s_.errors.size(), 1u);
+  EXPECT_EQ(s_.errors[0], "No se puede mover C:\\Mover: se ha copiado, pero no se puede eliminar el origen.");
+  EXPECT_EQ(Held(Path("Destino/Mover")), "a.txt=a b.txt=b enlace= ");
+  EXPECT_EQ(ReadBytes(Path("Destino/Mover/enlace/dentro.txt")), "dentro");
+  EXPECT_EQ(Held(Path("Mover")), "nuevo.txt=nuevo ");
+  EXPECT_EQ(Held(Path("Fuera")), "dentro.txt=dentro ");
+}
+
 // A FIFO or a device inside a folder being copied is refused at once, not
 // waited on, and the copy answers false; the folder stays as it was.
 TEST_F(FileOperationTest, AFolderCopyRefusesAFifoOrADeviceAtOnce) {

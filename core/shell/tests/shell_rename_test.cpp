@@ -85,6 +85,21 @@ TEST_F(RenameTest, MovesToAnotherFileSystemByCopyAndDelete) {
   EXPECT_EQ(st.st_mode & 0777, 0640u);
   EXPECT_TRUE(AddsShell::File_Renombrar(other + "/dato.bin", other + "/ocupado.bin", true));
   EXPECT_EQ(ReadBytes(other + "/ocupado.bin").size(), 100000u);
+  // An original that cannot be deleted keeps its name, and the new name
+  // is not left to its copy: every attempt fails alike, and the next
+  // call finds nothing of this one in the way.
+  Make("fija/dato.bin", "fijo");
+  {
+    UnwritableFolder fixed(Path("fija"));
+    if (fixed.made()) {
+      EXPECT_FALSE(AddsShell::File_Renombrar(Path("fija/dato.bin"), other + "/fijo.bin"));
+      EXPECT_FALSE(fs::exists(other + "/fijo.bin"));
+      EXPECT_EQ(ReadBytes(Path("fija/dato.bin")), "fijo");
+    }
+  }
+  EXPECT_TRUE(AddsShell::File_Renombrar(Path("fija/dato.bin"), other + "/fijo.bin"));
+  EXPECT_EQ(ReadBytes(other + "/fijo.bin"), "fijo");
+  fs::remove(other + "/fijo.bin");
   // No temporary file is left behind.
   size_t n = 0;
   for ([[maybe_unused]] auto& e : fs::directory_iterator(other)) ++n;

@@ -2,7 +2,9 @@
 // holds in another spelling: Windows-1252 bytes against UTF-8, another
 // letter case.  One spelling names one entry: the operation meets that
 // entry as it meets an exact name (it asks, and replaces that very entry,
-// which keeps its name), or refuses the rename; it never makes a twin.  A
+// which keeps its name), or refuses the rename; it never makes a twin of
+// an entry that was there.  Twins that the source holds land each under
+// its own name: what the operation placed is no entry already there.  A
 // name the suite text cannot spell, and the lossy "?" spelling of it, are
 // no twins of each other.
 #include <gtest/gtest.h>
@@ -13,6 +15,7 @@
 
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,6 +25,7 @@
 #include "core/shell/tests/scripted_ui.h"
 #include "test_support/child_run.h"
 #include "test_support/drives.h"
+#include "test_support/mount_namespace.h"
 
 namespace fs = std::filesystem;
 
@@ -150,6 +154,318 @@ TEST_F(SpelledTargetTest, ACopyOrMoveMeetsTheEntryThatHoldsTheNameInAnySpelling)
         EXPECT_EQ(Shown(Listing(Path(dst))), Shown(wantDst));
         EXPECT_EQ(Shown(Listing(Path(src))), Shown(wantSrc));
       }
+    }
+  }
+}
+
+namespace {
+
+const std::string kFolder = "<folder>";
+
+// A listing's entries below a folder of it.
+Files Below(const std::string& folder, const Files& entries) {
+  Files out{{folder, kFolder}};
+  for (const auto& [name, what] : entries) out[folder + "/" + name] = what;
+  return out;
+}
+
+// Makes the entries of a listing in a native folder.
+void MakeAll(const std::string& dir, const Files& entries) {
+  for (const auto& [name, what] : entries) {
+    if (what == kFolder) {
+      fs::create_directories(dir + "/" + name);
+    } else {
+      WriteBytes(dir + "/" + name, what);
+    }
+  }
+}
+
+Files Union(Files a, const Files& b) {
+  a.insert(b.begin(), b.end());
+  return a;
+}
+
+// Twins in the folder "t" of a source, and what the folder "t" of the
+// target holds before.
+struct SourceTwins {
+  const char* label;
+  Files source;  // a file's bytes, or kFolder
+  Files there;   // empty: the target holds no "t" (a mask goes into an empty one)
+  // Where an entry that was there holds a twin's name: the target's "t"
+  // afterwards and what a move leaves of the source's, with the questions
+  // answered Yes (or none asked) and No, and the questions asked.
+  bool meets = false;
+  Files yes = {}, leftYes = {}, no = {}, leftNo = {};
+  size_t askedYes = 0, askedNo = 0;
+  std::string firstQuestion = "";  // "held|source": what the first question names, below "t"
+};
+
+enum class TwinOp { MaskCopy, MaskMove, FolderCopy, FolderMove };
+enum class Answer { Yes, No, NotAsked };
+
+const char* Name(TwinOp op) {
+  switch (op) {
+    case TwinOp::MaskCopy:
+      return "mask copy";
+    case TwinOp::MaskMove:
+      return "mask move";
+    case TwinOp::FolderCopy:
+      return "folder copy";
+    default:
+      return "folder move";
+  }
+}
+
+const char* Name(Answer a) { return a == Answer::Yes ? "Yes" : a == Answer::No ? "No" : "no question"; }
+
+// One run of a table row: the source "s<n>" of the scratch folder (drive
+// C:), the target "d<n>" in the native folder `root` (`rootSuite`), and
+// what came of it: the answer, the questions, the messages and both
+// folders whole.
+std::string RunTwins(const SourceTwins& c, TwinOp op, Answer answer, const std::string& scratch,
+                     const std::string& root, const std::string& rootSuite, int n) {
+  const std::string src = scratch + "/s" + std::to_string(n), dst = root + "/d" + std::to_string(n);
+  MakeAll(src, Below("t", c.source));
+  const bool mask = op == TwinOp::MaskCopy || op == TwinOp::MaskMove;
+  fs::create_directories(dst);
+  if (!c.there.empty() || mask) fs::create_directories(dst + "/t");
+  MakeAll(dst + "/t", c.there);
+  ScriptedUi ui;
+  if (answer != Answer::No) ui.answers.assign(4, FileOperationAnswer::Yes);
+  const std::string from = "C:\\s" + std::to_string(n) + "\\t" + (mask ? "\\*" : "");
+  const std::string to = rootSuite + "\\d" + std::to_string(n) + (mask ? "\\t" : "");
+  const int func = op == TwinOp::MaskMove || op == TwinOp::FolderMove ? AddsShell::kMove : AddsShell::kCopy;
+  const bool ok = AddsShell::File_Operacion(func, answer == Answer::NotAsked ? AddsShell::kNoConfirmation : 0,
+                                            from, to, ui.Ui());
+  std::string out = std::string(ok ? "done" : "failed") + ", asked " + std::to_string(ui.asked.size());
+  if (!ui.texts.empty()) out += " '" + ui.texts[0] + "'";
+  for (const std::string& e : ui.errors) out += ", said " + e;
+  return out + "\ntarget: " + Shown(Listing(dst)) + "\nsource: " + Shown(Listing(src));
+}
+
+// What that run must give.
+std::string WantTwins(const SourceTwins& c, TwinOp op, Answer answer, const std::string& rootSuite, int n) {
+  const bool no = c.meets && answer == Answer::No;
+  const Files target = !c.meets ? Union(c.there, c.source) : no ? c.no : c.yes;
+  const Files left = !c.meets ? Files{} : no ? c.leftNo : c.leftYes;
+  const size_t asked = answer == Answer::NotAsked ? 0 : no ? c.askedNo : c.askedYes;
+  std::string out = "done, asked " + std::to_string(asked);
+  if (asked) {
+    const size_t bar = c.firstQuestion.find('|');
+    out += " 'El archivo '" + rootSuite + "\\d" + std::to_string(n) + "\\t\\" +
+           ospath::SuiteText(c.firstQuestion.substr(0, bar)) + W("' ya existe. ¿Desea reemplazarlo");
+    if (bar + 1 < c.firstQuestion.size())
+      out += " por 'C:\\s" + std::to_string(n) + "\\t\\" +
+             ospath::SuiteText(c.firstQuestion.substr(bar + 1)) + "'";
+    out += "?'";
+  }
+  Files source = Below("t", c.source);
+  if (op == TwinOp::MaskMove) source = Below("t", left);
+  if (op == TwinOp::FolderMove) source = left.empty() ? Files{} : Below("t", left);
+  return out + "\ntarget: " + Shown(Below("t", target)) + "\nsource: " + Shown(source);
+}
+
+const std::string kAnsiStem = "B\xF1o", kUtf8Stem = "B\xC3\xB1o";
+
+const SourceTwins kSourceTwins[] = {
+    {"another case", {{"a.tti", "uno"}, {"A.TTI", "dos"}}, {}},
+    {"Windows-1252 bytes and UTF-8", {{kAnsi, "uno"}, {kUtf8, "dos"}}, {}},
+    {"three of one spelling",
+     {{"a.tti", "uno"}, {"A.tti", "dos"}, {"A.TTI", "tres"}},
+     {{"otro.tti", "otro"}}},
+    {"a folder and a file", {{"Sub", kFolder}, {"Sub/x.tti", "x"}, {"SUB", "archivo"}}, {}},
+    {"folders of one spelling holding twins",
+     {{"Sub", kFolder}, {"Sub/x.tti", "x1"}, {"Sub/X.TTI", "x2"}, {"SUB", kFolder}, {"SUB/x.tti", "x3"}},
+     {}},
+    {"folders of Windows-1252 bytes and UTF-8",
+     {{kAnsiStem, kFolder},
+      {kAnsiStem + "/d.tti", "uno"},
+      {kUtf8Stem, kFolder},
+      {kUtf8Stem + "/d.tti", "dos"}},
+     {}},
+    // The first twin (in the listing's order) meets the entry that was
+    // there; the next one goes beside it, or meets it too where the first
+    // was kept.
+    {"a twin meets a file that was there",
+     {{"a.tti", "uno"}, {"A.TTI", "dos"}},
+     {{"a.TTI", "viejo"}},
+     true,
+     {{"a.TTI", "dos"}, {"a.tti", "uno"}},
+     {},
+     {{"a.TTI", "viejo"}},
+     {{"a.tti", "uno"}, {"A.TTI", "dos"}},
+     1,
+     2,
+     "a.TTI|A.TTI"},
+    // The entry of one twin's very name is that twin's: the other goes
+    // beside it.
+    {"one twin has the name of a file that was there",
+     {{"a.tti", "uno"}, {"A.TTI", "dos"}},
+     {{"a.tti", "viejo"}},
+     true,
+     {{"a.tti", "uno"}, {"A.TTI", "dos"}},
+     {},
+     {{"a.tti", "viejo"}, {"A.TTI", "dos"}},
+     {{"a.tti", "uno"}},
+     1,
+     1,
+     "a.tti|"},
+    // A folder that was there takes the first twin folder's content, and
+    // the other twin folder goes beside it: its content never meets what
+    // its twin brought.
+    {"a twin folder meets a folder that was there",
+     {{"Sub", kFolder}, {"Sub/x.tti", "x1"}, {"SUB", kFolder}, {"SUB/X.TTI", "x2"}},
+     {{"sub", kFolder}, {"sub/x.TTI", "viejo"}},
+     true,
+     {{"sub", kFolder}, {"sub/x.TTI", "x2"}, {"Sub", kFolder}, {"Sub/x.tti", "x1"}},
+     {},
+     {{"sub", kFolder}, {"sub/x.TTI", "viejo"}, {"Sub", kFolder}, {"Sub/x.tti", "x1"}},
+     {{"SUB", kFolder}, {"SUB/X.TTI", "x2"}},
+     1,
+     1,
+     "sub/x.TTI|SUB/X.TTI"},
+};
+
+}  // namespace
+
+// Twins in the source (another case, Windows-1252 bytes and UTF-8, three
+// of one spelling, a folder and a file, twin folders holding twins)
+// copied and moved by a mask and as a folder, on one file system and to
+// another one, each question answered Yes and No, and asked nothing with
+// the no-confirmation flag: every twin lands under its own name beside
+// the one this operation placed, an entry that was there is met (asked,
+// replaced under its own name) by one of them alone, a move deletes only
+// what landed, and both folders are compared whole.
+TEST_F(SpelledTargetTest, TwinsInTheSourceLandEachUnderItsOwnName) {
+  int n = 0;
+  std::string want;
+  for (const SourceTwins& c : kSourceTwins) {
+    for (const TwinOp op : {TwinOp::MaskCopy, TwinOp::MaskMove, TwinOp::FolderCopy, TwinOp::FolderMove}) {
+      for (const Answer answer : {Answer::Yes, Answer::No, Answer::NotAsked}) {
+        SCOPED_TRACE(std::string(c.label) + ", " + Name(op) + ", " + Name(answer));
+        ++n;
+        EXPECT_EQ(RunTwins(c, op, answer, dir_.string(), dir_.string(), "C:", n),
+                  WantTwins(c, op, answer, "C:", n));
+      }
+    }
+  }
+  // A folder moved to another file system is copied and deleted there.
+  fs::create_directories(Path("otro"));
+  std::vector<std::string> labels;
+  const auto got = testing_support::InChildWithTmpfs(Path("otro"), [&] {
+    std::string out;
+    int m = n;
+    for (const SourceTwins& c : kSourceTwins)
+      for (const Answer answer : {Answer::Yes, Answer::No, Answer::NotAsked})
+        out += RunTwins(c, TwinOp::FolderMove, answer, dir_.string(), Path("otro"), "C:\\otro", ++m) + "\n";
+    return out;
+  });
+  if (!got) GTEST_SKIP() << "no mount namespace or tmpfs here";
+  int m = n;
+  for (const SourceTwins& c : kSourceTwins)
+    for (const Answer answer : {Answer::Yes, Answer::No, Answer::NotAsked}) {
+      want += WantTwins(c, TwinOp::FolderMove, answer, "C:\\otro", ++m) + "\n";
+      labels.push_back(std::string(c.label) + ", to another file system, " + Name(answer));
+    }
+  // Row by row, so a failure names its row.
+  std::istringstream gotRows(*got), wantRows(want);
+  for (const std::string& label : labels) {
+    std::string g, w;
+    for (int line = 0; line < 3; ++line) {
+      std::string a, b;
+      std::getline(gotRows, a);
+      std::getline(wantRows, b);
+      g += a + "\n";
+      w += b + "\n";
+    }
+    EXPECT_EQ(g, w) << label;
+  }
+}
+
+// An entry that another program makes under a twin's name while the
+// operation runs (after the operation listed the target) is not replaced
+// and not merged into: that twin is refused, its source stays, the
+// message names it, and the rest goes on; the operation answers false.
+// Where that name reaches the very entry of the twin placed before it, as
+// on a file system blind to case (here a hard link stands for one), the
+// message names that twin.
+TEST_F(SpelledTargetTest, ATwinsNameTakenMeanwhileRefusesThatTwinAlone) {
+  struct Case {
+    const char* label;
+    Files source;
+    std::vector<std::string> triggers;  // the first progress whose target ends so makes `made`
+    std::string made;
+    enum { File, Folder, LinkToTwin } what;
+    Files target, left;  // the target's "t" afterwards, and what a move leaves of the source's
+    std::string why;
+  };
+  const std::string taken = "ya existe un archivo o una carpeta con ese nombre en el destino";
+  const Case cases[] = {
+      {"a file of a twin's name",
+       {{"A.TTI", "dos"}, {"a.tti", "uno"}},
+       {"\\a.tti"},
+       "a.tti",
+       Case::File,
+       {{"A.TTI", "dos"}, {"a.tti", "ajeno"}},
+       {{"a.tti", "uno"}},
+       taken},
+      {"a folder of a twin folder's name",
+       {{"SUB", kFolder}, {"SUB/x", "1"}, {"Sub", kFolder}, {"Sub/y", "2"}},
+       {"\\SUB\\x", "\\Sub"},
+       "Sub",
+       Case::Folder,
+       {{"SUB", kFolder}, {"SUB/x", "1"}, {"Sub", kFolder}},
+       {{"Sub", kFolder}, {"Sub/y", "2"}},
+       taken},
+      {"a name that reaches the twin placed before it",
+       {{"A.TTI", "dos"}, {"a.tti", "uno"}},
+       {"\\a.tti"},
+       "a.tti",
+       Case::LinkToTwin,
+       {{"A.TTI", "dos"}, {"a.tti", "dos"}},
+       {{"a.tti", "uno"}},
+       W("el destino no admite ese nombre junto a 'C:\\e@\\t\\A.TTI', puesto por esta misma operación")},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    for (const TwinOp op : {TwinOp::MaskCopy, TwinOp::MaskMove, TwinOp::FolderCopy, TwinOp::FolderMove}) {
+      SCOPED_TRACE(std::string(c.label) + ", " + Name(op));
+      const std::string src = "m" + std::to_string(++n), dst = "e" + std::to_string(n);
+      MakeAll(Path(src), Below("t", c.source));
+      fs::create_directories(Path(dst + "/t"));
+      s_ = ScriptedUi();
+      FileOperationUi ui = s_.Ui();
+      bool made = false;
+      ui.progress = [&](const FileOperationProgress& p) {
+        for (const std::string& end : c.triggers) {
+          if (made || p.target.size() < end.size() ||
+              p.target.compare(p.target.size() - end.size(), end.size(), end))
+            continue;
+          made = true;
+          if (c.what == Case::Folder) {
+            fs::create_directories(Path(dst + "/t/" + c.made));
+          } else if (c.what == Case::LinkToTwin) {
+            fs::create_hard_link(Path(dst + "/t/A.TTI"), Path(dst + "/t/" + c.made));
+          } else {
+            Make(dst + "/t/" + c.made, "ajeno");
+          }
+        }
+        return true;
+      };
+      const bool mask = op == TwinOp::MaskCopy || op == TwinOp::MaskMove;
+      const bool move = op == TwinOp::MaskMove || op == TwinOp::FolderMove;
+      EXPECT_FALSE(AddsShell::File_Operacion(move ? AddsShell::kMove : AddsShell::kCopy, 0,
+                                             "C:\\" + src + "\\t" + (mask ? "\\*" : ""),
+                                             "C:\\" + dst + (mask ? "\\t" : ""), ui));
+      EXPECT_TRUE(made);
+      ASSERT_EQ(s_.errors.size(), 1u);
+      std::string why = c.why;
+      if (const size_t at = why.find('@'); at != std::string::npos) why.replace(at, 1, std::to_string(n));
+      EXPECT_EQ(s_.errors[0], std::string("No se puede ") + (move ? "mover" : "copiar") + " C:\\" + src +
+                                  "\\t\\" + c.made + ": " + why + (move ? "; se conserva el origen" : "") +
+                                  ".");
+      EXPECT_EQ(Shown(Listing(Path(dst))), Shown(Below("t", c.target)));
+      EXPECT_EQ(Shown(Listing(Path(src))), Shown(Below("t", move ? c.left : c.source)));
     }
   }
 }
