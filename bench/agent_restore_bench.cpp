@@ -37,8 +37,8 @@ const char* const kSpellings[] = {"Quorvin.ini", "QUORVIN.INI", ""};
 struct Archive {
   std::string zip, restored, written;  // native
   Archive(int count, const std::string& settings) {
-    const std::string base = bench::ScratchFolder() + "/" + std::to_string(count) + "-" +
-                             (settings.empty() ? "none" : settings);
+    const std::string base =
+        bench::ScratchFolder() + "/" + std::to_string(count) + "-" + (settings.empty() ? "none" : settings);
     const std::string source = base + "/origen";
     restored = base + "/restaurada";
     written = base + "/escrita";

@@ -236,6 +236,23 @@ TEST_F(RestoreMessagesTest, TheMessageNamesWhatFailed) {
          // its own user otherwise.
          ::chmod((work + "/cerrada").c_str(), ::geteuid() == 0 ? 0700 : 0);
        }},
+      {"this installation's settings at the end of a chain of links, another user's file it may not read",
+       [](const std::string& suite, const std::string&) {
+         return Attempt((fs::path(suite).parent_path() / "respaldo.zip").string(), suite);
+       },
+       true, unreadableSettings,
+       [](const std::string& suite, const std::string&) {
+         fs::rename(suite + "/Quorvin.ini", suite + "/Real.ini");
+         fs::create_symlink("L.ini", suite + "/Quorvin.ini");
+         fs::create_symlink("Real.ini", suite + "/L.ini");
+         // Root's own where the restore runs as another user.
+         if (::geteuid() == 0) {
+           ASSERT_EQ(::chown((suite + "/Real.ini").c_str(), 0, 0), 0);
+           ::chmod((suite + "/Real.ini").c_str(), 0600);
+         } else {
+           ::chmod((suite + "/Real.ini").c_str(), 0);
+         }
+       }},
   };
   int n = 0;
   for (const auto& c : cases) {
