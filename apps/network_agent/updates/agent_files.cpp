@@ -200,7 +200,10 @@ InstallationSettings::InstallationSettings(const std::string& suiteFolder) {
   // "Quorvin.ini" reaches, in whatever letter case the folder holds it.
   native_ = ospath::Native(QuorvinIni(suiteFolder));
   const std::string folder = ospath::Native(suiteFolder);
-  if (native_.empty() || folder.empty()) return;
+  if (native_.empty() || folder.empty()) {
+    error_ = ENOENT;
+    return;
+  }
   const posix_io::StatResult dir = posix_io::Stat(folder);
   if (!dir) {
     error_ = dir.err;
@@ -214,10 +217,6 @@ InstallationSettings::InstallationSettings(const std::string& suiteFolder) {
 }
 
 std::optional<InstallationSettings::Effect> InstallationSettings::Of(const osfile::FilePlace& place) {
-  if (native_.empty()) {
-    errno = ENOENT;
-    return std::nullopt;
-  }
   // A chain that stops at a folder not there goes on once the step has
   // made it (an update makes the folders of its files): walked again, from
   // the entry found, which lists no folder.
