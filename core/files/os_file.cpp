@@ -111,13 +111,19 @@ constexpr int kReadFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
 // The same for appends (a FIFO without a reader fails the open at once).
 constexpr int kAppendFlags = O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
 
-// The entry's status in the open folder, without following a link at it.
+}  // namespace
+
+namespace detail {
 posix_io::StatResult LstatAt(int folder, const std::string& name) {
   posix_io::StatResult r;
   r.ok = ::fstatat(folder, name.c_str(), &r.st, AT_SYMLINK_NOFOLLOW) == 0;
   if (!r.ok) r.err = errno;
   return r;
 }
+}  // namespace detail
+
+namespace {
+using detail::LstatAt;
 
 // Removes the temporary files that earlier saves of the file `base` in the
 // open folder left behind.  Only names of our own form for this very file
@@ -407,9 +413,8 @@ bool FilePlace::SameFileAs(const FilePlace& other) const {
   return there && other.there && dev == other.dev && ino == other.ino;
 }
 
-namespace {
+namespace detail {
 
-// The place of `name` in the open folder, its entry as it is.
 bool PlaceIn(int folder, const std::string& name, FilePlace& place) {
   place = FilePlace{};
   const posix_io::StatResult dir = posix_io::Fstat(folder);
@@ -430,6 +435,11 @@ bool PlaceIn(int folder, const std::string& name, FilePlace& place) {
   place.ino = st.st.st_ino;
   return true;
 }
+
+}  // namespace detail
+
+namespace {
+using detail::PlaceIn;
 
 bool PlaceInFolder(const std::string& dir, const std::string& name, FilePlace& place) {
   if (name.empty()) {

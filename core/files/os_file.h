@@ -133,6 +133,15 @@ bool PlaceOfSave(const std::string& nativePath, FilePlace& place);
 // as for PlaceOfSave.
 bool PlaceOfEntry(const std::string& nativeFolder, const std::string& name, FilePlace& place);
 
+namespace detail {
+// The place of `name` in the open folder, a link at it not followed; false
+// (errno set) when the folder or the entry cannot be looked at, for any
+// reason but "no such file".
+bool PlaceIn(int folder, const std::string& name, FilePlace& place);
+// The entry's status in the open folder, a link at it not followed.
+posix_io::StatResult LstatAt(int folder, const std::string& name);
+}  // namespace detail
+
 // A file replaced as WriteAtomic replaces it, its bytes given in pieces:
 // they go to a temporary file in the same folder as they come, and Commit
 // syncs it and renames it over the file.  Without Commit (a failure, or the

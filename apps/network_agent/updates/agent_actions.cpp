@@ -142,6 +142,8 @@ void AgentActions::Update(const std::string& empresa, const std::string& pcname)
           ui::MsgButtons::Ok, ui::MsgIcon::Critical);
     return;
   }
+  // This installation's Quorvin.ini is found once for all the files.
+  const UpdateClient::UpdateRun run(client_);
   for (const auto& name : names) {
     Label("Chequeando " + name);
     if (!client_.UpdateIfIsPossible(empresa, pcname, group, name, false)) failed.push_back(name);

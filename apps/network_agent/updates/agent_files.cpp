@@ -195,22 +195,51 @@ std::string LocalCopyOf(const std::string& suitePath) {
   return osfile::Exists(bare) && !osfile::IsDir(bare) ? bare : suitePath;
 }
 
-std::optional<bool> IsInstallationSettings(const std::string& suiteFolder, const osfile::FilePlace& place) {
+InstallationSettings::InstallationSettings(const std::string& suiteFolder) {
+  // The one look at the folder's names: the entry that the suite's text
+  // "Quorvin.ini" reaches, in whatever letter case the folder holds it.
+  native_ = ospath::Native(QuorvinIni(suiteFolder));
   const std::string folder = ospath::Native(suiteFolder);
-  const std::string own = ospath::Native(QuorvinIni(suiteFolder));
-  if (folder.empty() || own.empty()) return std::nullopt;
-  // Where a save of the suite's Quorvin.ini lands: a folder that is not
-  // there (a link into one) takes no file, and then only the name counts.
-  osfile::FilePlace settings;
-  if (osfile::PlaceOfSave(own, settings)) {
-    if (place.SameFileAs(settings)) return true;
-  } else if (errno != ENOENT && errno != ENOTDIR) {
-    return std::nullopt;
+  if (native_.empty() || folder.empty()) {
+    error_ = ENOENT;
+    return;
   }
   const posix_io::StatResult dir = posix_io::Stat(folder);
-  if (!dir) return std::nullopt;
-  return place.folderDev == dir.st.st_dev && place.folderIno == dir.st.st_ino &&
-         win1252::EqualsNoCase(ospath::FromNative(place.name), "Quorvin.ini");
+  if (!dir) {
+    error_ = dir.err;
+    return;
+  }
+  folderKnown_ = true;
+  folderDev_ = dir.st.st_dev;
+  folderIno_ = dir.st.st_ino;
+  walked_ = chain_.Walk(native_);
+  if (!walked_) error_ = errno;
+}
+
+std::optional<InstallationSettings::Effect> InstallationSettings::Of(const osfile::FilePlace& place) {
+  // A chain that stops at a folder not there goes on once the step has
+  // made it (an update makes the folders of its files): walked again, from
+  // the entry found, which lists no folder.
+  if (walked_ && chain_.open()) {
+    walked_ = chain_.Walk(native_);
+    if (!walked_) error_ = errno;
+  }
+  if (!folderKnown_ || !walked_) {
+    errno = error_;
+    return std::nullopt;
+  }
+  switch (chain_.RoleOf(place)) {
+    case osfile::PathChain::Role::Way:
+      return Effect::Cut;
+    case osfile::PathChain::Role::Reached:
+      return Effect::Settings;
+    case osfile::PathChain::Role::None:
+      break;
+  }
+  const bool inSuiteFolder = place.folderDev == folderDev_ && place.folderIno == folderIno_;
+  return inSuiteFolder && win1252::EqualsNoCase(ospath::FromNative(place.name), "Quorvin.ini")
+             ? Effect::Settings
+             : Effect::None;
 }
 
 std::string ProgramToStart(const std::string& suitePath, const std::string& name, std::string& refusal) {
@@ -252,7 +281,7 @@ bool GiveRunBits(osfile::AtomicFile& file) {
 
 }  // namespace
 
-bool PlaceUpdatedFile(const std::string& suiteFolder, const std::string& serverName,
+bool PlaceUpdatedFile(InstallationSettings& settings, const std::string& serverName,
                       const std::string& nativeTarget, const std::string& bytes, std::string& failure) {
   const auto fail = [&](const char* why) {
     failure = win1252::FromUtf8(why);
@@ -264,19 +293,21 @@ bool PlaceUpdatedFile(const std::string& suiteFolder, const std::string& serverN
   osfile::AtomicFile file;
   if (!file.OpenNative(nativeTarget)) return fail("no pudo guardarse el fichero");
   Step(UpdateStep::TempMade);
-  // The file it replaces, known by what it is: the installation's
-  // Quorvin.ini keeps its fingerprints whatever path the server names.
+  // The file it replaces, known by what it is: what the installation's
+  // Quorvin.ini reads keeps its fingerprints whatever path the server
+  // names.
   osfile::FilePlace place;
-  const std::optional<bool> settings =
-      file.Place(place) ? IsInstallationSettings(suiteFolder, place) : std::nullopt;
-  if (!settings)
+  const std::optional<InstallationSettings::Effect> effect =
+      file.Place(place) ? settings.Of(place) : std::nullopt;
+  if (!effect)
     return fail(
         "no pudo comprobarse si es el Quorvin.ini de esta instalación, cuyas huellas de los programas "
         "verificados deben conservarse");
+  if (*effect == InstallationSettings::Effect::Cut)
+    return fail((std::string("en la carpeta del sistema, ese nombre ") + kOnSettingsWay).c_str());
   std::string content = bytes;
-  if (*settings) {
-    const std::optional<std::vector<std::string>> kept =
-        TrustedLinesOfFile(ospath::Native(QuorvinIni(suiteFolder)));
+  if (*effect == InstallationSettings::Effect::Settings) {
+    const std::optional<std::vector<std::string>> kept = TrustedLinesOfFile(settings.native());
     if (!kept)
       return fail(
           "no pudo leerse Quorvin.ini de esta instalación, y sin él no se conservarían las huellas de los "
@@ -295,7 +326,8 @@ bool PlaceUpdatedFile(const std::string& suiteFolder, const std::string& serverN
 
 void SetUpdateStepHook(std::function<void(UpdateStep)> hook) { UpdateHook() = std::move(hook); }
 
-bool ReplaceWithCopy(const std::string& nativeSource, const std::string& nativeTarget, bool program) {
+bool ReplaceWithCopy(const std::string& suiteFolder, const std::string& nativeSource,
+                     const std::string& nativeTarget, bool program) {
   const posix_io::UniqueFd source(::open(nativeSource.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   const posix_io::StatResult st = source ? posix_io::Fstat(source.get()) : posix_io::StatResult{};
   if (!st || !S_ISREG(st.st.st_mode)) return false;
@@ -306,8 +338,11 @@ bool ReplaceWithCopy(const std::string& nativeSource, const std::string& nativeT
   osfile::AtomicFile file;
   if (!file.OpenNative(nativeTarget)) return false;
   Step(UpdateStep::TempMade);
+  // A download is never what the installation's Quorvin.ini reads, nor
+  // in the way to it: the server's bytes would vouch for its programs.
   osfile::FilePlace place;
-  if (program && !file.Place(place)) return false;
+  if (!file.Place(place)) return false;
+  if (InstallationSettings(suiteFolder).Of(place) != InstallationSettings::Effect::None) return false;
   char buf[65536];
   for (;;) {
     const ssize_t n = ::read(source.get(), buf, sizeof buf);

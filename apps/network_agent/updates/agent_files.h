@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/files/os_file.h"
+#include "core/files/path_chain.h"
 
 namespace updates {
 
@@ -49,6 +50,12 @@ struct TrustedLinesFailure {
 bool KeepTrustedLinesOf(const std::string& fromNative, const std::string& intoNative,
                         TrustedLinesFailure* failed = nullptr);
 
+// Why a file may not take the place of a folder on the way to this
+// installation's Quorvin.ini (UTF-8, to follow a name and a blank).
+inline constexpr const char* kOnSettingsWay =
+    "es una carpeta, o un enlace a una, por la que se llega al Quorvin.ini de esta instalación, y un fichero "
+    "en su lugar dejaría a Quorvin sin sus ajustes";
+
 // The SHA-256 of the file as 64 lower-case hexadecimal digits; "" when it
 // cannot be read.
 std::string Sha256OfFile(const std::string& nativeFile);
@@ -67,15 +74,50 @@ void EndProgramsRunningFrom(const std::string& nativeFile);
 // program "X.exe" that lies here only as "X" is that "X".
 std::string LocalCopyOf(const std::string& suitePath);
 
-// Whether a file put at `place` (by a save or a rename) is this
-// installation's Quorvin.ini, known by what it is whatever path reached
-// it: the file that the suite's Quorvin.ini is, after its links, or its
-// place (a link to it, a link to a folder on its way, another name of
-// that file), or a name of the suite folder itself that reads as
-// Quorvin.ini in any letter case (the suite's text reaches it once the
-// file of the other spelling is gone).  Nothing when it cannot be told: a
-// look failed for any reason but "no such file".
-std::optional<bool> IsInstallationSettings(const std::string& suiteFolder, const osfile::FilePlace& place);
+// This installation's Quorvin.ini as a step over many files (an update
+// run, a restore) knows it: found once, at the step's start, and asked for
+// each file the step puts in place.  What Quorvin.ini reads is the end of
+// the chain of links from the suite folder's entry of that name (the entry
+// found once, in whatever letter case the folder holds it), each link and
+// each folder on the way as the system resolves them, relative or
+// absolute, wherever they lie.  A file placed by a rename changes what it
+// reads where it takes the place of any link of that chain, of a folder
+// (or a link to one) on its way, or of the file at its end (another name
+// of that file included).
+class InstallationSettings {
+ public:
+  explicit InstallationSettings(const std::string& suiteFolder);
+
+  // What a file renamed into `place` (its folder's entry, a link there not
+  // followed) does to the suite's Quorvin.ini:
+  enum class Effect {
+    None,      // nothing
+    Settings,  // it becomes what Quorvin.ini reads: it must hold this
+               // installation's fingerprints; so does a name of the suite
+               // folder itself that reads as Quorvin.ini in any letter case
+               // (the suite's text reaches it once no other spelling is
+               // there)
+    Cut,       // it takes the place of a folder on Quorvin.ini's way, or of
+               // a link followed as one: Quorvin.ini would read nothing, or
+               // what lies in a folder the step never looked at
+  };
+  // Nothing when it cannot be told: a look on the chain's way failed for
+  // any reason but "no such file" (no permission, an I/O error).
+  std::optional<Effect> Of(const osfile::FilePlace& place);
+
+  // The suite folder's entry of Quorvin.ini, native, as found: reading it
+  // reads what Quorvin.ini reads.  "" when the suite folder did not resolve.
+  const std::string& native() const { return native_; }
+
+ private:
+  std::string native_;
+  bool folderKnown_ = false;
+  dev_t folderDev_ = 0;
+  ino_t folderIno_ = 0;
+  bool walked_ = false;
+  int error_ = 0;
+  osfile::PathChain chain_;
+};
 
 // The program file (a suite path; "X.exe" may lie here as "X"), native,
 // as it may be started, or "" when it cannot be: `refusal` then says why
@@ -90,15 +132,16 @@ std::string ProgramToStart(const std::string& suitePath, const std::string& name
 // temporary file beside it with everything the file must hold, are synced
 // and only then renamed over it, so a cut at any point leaves the old file
 // or the new one, never one without what it must hold:
-//  - the file that is this installation's Quorvin.ini, whatever path
-//    reaches it (IsInstallationSettings), holds this installation's
-//    fingerprint lines, never the server's;
+//  - a file that becomes what this installation's Quorvin.ini reads,
+//    whatever path reaches it (`settings`), holds this installation's
+//    fingerprint lines, never the server's; one that would leave it
+//    without a way to its file is not placed;
 //  - a program ("*.exe") new to the installation gets run bits where it
 //    may be read, as the file-creation mask left it; a file that is there
 //    keeps the mode its owner set.
 // Missing folders are created.  False with a Spanish `failure` when it
 // could not be placed; the old file then stays as it was.
-bool PlaceUpdatedFile(const std::string& suiteFolder, const std::string& serverName,
+bool PlaceUpdatedFile(InstallationSettings& settings, const std::string& serverName,
                       const std::string& nativeTarget, const std::string& bytes, std::string& failure);
 
 // The steps of PlaceUpdatedFile and ReplaceWithCopy, for tests that cut
@@ -112,11 +155,14 @@ enum class UpdateStep {
 // Runs at each step; an empty function takes it away.
 void SetUpdateStepHook(std::function<void(UpdateStep)> hook);
 
-// Replaces the file with a copy of the source through a temporary file in
-// the same folder and a rename, creating missing folders; the old file
-// stays whole when anything fails.  A file that is there keeps its mode; a
-// new one is placed runnable when `program` says it is one to run.  True
-// when the target now holds it.
-bool ReplaceWithCopy(const std::string& nativeSource, const std::string& nativeTarget, bool program = false);
+// Replaces the file with a copy of the source (a download) through a
+// temporary file in the same folder and a rename, creating missing
+// folders; the old file stays whole when anything fails, and so does one
+// that the suite's Quorvin.ini reads or gets through to (`suiteFolder`'s
+// InstallationSettings).  A file that is there keeps its mode; a new one
+// is placed runnable when `program` says it is one to run.  True when the
+// target now holds it.
+bool ReplaceWithCopy(const std::string& suiteFolder, const std::string& nativeSource,
+                     const std::string& nativeTarget, bool program = false);
 
 }  // namespace updates

@@ -82,7 +82,9 @@ struct PlaceResult {
 // Called for each file about to be placed, with the native path of the
 // folder's file it replaces (or will be) and of its unpacked copy, before
 // anything is recorded: what it changes in the unpacked copy is what is
-// placed.  False refuses the whole placing.
+// placed.  The first call comes once every restore cut short in the
+// folder is settled, so the folder is as this placing finds it.  False
+// refuses the whole placing.
 using PrepareFile = std::function<bool(const std::string& target, const std::string& unpacked)>;
 
 // Puts each unpacked file in place of the folder's file of that name (the

@@ -122,7 +122,22 @@ bool UpdateClient::UpdateIfIsPossible(const std::string& Empresa, const std::str
   // Written whole with all it must hold (this installation's Quorvin.ini,
   // whatever path reaches it, its fingerprints; a new program its run
   // bits) before it takes the old file's place.
-  return updates::PlaceUpdatedFile(ctx_.SuiteFolder, FileName, native, answer.body, lastFailure_);
+  return updates::PlaceUpdatedFile(Settings(), FileName, native, answer.body, lastFailure_);
+}
+
+updates::InstallationSettings& UpdateClient::Settings() {
+  if (!inRun_ || !settings_) settings_.emplace(ctx_.SuiteFolder);
+  return *settings_;
+}
+
+UpdateClient::UpdateRun::UpdateRun(UpdateClient& client) : client_(client) {
+  client_.inRun_ = true;
+  client_.settings_.reset();
+}
+
+UpdateClient::UpdateRun::~UpdateRun() {
+  client_.inRun_ = false;
+  client_.settings_.reset();
 }
 
 bool UpdateClient::DownloadAndRun(const std::string& FileName, const std::string& CommandLine,
@@ -222,8 +237,8 @@ void UpdateClient::FileTransfer_FileReadComplete(const std::string& /*strFileKey
       updates::EndProgramsRunningFrom(target);
       AddsDateTime::DateTime_PausaTimer(1.5);
     }
-    FileTransfer_Success =
-        !target.empty() && updates::ReplaceWithCopy(AsyncProp.Value, target, downloadingProgram_);
+    FileTransfer_Success = !target.empty() && updates::ReplaceWithCopy(ctx_.SuiteFolder, AsyncProp.Value,
+                                                                       target, downloadingProgram_);
     if (!FileTransfer_Success) lastFailure_ = win1252::FromUtf8("no pudo guardarse lo descargado");
     fs::remove(AsyncProp.Value, ec);
   } else {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "apps/network_agent/updates/agent_context.h"
+#include "apps/network_agent/updates/agent_files.h"
 #include "apps/network_agent/updates/async_transfer.h"
 
 class UpdateClient {
@@ -61,6 +62,20 @@ class UpdateClient {
   // A file of the suite folder (suite text).
   std::string SuiteFile(const std::string& relative) const;
 
+  // While it lives, the updates of one run of many files know this
+  // installation's Quorvin.ini as the first of them found it; an update
+  // outside a run finds it for itself.
+  class UpdateRun {
+   public:
+    explicit UpdateRun(UpdateClient& client);
+    ~UpdateRun();
+    UpdateRun(const UpdateRun&) = delete;
+    UpdateRun& operator=(const UpdateRun&) = delete;
+
+   private:
+    UpdateClient& client_;
+  };
+
  private:
   std::optional<std::string> Get(const std::string& url, int timeOut, QLabel* label, bool percent,
                                  HTTPTimeOut atTimeOut);
@@ -73,4 +88,8 @@ class UpdateClient {
   std::string lastFailure_;
   // The download under way brings a program to run (DownloadAndRun).
   bool downloadingProgram_ = false;
+  // This installation's Quorvin.ini, as the update run found it.
+  updates::InstallationSettings& Settings();
+  bool inRun_ = false;
+  std::optional<updates::InstallationSettings> settings_;
 };

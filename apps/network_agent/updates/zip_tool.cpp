@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <unordered_map>
 
 #include "apps/network_agent/updates/agent_files.h"
@@ -401,23 +402,32 @@ bool ZipTool::Extract(const std::string& archive, const std::string& folder,
     const auto it = shownOf.find(native);
     return it == shownOf.end() ? win1252::FromUtf8(native) : it->second;
   };
-  // The restored Quorvin.ini keeps this installation's fingerprints: they
-  // are written into its unpacked copy before anything is recorded, so the
-  // file placed is already the one that stays, and no cut can leave the
-  // archive's in its place.  It is known by what it is: the file that the
-  // suite's Quorvin.ini is (a link to another file of the folder leads
-  // there), or a name of it in any letter case.
-  const std::string installedIni = ospath::Native(QuorvinIni(folder));
-  std::string fingerprintsIni;
+  // What the suite's Quorvin.ini then reads keeps this installation's
+  // fingerprints: they are written into the unpacked copy of each file
+  // that will be it before anything is recorded, so the file placed is
+  // already the one that stays, and no cut can leave the archive's there.
+  // It is known by what it is: a file that takes the place of Quorvin.ini,
+  // of any link on its way or of the file they lead to, or a name of it in
+  // any letter case.  One that would take the place of a folder on that
+  // way (or a link to one) refuses the restore: Quorvin.ini would read
+  // nothing.  The settings are found once the placing has settled any
+  // restore cut short (which may put links back), and once for all files.
+  std::optional<InstallationSettings> settings;
+  std::string fingerprintsIni, cutIni;
   TrustedLinesFailure fingerprints;
   const auto keepFingerprints = [&](const std::string& target, const std::string& unpacked) {
+    if (!settings) settings.emplace(folder);
     const std::string name = fs::path(target).filename().string();
     osfile::FilePlace place;
-    const std::optional<bool> settings =
-        osfile::PlaceOfEntry(dir, name, place) ? IsInstallationSettings(folder, place) : std::nullopt;
-    if (settings && !*settings) return true;
-    if (settings && KeepTrustedLinesOf(installedIni, unpacked, &fingerprints)) return true;
-    if (!settings) fingerprints = {TrustedLinesFailure::Step::ReadingInstalled, errno};
+    const std::optional<InstallationSettings::Effect> effect =
+        osfile::PlaceOfEntry(dir, name, place) ? settings->Of(place) : std::nullopt;
+    if (effect == InstallationSettings::Effect::None) return true;
+    if (effect == InstallationSettings::Effect::Cut) {
+      cutIni = ospath::FromNative(name);
+      return false;
+    }
+    if (effect && KeepTrustedLinesOf(settings->native(), unpacked, &fingerprints)) return true;
+    if (!effect) fingerprints = {TrustedLinesFailure::Step::ReadingInstalled, errno};
     fingerprintsIni = ospath::FromNative(name);
     return false;
   };
@@ -426,6 +436,10 @@ bool ZipTool::Extract(const std::string& archive, const std::string& folder,
     if (const std::string name = suiteName(native);
         std::find(refused.begin(), refused.end(), name) == refused.end())
       refused.push_back(name);
+  if (!cutIni.empty())
+    return refuse("El fichero " + named(cutIni) + " del archivo " + win1252::ToUtf8(shown) +
+                  " no puede restaurarse: en la carpeta del sistema, " + named(cutIni) + " " +
+                  kOnSettingsWay + ".");
   using Fingerprints = TrustedLinesFailure::Step;
   if (!fingerprintsIni.empty() && fingerprints.step == Fingerprints::WritingCopy)
     return refuse(
@@ -437,7 +451,8 @@ bool ZipTool::Extract(const std::string& archive, const std::string& folder,
     return refuse("El fichero " + named(fingerprintsIni) + " del archivo " + win1252::ToUtf8(shown) +
                   " no pudo leerse una vez descomprimido en la carpeta del sistema.");
   if (!fingerprintsIni.empty())
-    return refuse("El fichero " + named(ospath::FromNative(fs::path(installedIni).filename().string())) +
+    return refuse("El fichero " +
+                  named(ospath::FromNative(fs::path(settings->native()).filename().string())) +
                   " de la carpeta del sistema no pudo leerse, y sin él no se conservarían las huellas de los "
                   "programas verificados de esta instalación.");
   if (placing.outcome == PlaceResult::Outcome::Busy) return refuse(kAnotherRestore);

@@ -21,6 +21,7 @@
 #include "core/files/adds_filedb.h"
 #include "core/files/os_path.h"
 #include "core/files/os_read_ahead.h"
+#include "core/files/path_chain.h"
 #include "test_support/child_run.h"
 #include "test_support/file_bytes.h"
 #include "test_support/temp_dir.h"
@@ -369,6 +370,103 @@ TEST_F(FilePlaceTest, EveryPathToOneFileNamesOnePlaceAndALookThatFailsTellsNothi
         osfile::FilePlace p;
         const bool told = osfile::PlaceOfSave(Path("cerrada/Quorvin.ini"), p);
         return told ? std::string("told") : std::to_string(errno);
+      },
+      {.asOtherUser = true});
+  ASSERT_TRUE(out.has_value());
+  EXPECT_EQ(*out, std::to_string(EACCES));
+}
+
+// A path's chain names every place whose entry a rename changes what the
+// path reads: each link on its way, relative or absolute, through a linked
+// folder or out of the folder and back, the file it ends at (another name
+// of it too), and the folders it goes through; nothing else.
+TEST_F(FilePlaceTest, APathsChainNamesEveryLinkAndFolderOnItsWayAndNothingElse) {
+  using Role = osfile::PathChain::Role;
+  fs::create_directories(Path("dir"));
+  fs::create_directories(Path("otra"));
+  WriteBytes(Path("dir/Real.ini"), "r");
+  WriteBytes(Path("dir/Otro.ini"), "o");
+  fs::create_symlink("L1.ini", Path("dir/Quorvin.ini"));
+  fs::create_symlink("Enlace/L2.ini", Path("dir/L1.ini"));
+  fs::create_directory_symlink(".", Path("dir/Enlace"));
+  fs::create_symlink(fs::absolute(Path("otra/L3.ini")), Path("dir/L2.ini"));
+  fs::create_symlink("../dir/Real.ini", Path("otra/L3.ini"));
+  fs::create_hard_link(Path("dir/Real.ini"), Path("otra/Copia.ini"));
+  fs::create_symlink("B2.ini", Path("dir/B1.ini"));
+  fs::create_symlink("B1.ini", Path("dir/B2.ini"));
+  fs::create_symlink("Falta.ini", Path("dir/D.ini"));
+  fs::create_symlink("nada/x.ini", Path("dir/M.ini"));
+  fs::create_symlink("Real.ini/x.ini", Path("dir/F.ini"));
+  fs::create_symlink("tubo", Path("dir/T.ini"));
+  ASSERT_EQ(::mkfifo(Path("dir/tubo").c_str(), 0644), 0);
+  const struct {
+    std::string why, path;
+    bool ended, open;
+    std::vector<std::pair<std::string, Role>> asked;  // "folder/name" as PlaceOfEntry takes it
+  } cases[] = {
+      {"a chain of four links",
+       "dir/Quorvin.ini",
+       true,
+       false,
+       {{"dir/Quorvin.ini", Role::Reached},
+        {"dir/L1.ini", Role::Reached},
+        {"dir/Enlace", Role::Way},
+        {"dir/L2.ini", Role::Reached},
+        {"otra/L3.ini", Role::Reached},
+        {"dir/Real.ini", Role::Reached},
+        {"otra/Copia.ini", Role::Reached},
+        {"./dir", Role::Way},
+        {"dir/Otro.ini", Role::None},
+        {"dir/REAL.INI", Role::None}}},
+      {"a loop", "dir/B1.ini", false, false, {{"dir/B1.ini", Role::Reached}, {"dir/B2.ini", Role::Reached}}},
+      {"a link to a file not there yet",
+       "dir/D.ini",
+       true,
+       false,
+       {{"dir/D.ini", Role::Reached}, {"dir/Falta.ini", Role::Reached}, {"dir/FALTA.INI", Role::Reached}}},
+      {"a folder not there on its way",
+       "dir/M.ini",
+       false,
+       true,
+       {{"dir/M.ini", Role::Reached}, {"dir/nada", Role::None}}},
+      {"a file where a folder should be",
+       "dir/F.ini",
+       false,
+       false,
+       {{"dir/F.ini", Role::Reached}, {"dir/Real.ini", Role::None}}},
+      {"a FIFO at its end, never opened",
+       "dir/T.ini",
+       true,
+       false,
+       {{"dir/T.ini", Role::Reached}, {"dir/tubo", Role::Reached}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    osfile::PathChain chain;
+    ASSERT_TRUE(chain.Walk(Path(c.path)));
+    EXPECT_EQ(chain.ended(), c.ended);
+    EXPECT_EQ(chain.open(), c.open);
+    for (const auto& [entry, role] : c.asked) {
+      SCOPED_TRACE(entry);
+      const fs::path at = Path(entry);
+      osfile::FilePlace place;
+      ASSERT_TRUE(osfile::PlaceOfEntry(at.parent_path().string(), at.filename().string(), place));
+      EXPECT_EQ(chain.RoleOf(place), role);
+    }
+  }
+  // A folder on the way that may not be looked into tells nothing.
+  osfile::PathChain chain;
+  EXPECT_FALSE(chain.Walk(""));
+  if (::geteuid() != 0) return;
+  fs::permissions(dir_, fs::perms::owner_all | fs::perms::others_exec);
+  fs::create_directories(Path("cerrada"));
+  WriteBytes(Path("cerrada/Real.ini"), "r");
+  fs::permissions(Path("cerrada"), fs::perms::owner_all | fs::perms::others_read);
+  fs::create_symlink("../cerrada/Real.ini", Path("otra/Cerrado.ini"));
+  const std::optional<std::string> out = testing_support::RunInChild(
+      [&] {
+        osfile::PathChain walked;
+        return walked.Walk(Path("otra/Cerrado.ini")) ? std::string("told") : std::to_string(errno);
       },
       {.asOtherUser = true});
   ASSERT_TRUE(out.has_value());

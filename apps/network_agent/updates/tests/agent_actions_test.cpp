@@ -200,6 +200,21 @@ class AgentActionsTest : public UpdateTest {
                                                (trusted ? updates::Sha256OfFile(p) : std::string(64, 'a')) +
                                                "\r\n");
   }
+  // The boxes of an update by hand that placed the server's replacing
+  // program: it is not started, and the user is told why (this one's
+  // fingerprint is not the one kept, or none is kept).
+  void ExpectTheReplacerRefused(const ui::MessageScript& boxes, bool fingerprintKept) {
+    ::usleep(200000);
+    EXPECT_FALSE(fs::exists(Path("replaced")));
+    ASSERT_EQ(boxes.shown().size(), 3u);
+    EXPECT_EQ(boxes.shown()[0].text, kNotice);
+    EXPECT_EQ(boxes.shown()[1].text.rfind(W("No se ejecutará Vordane.exe: "), 0), 0u)
+        << boxes.shown()[1].text;
+    EXPECT_NE(boxes.shown()[1].text.find(fingerprintKept ? "no coincide" : "no tiene registrada"),
+              std::string::npos)
+        << boxes.shown()[1].text;
+    EXPECT_EQ(boxes.shown()[2].text, kDone);
+  }
   bool Replaced() {
     for (int i = 0; i < 200 && !fs::exists(Path("replaced")); ++i) ::usleep(10000);
     return fs::exists(Path("replaced"));
@@ -477,8 +492,9 @@ TEST_F(AgentActionsTest, ReplacingProgramStartsOnlyOutsideDevelopmentAndWhenTrus
 // own, then sends a replacing program whose fingerprint only its own copy
 // of the settings holds.  Whatever path reaches the file (a link to the
 // suite folder, a link to the file, the file that the settings' own link
-// leads to, another hard link, a name in capitals where there is none
-// yet), it keeps this installation's fingerprints alone, and the server's
+// leads to, a link in the middle of their chain, another hard link, a name
+// in capitals where there is none yet, a folder on the chain's way that
+// the update itself makes), it keeps this installation's fingerprints alone, and the server's
 // program is placed but not started.
 TEST_F(AgentActionsTest,
        SettingsNamedByAnyPathKeepThisInstallationsFingerprintsAndTheServersProgramNeverRuns) {
@@ -502,6 +518,16 @@ TEST_F(AgentActionsTest,
       {"the file its own link leads to", "Ajustes.ini", {{"Quorvin.ini", "Ajustes.ini"}}, "Ajustes.ini", ""},
       {"another hard link of it", "Copia.ini", {}, "Quorvin.ini", "Copia.ini"},
       {"through a link, where there is none yet", "Enlace\\QUORVIN.INI", {{"Enlace", "."}}, "", ""},
+      {"the middle link of a chain of two",
+       "L.ini",
+       {{"Quorvin.ini", "L.ini"}, {"L.ini", "Real.ini"}},
+       "Real.ini",
+       ""},
+      {"the end of a chain of three through a folder not there yet, which the update makes",
+       "Nueva\\Real.ini",
+       {{"Quorvin.ini", "L1.ini"}, {"L1.ini", "L2.ini"}, {"L2.ini", "Nueva/Real.ini"}},
+       "",
+       ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
@@ -533,15 +559,7 @@ TEST_F(AgentActionsTest,
     if (!c.settings.empty()) {
       EXPECT_EQ(Ini("PCs", "PC1"), c.hardLink.empty() ? "cliente" : "servidor");
     }
-    ::usleep(200000);
-    EXPECT_FALSE(fs::exists(Path("replaced")));
-    ASSERT_EQ(boxes.shown().size(), 3u);
-    EXPECT_EQ(boxes.shown()[1].text.rfind(W("No se ejecutará Vordane.exe: "), 0), 0u)
-        << boxes.shown()[1].text;
-    EXPECT_NE(boxes.shown()[1].text.find(c.settings.empty() ? "no tiene registrada" : "no coincide"),
-              std::string::npos)
-        << boxes.shown()[1].text;
-    EXPECT_EQ(boxes.shown()[2].text, kDone);
+    ExpectTheReplacerRefused(boxes, !c.settings.empty());
   }
 }
 
@@ -1191,44 +1209,141 @@ TEST_F(ZipToolExtractTest, ANameStoredByADosToolIsReadInItsCodePageWhateverTheLo
   EXPECT_FALSE(fs::exists(Path("suite/A?.ini")));
 }
 
-// The restored Quorvin.ini keeps this installation's fingerprints,
-// whatever name of the archive lands on it: its own, in any letter case,
-// or the file that the installation's Quorvin.ini is a link to.
+// What the suite's Quorvin.ini reads after a restore keeps this
+// installation's fingerprints, whatever name of the archive lands on it:
+// its own, in any letter case, the file that its link leads to, or any
+// link of a chain of them (relative or absolute, through a linked folder,
+// out of the folder and back, to a file not there yet, a name of
+// Windows-1252 bytes), or another name of that file.  The update that
+// follows, against the server, places the server's replacing program and
+// never starts it: only the archive's fingerprints would vouch for it.
 TEST_F(AgentActionsTest, RestoredSettingsKeepThisInstallationsFingerprints) {
-  const std::string kept = "Vordane.exe=" + std::string(64, 'a');
-  const std::string mine = "[PCs]\r\nPC1=servidor\r\n[Programas verificados]\r\n" + kept + "\r\n";
-  const std::string restored = "[PCs]\r\nPC1=cliente\r\n[Programas verificados]\r\n" + kept + "\r\n";
+  const std::string program = "#!/bin/sh\ntouch '" + Path("replaced") + "'\n";
+  WriteBytes(Path("vordane-del-servidor"), program);
+  const std::string theirs = updates::Sha256OfFile(Path("vordane-del-servidor"));
+  const std::string ours(64, 'a');
+  const std::string mine = "[PCs]\r\nPC1=servidor\r\n[Programas verificados]\r\nVordane.exe=" + ours + "\r\n";
+  const std::string archived =
+      "[Programas verificados]\r\nVordane.exe=" + theirs + "\r\n[PCs]\r\nPC1=cliente\r\n";
+  const std::string restored =
+      "[PCs]\r\nPC1=cliente\r\n[Programas verificados]\r\nVordane.exe=" + ours + "\r\n";
+  const std::string none = "[PCs]\r\nPC1=cliente\r\n";
+  // "{suite}" and "{otra}" in a link stand for those folders' absolute paths.
+  const std::string suiteAt = fs::absolute(suite_).string(), otraAt = fs::absolute(Path("otra")).string();
   const struct {
-    std::string why, member;
-    std::string settings;  // where this installation's settings lie
-    std::string link;      // what Quorvin.ini leads to ("": it is the file)
+    std::string why;
+    std::vector<std::string> members;
+    std::string settings;  // where this installation's settings lie, below the suite folder ("": none)
+    std::vector<std::pair<std::string, std::string>> links;  // below the suite folder -> what each holds
+    std::string pc1;                                         // what Quorvin.ini then reads of the role
+    std::string hardLink = "";                               // another name of the settings' file
   } cases[] = {
-      {"its own name", "Quorvin.ini", "Quorvin.ini", ""},
-      {"in capitals", "QUORVIN.INI", "Quorvin.ini", ""},
-      {"the file its link leads to", "Ajustes.ini", "Ajustes.ini", "Ajustes.ini"},
-      {"its own name, a link to a file elsewhere", "Quorvin.ini", "otra/real.ini", "../otra/real.ini"},
+      {"its own name", {"Quorvin.ini"}, "Quorvin.ini", {}, "cliente"},
+      {"in capitals", {"QUORVIN.INI"}, "Quorvin.ini", {}, "cliente"},
+      {"the file its link leads to",
+       {"Ajustes.ini"},
+       "Ajustes.ini",
+       {{"Quorvin.ini", "Ajustes.ini"}},
+       "cliente"},
+      {"its own name, a link to a file elsewhere",
+       {"Quorvin.ini"},
+       "../otra/real.ini",
+       {{"Quorvin.ini", "../otra/real.ini"}},
+       "cliente"},
+      {"the middle of a chain of two links",
+       {"L.ini"},
+       "Real.ini",
+       {{"Quorvin.ini", "L.ini"}, {"L.ini", "Real.ini"}},
+       "cliente"},
+      {"the second of a chain of three links",
+       {"L2.ini"},
+       "Real.ini",
+       {{"Quorvin.ini", "L1.ini"}, {"L1.ini", "L2.ini"}, {"L2.ini", "Real.ini"}},
+       "cliente"},
+      {"the first of a chain of three links",
+       {"L1.ini"},
+       "Real.ini",
+       {{"Quorvin.ini", "L1.ini"}, {"L1.ini", "L2.ini"}, {"L2.ini", "Real.ini"}},
+       "cliente"},
+      {"a link reached through a linked folder",
+       {"L.ini"},
+       "Real.ini",
+       {{"Enlace", "."}, {"Quorvin.ini", "Enlace/L.ini"}, {"L.ini", "Enlace/Real.ini"}},
+       "cliente"},
+      {"absolute links, out of the folder and back",
+       {"M.ini"},
+       "Real.ini",
+       {{"Quorvin.ini", "{otra}/L.ini"}, {"../otra/L.ini", "{suite}/M.ini"}, {"M.ini", "Real.ini"}},
+       "cliente"},
+      {"a chain that leads to a file not there yet",
+       {"Falta.ini"},
+       "",
+       {{"Quorvin.ini", "L.ini"}, {"L.ini", "Falta.ini"}},
+       "cliente"},
+      {"the link to a file not there yet",
+       {"L.ini"},
+       "",
+       {{"Quorvin.ini", "L.ini"}, {"L.ini", "Falta.ini"}},
+       "cliente"},
+      {"a link named in Windows-1252 bytes, restored under its UTF-8 spelling",
+       {"Baño.ini"},
+       "Real.ini",
+       {{"Quorvin.ini", "Ba\xF1o.ini"}, {"Ba\xF1o.ini", "Real.ini"}},
+       "cliente"},
+      {"both the link and the file it leads to",
+       {"L.ini", "Real.ini"},
+       "Real.ini",
+       {{"Quorvin.ini", "L.ini"}, {"L.ini", "Real.ini"}},
+       "cliente"},
+      {"another hard link of the file", {"Copia.ini"}, "Quorvin.ini", {}, "servidor", "Copia.ini"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
     fs::remove_all(suite_);
     fs::remove_all(Path("otra"));
+    fs::remove(Path("replaced"));
     fs::create_directories(suite_ + "/Instalables");
     fs::create_directories(Path("otra"));
-    const std::string settings =
-        c.settings.rfind("otra/", 0) == 0 ? Path(c.settings) : SuiteNative(c.settings);
-    WriteBytes(settings, mine);
-    if (!c.link.empty()) fs::create_symlink(c.link, SuiteNative("Quorvin.ini"));
-    MakeZip(Path("ajeno.zip"), {{c.member, "[Programas verificados]\r\nVordane.exe=" + std::string(64, 'b') +
-                                               "\r\n[PCs]\r\nPC1=cliente\r\n"}});
+    if (!c.settings.empty()) WriteBytes(SuiteNative(c.settings), mine);
+    for (auto [name, to] : c.links) {
+      for (const auto& [mark, at] : {std::pair{"{suite}", suiteAt}, std::pair{"{otra}", otraAt}})
+        if (const size_t i = to.find(mark); i != std::string::npos)
+          to.replace(i, std::string(mark).size(), at);
+      fs::create_symlink(to, SuiteNative(name));
+    }
+    if (!c.hardLink.empty()) fs::create_hard_link(SuiteNative(c.settings), SuiteNative(c.hardLink));
+    std::vector<ZipMember> members;
+    for (const auto& m : c.members) members.push_back({m, archived});
+    fs::remove(Path("ajeno.zip"));
+    MakeZip(Path("ajeno.zip"), members);
     setup_.config = ServedFile{Path("ajeno.zip"), "ok"};
+    setup_.lists["Ostrevo"] = "Vordane.exe\r\n";
+    setup_.files = {{"Vordane.exe", Offer("v", program)}};
     Serve();
-    ui::MessageScript boxes;
-    Run("Recuperar configuración por Internet");
-    EXPECT_TRUE(boxes.shown().empty()) << boxes.shown()[0].text;
-    EXPECT_EQ(Ini(updates::kTrustedSection, "Vordane.exe"), std::string(64, 'a'));
-    EXPECT_EQ(Ini("PCs", "PC1"), "cliente");
-    const std::string placed = c.link.rfind("../", 0) == 0 ? SuiteNative("Quorvin.ini") : settings;
-    EXPECT_EQ(ReadBytes(placed), restored);
+    {
+      ui::MessageScript boxes;
+      Run("Recuperar configuración por Internet");
+      EXPECT_TRUE(boxes.shown().empty()) << boxes.shown()[0].text;
+    }
+    EXPECT_EQ(Label(), "Instalacion finalizada!.");
+    EXPECT_EQ(Ini(updates::kTrustedSection, "Vordane.exe"), c.settings.empty() ? "-" : ours);
+    EXPECT_EQ(Ini("PCs", "PC1"), c.pc1);
+    // Every restored file holds this installation's fingerprints alone,
+    // and so does every file the folder's links lead to.
+    for (const auto& m : c.members)
+      EXPECT_EQ(ReadBytes(ospath::NativeNameIn(suite_, m)), c.settings.empty() ? none : restored) << m;
+    for (const std::string& folder : {suite_, Path("otra")})
+      for (const auto& e : fs::directory_iterator(folder))
+        if (e.is_regular_file()) {
+          EXPECT_EQ(ReadBytes(e.path().string()).find("Vordane.exe=" + theirs), std::string::npos)
+              << e.path();
+        }
+
+    ui::MessageScript boxes({ui::MsgResult::Ok, ui::MsgResult::Ok, ui::MsgResult::Ok});
+    Run("Actualizar sistema por Internet");
+    EXPECT_EQ(ReadBytes(SuiteNative("Vordane.exe")), program);
+    ExpectTheReplacerRefused(boxes, !c.settings.empty());
+    EXPECT_EQ(Ini(updates::kTrustedSection, "Vordane.exe"), c.settings.empty() ? "-" : ours);
   }
 }
 

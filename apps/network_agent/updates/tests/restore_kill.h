@@ -315,6 +315,21 @@ inline Restore MakeRestore(const std::string& suite, const std::string& work, in
   return r;
 }
 
+// The same restore over a folder whose Quorvin.ini is a chain of three
+// links (Quorvin.ini -> L1.ini -> L2.ini -> Real.ini), of which the archive
+// brings the middle one with other fingerprints: what Quorvin.ini then
+// reads keeps this installation's.
+inline Restore MakeChainRestore(const std::string& suite, const std::string& work, int count) {
+  fs::create_directories(suite);
+  WriteBytes(suite + "/Real.ini", kOurIni);
+  fs::create_symlink("L1.ini", suite + "/Quorvin.ini");
+  fs::create_symlink("L2.ini", suite + "/L1.ini");
+  fs::create_symlink("Real.ini", suite + "/L2.ini");
+  Restore r = MakeSuiteAndArchive(suite, work, count, {{"L2.ini", {"", kTheirIni}}});
+  r.after["L2.ini"] = "file:" + kRestoredIni;
+  return r;
+}
+
 // The whole condition, as a text ("" when it holds), after a start found
 // `found`: what it says must be what the folder is.
 inline std::string Broken(const std::string& suite, const Restore& r,
@@ -331,9 +346,9 @@ inline std::string Broken(const std::string& suite, const Restore& r,
     }
     broken += "neither old nor new (" + std::to_string(fresh) + " new, " + std::to_string(old) + " old); ";
   }
-  if (const auto ini = now.find("Quorvin.ini"); ini == now.end() ||
-                                                ini->second.find(kOurs) == std::string::npos ||
-                                                ini->second.find(kTheirs) != std::string::npos)
+  // What Quorvin.ini reads, through whatever links it is.
+  if (const std::string ini = ReadBytes(suite + "/Quorvin.ini");
+      ini.find(kOurs) == std::string::npos || ini.find(kTheirs) != std::string::npos)
     broken += "Quorvin.ini without this installation's fingerprints; ";
   if (!AsideFolders(suite).empty()) broken += "left aside: " + AsideFolders(suite).front() + "; ";
   if (updates::RestoreRunsIn(suite)) broken += "mark held; ";

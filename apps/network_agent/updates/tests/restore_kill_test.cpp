@@ -3,8 +3,9 @@
 // recovery killed the same way, then later starts; the suite folder copied
 // away and back, or its file system attached again under another device
 // number, between the kill and the start.  Every run ends with the folder
-// wholly old or wholly new byte for byte, Quorvin.ini with this
-// installation's fingerprints, nothing left aside, the folder's mark free,
+// wholly old or wholly new byte for byte, what Quorvin.ini reads (itself,
+// or through a chain of links whose middle one the archive brings) with
+// this installation's fingerprints, nothing left aside, the folder's mark free,
 // and what the start says true to what it finds.
 #include "apps/network_agent/updates/tests/restore_kill.h"
 
@@ -49,11 +50,25 @@ class RestoreKillTest : public TempDirTest {
   }
 };
 
+// The restores the kills are tried on: Quorvin.ini itself restored, and
+// the middle link of the chain that Quorvin.ini is.
+struct Made {
+  const char* why;
+  restore_kill::Restore (*make)(const std::string& suite, const std::string& work, int count);
+  int count;
+};
+constexpr Made kQuorvinIni = {"Quorvin.ini", restore_kill::MakeRestore, 0};
+constexpr Made kChainMiddle = {"the middle link of Quorvin.ini's chain", restore_kill::MakeChainRestore, 0};
+
 TEST_F(RestoreKillTest, EveryStepOfThePlacingKilledThenTheStart) {
-  for (const int count : {5, 1000}) {
-    SCOPED_TRACE(count);
-    const std::string suite = Path("suite" + std::to_string(count));
-    const restore_kill::Restore r = MakeRestore(suite, Path("work" + std::to_string(count)), count);
+  int n = 0;
+  for (const Made& m :
+       {Made{kQuorvinIni.why, kQuorvinIni.make, 5}, Made{kQuorvinIni.why, kQuorvinIni.make, 1000},
+        Made{kChainMiddle.why, kChainMiddle.make, 5}}) {
+    const int count = m.count;
+    SCOPED_TRACE(std::string(m.why) + ", " + std::to_string(count));
+    const std::string suite = Path("suite" + std::to_string(++n));
+    const restore_kill::Restore r = m.make(suite, Path("work" + std::to_string(n)), count);
     const size_t last = r.files - 1, half = r.files / 2;
     const struct {
       const char* why;
@@ -84,10 +99,19 @@ TEST_F(RestoreKillTest, EveryStepOfThePlacingKilledThenTheStart) {
 
 TEST_F(RestoreKillTest, TheRestoreKilledAtRandomThenTheStart) {
   std::mt19937 random(20261217);
-  for (const auto& [count, kills] : {std::pair{5, 60}, std::pair{300, 25}, std::pair{1000, 8}}) {
-    SCOPED_TRACE(count);
-    const std::string suite = Path("suite" + std::to_string(count));
-    const restore_kill::Restore r = MakeRestore(suite, Path("work" + std::to_string(count)), count);
+  int n = 0;
+  const struct {
+    Made made;
+    int kills;
+  } runs[] = {{{kQuorvinIni.why, kQuorvinIni.make, 5}, 60},
+              {{kQuorvinIni.why, kQuorvinIni.make, 300}, 25},
+              {{kQuorvinIni.why, kQuorvinIni.make, 1000}, 8},
+              {{kChainMiddle.why, kChainMiddle.make, 5}, 40}};
+  for (const auto& [m, kills] : runs) {
+    const int count = m.count;
+    SCOPED_TRACE(std::string(m.why) + ", " + std::to_string(count));
+    const std::string suite = Path("suite" + std::to_string(++n));
+    const restore_kill::Restore r = m.make(suite, Path("work" + std::to_string(n)), count);
     const auto run = [&] { return restore_kill::RunRestore(r.archive, suite); };
     // The kills fall within the quickest of a few whole runs, so that a
     // measured run slowed by a busy machine does not put most of them
@@ -144,33 +168,38 @@ restore_kill::Restore Wanted(const restore_kill::Restore& r, const CutShort& cut
 }
 
 TEST_F(RestoreKillTest, EveryStepOfTheStartsRecoveryKilledThenASecondAndAThirdStart) {
-  const std::string suite = Path("suite");
-  const restore_kill::Restore r = MakeRestore(suite, Path("work"), 1000);
-  const size_t last = r.files - 1, half = r.files / 2;
-  for (const CutShort& cut : kCuts) {
-    SCOPED_TRACE(cut.why);
-    const restore_kill::Restore wanted = Wanted(r, cut);
-    std::vector<Point> points = {{PlaceStep::ReadingJournal}, {PlaceStep::Cleaning}};
-    if (cut.lose || cut.edit) {
-      for (const size_t i : {last, half, half - 1, size_t{1}, size_t{0}})
-        points.push_back({PlaceStep::PuttingBack, i});
-      points.push_back({PlaceStep::Undoing});
-    } else {
-      for (const size_t i : {size_t{0}, half - 1, half, half + 1, last})
-        points.push_back({PlaceStep::Moving, i});
-      points.push_back({PlaceStep::AllPlaced});
-    }
-    for (const Point& p : points) {
-      SCOPED_TRACE(static_cast<int>(p.step) * 100000 + static_cast<int>(p.index));
-      Reset(suite, r);
-      CutHalfWay(r, suite, cut);
-      {
-        restore_kill::StoppedChild start([&] { return Recover(suite); }, p);
-        ASSERT_TRUE(start.stopped());
-        ASSERT_TRUE(start.Kill());
+  int n = 0;
+  for (const Made& m :
+       {Made{kQuorvinIni.why, kQuorvinIni.make, 1000}, Made{kChainMiddle.why, kChainMiddle.make, 50}}) {
+    SCOPED_TRACE(m.why);
+    const std::string suite = Path("suite" + std::to_string(++n));
+    const restore_kill::Restore r = m.make(suite, Path("work" + std::to_string(n)), m.count);
+    const size_t last = r.files - 1, half = r.files / 2;
+    for (const CutShort& cut : kCuts) {
+      SCOPED_TRACE(cut.why);
+      const restore_kill::Restore wanted = Wanted(r, cut);
+      std::vector<Point> points = {{PlaceStep::ReadingJournal}, {PlaceStep::Cleaning}};
+      if (cut.lose || cut.edit) {
+        for (const size_t i : {last, half, half - 1, size_t{1}, size_t{0}})
+          points.push_back({PlaceStep::PuttingBack, i});
+        points.push_back({PlaceStep::Undoing});
+      } else {
+        for (const size_t i : {size_t{0}, half - 1, half, half + 1, last})
+          points.push_back({PlaceStep::Moving, i});
+        points.push_back({PlaceStep::AllPlaced});
       }
-      EXPECT_EQ(StartTwice(suite, wanted), "");
-      EXPECT_EQ(Contents(suite), cut.lose || cut.edit ? wanted.before : wanted.after);
+      for (const Point& p : points) {
+        SCOPED_TRACE(static_cast<int>(p.step) * 100000 + static_cast<int>(p.index));
+        Reset(suite, r);
+        CutHalfWay(r, suite, cut);
+        {
+          restore_kill::StoppedChild start([&] { return Recover(suite); }, p);
+          ASSERT_TRUE(start.stopped());
+          ASSERT_TRUE(start.Kill());
+        }
+        EXPECT_EQ(StartTwice(suite, wanted), "");
+        EXPECT_EQ(Contents(suite), cut.lose || cut.edit ? wanted.before : wanted.after);
+      }
     }
   }
 }

@@ -3,8 +3,11 @@
 // suite folder, opening the archive, reading this installation's
 // Quorvin.ini), on a disk that fills up, under a file size limit (its
 // signal ignored, as the programs leave it), in a folder or with an
-// archive the user may not use; the folder stays as it was and nothing is
-// left aside.
+// archive the user may not use, and where a file of the archive would
+// leave this installation's Quorvin.ini without a way to its file or its
+// settings cannot be read (a loop of links, a FIFO, a folder on their way
+// closed to the user); the folder stays as it was and nothing is left
+// aside.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -39,7 +42,8 @@ std::string ManyFingerprints() {
 }
 
 // The suite folder and an archive of its settings, in `work`.
-std::string MakeSuite(const std::string& suite, const std::string& work, const std::string& extra = "") {
+std::string MakeSuite(const std::string& suite, const std::string& work, const std::string& extra = "",
+                      const std::string& extraName = "Grande.ini") {
   fs::create_directories(suite);
   WriteBytes(suite + "/Quorvin.ini", ManyFingerprints());
   WriteBytes(suite + "/Travesol.ini", "[T]\r\nv=1\r\n");
@@ -47,7 +51,7 @@ std::string MakeSuite(const std::string& suite, const std::string& work, const s
   fs::create_directories(fresh);
   WriteBytes(fresh + "/Quorvin.ini", "[PCs]\r\nPC1=servidor\r\n");
   WriteBytes(fresh + "/Travesol.ini", "[T]\r\nv=2\r\n");
-  if (!extra.empty()) WriteBytes(fresh + "/Grande.ini", extra);
+  if (!extra.empty()) WriteBytes(fresh + "/" + extraName, extra);
   const std::string archive = work + "/respaldo.zip";
   updates::ZipTool::Add(ospath::SuiteForm(archive), ospath::SuiteForm(fresh), {"*.ini", "*.dbs"});
   ::chmod(archive.c_str(), 0644);
@@ -91,6 +95,10 @@ TEST_F(RestoreMessagesTest, TheMessageNamesWhatFailed) {
   const std::string fingerprints =
       "Las huellas de los programas verificados de esta instalación no pudieron escribirse en el fichero "
       "Quorvin.ini restaurado, en la carpeta del sistema";
+  const std::string unreadableSettings =
+      "El fichero Quorvin.ini de la carpeta del sistema no pudo leerse, y sin él no se conservarían las "
+      "huellas de los programas verificados de esta instalación." +
+      nothing;
   // Each case runs in a child of its own: "skip: " and why, or what the
   // restore said.
   const struct {
@@ -98,6 +106,9 @@ TEST_F(RestoreMessagesTest, TheMessageNamesWhatFailed) {
     std::function<std::string(const std::string& suite, const std::string& work)> run;
     bool otherUser;  // as another user, where the test runs as root
     std::string said;
+    // For another user's case: what the test's user makes of the suite
+    // folder and the work folder, once they are the other user's.
+    std::function<void(const std::string& suite, const std::string& work)> setUp = {};
   } cases[] = {
       {"the disk fills up while the fingerprints are written",
        [](const std::string& suite, const std::string& work) -> std::string {
@@ -177,11 +188,71 @@ TEST_F(RestoreMessagesTest, TheMessageNamesWhatFailed) {
          ::mkfifo((suite + "/Quorvin.ini").c_str(), 0644);
          return Attempt(archive, suite);
        },
+       false, unreadableSettings},
+      {"a link to a folder on the way to this installation's Quorvin.ini",
+       [](const std::string& suite, const std::string& work) {
+         const std::string archive = MakeSuite(suite, work, "[A]\r\n", "Ajustes.ini");
+         fs::create_directories(work + "/ajustes");
+         fs::rename(suite + "/Quorvin.ini", work + "/ajustes/Quorvin.ini");
+         fs::create_directory_symlink(work + "/ajustes", suite + "/Ajustes.ini");
+         fs::create_symlink("Ajustes.ini/Quorvin.ini", suite + "/Quorvin.ini");
+         return Attempt(archive, suite);
+       },
        false,
-       "El fichero Quorvin.ini de la carpeta del sistema no pudo leerse, y sin él no se conservarían las "
-       "huellas "
-       "de los programas verificados de esta instalación." +
+       "El fichero Ajustes.ini del archivo respaldo.zip no puede restaurarse: en la carpeta del sistema, "
+       "Ajustes.ini es una carpeta, o un enlace a una, por la que se llega al Quorvin.ini de esta "
+       "instalación, y un fichero en su lugar dejaría a Quorvin sin sus ajustes." +
            nothing},
+      {"this installation's Quorvin.ini a loop of links",
+       [](const std::string& suite, const std::string& work) {
+         const std::string archive = MakeSuite(suite, work);
+         fs::remove(suite + "/Quorvin.ini");
+         fs::create_symlink("A.ini", suite + "/Quorvin.ini");
+         fs::create_symlink("B.ini", suite + "/A.ini");
+         fs::create_symlink("A.ini", suite + "/B.ini");
+         return Attempt(archive, suite);
+       },
+       false, unreadableSettings},
+      {"a FIFO at the end of a chain of two links, the archive bringing the middle one",
+       [](const std::string& suite, const std::string& work) {
+         const std::string archive = MakeSuite(suite, work, "[L]\r\n", "L.ini");
+         fs::remove(suite + "/Quorvin.ini");
+         fs::create_symlink("L.ini", suite + "/Quorvin.ini");
+         fs::create_symlink("tubo", suite + "/L.ini");
+         ::mkfifo((suite + "/tubo").c_str(), 0644);
+         return Attempt(archive, suite);
+       },
+       false, unreadableSettings},
+      {"a folder on the way to this installation's Quorvin.ini that may not be looked into",
+       [](const std::string& suite, const std::string&) {
+         return Attempt((fs::path(suite).parent_path() / "respaldo.zip").string(), suite);
+       },
+       true, unreadableSettings,
+       [](const std::string& suite, const std::string& work) {
+         fs::create_directories(work + "/cerrada");
+         fs::rename(suite + "/Quorvin.ini", work + "/cerrada/Quorvin.ini");
+         fs::create_symlink("../trabajo/cerrada/Quorvin.ini", suite + "/Quorvin.ini");
+         // Root's own where the restore runs as another user; closed to
+         // its own user otherwise.
+         ::chmod((work + "/cerrada").c_str(), ::geteuid() == 0 ? 0700 : 0);
+       }},
+      {"this installation's settings at the end of a chain of links, another user's file it may not read",
+       [](const std::string& suite, const std::string&) {
+         return Attempt((fs::path(suite).parent_path() / "respaldo.zip").string(), suite);
+       },
+       true, unreadableSettings,
+       [](const std::string& suite, const std::string&) {
+         fs::rename(suite + "/Quorvin.ini", suite + "/Real.ini");
+         fs::create_symlink("L.ini", suite + "/Quorvin.ini");
+         fs::create_symlink("Real.ini", suite + "/L.ini");
+         // Root's own where the restore runs as another user.
+         if (::geteuid() == 0) {
+           ASSERT_EQ(::chown((suite + "/Real.ini").c_str(), 0, 0), 0);
+           ::chmod((suite + "/Real.ini").c_str(), 0600);
+         } else {
+           ::chmod((suite + "/Real.ini").c_str(), 0);
+         }
+       }},
   };
   int n = 0;
   for (const auto& c : cases) {
@@ -203,7 +274,9 @@ TEST_F(RestoreMessagesTest, TheMessageNamesWhatFailed) {
           ASSERT_EQ(::chown(e.path().c_str(), testing_support::kOtherUser, testing_support::kOtherGroup), 0);
         ASSERT_EQ(::chown(suite.c_str(), testing_support::kOtherUser, testing_support::kOtherGroup), 0);
       }
-      if (c.said.rfind("No pudo abrirse", 0) == 0) {
+      if (c.setUp) {
+        c.setUp(suite, work);
+      } else if (c.said.rfind("No pudo abrirse", 0) == 0) {
         // Root's own, or with no rights at all.
         ::chmod(archive.c_str(), asOther ? 0600 : 0);
       } else if (c.said.rfind("No pudo leerse", 0) == 0) {

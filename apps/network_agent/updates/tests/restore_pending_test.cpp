@@ -358,3 +358,36 @@ TEST_F(RestorePendingTest, ASecondRestoreKilledWhileItSettlesThePendingOneOrPlac
 }
 
 }  // namespace
+
+namespace {
+
+// A restore left to be put back, whose first file had taken the place of
+// the first link of Quorvin.ini's chain: the second restore puts that link
+// back before it knows the chain, so its file on the chain that link leads
+// to again keeps this installation's fingerprints.
+TEST_F(RestorePendingTest, QuorvinInisChainIsKnownAsTheSettlingLeftIt) {
+  using restore_kill::kRestoredIni;
+  using restore_kill::kTheirIni;
+  const std::string suite = Path("suite");
+  fs::create_directories(suite);
+  WriteBytes(suite + "/Real.ini", restore_kill::kOurIni);
+  fs::create_symlink("L1.ini", suite + "/Quorvin.ini");
+  fs::create_symlink("L2.ini", suite + "/L1.ini");
+  fs::create_symlink("Real.ini", suite + "/L2.ini");
+  const restore_kill::Restore first = restore_kill::MakeArchive(
+      suite, Path("work"), "primero.zip",
+      {{"L1.ini", {"", kTheirIni}}, {"M0.ini", {"a", "b"}}, {"M1.ini", {"a", "b"}}, {"M2.ini", {"a", "b"}}});
+  // L1.ini and M0.ini placed, M1.ini refused: killed before putting back.
+  ASSERT_TRUE(restore_kill::RestoreKilledAt(first, suite, {PlaceStep::Undoing}, Point{PlaceStep::Moving, 2}));
+  ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(suite + "/L1.ini")));
+  const restore_kill::Restore second =
+      restore_kill::MakeArchive(suite, Path("work"), "segundo.zip", {{"L2.ini", {"", kTheirIni}}});
+  EXPECT_EQ(RestoreMessage(second.archive, suite), "");
+  EXPECT_EQ(fs::read_symlink(suite + "/L1.ini"), "L2.ini");
+  EXPECT_EQ(ReadBytes(suite + "/L2.ini"), kRestoredIni);
+  EXPECT_EQ(ReadBytes(suite + "/Quorvin.ini"), kRestoredIni);
+  EXPECT_EQ(ReadBytes(suite + "/M0.ini"), "a");
+  EXPECT_TRUE(AsideFolders(suite).empty());
+}
+
+}  // namespace

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -159,7 +160,9 @@ class UpdateKillTest : public UpdateTest {
     else
       EXPECT_TRUE(isNew || isOld) << (now ? now->bytes : "(none)");
 
-    const bool ownLines = c.before.count("Quorvin.ini") > 0;
+    // This installation's settings, wherever its Quorvin.ini leads.
+    const bool ownLines = std::any_of(c.before.begin(), c.before.end(),
+                                      [](const auto& f) { return f.second.bytes == kOwnIni; });
     EXPECT_EQ(updates::ReadQuorvinIni(ctx_.SuiteFolder, updates::kTrustedSection, "Vordane.exe"),
               ownLines ? kMine : "");
     EXPECT_EQ(updates::ReadQuorvinIni(ctx_.SuiteFolder, updates::kTrustedSection, "Otro.exe"), "");

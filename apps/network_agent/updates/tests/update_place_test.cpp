@@ -1,5 +1,6 @@
 // Where an update places a file, besides its cuts: Quorvin.ini behind a
-// link, unreadable, named through "." or in a folder; which names are
+// link, unreadable, named through "." or in a folder, a loop of links, a
+// folder on their way closed to the user; which names are
 // programs; what is no regular file; another user's program.
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -8,6 +9,7 @@
 #include <unistd.h>
 
 #include "apps/network_agent/updates/tests/update_kill.h"
+#include "core/base/win1252.h"
 #include "test_support/child_run.h"
 
 namespace {
@@ -66,6 +68,75 @@ TEST_F(UpdateKillTest, SettingsFileNeighbours) {
     EXPECT_TRUE(client_.UpdateIfIsPossible("E", "PC1", "Ostrevo", "Cias\\Quorvin.ini", false));
     EXPECT_EQ(ReadBytes(SuiteNative("Cias/Quorvin.ini")), kServedIni);
     EXPECT_EQ(ReadBytes(SuiteNative("Quorvin.ini")), kOwnIni);
+    fs::remove(SuiteNative("Quorvin.ini"));
+    fs::remove_all(SuiteNative("Cias"));
+  }
+  // A download whose target leads to what Quorvin.ini reads is not placed:
+  // the server's bytes would vouch for its programs.
+  {
+    SCOPED_TRACE("a download onto Quorvin.ini's file");
+    WriteBytes(SuiteNative("Real.ini"), kOwnIni);
+    fs::create_symlink("Real.ini", SuiteNative("Quorvin.ini"));
+    fs::create_symlink("../Quorvin.ini", SuiteNative("Instalables/pkzip25.exe"));
+    WriteBytes(Path("descarga"), kServedIni);
+    client_.FileTransfer_FileReadComplete(
+        "pkzip25.exe", 1, AsyncProperty{Path("descarga"), static_cast<long long>(kServedIni.size()), 0, ""},
+        SuiteText("Instalables\\pkzip25.exe"));
+    EXPECT_FALSE(client_.FileTransfer_Success);
+    EXPECT_EQ(ReadBytes(SuiteNative("Real.ini")), kOwnIni);
+    for (const char* name : {"Quorvin.ini", "Real.ini", "Instalables/pkzip25.exe"})
+      fs::remove(SuiteNative(name));
+  }
+  // Quorvin.ini a loop of links: a file of the loop is never written
+  // through it, and a file off the loop changes nothing Quorvin.ini reads.
+  {
+    SCOPED_TRACE("a loop of links");
+    fs::create_symlink("A.ini", SuiteNative("Quorvin.ini"));
+    fs::create_symlink("B.ini", SuiteNative("A.ini"));
+    fs::create_symlink("A.ini", SuiteNative("B.ini"));
+    setup_.files["B.ini"] = Offer("b", kServedIni);
+    setup_.files["Otro.ini"] = Offer("o", kServedIni);
+    Serve();
+    EXPECT_FALSE(client_.UpdateIfIsPossible("E", "PC1", "Ostrevo", "B.ini", false));
+    EXPECT_TRUE(fs::is_symlink(SuiteNative("B.ini")));
+    EXPECT_TRUE(client_.UpdateIfIsPossible("E", "PC1", "Ostrevo", "Otro.ini", false))
+        << client_.LastFailure();
+    EXPECT_EQ(ReadBytes(SuiteNative("Otro.ini")), kServedIni);
+    for (const char* name : {"Quorvin.ini", "A.ini", "B.ini", "Otro.ini"}) fs::remove(SuiteNative(name));
+  }
+  // A folder on the way of Quorvin.ini's links that the user may not look
+  // into: whether a file is what it reads cannot be told, and nothing is
+  // written (as another user where the test runs as root).
+  {
+    SCOPED_TRACE("a folder on its way closed to the user");
+    const bool root = ::geteuid() == 0;
+    fs::create_directories(Path("cerrada"));
+    WriteBytes(Path("cerrada/Quorvin.ini"), kOwnIni);
+    ::chmod(Path("cerrada").c_str(), root ? 0700 : 0);
+    fs::create_symlink("../cerrada/Quorvin.ini", SuiteNative("Quorvin.ini"));
+    WriteBytes(SuiteNative("Travesol.ini"), "[viejo]\r\n");
+    if (root) {
+      fs::permissions(dir_, fs::perms::owner_all | fs::perms::others_exec);
+      for (const std::string& p : {suite_, SuiteNative("Instalables"), SuiteNative("Travesol.ini")})
+        ASSERT_EQ(::chown(p.c_str(), testing_support::kOtherUser, testing_support::kOtherGroup), 0);
+    }
+    setup_.files["Travesol.ini"] = Offer("t", "[nuevo]\r\n");
+    Serve();
+    const std::optional<std::string> out = testing_support::RunInChild(
+        [&] {
+          pump::SetEventPump({});
+          return client_.UpdateIfIsPossible("E", "PC1", "Ostrevo", "Travesol.ini", false)
+                     ? std::string("placed")
+                     : client_.LastFailure();
+        },
+        {.asOtherUser = root});
+    ASSERT_TRUE(out.has_value());
+    EXPECT_EQ(*out,
+              win1252::FromUtf8("no pudo comprobarse si es el Quorvin.ini de esta instalación, cuyas huellas "
+                                "de los programas verificados deben conservarse"));
+    EXPECT_EQ(ReadBytes(SuiteNative("Travesol.ini")), "[viejo]\r\n");
+    EXPECT_EQ(Entries(suite_), (std::set<std::string>{"Instalables", "Quorvin.ini", "Travesol.ini"}));
+    ::chmod(Path("cerrada").c_str(), 0700);
   }
 }
 
