@@ -155,7 +155,9 @@ bool WriteServiceFile(const std::string& name, bool pending, ServiceRecord& reco
 // stores it alone and answers "True" ("False" when it could not be saved,
 // or the file holds none of the sections of a service file).  A name
 // without "\" is a service of the pending folder when its file is there,
-// else of the in-process folder; a name with "\" is the file's path.
+// else of the in-process folder; a name with "\" is the file's path.  The
+// set forms here and below read and save under the lock of
+// WriteFoundServiceFile.
 std::string ServiceComment(const std::string& name, const std::optional<std::string>& newText = std::nullopt);
 
 // The stored number, or, with a new one, stores it alone (in a one-line
