@@ -409,63 +409,94 @@ bool RecordFromText(std::string_view text, ServiceRecord& r) {
   return anySection;
 }
 
-// The number the service file holds now, as the reader makes it; nothing
-// when the file is no longer a service file that can be read.
-// `key` receives the bytes it read.
-std::optional<std::string> NumberNow(const Place& p, DateTime start, BytesKey& key) {
-  if (p.native && p.native->empty()) return std::nullopt;
-  std::string text;
-  osfile::FileStamp stamp;
-  if (ReadWhole(p, text, &stamp) != osfile::ReadStatus::Ok) return std::nullopt;
-  key = KeyOf(text);
-  clsINI ini;
-  ini.ReadIniText(p.suite, std::move(text), stamp);
-  if (!HoldsServiceSections(ini)) return std::nullopt;
-  const ServiceField& number = Field(ServiceFieldId::Numero);
-  return NormalizeServiceNumber(Get(ini, number.section, number.key, ""), start);
-}
-
 // A service whose number is missing, malformed or the placeholder, and
 // whose plate and company are filled, takes its number when read.
 bool NeedsNumber(const ServiceRecord& r) {
   return r.Numero.ends_with("998") && !r.Patente.empty() && !r.Empresa.empty();
 }
 
-// The bytes saved at the place: replaced through a temporary file.
-bool SaveAt(const Place& p, std::string_view bytes) {
-  return p.native ? osfile::WriteAtomicNative(*p.native, bytes) : osfile::WriteAtomic(p.suite, bytes);
-}
+// What a change makes of a service file's bytes: the bytes to save (none:
+// the file holds them already), or why nothing is saved.
+struct Change {
+  FoundFileStatus status = FoundFileStatus::Ok;
+  std::optional<std::string> bytes;
+};
+// A change of the bytes a read of the file gave (`text`, as `read` left
+// it, and its time).
+using ChangeOf = std::function<Change(osfile::ReadStatus read, std::string& text, const osfile::FileStamp&)>;
 
-// Stores the number alone into the place's file (in a one-line file the
-// whole line is written anew); false when nothing was saved.  `stored`,
-// when given, receives the bytes the file holds after a save.
-bool StoreNumber(const Place& p, const std::string& newNumber, BytesKey* stored = nullptr) {
-  if (p.native && p.native->empty()) return false;
+// Every save of a service file by the suite: the file read, changed and
+// replaced through a temporary file, all under the counters' lock, which
+// every save and numbering of a service file by the suite holds for its
+// read and its rename (`held`: the caller holds it), so that no other one
+// saves over the bytes this one read before it has renamed its own, nor
+// this one over another's: on every PC of the suite folder, and with no
+// entry made in the file's own folder, which the dispatch programs keep
+// and the search lists.  The lock is not waited for while another program
+// holds it stuck (NotSaved, errno EWOULDBLOCK); a base folder where no
+// lock can be had (none can be made there) leaves the save as it was,
+// unlocked.  A program that takes no lock may still save between the read
+// and the rename.  `stored` receives the key of the bytes the file holds
+// after Ok.
+FoundFileStatus SaveService(const Place& p, const ChangeOf& change, BytesKey* stored = nullptr,
+                            const ServiceCounter* held = nullptr) {
+  const std::string native = p.native ? *p.native : ospath::Native(p.suite);
+  if (native.empty()) return FoundFileStatus::Gone;
+  std::optional<ServiceCounter> lock;
+  if (!held) {
+    bool busy = false;
+    std::string base = BaseFolder;
+    try {
+      lock.emplace(base, &busy);
+    } catch (const AddsError&) {
+      if (busy) {
+        errno = EWOULDBLOCK;
+        return FoundFileStatus::NotSaved;
+      }
+    }
+  }
   std::string text;
   osfile::FileStamp stamp;
-  const osfile::ReadStatus status = ReadWhole(p, text, &stamp);
-  if (status == osfile::ReadStatus::Unreadable) return false;
-  const BytesKey read = KeyOf(text);
-  std::string out;
+  const osfile::ReadStatus read = osfile::ReadNative(native, text, &stamp);
+  const BytesKey readKey = KeyOf(text);
+  Change c = change(read, text, stamp);
+  if (c.status != FoundFileStatus::Ok) return c.status;
+  if (!c.bytes) {
+    if (stored) *stored = readKey;
+    return FoundFileStatus::Ok;
+  }
+  if (!osfile::WriteAtomicNative(native, *c.bytes)) return FoundFileStatus::NotSaved;
+  if (stored) *stored = KeyOf(*c.bytes);
+  return FoundFileStatus::Ok;
+}
+
+// The bytes of a service file as read with the number alone changed (in
+// a one-line file the whole line is written anew).
+Change WithNumber(const Place& p, osfile::ReadStatus read, std::string& text, const osfile::FileStamp& stamp,
+                  const std::string& newNumber) {
+  if (read == osfile::ReadStatus::Unreadable) return {FoundFileStatus::Unreadable, std::nullopt};
   if (IsOneLineForm(text)) {
     ServiceRecord r = LineToService(text, /*barsFromAmpersands=*/false);
     r.Numero = newNumber;
-    out = ServiceToLine(r);
-  } else {
-    clsINI ini;
-    ini.ReadIniText(p.suite, std::move(text), stamp);
-    if (status == osfile::ReadStatus::Ok && !HoldsServiceSections(ini)) return false;
-    const ServiceField& number = Field(ServiceFieldId::Numero);
-    Put(ini, number.section, number.key, newNumber);
-    if (!ini.Changed()) {  // the number it holds: nothing to save
-      if (stored) *stored = read;
-      return true;
-    }
-    out = ini.Text();
+    return {FoundFileStatus::Ok, ServiceToLine(r)};
   }
-  if (!SaveAt(p, out)) return false;
-  if (stored) *stored = KeyOf(out);
-  return true;
+  clsINI ini;
+  ini.ReadIniText(p.suite, std::move(text), stamp);
+  if (read == osfile::ReadStatus::Ok && !HoldsServiceSections(ini))
+    return {FoundFileStatus::NotServiceFile, std::nullopt};
+  const ServiceField& number = Field(ServiceFieldId::Numero);
+  Put(ini, number.section, number.key, newNumber);
+  if (!ini.Changed()) return {};  // the number it holds: nothing to save
+  return {FoundFileStatus::Ok, ini.Text()};
+}
+
+// Stores the number alone into the place's file; false when nothing was
+// saved.
+bool StoreNumber(const Place& p, const std::string& newNumber) {
+  if (p.native && p.native->empty()) return false;
+  return SaveService(p, [&](osfile::ReadStatus read, std::string& text, const osfile::FileStamp& stamp) {
+           return WithNumber(p, read, text, stamp, newNumber);
+         }) == FoundFileStatus::Ok;
 }
 
 // What a read of a found file knows of its bytes: the ones it must find
@@ -522,25 +553,37 @@ ServiceRecord ReadPlace(const Place& place, const std::string& folder, ServiceSc
   } else if (toNumber) {
     bool busy = false;
     try {
-      // The file is read again under the counter's lock, and numbered
-      // under it: another program that read it with the placeholder too
-      // numbered it meanwhile, and this read takes that number instead of
-      // burning one of its own that the file would not hold.
+      // The file is read again, numbered and stored under the counter's
+      // lock: bytes other than the ones just read are the record's now
+      // (another program numbered the file meanwhile, say: that number is
+      // taken instead of burning one of this read's, which the file would
+      // not hold), so the key the caller gets is always that of the bytes
+      // the record holds.
       ServiceCounter counter(BaseFolder, &busy);
-      BytesKey nowKey;
-      const std::optional<std::string> now = NumberNow(place, r.HoraInicio, nowKey);
-      if (now && !now->ends_with("998")) {
-        rewritten = true;
-        r.Numero = *now;
-        if (seen) seen->key = nowKey;
-      } else if (now) {
-        std::string number = counter.Next();
-        rewritten = true;
-        BytesKey stored;
-        if (StoreNumber(place, number, &stored)) {
-          r.Numero = number;
-          if (seen) seen->key = stored;
-        }
+      rewritten = true;
+      const BytesKey first = KeyOf(text);
+      BytesKey stored;
+      std::string taken;
+      const FoundFileStatus saved = SaveService(
+          place,
+          [&](osfile::ReadStatus read, std::string& now, const osfile::FileStamp& nowStamp) -> Change {
+            if (read != osfile::ReadStatus::Ok) return {FoundFileStatus::Unreadable, std::nullopt};
+            if (!(KeyOf(now) == first)) {
+              // A found file that holds other bytes than the found ones is
+              // not taken at all.
+              if (seen && seen->expected) return {FoundFileStatus::Changed, std::nullopt};
+              scan.isServiceFile = RecordFromText(now, r) && IsFile(place);
+            }
+            if (!scan.isServiceFile || !NeedsNumber(r)) return {};
+            taken = counter.Next();
+            return WithNumber(place, read, now, nowStamp, taken);
+          },
+          &stored, &counter);
+      if (saved == FoundFileStatus::Ok) {
+        if (!taken.empty()) r.Numero = std::move(taken);
+        if (seen) seen->key = stored;
+      } else if (saved == FoundFileStatus::Changed && seen) {
+        seen->changed = true;
       }
     } catch (const AddsError& e) {
       // No number to be had now: the placeholder stays, and the next read
@@ -596,38 +639,49 @@ namespace {
 
 Place PlaceOf(const FoundServiceFile& f) { return Place{f.folder + f.name, f.native}; }
 
-// The found file's bytes, read at its native path, while they are the
-// found ones.
-FoundFileStatus LoadFound(const FoundServiceFile& f, std::string& text, osfile::FileStamp& stamp) {
-  if (f.native.empty()) return FoundFileStatus::Gone;
-  switch (osfile::ReadNative(f.native, text, &stamp)) {
-    case osfile::ReadStatus::Missing:
-      return FoundFileStatus::Gone;
-    case osfile::ReadStatus::Unreadable:
-      return FoundFileStatus::Unreadable;
-    case osfile::ReadStatus::Ok:
-      break;
-  }
-  return KeyOf(text) == KeyOf(f) ? FoundFileStatus::Ok : FoundFileStatus::Changed;
-}
-
 // The found file's keys changed by `edit` and saved whole, through a
 // temporary file at its native path; the found file then holds the bytes
 // saved.  Nothing is saved unless the file holds the found bytes.
 FoundFileStatus StoreInFound(FoundServiceFile& f, const std::function<void(clsINI&)>& edit) {
-  std::string text;
-  osfile::FileStamp stamp;
-  const FoundFileStatus loaded = LoadFound(f, text, stamp);
-  if (loaded != FoundFileStatus::Ok) return loaded;
-  clsINI ini;
-  ini.ReadIniText(f.folder + f.name, std::move(text), stamp);
-  if (!HoldsServiceSections(ini)) return FoundFileStatus::NotServiceFile;
-  edit(ini);
-  if (!ini.Changed()) return FoundFileStatus::Ok;  // it holds them already
-  const std::string out = ini.Text();
-  if (!osfile::WriteAtomicNative(f.native, out)) return FoundFileStatus::NotSaved;
-  SetKey(f, KeyOf(out));
-  return FoundFileStatus::Ok;
+  if (f.native.empty()) return FoundFileStatus::Gone;
+  BytesKey stored;
+  const FoundFileStatus status = SaveService(
+      PlaceOf(f),
+      [&](osfile::ReadStatus read, std::string& text, const osfile::FileStamp& stamp) -> Change {
+        if (read == osfile::ReadStatus::Missing) return {FoundFileStatus::Gone, std::nullopt};
+        if (read == osfile::ReadStatus::Unreadable) return {FoundFileStatus::Unreadable, std::nullopt};
+        if (!(KeyOf(text) == KeyOf(f))) return {FoundFileStatus::Changed, std::nullopt};
+        clsINI ini;
+        ini.ReadIniText(f.folder + f.name, std::move(text), stamp);
+        if (!HoldsServiceSections(ini)) return {FoundFileStatus::NotServiceFile, std::nullopt};
+        edit(ini);
+        if (!ini.Changed()) return {};  // it holds them already
+        return {FoundFileStatus::Ok, ini.Text()};
+      },
+      &stored);
+  if (status == FoundFileStatus::Ok) SetKey(f, stored);
+  return status;
+}
+
+// The keys of the file at the suite path changed by `edit` and saved
+// whole; false when nothing was saved: the file could not be read, the
+// save failed, or it exists and holds none of the sections of a service
+// file (it is some other file).  A missing file is made.
+bool StoreAtPath(const std::string& path, const std::function<void(clsINI&)>& edit) {
+  const Place place = BySuitePath(path);
+  return SaveService(
+             place,
+             [&](osfile::ReadStatus read, std::string& text, const osfile::FileStamp& stamp) -> Change {
+               // Never saved over a file that could not be read.
+               if (read == osfile::ReadStatus::Unreadable) return {FoundFileStatus::Unreadable, std::nullopt};
+               clsINI ini;
+               ini.ReadIniText(path, std::move(text), stamp);
+               if (read == osfile::ReadStatus::Ok && OtherThanService(place, ini))
+                 return {FoundFileStatus::NotServiceFile, std::nullopt};
+               edit(ini);
+               if (!ini.Changed()) return {};
+               return {FoundFileStatus::Ok, ini.Text()};
+             }) == FoundFileStatus::Ok;
 }
 
 }  // namespace
@@ -725,13 +779,7 @@ bool WriteServiceFile(const std::string& name, bool pending, std::string& folder
     path = folder + name;
   }
 
-  clsINI ini;
-  ini.ReadIniFile(path);
-  if (ini.LoadFailed()) return false;  // never save over a file that could not be read
-  if (OtherThanService(BySuitePath(path), ini)) return false;
-  PutRecord(ini, r);
-  ini.WriteIniFile();
-  return !ini.Changed();
+  return StoreAtPath(path, [&r](clsINI& ini) { PutRecord(ini, r); });
 }
 
 FoundFileStatus WriteFoundServiceFile(FoundServiceFile& file, ServiceRecord& record) {
@@ -750,14 +798,13 @@ bool WriteServiceFile(const std::string& name, bool pending, ServiceRecord& reco
 std::string ServiceComment(const std::string& name, const std::optional<std::string>& newText) {
   if (name.empty() || !ServiceNameAllowed(name, false)) return newText ? "False" : "";
   std::string path = HoldsBackslash(name) ? name : ServiceInFolders(name + ".tti");
-  clsINI ini;
-  ini.ReadIniFile(path);
-  const ServiceField& comment = Field(ServiceFieldId::Observaciones);
-  if (!newText) return AddsCore::Var_Translate(Get(ini, comment.section, comment.key, ""), "/&&/", "\r\n");
-  if (ini.LoadFailed() || OtherThanService(BySuitePath(path), ini)) return "False";
-  PutComment(ini, *newText);
-  ini.WriteIniFile();
-  return ini.Changed() ? "False" : "True";
+  if (!newText) {
+    clsINI ini;
+    ini.ReadIniFile(path);
+    const ServiceField& comment = Field(ServiceFieldId::Observaciones);
+    return AddsCore::Var_Translate(Get(ini, comment.section, comment.key, ""), "/&&/", "\r\n");
+  }
+  return StoreAtPath(path, [&newText](clsINI& ini) { PutComment(ini, *newText); }) ? "True" : "False";
 }
 
 std::string ServiceNumberInFile(const std::string& name) {

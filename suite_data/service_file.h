@@ -113,7 +113,12 @@ ServiceRecord ReadFoundServiceFile(FoundServiceFile& file, FoundFileStatus& stat
 // at the file's native path (the owner and mode kept, a link followed to
 // the file it names), and only while the file holds the found bytes; the
 // found file then holds what was stored.  A buffer that could not be read
-// is never saved.
+// is never saved.  The check of the bytes and the rename hold the lock
+// that every save and numbering of a service file by the suite takes (the
+// counters' lock, on any PC of the suite folder), so of two saves from one
+// found file the later one finds the bytes of the first and is refused
+// (Changed); a lock that another program holds stuck is not waited for
+// beyond kLockWaitMs (NotSaved).
 FoundFileStatus WriteFoundServiceFile(FoundServiceFile& file, ServiceRecord& record);
 FoundFileStatus FoundServiceComment(FoundServiceFile& file, const std::string& notes);
 
@@ -141,7 +146,8 @@ bool ServiceFromText(const std::string& name, const std::string& folder, std::st
 // notes formatted from ServiceNotes, "/&&/" between lines).  False when
 // nothing was saved: the file could not be read, the save failed, or the
 // name would leave the suite's data folders, or the file exists and holds
-// none of the sections of a service file (it is some other file).
+// none of the sections of a service file (it is some other file).  The
+// read and the save hold the lock of WriteFoundServiceFile.
 bool WriteServiceFile(const std::string& name, bool pending, std::string& folder, ServiceRecord& record);
 bool WriteServiceFile(const std::string& name, bool pending, ServiceRecord& record);
 
@@ -149,7 +155,9 @@ bool WriteServiceFile(const std::string& name, bool pending, ServiceRecord& reco
 // stores it alone and answers "True" ("False" when it could not be saved,
 // or the file holds none of the sections of a service file).  A name
 // without "\" is a service of the pending folder when its file is there,
-// else of the in-process folder; a name with "\" is the file's path.
+// else of the in-process folder; a name with "\" is the file's path.  The
+// set forms here and below read and save under the lock of
+// WriteFoundServiceFile.
 std::string ServiceComment(const std::string& name, const std::optional<std::string>& newText = std::nullopt);
 
 // The stored number, or, with a new one, stores it alone (in a one-line

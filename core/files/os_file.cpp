@@ -619,6 +619,67 @@ void AtomicFile::Forget() {
   guarded_ = false;
 }
 
+bool CreateNew(std::string_view suitePath, std::string_view content, std::string_view tempsOf) {
+  const std::string native = ospath::Native(suitePath);
+  if (native.empty()) {
+    errno = ENOENT;
+    return false;
+  }
+  const auto [dir, name] = SplitPath(native);
+  if (name.empty()) {
+    errno = EISDIR;
+    return false;
+  }
+  const posix_io::UniqueFd folder(::open(dir.empty() ? "." : dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!folder) return false;
+  const posix_io::StatResult there = LstatAt(folder.get(), name);
+  if (there || there.err != ENOENT) {
+    errno = there ? EEXIST : there.err;
+    return false;
+  }
+  std::string base = name;
+  if (!tempsOf.empty()) {
+    const std::string other = SplitPath(ospath::Native(tempsOf)).second;
+    if (!other.empty()) base = other;
+  }
+  RemoveLeftoverTemps(folder.get(), base);
+  std::string tmp;
+  const posix_io::UniqueFd fd = CreateTemp(folder.get(), base, tmp, 0666);
+  if (!fd) return false;
+  // Removed with its lock still held, so no clean-up is at it meanwhile.
+  const auto drop = [&] {
+    posix_io::KeepErrno keep;
+    ::unlinkat(folder.get(), tmp.c_str(), 0);
+  };
+  if (!posix_io::WriteAll(fd.get(), content) || ::fsync(fd.get()) != 0) {
+    drop();
+    return false;
+  }
+  // A link never replaces what holds its name (a link there is not
+  // followed either).
+  if (::linkat(folder.get(), tmp.c_str(), folder.get(), name.c_str(), 0) == 0) {
+    drop();
+    return true;
+  }
+  if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS) {
+    drop();
+    return false;
+  }
+  const posix_io::UniqueFd taken(
+      ::openat(folder.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+  if (!taken) {
+    drop();
+    return false;
+  }
+  if (::renameat(folder.get(), tmp.c_str(), folder.get(), name.c_str()) != 0) {
+    posix_io::KeepErrno keep;
+    ::unlinkat(folder.get(), name.c_str(), 0);  // the empty file this maker made
+    drop();
+    return false;
+  }
+  return true;
+}
+
 bool Append(std::string_view suitePath, std::string_view content) {
   std::string native = ospath::Native(suitePath);
   if (native.empty()) return false;

@@ -106,6 +106,21 @@ bool WriteAtomic(std::string_view suitePath, std::string_view content, mode_t ne
 // locked file of this process is saved as FileLock::Save saves it.
 bool WriteAtomicNative(const std::string& nativePath, std::string_view content, mode_t newFileMode = 0666);
 
+// Makes the file with the bytes only where nothing holds its name yet:
+// a name held by anything (a file, a folder, a FIFO, a link, one that
+// leads nowhere too) fails with EEXIST and is left as it is, so two makers
+// of one name never both make it.  The bytes go to a temporary file
+// beside it first, which becomes the file whole (a hard link of it) or
+// not at all: a reader never finds the file half written.  Where the file
+// system links no files, the name is taken by an exclusive create and the
+// temporary renamed over it (a reader may then find it empty for that
+// moment, never half).  The temporaries are named after `tempsOf` (a
+// suite path in the same folder; the file's own when empty), and the ones
+// that makers killed before their clean-up left are removed first: the
+// makers of a series of numbered files give one name, so each finds the
+// leftovers of the others.  False (errno set) when nothing was made.
+bool CreateNew(std::string_view suitePath, std::string_view content, std::string_view tempsOf = {});
+
 // The place of a file in the file system: the folder it lies in, by its
 // identity, its name there, and the file there now (when there is one) by
 // its identity.  Two places name one file when a save or a rename into

@@ -1,5 +1,6 @@
 #include "apps/reports_admin/logic/torvesa_copy.h"
 
+#include <cerrno>
 #include <cstdio>
 
 #include "core/adds_core.h"
@@ -31,19 +32,20 @@ std::string TorvesaCodePart(std::string_view code) {
 }
 
 std::string WriteTorvesaCopy(ServiceRecord& record) {
-  const std::string folder = ModOstrevo::ProgramFolder() + "\\Torvesa\\FB\\";
-  const std::string stem = folder + TorvesaCodePart(record.CodAutorizacion);
-  std::string path;
+  const std::string folder = ModOstrevo::ProgramFolder() + "\\Torvesa\\FB";
+  const std::string stem = folder + "\\" + TorvesaCodePart(record.CodAutorizacion);
+  const std::string line = ModOstrevo::ServiceToLine(record);
+  AddsCore::Disk_CrearRutaDirectorios(folder);
   for (long long n = 0;; ++n) {
     char num[24];
     std::snprintf(num, sizeof num, "%02lld", n);
-    path = stem + num + ".tvb";
-    if (!osfile::Exists(path)) break;
+    const std::string path = stem + num + ".tvb";
+    // The number is taken by making its file: a name that anything holds
+    // (a copy another program made a moment ago too) goes to the next one.
+    if (osfile::CreateNew(path, line, stem + ".tvb")) return path;
+    if (errno != EEXIST) return "";
     pump::ProcessEvents();
   }
-  bool saved = false;
-  AddsCore::File_SaveBinary(path, ModOstrevo::ServiceToLine(record), saved);
-  return saved ? path : "";
 }
 
 }  // namespace pellamar

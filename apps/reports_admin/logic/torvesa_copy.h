@@ -19,6 +19,9 @@ bool IsTorvesaService(std::string_view company);
 std::string TorvesaCodePart(std::string_view code);
 
 // Writes the copy; the path written (suite form), or "" when it could not be.
+// The number is taken by making its file whole where no name is there
+// (osfile::CreateNew), so two programs copying one code at once get one
+// number each, and a link or a FIFO at a name only takes its number.
 std::string WriteTorvesaCopy(ServiceRecord& record);
 
 }  // namespace pellamar

@@ -18,7 +18,9 @@
 #include "core/base/posix_io.h"
 #include "core/base/win1252.h"
 #include "core/files/os_path.h"
+#include "test_support/child_run.h"
 #include "test_support/drives.h"
+#include "test_support/released_together.h"
 
 namespace fs = std::filesystem;
 
@@ -418,4 +420,99 @@ TEST_F(FileWholeTest, NextSaveOfALongNameRemovesOnlyItsOwnLeftovers) {
   EXPECT_TRUE(fs::exists(leftovers[2]));
   EXPECT_TRUE(fs::exists(Path(stem + "x1")));
   EXPECT_EQ(ReadBytes(mine), "nuevo");
+}
+
+// A new file is made only where nothing holds its name, and whole: a name
+// that anything holds is left as it is (EEXIST), a link there is not
+// followed, and a FIFO is not opened.
+TEST_F(FileWholeTest, CreateNewMakesAFileWholeOnlyWhereNoNameIs) {
+  std::ofstream(Path("held.txt")) << "old";
+  fs::create_symlink("nowhere", Path("dangling"));
+  fs::create_symlink("held.txt", Path("linked"));
+  ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0600), 0);
+  fs::create_directory(Path("dir"));
+  ASSERT_TRUE(osfile::WriteAtomic(Path(W("AÑO.TXT")), "old"));
+  // The suite's texts as a program gives them: another case of a name
+  // that is there reaches it, as on Windows.
+  for (const std::string& name :
+       std::vector<std::string>{"held.txt", "HELD.TXT", "dangling", "linked", "fifo", "dir", W("año.txt")}) {
+    SCOPED_TRACE(name);
+    errno = 0;
+    EXPECT_FALSE(osfile::CreateNew(Path(name), "new"));
+    EXPECT_EQ(errno, EEXIST);
+  }
+  EXPECT_EQ(ReadBytes(Path("held.txt")), "old");
+  std::string text;
+  EXPECT_EQ(osfile::ReadAll(Path(W("AÑO.TXT")), text), osfile::ReadStatus::Ok);
+  EXPECT_EQ(text, "old");
+  EXPECT_FALSE(fs::exists(Path("nowhere")));
+  EXPECT_TRUE(fs::is_fifo(Path("fifo")));
+
+  const mode_t mask = ::umask(022);
+  ::umask(mask);
+  for (const std::string& name : std::vector<std::string>{"nuevo.txt", W("ñandú.txt")}) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(osfile::CreateNew(Path(name), "abc"));
+    EXPECT_EQ(osfile::ReadAll(Path(name), text), osfile::ReadStatus::Ok);
+    EXPECT_EQ(text, "abc");
+    struct stat st {};
+    ASSERT_EQ(::stat(ospath::Native(Path(name)).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+    EXPECT_EQ(st.st_nlink, 1u);  // the temporary it was made from is gone
+  }
+  EXPECT_FALSE(osfile::CreateNew(Path("nuevo.txt"), "otro"));
+  EXPECT_EQ(ReadBytes(Path("nuevo.txt")), "abc");
+
+  // A maker that may not write the folder makes nothing, and leaves nothing.
+  if (::geteuid() == 0) {
+    fs::create_directory(Path("ajena"));
+    const auto made = testing_support::RunInChild(
+        [&] {
+          const bool ok = osfile::CreateNew(Path("ajena/x.txt"), "abc");
+          return std::string(ok ? "made" : "refused ") + std::to_string(errno);
+        },
+        {.asOtherUser = true});
+    ASSERT_TRUE(made.has_value());
+    EXPECT_EQ(*made, "refused " + std::to_string(EACCES));
+    EXPECT_TRUE(fs::is_empty(Path("ajena")));
+  }
+  for (const auto& e : fs::directory_iterator(dir_))
+    EXPECT_NE(e.path().filename().string()[0], '.') << e.path();
+}
+
+// Makers of one name at once: one makes it, the other finds it taken; and
+// a maker killed at any moment leaves the name absent or whole, and at
+// most its temporary, which the next maker of the series removes.
+TEST_F(FileWholeTest, CreateNewOfOneNameAtOnceOrKilledNeverLeavesHalfAFile) {
+  const std::string big(1 << 20, 'x');
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE(round);
+    const std::string name = Path("copia" + std::to_string(round) + ".tvb");
+    const bool kill = round % 2 == 1;
+    auto make = [&](char mark) {
+      return [&, mark] {
+        const std::string bytes = std::string(1, mark) + big;
+        if (osfile::CreateNew(name, bytes, Path("copia.tvb"))) return std::string(1, mark);
+        return errno == EEXIST ? std::string("taken") : "failed " + std::to_string(errno);
+      };
+    };
+    const auto runs =
+        testing_support::RunReleasedTogether({make('a'), make('b')}, [&](const std::vector<pid_t>& kids) {
+          if (!kill) return;
+          ::usleep(static_cast<useconds_t>(round * 211 % 4000));
+          ::kill(kids[0], SIGKILL);
+        });
+    const std::string now = fs::exists(name) ? ReadBytes(name) : "";
+    if (!kill) {
+      EXPECT_EQ(runs[0].said.size() + runs[1].said.size(), 1 + 5) << runs[0].said << " " << runs[1].said;
+    }
+    for (const auto& r : runs) {
+      if (r.said.size() == 1) EXPECT_EQ(now, r.said + big);  // the one that made it
+      EXPECT_TRUE(r.said.empty() || r.said.size() == 1 || r.said == "taken") << r.said;
+    }
+    if (!now.empty()) EXPECT_EQ(now.size(), 1 + big.size());
+    EXPECT_LE(TempsOf(dir_, "copia.tvb").size(), 1u);
+  }
+  EXPECT_TRUE(osfile::CreateNew(Path("copia-fin.tvb"), "fin", Path("copia.tvb")));
+  EXPECT_TRUE(TempsOf(dir_, "copia.tvb").empty());
 }

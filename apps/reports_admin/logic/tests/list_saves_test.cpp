@@ -26,6 +26,7 @@
 #include "suite_data/suite_config.h"
 #include "test_support/child_run.h"
 #include "test_support/odd_places.h"
+#include "test_support/released_together.h"
 #include "test_support/sibling_folders.h"
 #include "test_support/suite/config_snapshot.h"
 #include "test_support/temp_dir.h"
@@ -467,6 +468,61 @@ TEST_F(ListSavesTest, EveryOddPlaceIsSavedAsTheFileLayerSavesIt) {
           EXPECT_EQ(ReadBytes(p.target), text);
         }
         EXPECT_EQ(testing_support::PlantedState(p), planted);
+      }
+    }
+  }
+}
+
+// Two programs saving from one listed line at the same moment (a price,
+// a comment, an edit, each pair of them): one is saved and the other is
+// refused with the message of a file changed since the search; never are
+// both told it was saved.
+TEST_F(ListSavesTest, TwoSavesFromOneLineAtOnceSaveOneAndRefuseTheOther) {
+  const std::string text = ServiceText("20240131007", "MIA-1", "MIO7");
+  const auto markOf = [](Save s) -> std::string {
+    switch (s) {
+      case Save::Price:
+        return "Usuario Precio=Operadora";
+      case Save::Comment:
+        return "Revisado en la prueba";
+      case Save::Edit:
+        return "NUEVA99";
+    }
+    return "?";
+  };
+  for (size_t a = 0; a < std::size(kSaves); ++a) {
+    for (size_t b = a; b < std::size(kSaves); ++b) {
+      const Save pair[2] = {kSaves[a], kSaves[b]};
+      SCOPED_TRACE(std::string(SaveName(pair[0])) + " and " + SaveName(pair[1]));
+      for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        fs::create_directories(Day());
+        WriteBytes((Day() / "S1.tti").string(), text);
+        const SearchResult r = Search();
+        const int k = LineOf(r, Day() / "S1.tti");
+        ASSERT_GE(k, 0);
+        const FoundServiceFile& file = r.files[static_cast<size_t>(k)];
+        const std::string& line = r.lines[static_cast<size_t>(k)];
+        auto save = [&](Save s) {
+          return [&, s] {
+            const Done d = SaveFrom(s, file, line);
+            return d.status == FoundFileStatus::Ok ? std::string("saved") : d.message;
+          };
+        };
+        const auto runs = testing_support::RunReleasedTogether({save(pair[0]), save(pair[1])});
+        const std::string now = ReadBytes((Day() / "S1.tti").string());
+        int saved = 0;
+        for (int i = 0; i < 2; ++i) {
+          const std::string& told = runs[static_cast<size_t>(i)].said;
+          if (told == "saved") {
+            ++saved;
+            EXPECT_NE(now.find(markOf(pair[i])), std::string::npos) << now;
+          } else {
+            EXPECT_NE(told.find(win1252::FromUtf8("cambió")), std::string::npos) << told;
+          }
+        }
+        EXPECT_EQ(saved, 1);
+        fs::remove_all(history_);
       }
     }
   }

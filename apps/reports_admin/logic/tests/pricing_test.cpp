@@ -1,8 +1,12 @@
 // Pricing from the price tables, the total, the assignment into the service
 // file and the copy for the firm Torvesa.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <set>
 
 #include "apps/reports_admin/logic/price_assignment.h"
 #include "apps/reports_admin/logic/tests/admin_test_support.h"
@@ -13,7 +17,9 @@
 #include "core/files/os_path.h"
 #include "suite_data/price_table.h"
 #include "suite_data/service_file.h"
+#include "suite_data/service_line.h"
 #include "suite_data/suite_config.h"
+#include "test_support/released_together.h"
 #include "test_support/sibling_folders.h"
 #include "test_support/suite/config_snapshot.h"
 #include "test_support/temp_dir.h"
@@ -255,6 +261,63 @@ TEST_F(PricingTest, TorvesaCopiesAreNumberedAndNeverReplaced) {
   EXPECT_EQ(Get(stem + "00.tvb"), "old");
   ASSERT_EQ(AssignPrices(&r.file, Filled()).status, AssignStatus::Saved);
   EXPECT_TRUE(fs::exists(dir_ / (stem + "103.tvb")));
+}
+
+// Two programs copying services of one authorisation code at the same
+// moment: each copy gets a number of its own, whole.  Names that anything
+// holds (a link, one that leads nowhere, a FIFO, a folder) only take
+// their numbers, and stay as they were.
+TEST_F(PricingTest, TwoCopiesOfOneCodeAtOnceKeepOneFileEach) {
+  fs::create_directories(dir_ / "Torvesa/FB/TV01.tvb");
+  ASSERT_EQ(::mkfifo((dir_ / "Torvesa/FB/TV03.tvb").c_str(), 0600), 0);
+  fs::create_symlink("nowhere", dir_ / "Torvesa/FB/TV04.tvb");
+  Put("Torvesa/FB/target", "target");
+  fs::create_symlink("target", dir_ / "Torvesa/FB/TV05.tvb");
+  constexpr int kRounds = 40;
+  std::set<std::string> paths;
+  std::set<std::string> lines;
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE(round);
+    auto copy = [round](int k) {
+      return [round, k] {
+        ServiceRecord r;
+        r.CodAutorizacion = "TV";
+        r.Empresa = "Torvesa Sur";
+        r.Patente = "P" + std::to_string(round) + "-" + std::to_string(k);
+        return WriteTorvesaCopy(r);
+      };
+    };
+    const std::vector<testing_support::ReleasedRun> runs =
+        testing_support::RunReleasedTogether({copy(0), copy(1)});
+    for (int k = 0; k < 2; ++k) {
+      const std::string& path = runs[static_cast<size_t>(k)].said;
+      const int status = runs[static_cast<size_t>(k)].status;
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+      ASSERT_FALSE(path.empty());
+      EXPECT_TRUE(paths.insert(path).second) << path << " given twice";
+      std::string line;
+      ASSERT_EQ(osfile::ReadAll(path, line), osfile::ReadStatus::Ok) << path;
+      EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 39) << line;
+      const std::string plate = "P" + std::to_string(round) + "-" + std::to_string(k);
+      EXPECT_NE(line.find("\t" + plate + "\t"), std::string::npos) << line;
+      lines.insert(line);
+    }
+  }
+  EXPECT_EQ(lines.size(), 2u * kRounds);
+  for (const char* taken : {"01", "03", "04", "05"})
+    EXPECT_EQ(paths.count(program_ + "\\Torvesa\\FB\\TV" + taken + ".tvb"), 0u) << taken;
+  EXPECT_TRUE(fs::is_directory(dir_ / "Torvesa/FB/TV01.tvb"));
+  EXPECT_TRUE(fs::is_fifo(dir_ / "Torvesa/FB/TV03.tvb"));
+  EXPECT_EQ(fs::read_symlink(dir_ / "Torvesa/FB/TV04.tvb"), "nowhere");
+  EXPECT_FALSE(fs::exists(dir_ / "Torvesa/FB/nowhere"));
+  EXPECT_EQ(Get("Torvesa/FB/target"), "target");
+  // Every entry is a copy, or one of the names planted: no temporary left.
+  size_t entries = 0;
+  for (const auto& e : fs::directory_iterator(dir_ / "Torvesa/FB")) {
+    EXPECT_NE(e.path().filename().string()[0], '.') << e.path();
+    ++entries;
+  }
+  EXPECT_EQ(entries, 2u * kRounds + 5);
 }
 
 TEST_F(PricingTest, OtherCompaniesGetNoCopy) {
