@@ -83,6 +83,12 @@ class FocusBackX11 : public ::testing::TestWithParam<bool> {
     ASSERT_TRUE(WaitFor([&] { return HasTheKeys(w); }))
         << "no keyboard for " << w->objectName().toStdString();
   }
+  // The form named `name` shown with the keys, on its text box.
+  static void ShownTyping(Form& f, const char* name) {
+    f.window.setObjectName(name);
+    Shown(&f.window);
+    f.edit->setFocus();
+  }
 
   std::unique_ptr<testing_support::WindowManager> wm_;
 };
@@ -101,9 +107,7 @@ TEST_P(FocusBackX11, AWindowClosedByItsKeyGivesTheKeysBackToTheWindowThatOpenedI
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Form owner(nullptr, Qt::Window, QPoint(60, 60));
-    owner.window.setObjectName("owner");
-    Shown(&owner.window);
-    owner.edit->setFocus();
+    ShownTyping(owner, "owner");
 
     // Owned by the owner's window, which goes last.
     QWidget* opened = nullptr;
@@ -279,6 +283,47 @@ TEST_P(FocusBackX11, ABoxOfAWindowInsideAnotherProgramsGivesTheKeysBackToIt) {
   Xdo({"type", "--delay", "20", "xyz"});
   EXPECT_TRUE(WaitFor([&] { return inside.edit->text() == "xyz"; }, 5000))
       << "typed: \"" << inside.edit->text().toStdString() << "\"";
+}
+
+// On a busy machine the X server may have handed a window the keys while
+// the program has not yet read the events that say so.  A dialog or a
+// window of its own closed then gives them back all the same: the keys
+// are not left with nobody, and the program knows its owner as the active
+// window again.
+TEST_P(FocusBackX11, AWindowClosedBeforeTheProgramHeardItHadTheKeysGivesThemBack) {
+  const struct {
+    const char* name;
+    Qt::WindowFlags flags;
+    bool modal;
+  } cases[] = {
+      {"a modal dialog", Qt::Dialog, true},
+      {"a dialog", Qt::Dialog, false},
+      {"a window of its own", Qt::Window, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Form owner(nullptr, Qt::Window, QPoint(60, 60));
+    ShownTyping(owner, "owner");
+    PointerAway();
+    Form opened(&owner.window, c.flags, QPoint(240, 200));
+    if (c.modal) opened.window.setWindowModality(Qt::ApplicationModal);
+    opened.window.show();
+    // From here to the closing nothing of the program's is served: only
+    // the X server is asked, on a connection of our own.
+    const auto id = static_cast<x11::Window>(opened.window.winId());
+    bool viewable = false;
+    for (int i = 0; i < 1000 && !(viewable = x11::Viewable(id)); ++i) usleep(10000);
+    ASSERT_TRUE(viewable) << "the window never came on the screen";
+    ASSERT_TRUE(x11::Focus(id));
+    opened.window.hide();
+    EXPECT_TRUE(WaitFor([&] { return HasTheKeys(&owner.window); }))
+        << "X input focus on " << x11::InputFocus() << ", the owner " << owner.window.winId() << ", active "
+        << (QApplication::activeWindow() ? QApplication::activeWindow()->objectName().toStdString()
+                                         : std::string("none"));
+    Xdo({"type", "--delay", "20", "xyz"});
+    EXPECT_TRUE(WaitFor([&] { return owner.edit->text() == "xyz"; }, 5000))
+        << "typed: \"" << owner.edit->text().toStdString() << "\"";
+  }
 }
 
 TEST_P(FocusBackX11, AWindowClosedWithoutTheFocusLeavesItWhereItIs) {
