@@ -93,11 +93,24 @@ class FocusBack : public QObject {
       if (w->windowHandle() == handle && TakesFocusBack(w) && x11::Inside(focus, XWindowOf(w))) leaving_ = w;
   }
 
+  // The window of ours that holds the keys.  On X11 the X server says: the
+  // toolkit hears of a change of focus only once it reads the events that
+  // say so, and until then takes no window, or the one before, for the
+  // active one.
+  static QWidget* KeyHolder() {
+    if (OnX()) {
+      const x11::Window focus = x11::InputFocus();
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && TakesFocusBack(w) && x11::Inside(focus, XWindowOf(w))) return w;
+    }
+    return QApplication::activeWindow();
+  }
+
   // A modal window opens over the window that holds the keys: the toolkit
   // has not moved them yet.
   void Opened(QWidget* modal) {
     Forget(modal);
-    QWidget* active = QApplication::activeWindow();
+    QWidget* active = KeyHolder();
     if (!active || active == modal) return;
     openers_.push_back({modal, active, active->focusWidget()});
   }

@@ -326,6 +326,35 @@ TEST_P(FocusBackX11, AWindowClosedBeforeTheProgramHeardItHadTheKeysGivesThemBack
   }
 }
 
+// A second box opened as soon as the first is answered, before the
+// toolkit has heard that the window it came from has the keys again, and
+// owned by no window: once answered, it gives them back to that window.
+TEST_P(FocusBackX11, ABoxOpenedAsTheOneBeforeItClosesGivesTheKeysBackToTheWindowBothCameFrom) {
+  Form main(nullptr, Qt::Window, QPoint(40, 40));
+  ShownTyping(main, "main");
+  QMessageBox first(QMessageBox::Information, "Prueba", "Primera", QMessageBox::Ok, &main.window);
+  QMessageBox second(QMessageBox::Information, "Prueba", "Segunda", QMessageBox::Ok, nullptr);
+  second.setObjectName("second");
+  int answered = 0;
+  for (QMessageBox* box : {&first, &second}) {
+    QTimer::singleShot(0, box, [&, box] {
+      ASSERT_TRUE(WaitFor([&] { return HasTheKeys(box); })) << "the box holds no keyboard";
+      PointerAway();
+      Xdo({"key", "Return"});
+      ++answered;
+    });
+    box->exec();
+  }
+  ASSERT_EQ(answered, 2);
+  EXPECT_TRUE(WaitFor([&] { return HasTheKeys(&main.window); }))
+      << "X input focus on " << x11::InputFocus() << ", the window " << main.window.winId() << ", active "
+      << (QApplication::activeWindow() ? QApplication::activeWindow()->objectName().toStdString()
+                                       : std::string("none"));
+  Xdo({"type", "--delay", "20", "xyz"});
+  EXPECT_TRUE(WaitFor([&] { return main.edit->text() == "xyz"; }, 5000))
+      << "typed: \"" << main.edit->text().toStdString() << "\"";
+}
+
 TEST_P(FocusBackX11, AWindowClosedWithoutTheFocusLeavesItWhereItIs) {
   Form owner(nullptr, Qt::Window, QPoint(60, 60));
   Shown(&owner.window);
