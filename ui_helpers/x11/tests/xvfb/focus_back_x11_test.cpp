@@ -83,6 +83,16 @@ class FocusBackX11 : public ::testing::TestWithParam<bool> {
     ASSERT_TRUE(WaitFor([&] { return HasTheKeys(w); }))
         << "no keyboard for " << w->objectName().toStdString();
   }
+  // The form holds the keys again, and what is typed lands in its box.
+  static void TypedInto(Form& f) {
+    EXPECT_TRUE(WaitFor([&] { return HasTheKeys(&f.window); }))
+        << "X input focus on " << x11::InputFocus() << ", the form " << f.window.winId() << ", active "
+        << (QApplication::activeWindow() ? QApplication::activeWindow()->objectName().toStdString()
+                                         : std::string("none"));
+    Xdo({"type", "--delay", "20", "xyz"});
+    EXPECT_TRUE(WaitFor([&] { return f.edit->text() == "xyz"; }, 5000))
+        << "typed: \"" << f.edit->text().toStdString() << "\"";
+  }
   // The form named `name` shown with the keys, on its text box.
   static void ShownTyping(Form& f, const char* name) {
     f.window.setObjectName(name);
@@ -316,13 +326,7 @@ TEST_P(FocusBackX11, AWindowClosedBeforeTheProgramHeardItHadTheKeysGivesThemBack
     ASSERT_TRUE(viewable) << "the window never came on the screen";
     ASSERT_TRUE(x11::Focus(id));
     opened.window.hide();
-    EXPECT_TRUE(WaitFor([&] { return HasTheKeys(&owner.window); }))
-        << "X input focus on " << x11::InputFocus() << ", the owner " << owner.window.winId() << ", active "
-        << (QApplication::activeWindow() ? QApplication::activeWindow()->objectName().toStdString()
-                                         : std::string("none"));
-    Xdo({"type", "--delay", "20", "xyz"});
-    EXPECT_TRUE(WaitFor([&] { return owner.edit->text() == "xyz"; }, 5000))
-        << "typed: \"" << owner.edit->text().toStdString() << "\"";
+    TypedInto(owner);
   }
 }
 
@@ -346,13 +350,7 @@ TEST_P(FocusBackX11, ABoxOpenedAsTheOneBeforeItClosesGivesTheKeysBackToTheWindow
     box->exec();
   }
   ASSERT_EQ(answered, 2);
-  EXPECT_TRUE(WaitFor([&] { return HasTheKeys(&main.window); }))
-      << "X input focus on " << x11::InputFocus() << ", the window " << main.window.winId() << ", active "
-      << (QApplication::activeWindow() ? QApplication::activeWindow()->objectName().toStdString()
-                                       : std::string("none"));
-  Xdo({"type", "--delay", "20", "xyz"});
-  EXPECT_TRUE(WaitFor([&] { return main.edit->text() == "xyz"; }, 5000))
-      << "typed: \"" << main.edit->text().toStdString() << "\"";
+  TypedInto(main);
 }
 
 TEST_P(FocusBackX11, AWindowClosedWithoutTheFocusLeavesItWhereItIs) {
