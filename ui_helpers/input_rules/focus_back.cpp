@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <vector>
 
@@ -26,6 +27,10 @@ bool TakesFocusBack(const QWidget* w) {
 
 bool CanTakeTheKeys(const QWidget* w) { return w && w->isVisible() && !w->isMinimized(); }
 
+bool OnX() { return QGuiApplication::platformName() == QLatin1String("xcb") && x11::Available(); }
+
+x11::Window XWindowOf(QWidget* w) { return static_cast<x11::Window>(w->winId()); }
+
 // A modal window shown, the window that held the keys as it opened and the
 // control that had them there.
 struct Opener {
@@ -45,6 +50,7 @@ class FocusBack : public QObject {
     if (!w->isWindow()) return false;
     switch (e->type()) {
       case QEvent::Show:
+        if (TakesFocusBack(w)) Watch(w);
         if (w->isModal() && TakesFocusBack(w)) Opened(w);
         break;
       case QEvent::WindowUnblocked:
@@ -65,11 +71,46 @@ class FocusBack : public QObject {
   }
 
  private:
+  // On X11 the window is asked, as it leaves the screen, whether the X
+  // server gives it the keys.
+  void Watch(QWidget* w) {
+    if (leaving_ == w) leaving_ = nullptr;
+    if (!OnX()) return;
+    if (QWindow* handle = w->windowHandle())
+      connect(handle, &QWindow::visibleChanged, this, &FocusBack::VisibleChanged, Qt::UniqueConnection);
+  }
+
+  // A window is being hidden, still on the screen: once it is gone the X
+  // server hands its keys to nobody.  The server may have given them to it
+  // before the toolkit has read the events that say so (they wait in the
+  // queue on a busy machine), and the toolkit then takes its opener for the
+  // active window still: the window had the keys all the same.
+  void VisibleChanged(bool visible) {
+    auto* handle = qobject_cast<QWindow*>(sender());
+    if (visible || !handle || !handle->handle()) return;
+    const auto focus = x11::InputFocus();
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->windowHandle() == handle && TakesFocusBack(w) && x11::Inside(focus, XWindowOf(w))) leaving_ = w;
+  }
+
+  // The window of ours that holds the keys.  On X11 the X server says: the
+  // toolkit hears of a change of focus only once it reads the events that
+  // say so, and until then takes no window, or the one before, for the
+  // active one.
+  static QWidget* KeyHolder() {
+    if (OnX()) {
+      const x11::Window focus = x11::InputFocus();
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && TakesFocusBack(w) && x11::Inside(focus, XWindowOf(w))) return w;
+    }
+    return QApplication::activeWindow();
+  }
+
   // A modal window opens over the window that holds the keys: the toolkit
   // has not moved them yet.
   void Opened(QWidget* modal) {
     Forget(modal);
-    QWidget* active = QApplication::activeWindow();
+    QWidget* active = KeyHolder();
     if (!active || active == modal) return;
     openers_.push_back({modal, active, active->focusWidget()});
   }
@@ -94,8 +135,7 @@ class FocusBack : public QObject {
       // Another modal window still in front keeps them.
       QWidget* front = QApplication::activeModalWidget();
       if (!CanTakeTheKeys(w) || (front && front != w && front != o.modal)) return;
-      if (QGuiApplication::platformName() == QLatin1String("xcb") && x11::Available())
-        x11::Focus(static_cast<x11::Window>(w->winId()));
+      if (OnX()) x11::Focus(XWindowOf(w));
       return;
     }
   }
@@ -123,6 +163,11 @@ class FocusBack : public QObject {
     if (hadFocus) {
       if (QWidget* next = NextHolder(w)) {
         next->activateWindow();
+        // Without a window manager nobody else moves the X focus, and the
+        // server passes over the toolkit's request, stamped with the time of
+        // the last event the toolkit read, when the focus has moved since
+        // (at the request of another client, or of ours above).
+        if (OnX() && !x11::WindowManagerRuns()) x11::Focus(XWindowOf(next));
         // The control that had the keys gets them back, unless the window
         // gave them to another meanwhile.
         const Opener* o = OpenerOf(w);

@@ -14,9 +14,11 @@ namespace ui {
 // tool window too, whoever owns the box, with the focus on the control
 // that had it unless the window chose another meanwhile; on X11 the keys
 // move there before the modal window leaves the screen, so that no window
-// manager hands them to a window of its own choosing.  A window closed
-// without the focus leaves the focus where it is; menus, drop-down lists
-// and tooltips are left to the toolkit.
+// manager hands them to a window of its own choosing.  On X11 a window
+// holds the keys as the X server has it, also before the toolkit has read
+// the events that say so, and without a window manager the program moves
+// the X focus itself.  A window closed without the focus leaves the focus
+// where it is; menus, drop-down lists and tooltips are left to the toolkit.
 void UseFocusBackToOwner();
 
 }  // namespace ui

@@ -49,6 +49,7 @@
 #include "test_support/gui/next_modal.h"
 #include "ui_helpers/base/message_box.h"
 #include "ui_helpers/controls/date_picker.h"
+#include "ui_helpers/x11/x11_windows.h"
 
 namespace {
 
@@ -335,7 +336,9 @@ TEST_P(PellamarTyping, AltBSearchesTheRangeTypedAndTheCompanyWindowGetsIt) {
       EXPECT_EQ(Day(list.periodStart), s.first.toString("dd/MM/yyyy").toStdString()) << what;
       EXPECT_EQ(Day(list.periodEnd), s.last.toString("dd/MM/yyyy").toStdString()) << what;
       EXPECT_EQ(list.lines.size(), size_t(s.found)) << what;
-      EXPECT_TRUE(WaitFor([&] { return HoldsTheKeyboard(window_.get()); }));
+      EXPECT_TRUE(WaitFor([&] { return HoldsTheKeyboard(window_.get()); }))
+          << what << ": X input focus on " << x11::InputFocus() << ", the main window " << window_->winId()
+          << ", active " << NameOf(QApplication::activeWindow());
     }
   }
 }

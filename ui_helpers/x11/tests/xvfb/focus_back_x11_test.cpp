@@ -83,6 +83,22 @@ class FocusBackX11 : public ::testing::TestWithParam<bool> {
     ASSERT_TRUE(WaitFor([&] { return HasTheKeys(w); }))
         << "no keyboard for " << w->objectName().toStdString();
   }
+  // The form holds the keys again, and what is typed lands in its box.
+  static void TypedInto(Form& f) {
+    EXPECT_TRUE(WaitFor([&] { return HasTheKeys(&f.window); }))
+        << "X input focus on " << x11::InputFocus() << ", the form " << f.window.winId() << ", active "
+        << (QApplication::activeWindow() ? QApplication::activeWindow()->objectName().toStdString()
+                                         : std::string("none"));
+    Xdo({"type", "--delay", "20", "xyz"});
+    EXPECT_TRUE(WaitFor([&] { return f.edit->text() == "xyz"; }, 5000))
+        << "typed: \"" << f.edit->text().toStdString() << "\"";
+  }
+  // The form named `name` shown with the keys, on its text box.
+  static void ShownTyping(Form& f, const char* name) {
+    f.window.setObjectName(name);
+    Shown(&f.window);
+    f.edit->setFocus();
+  }
 
   std::unique_ptr<testing_support::WindowManager> wm_;
 };
@@ -101,9 +117,7 @@ TEST_P(FocusBackX11, AWindowClosedByItsKeyGivesTheKeysBackToTheWindowThatOpenedI
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Form owner(nullptr, Qt::Window, QPoint(60, 60));
-    owner.window.setObjectName("owner");
-    Shown(&owner.window);
-    owner.edit->setFocus();
+    ShownTyping(owner, "owner");
 
     // Owned by the owner's window, which goes last.
     QWidget* opened = nullptr;
@@ -279,6 +293,64 @@ TEST_P(FocusBackX11, ABoxOfAWindowInsideAnotherProgramsGivesTheKeysBackToIt) {
   Xdo({"type", "--delay", "20", "xyz"});
   EXPECT_TRUE(WaitFor([&] { return inside.edit->text() == "xyz"; }, 5000))
       << "typed: \"" << inside.edit->text().toStdString() << "\"";
+}
+
+// On a busy machine the X server may have handed a window the keys while
+// the program has not yet read the events that say so.  A dialog or a
+// window of its own closed then gives them back all the same: the keys
+// are not left with nobody, and the program knows its owner as the active
+// window again.
+TEST_P(FocusBackX11, AWindowClosedBeforeTheProgramHeardItHadTheKeysGivesThemBack) {
+  const struct {
+    const char* name;
+    Qt::WindowFlags flags;
+    bool modal;
+  } cases[] = {
+      {"a modal dialog", Qt::Dialog, true},
+      {"a dialog", Qt::Dialog, false},
+      {"a window of its own", Qt::Window, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Form owner(nullptr, Qt::Window, QPoint(60, 60));
+    ShownTyping(owner, "owner");
+    PointerAway();
+    Form opened(&owner.window, c.flags, QPoint(240, 200));
+    if (c.modal) opened.window.setWindowModality(Qt::ApplicationModal);
+    opened.window.show();
+    // From here to the closing nothing of the program's is served: only
+    // the X server is asked, on a connection of our own.
+    const auto id = static_cast<x11::Window>(opened.window.winId());
+    bool viewable = false;
+    for (int i = 0; i < 1000 && !(viewable = x11::Viewable(id)); ++i) usleep(10000);
+    ASSERT_TRUE(viewable) << "the window never came on the screen";
+    ASSERT_TRUE(x11::Focus(id));
+    opened.window.hide();
+    TypedInto(owner);
+  }
+}
+
+// A second box opened as soon as the first is answered, before the
+// toolkit has heard that the window it came from has the keys again, and
+// owned by no window: once answered, it gives them back to that window.
+TEST_P(FocusBackX11, ABoxOpenedAsTheOneBeforeItClosesGivesTheKeysBackToTheWindowBothCameFrom) {
+  Form main(nullptr, Qt::Window, QPoint(40, 40));
+  ShownTyping(main, "main");
+  QMessageBox first(QMessageBox::Information, "Prueba", "Primera", QMessageBox::Ok, &main.window);
+  QMessageBox second(QMessageBox::Information, "Prueba", "Segunda", QMessageBox::Ok, nullptr);
+  second.setObjectName("second");
+  int answered = 0;
+  for (QMessageBox* box : {&first, &second}) {
+    QTimer::singleShot(0, box, [&, box] {
+      ASSERT_TRUE(WaitFor([&] { return HasTheKeys(box); })) << "the box holds no keyboard";
+      PointerAway();
+      Xdo({"key", "Return"});
+      ++answered;
+    });
+    box->exec();
+  }
+  ASSERT_EQ(answered, 2);
+  TypedInto(main);
 }
 
 TEST_P(FocusBackX11, AWindowClosedWithoutTheFocusLeavesItWhereItIs) {
