@@ -4,6 +4,7 @@
 #include <xcb/res.h>
 #include <xcb/xcb.h>
 
+#include <QGuiApplication>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -142,6 +143,16 @@ Window Root() { return TheConn().root; }
 void Sync() {
   if (!C()) return;
   std::free(xcb_get_input_focus_reply(C(), xcb_get_input_focus(C()), nullptr));
+}
+
+void SyncAfterQt() {
+  if (!C()) return;
+  // Qt talks to the server on a connection of its own, whose requests the
+  // server takes in no set order with ours: a round trip on it first.
+  if (const auto* qt = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr)
+    if (xcb_connection_t* c = qt->connection())
+      std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+  Sync();
 }
 
 std::vector<Window> Children(Window w) {

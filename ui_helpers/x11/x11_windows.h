@@ -107,5 +107,8 @@ Window WindowAt(int x, int y);
 
 // Makes sure our requests reached the server.
 void Sync();
+// Makes sure the requests of Qt's own connection reached the server, then
+// ours: what we ask next comes after whatever Qt asked of a window.
+void SyncAfterQt();
 
 }  // namespace x11

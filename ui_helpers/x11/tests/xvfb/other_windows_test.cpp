@@ -5,6 +5,7 @@
 #include <QMainWindow>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -294,9 +295,24 @@ TEST(OtherWindows, EmbeddedWindowStaysInPlaceUnderAWindowManager) {
     EXPECT_TRUE(inPlace()) << StateOf(prog.window(), ours) << "; the picture box at "
                            << pic->mapToGlobal(QPoint(0, 0)).x() << "," << pic->mapToGlobal(QPoint(0, 0)).y();
 
+    // Given back, it is on the desktop again, shown, in the manager's
+    // frame.
     EXPECT_TRUE(adds.App_EmbedOtherApp());
-    EXPECT_TRUE(Eventually([&] { return !IsInside(prog.window(), ours); })) << StateOf(prog.window(), ours);
-    EXPECT_TRUE(x11::Exists(prog.window()));
+    EXPECT_TRUE(Eventually([&] {
+      return !IsInside(prog.window(), ours) && x11::Managed(prog.window()) && x11::Viewable(prog.window());
+    })) << StateOf(prog.window(), ours);
+
+    // The server gives the next case's window the id of this one: the
+    // manager lets go of this one, gone with its program, before that one
+    // is made, or a busy manager would do to that one what it still had to
+    // do to this one.
+    const x11::Window given = prog.window();
+    ::kill(prog.pid(), SIGKILL);
+    ASSERT_TRUE(prog.WaitExit(10000));
+    ASSERT_TRUE(Eventually([&] {
+      const auto listed = x11::TopLevels();
+      return !x11::Exists(given) && std::find(listed.begin(), listed.end(), given) == listed.end();
+    })) << StateOf(given, ours);
   }
 }
 
