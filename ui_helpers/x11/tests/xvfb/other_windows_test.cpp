@@ -146,6 +146,38 @@ TEST(OtherWindows, GeometryInTwipsAndMoves) {
   EXPECT_FALSE(adds.AnotherApp_Close());
 }
 
+// Under a window manager the window lies in the manager's frame: moved or
+// sized, it lands where asked on the desktop, itself and not its frame.
+TEST(OtherWindows, MovedUnderAWindowManagerItLandsWhereAsked) {
+  SKIP_WITHOUT_X();
+  testing_support::WindowManager wm;
+  ASSERT_TRUE(wm.ready()) << "openbox did not start";
+  TestWindow prog({"Geometria"});
+  ASSERT_NE(prog.window(), 0u);
+  const x11::Window w = prog.window();
+  ASSERT_TRUE(Eventually([&] { return x11::Managed(w) && x11::Viewable(w); })) << StateOf(w, 0);
+  Adds adds;
+  adds.AnotherApp_hWnd(w);
+  const auto at = [&](int x, int y, int width, int height) {
+    return Eventually([&] {
+      const auto g = x11::Geometry(w);
+      return g && QRect(g->x, g->y, g->width, g->height) == QRect(x, y, width, height);
+    });
+  };
+  const auto before = x11::Geometry(w);
+  ASSERT_TRUE(before.has_value());
+  adds.AnotherApp_Move(300);
+  EXPECT_TRUE(at(300, before->y, 200, 100)) << StateOf(w, 0);
+  adds.AnotherApp_Move(150, 120, 250, 90);
+  EXPECT_TRUE(at(150, 120, 250, 90)) << StateOf(w, 0);
+  adds.AnotherApp_Top(std::lround(200 * ui::TwipsPerPixelY()));
+  EXPECT_TRUE(at(150, 200, 250, 90)) << StateOf(w, 0);
+  adds.AnotherApp_Width(std::lround(180 * ui::TwipsPerPixelX()));
+  EXPECT_TRUE(at(150, 200, 180, 90)) << StateOf(w, 0);
+  EXPECT_NE(x11::Parent(w), x11::Root());  // still in the manager's frame
+  EXPECT_TRUE(x11::Managed(w));
+}
+
 TEST(OtherWindows, MinimisedWindowIsRestoredWhateverValueIsWritten) {
   SKIP_WITHOUT_X();
   TestWindow prog({"Minimizada", "--iconic"});
