@@ -414,6 +414,48 @@ TEST(OtherWindows, AHiddenWindowStaysHiddenInsideOursUntilItsProgramShowsIt) {
   EXPECT_TRUE(adds.App_EmbedOtherApp());
 }
 
+// Given back while its program keeps it hidden, the window stays hidden
+// on the desktop, taken by no window manager, until its program shows it.
+TEST(OtherWindows, AWindowKeptHiddenIsGivenBackHidden) {
+  SKIP_WITHOUT_X();
+  // The manager's case first: it has ended, and with it whatever it still
+  // had to do, before the next window takes the same id.
+  for (const bool underManager : {true, false}) {
+    SCOPED_TRACE(underManager ? "under a window manager" : "without a window manager");
+    std::optional<testing_support::WindowManager> wm;
+    if (underManager) {
+      wm.emplace();
+      ASSERT_TRUE(wm->ready()) << "openbox did not start";
+    }
+    TestWindow prog({"Oculta"});
+    ASSERT_NE(prog.window(), 0u);
+    const x11::Window w = prog.window();
+    ASSERT_TRUE(Eventually([&] { return x11::Viewable(w) && x11::Managed(w) == underManager; }))
+        << StateOf(w, 0);
+    x11::SetMapped(w, false);
+    ASSERT_TRUE(Eventually([&] {
+      return !x11::Mapped(w) && !x11::Managed(w) && x11::Parent(w) == x11::Root();
+    })) << StateOf(w, 0);
+    EmbedHost form(600, 400);
+    const x11::Window ours = form.ours();
+    ASSERT_TRUE(Eventually([&] { return x11::Viewable(ours); }));
+    Adds adds;
+    std::string handle = std::to_string(w);
+    ASSERT_TRUE(adds.App_EmbedOtherApp(handle, form.pic));
+    ASSERT_TRUE(Eventually([&] { return IsInside(w, ours); })) << StateOf(w, ours);
+
+    EXPECT_TRUE(adds.App_EmbedOtherApp());
+    EXPECT_TRUE(Eventually([&] { return x11::Parent(w) == x11::Root(); })) << StateOf(w, ours);
+    Settle(300);
+    EXPECT_FALSE(x11::Mapped(w)) << StateOf(w, ours);
+    EXPECT_FALSE(x11::Managed(w));
+    x11::SetMapped(w, true);  // as its program shows it
+    EXPECT_TRUE(Eventually([&] { return x11::Viewable(w) && x11::Managed(w) == underManager; }))
+        << StateOf(w, ours);
+    EXPECT_FALSE(IsInside(w, ours));
+  }
+}
+
 TEST(OtherWindows, TaskListAndSingleCopyGuard) {
   SKIP_WITHOUT_X();
   TestWindow a({"Copia"});
