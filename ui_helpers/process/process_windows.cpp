@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
-#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -148,9 +147,9 @@ void AddsProcess::ReleaseEmbedded() {
     if (QWidget* form = embedContainer_->window()) form->unsetCursor();
     // Out of our window before the container goes, or the server would
     // destroy it with the container.
-    if (QPointer foreign = embedContainer_->property("ostrevoForeign").value<QWindow*>()) {
+    if (QWindow* foreign = embedContainer_->property("ostrevoForeign").value<QWindow*>()) {
       foreign->setParent(nullptr);
-      delete foreign.data();
+      delete foreign;
     }
     embedContainer_->deleteLater();
     embedContainer_ = nullptr;
