@@ -29,7 +29,7 @@ void Settle(int ms = 100) {
   }
 }
 
-// True once `pred` holds, trying for up to two seconds.
+// True once `pred` holds, trying for up to ten seconds.
 // A window manager and a starting program answer in a moment, but a
 // loaded machine can take seconds.
 bool Eventually(const std::function<bool()>& pred) { return testing_support::WaitFor(pred); }
