@@ -132,20 +132,34 @@ bool AddsProcess::App_CheckIfIsRunningAndActivateThis(const std::string& AppTitl
 void AddsProcess::ReleaseEmbedded() {
   const x11::Window w = embeddedHwnd_;
   const auto g = x11::Geometry(w);
+  // Given back, a window its program shows stays shown on the desktop (in
+  // a window manager's frame when one runs); one its program keeps hidden
+  // stays hidden.
+  const bool shown = x11::Mapped(w);
   if (embedContainer_) {
-    // Out of our window before the container goes, or the server would
-    // destroy it with the container.
-    if (auto* foreign = embedContainer_->property("ostrevoForeign").value<QWindow*>())
-      foreign->setParent(nullptr);
-    x11::Reparent(w, x11::Root(), g ? g->x : 0, g ? g->y : 0);
+    // Qt, letting go of the window, hides it, tells a window manager so,
+    // and puts it on the desktop where it lay inside ours, on its own
+    // connection: the window is hidden first, so that no manager takes it
+    // on the way only to drop it again, and it is placed and shown once
+    // Qt is done with it.
+    x11::SetMapped(w, false);
     x11::Sync();
     if (QWidget* form = embedContainer_->window()) form->unsetCursor();
+    // Out of our window before the container goes, or the server would
+    // destroy it with the container.
+    if (QWindow* foreign = embedContainer_->property("ostrevoForeign").value<QWindow*>()) {
+      foreign->setParent(nullptr);
+      delete foreign;
+    }
     embedContainer_->deleteLater();
     embedContainer_ = nullptr;
+    x11::SyncAfterQt();
+    x11::Reparent(w, x11::Root(), g ? g->x : 0, g ? g->y : 0);
+    if (shown) x11::SetMapped(w, true);
   } else {
     x11::Reparent(w, x11::Root(), g ? g->x : 0, g ? g->y : 0);
-    x11::Sync();
   }
+  x11::Sync();
   embeddedHwnd_ = 0;
 }
 

@@ -4,6 +4,7 @@
 #include <xcb/res.h>
 #include <xcb/xcb.h>
 
+#include <QGuiApplication>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -142,6 +143,16 @@ Window Root() { return TheConn().root; }
 void Sync() {
   if (!C()) return;
   std::free(xcb_get_input_focus_reply(C(), xcb_get_input_focus(C()), nullptr));
+}
+
+void SyncAfterQt() {
+  if (!C()) return;
+  // Qt talks to the server on a connection of its own, whose requests the
+  // server takes in no set order with ours: a round trip on it first.
+  if (const auto* qt = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr)
+    if (xcb_connection_t* c = qt->connection())
+      std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+  Sync();
 }
 
 std::vector<Window> Children(Window w) {
@@ -307,10 +318,35 @@ int BorderWidth(Window w) {
 void MoveResize(Window w, std::optional<int> x, std::optional<int> y, std::optional<int> width,
                 std::optional<int> height) {
   if (!C() || !w) return;
+  const Window parent = Parent(w);
+  if (parent && parent != Root() && Managed(w)) {
+    // In a window manager's frame: the manager moves the frame, and takes
+    // the position in root coordinates (EWMH's request of a tool, static
+    // gravity: the window itself, not its frame, lands at the position).
+    constexpr std::uint32_t kStaticGravity = 10, kFromTool = 2u << 12;
+    const int border = (width || height) ? 2 * BorderWidth(w) : 0;
+    std::uint32_t flags = kStaticGravity | kFromTool;
+    std::uint32_t values[4] = {};
+    const std::optional<int> asked[4] = {
+        x, y, width ? std::optional(std::max(1, *width - border)) : std::nullopt,
+        height ? std::optional(std::max(1, *height - border)) : std::nullopt};
+    for (int i = 0; i < 4; ++i)
+      if (asked[i]) flags |= 1u << (8 + i), values[i] = static_cast<std::uint32_t>(*asked[i]);
+    xcb_client_message_event_t ev{};
+    ev.response_type = XCB_CLIENT_MESSAGE;
+    ev.format = 32;
+    ev.window = w;
+    ev.type = Atom("_NET_MOVERESIZE_WINDOW");
+    ev.data.data32[0] = flags;
+    for (int i = 0; i < 4; ++i) ev.data.data32[1 + i] = values[i];
+    xcb_send_event(C(), 0, Root(), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&ev));
+    xcb_flush(C());
+    return;
+  }
   // Positions are asked in root coordinates; the request is relative to
   // the parent.
   int dx = 0, dy = 0;
-  const Window parent = Parent(w);
   if (parent && parent != Root()) {
     auto t = R(
         xcb_translate_coordinates_reply(C(), xcb_translate_coordinates(C(), parent, Root(), 0, 0), nullptr));

@@ -48,6 +48,9 @@ struct Rect {
 };
 // The window's rectangle in root coordinates.
 std::optional<Rect> Geometry(Window w);
+// Moves and sizes the window so that Geometry gives what was asked (the
+// window itself, in root coordinates), through the window manager when
+// the window lies in its frame.
 void MoveResize(Window w, std::optional<int> x, std::optional<int> y, std::optional<int> width,
                 std::optional<int> height);
 
@@ -107,5 +110,8 @@ Window WindowAt(int x, int y);
 
 // Makes sure our requests reached the server.
 void Sync();
+// Makes sure the requests of Qt's own connection reached the server, then
+// ours: what we ask next comes after whatever Qt asked of a window.
+void SyncAfterQt();
 
 }  // namespace x11

@@ -8,7 +8,7 @@
  * program, never mapped, above the program's window.  --placed asks for the
  * window's position (50, 60) as a user's position (WM_NORMAL_HINTS).
  *
- * Prints "ready <window id>" once the window exists. */
+ * Prints "ready <window id>" once the X server has made the window. */
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -87,7 +87,10 @@ int main(int argc, char** argv) {
   } else {
     xcb_map_window(c, w);
   }
-  xcb_flush(c);
+  /* A round trip: the server has made the window and shown it (or handed
+   * its showing to the window manager) before the test is told, so that a
+   * lookup right after "ready" finds it. */
+  free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), NULL));
   printf("ready %u\n", (unsigned)w);
   fflush(stdout);
 

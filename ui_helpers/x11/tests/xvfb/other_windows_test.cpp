@@ -5,6 +5,7 @@
 #include <QMainWindow>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -28,7 +29,7 @@ void Settle(int ms = 100) {
   }
 }
 
-// True once `pred` holds, trying for up to two seconds.
+// True once `pred` holds, trying for up to ten seconds.
 // A window manager and a starting program answer in a moment, but a
 // loaded machine can take seconds.
 bool Eventually(const std::function<bool()>& pred) { return testing_support::WaitFor(pred); }
@@ -143,6 +144,38 @@ TEST(OtherWindows, GeometryInTwipsAndMoves) {
   EXPECT_FALSE(adds.AnotherApp_Close());
   adds.AnotherApp_hWnd(0);
   EXPECT_FALSE(adds.AnotherApp_Close());
+}
+
+// Under a window manager the window lies in the manager's frame: moved or
+// sized, it lands where asked on the desktop, itself and not its frame.
+TEST(OtherWindows, MovedUnderAWindowManagerItLandsWhereAsked) {
+  SKIP_WITHOUT_X();
+  testing_support::WindowManager wm;
+  ASSERT_TRUE(wm.ready()) << "openbox did not start";
+  TestWindow prog({"Geometria"});
+  ASSERT_NE(prog.window(), 0u);
+  const x11::Window w = prog.window();
+  ASSERT_TRUE(Eventually([&] { return x11::Managed(w) && x11::Viewable(w); })) << StateOf(w, 0);
+  Adds adds;
+  adds.AnotherApp_hWnd(w);
+  const auto at = [&](int x, int y, int width, int height) {
+    return Eventually([&] {
+      const auto g = x11::Geometry(w);
+      return g && QRect(g->x, g->y, g->width, g->height) == QRect(x, y, width, height);
+    });
+  };
+  const auto before = x11::Geometry(w);
+  ASSERT_TRUE(before.has_value());
+  adds.AnotherApp_Move(300);
+  EXPECT_TRUE(at(300, before->y, 200, 100)) << StateOf(w, 0);
+  adds.AnotherApp_Move(150, 120, 250, 90);
+  EXPECT_TRUE(at(150, 120, 250, 90)) << StateOf(w, 0);
+  adds.AnotherApp_Top(std::lround(200 * ui::TwipsPerPixelY()));
+  EXPECT_TRUE(at(150, 200, 250, 90)) << StateOf(w, 0);
+  adds.AnotherApp_Width(std::lround(180 * ui::TwipsPerPixelX()));
+  EXPECT_TRUE(at(150, 200, 180, 90)) << StateOf(w, 0);
+  EXPECT_NE(x11::Parent(w), x11::Root());  // still in the manager's frame
+  EXPECT_TRUE(x11::Managed(w));
 }
 
 TEST(OtherWindows, MinimisedWindowIsRestoredWhateverValueIsWritten) {
@@ -294,9 +327,24 @@ TEST(OtherWindows, EmbeddedWindowStaysInPlaceUnderAWindowManager) {
     EXPECT_TRUE(inPlace()) << StateOf(prog.window(), ours) << "; the picture box at "
                            << pic->mapToGlobal(QPoint(0, 0)).x() << "," << pic->mapToGlobal(QPoint(0, 0)).y();
 
+    // Given back, it is on the desktop again, shown, in the manager's
+    // frame.
     EXPECT_TRUE(adds.App_EmbedOtherApp());
-    EXPECT_TRUE(Eventually([&] { return !IsInside(prog.window(), ours); })) << StateOf(prog.window(), ours);
-    EXPECT_TRUE(x11::Exists(prog.window()));
+    EXPECT_TRUE(Eventually([&] {
+      return !IsInside(prog.window(), ours) && x11::Managed(prog.window()) && x11::Viewable(prog.window());
+    })) << StateOf(prog.window(), ours);
+
+    // The server gives the next case's window the id of this one: the
+    // manager lets go of this one, gone with its program, before that one
+    // is made, or a busy manager would do to that one what it still had to
+    // do to this one.
+    const x11::Window given = prog.window();
+    ::kill(prog.pid(), SIGKILL);
+    ASSERT_TRUE(prog.WaitExit(10000));
+    ASSERT_TRUE(Eventually([&] {
+      const auto listed = x11::TopLevels();
+      return !x11::Exists(given) && std::find(listed.begin(), listed.end(), given) == listed.end();
+    })) << StateOf(given, ours);
   }
 }
 
@@ -364,6 +412,48 @@ TEST(OtherWindows, AHiddenWindowStaysHiddenInsideOursUntilItsProgramShowsIt) {
   x11::SetMapped(prog.window(), true);
   EXPECT_TRUE(Eventually([&] { return x11::Viewable(prog.window()) && PlaceHeld(pic, prog.window()); }));
   EXPECT_TRUE(adds.App_EmbedOtherApp());
+}
+
+// Given back while its program keeps it hidden, the window stays hidden
+// on the desktop, taken by no window manager, until its program shows it.
+TEST(OtherWindows, AWindowKeptHiddenIsGivenBackHidden) {
+  SKIP_WITHOUT_X();
+  // The manager's case first: it has ended, and with it whatever it still
+  // had to do, before the next window takes the same id.
+  for (const bool underManager : {true, false}) {
+    SCOPED_TRACE(underManager ? "under a window manager" : "without a window manager");
+    std::optional<testing_support::WindowManager> wm;
+    if (underManager) {
+      wm.emplace();
+      ASSERT_TRUE(wm->ready()) << "openbox did not start";
+    }
+    TestWindow prog({"Oculta"});
+    ASSERT_NE(prog.window(), 0u);
+    const x11::Window w = prog.window();
+    ASSERT_TRUE(Eventually([&] { return x11::Viewable(w) && x11::Managed(w) == underManager; }))
+        << StateOf(w, 0);
+    x11::SetMapped(w, false);
+    ASSERT_TRUE(Eventually([&] {
+      return !x11::Mapped(w) && !x11::Managed(w) && x11::Parent(w) == x11::Root();
+    })) << StateOf(w, 0);
+    EmbedHost form(600, 400);
+    const x11::Window ours = form.ours();
+    ASSERT_TRUE(Eventually([&] { return x11::Viewable(ours); }));
+    Adds adds;
+    std::string handle = std::to_string(w);
+    ASSERT_TRUE(adds.App_EmbedOtherApp(handle, form.pic));
+    ASSERT_TRUE(Eventually([&] { return IsInside(w, ours); })) << StateOf(w, ours);
+
+    EXPECT_TRUE(adds.App_EmbedOtherApp());
+    EXPECT_TRUE(Eventually([&] { return x11::Parent(w) == x11::Root(); })) << StateOf(w, ours);
+    Settle(300);
+    EXPECT_FALSE(x11::Mapped(w)) << StateOf(w, ours);
+    EXPECT_FALSE(x11::Managed(w));
+    x11::SetMapped(w, true);  // as its program shows it
+    EXPECT_TRUE(Eventually([&] { return x11::Viewable(w) && x11::Managed(w) == underManager; }))
+        << StateOf(w, ours);
+    EXPECT_FALSE(IsInside(w, ours));
+  }
 }
 
 TEST(OtherWindows, TaskListAndSingleCopyGuard) {
