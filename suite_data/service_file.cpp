@@ -3,12 +3,15 @@
 #include <sys/stat.h>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "core/adds_core.h"
@@ -28,6 +31,126 @@
 #include "suite_data/suite_config.h"
 
 namespace ModOstrevo {
+
+// What one listing keeps of the files it found, once for them all: the
+// folder's texts, and one after the other each file's suite name and, unless
+// it is the same, its native name.  Made whole before any line holds it.
+struct FoundServiceFile::Listing {
+  // Where a file's names end in `names`; the bytes found.
+  struct File {
+    uint32_t nameEnd = 0;
+    uint32_t nativeEnd = 0;  // with kSameName: the native name is the suite one
+    uint64_t size = 0;
+    uint64_t sum = 0;
+  };
+  static constexpr uint32_t kSameName = 0x80000000u;
+
+  std::atomic<uint32_t> holders{0};
+  std::string folder;        // suite text, with its final "\"
+  std::string nativeFolder;  // "" when the folder did not resolve
+  std::string names;
+  std::vector<File> files;
+
+  size_t NameStart(uint32_t i) const { return i == 0 ? 0 : files[i - 1].nativeEnd & ~kSameName; }
+  std::string_view NameOf(uint32_t i) const {
+    const size_t start = NameStart(i);
+    return std::string_view(names).substr(start, files[i].nameEnd - start);
+  }
+  std::string_view NativeNameOf(uint32_t i) const {
+    const File& f = files[i];
+    if (f.nativeEnd & kSameName) return NameOf(i);
+    return std::string_view(names).substr(f.nameEnd, f.nativeEnd - f.nameEnd);
+  }
+  // A file's names and bytes added after the others.
+  void Add(std::string_view name, std::string_view nativeName, uint64_t size, uint64_t sum) {
+    if (names.size() + name.size() + nativeName.size() >= kSameName) throw std::bad_alloc();
+    names += name;
+    File f{static_cast<uint32_t>(names.size()), 0, size, sum};
+    if (nativeName == name) {
+      f.nativeEnd = f.nameEnd | kSameName;
+    } else {
+      names += nativeName;
+      f.nativeEnd = static_cast<uint32_t>(names.size());
+    }
+    files.push_back(f);
+  }
+};
+
+// How this file's own code makes a found file and changes its bytes.
+struct FoundFileAccess {
+  // A listing of its own for one file.
+  static FoundServiceFile One(std::string folder, std::string nativeFolder, std::string_view name,
+                              std::string_view nativeName, uint64_t size, uint64_t sum) {
+    auto* l = new FoundServiceFile::Listing;
+    l->folder = std::move(folder);
+    l->nativeFolder = std::move(nativeFolder);
+    try {
+      l->Add(name, nativeName, size, sum);
+    } catch (...) {
+      delete l;
+      throw;
+    }
+    return FoundServiceFile(l, 0);
+  }
+  // The found file, its bytes now `size` and `sum`: what its listing keeps
+  // is never changed, the file gets one of its own.
+  static void SetBytes(FoundServiceFile& f, uint64_t size, uint64_t sum) {
+    if (f.Size() == size && f.Sum() == sum && f.listing_) return;
+    const FoundServiceFile::Listing* l = f.listing_;
+    f = l ? One(l->folder, l->nativeFolder, l->NameOf(f.index_), l->NativeNameOf(f.index_), size, sum)
+          : One("", "", "", "", size, sum);
+  }
+};
+
+FoundServiceFile::FoundServiceFile(Listing* listing, uint32_t index) : listing_(listing), index_(index) {
+  listing_->holders.fetch_add(1, std::memory_order_relaxed);
+}
+
+FoundServiceFile::FoundServiceFile(const FoundServiceFile& other)
+    : listing_(other.listing_), index_(other.index_) {
+  if (listing_) listing_->holders.fetch_add(1, std::memory_order_relaxed);
+}
+
+FoundServiceFile& FoundServiceFile::operator=(const FoundServiceFile& other) {
+  FoundServiceFile copy(other);
+  return *this = std::move(copy);
+}
+
+FoundServiceFile& FoundServiceFile::operator=(FoundServiceFile&& other) noexcept {
+  if (this != &other) {
+    std::swap(listing_, other.listing_);
+    std::swap(index_, other.index_);
+  }
+  return *this;
+}
+
+FoundServiceFile::~FoundServiceFile() {
+  if (listing_ && listing_->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) delete listing_;
+}
+
+const std::string& FoundServiceFile::Folder() const {
+  static const std::string none;
+  return listing_ ? listing_->folder : none;
+}
+
+std::string FoundServiceFile::Name() const {
+  return listing_ ? std::string(listing_->NameOf(index_)) : std::string();
+}
+
+std::string FoundServiceFile::Native() const {
+  return listing_ ? ospath::JoinNative(listing_->nativeFolder, listing_->NativeNameOf(index_))
+                  : std::string();
+}
+
+uint64_t FoundServiceFile::Size() const { return listing_ ? listing_->files[index_].size : 0; }
+uint64_t FoundServiceFile::Sum() const { return listing_ ? listing_->files[index_].sum : 0; }
+
+bool FoundServiceFile::operator==(const FoundServiceFile& other) const {
+  if (listing_ == other.listing_ && index_ == other.index_) return true;
+  return Size() == other.Size() && Sum() == other.Sum() && Folder() == other.Folder() &&
+         Name() == other.Name() && Native() == other.Native();
+}
+
 namespace {
 
 constexpr size_t kSmallestServiceFile = 100;
@@ -72,12 +195,9 @@ BytesKey KeyOf(std::string_view bytes) {
   return {bytes.size(), h};
 }
 
-BytesKey KeyOf(const FoundServiceFile& f) { return {f.size, f.sum}; }
+BytesKey KeyOf(const FoundServiceFile& f) { return {f.Size(), f.Sum()}; }
 
-void SetKey(FoundServiceFile& f, const BytesKey& k) {
-  f.size = k.size;
-  f.sum = k.sum;
-}
+void SetKey(FoundServiceFile& f, const BytesKey& k) { FoundFileAccess::SetBytes(f, k.size, k.sum); }
 
 bool HoldsBackslash(std::string_view s) { return s.find('\\') != std::string_view::npos; }
 
@@ -615,11 +735,37 @@ ServiceRecord ReadServiceFile(const std::string& name, bool pending, std::string
   return ReadPlace(place, folder, scan);
 }
 
+FoundFolderFiles::FoundFolderFiles(const std::string& folder, const std::string& nativeFolder) {
+  auto listing = std::make_unique<FoundServiceFile::Listing>();
+  listing->folder = WithFinalBackslash(folder);
+  listing->nativeFolder = nativeFolder;
+  listing_ = listing.release();
+}
+
+FoundFolderFiles::~FoundFolderFiles() { delete listing_; }  // none of its files was taken
+
+void FoundFolderFiles::Add(const ospath::Entry& entry, std::string_view bytes) {
+  const BytesKey k = KeyOf(bytes);
+  listing_->Add(entry.name, entry.native, k.size, k.sum);
+}
+
+std::vector<FoundServiceFile> FoundFolderFiles::Take() {
+  std::vector<FoundServiceFile> out;
+  if (listing_->files.empty()) return out;
+  // The lines of a long search keep them: no room to spare.
+  listing_->names.shrink_to_fit();
+  listing_->files.shrink_to_fit();
+  out.reserve(listing_->files.size());
+  FoundServiceFile::Listing* l = std::exchange(listing_, nullptr);
+  for (uint32_t i = 0; i < l->files.size(); ++i) out.push_back(FoundServiceFile(l, i));
+  return out;
+}
+
 FoundServiceFile FoundFileOf(const std::string& folder, const std::string& nativeFolder,
                              const ospath::Entry& entry, std::string_view bytes) {
-  FoundServiceFile f{WithFinalBackslash(folder), entry.name, ospath::JoinNative(nativeFolder, entry.native)};
-  SetKey(f, KeyOf(bytes));
-  return f;
+  const BytesKey k = KeyOf(bytes);
+  return FoundFileAccess::One(WithFinalBackslash(folder), nativeFolder, entry.name, entry.native, k.size,
+                              k.sum);
 }
 
 ServiceRecord ReadListedServiceFile(const std::string& folder, const std::string& nativeFolder,
@@ -628,31 +774,30 @@ ServiceRecord ReadListedServiceFile(const std::string& folder, const std::string
   const Place place{shown + entry.name, ospath::JoinNative(nativeFolder, entry.native)};
   BytesSeen seen;
   ServiceRecord r = ReadPlace(place, shown, scan, &seen);
-  if (found) {
-    *found = FoundServiceFile{shown, entry.name, *place.native};
-    SetKey(*found, seen.key);
-  }
+  if (found)
+    *found = FoundFileAccess::One(shown, nativeFolder, entry.name, entry.native, seen.key.size, seen.key.sum);
   return r;
 }
 
 namespace {
 
-Place PlaceOf(const FoundServiceFile& f) { return Place{f.folder + f.name, f.native}; }
+Place PlaceOf(const FoundServiceFile& f) { return Place{f.Folder() + f.Name(), f.Native()}; }
 
 // The found file's keys changed by `edit` and saved whole, through a
 // temporary file at its native path; the found file then holds the bytes
 // saved.  Nothing is saved unless the file holds the found bytes.
 FoundFileStatus StoreInFound(FoundServiceFile& f, const std::function<void(clsINI&)>& edit) {
-  if (f.native.empty()) return FoundFileStatus::Gone;
+  const Place place = PlaceOf(f);
+  if (place.native->empty()) return FoundFileStatus::Gone;
   BytesKey stored;
   const FoundFileStatus status = SaveService(
-      PlaceOf(f),
+      place,
       [&](osfile::ReadStatus read, std::string& text, const osfile::FileStamp& stamp) -> Change {
         if (read == osfile::ReadStatus::Missing) return {FoundFileStatus::Gone, std::nullopt};
         if (read == osfile::ReadStatus::Unreadable) return {FoundFileStatus::Unreadable, std::nullopt};
         if (!(KeyOf(text) == KeyOf(f))) return {FoundFileStatus::Changed, std::nullopt};
         clsINI ini;
-        ini.ReadIniText(f.folder + f.name, std::move(text), stamp);
+        ini.ReadIniText(place.suite, std::move(text), stamp);
         if (!HoldsServiceSections(ini)) return {FoundFileStatus::NotServiceFile, std::nullopt};
         edit(ini);
         if (!ini.Changed()) return {};  // it holds them already
@@ -691,8 +836,9 @@ ServiceRecord ReadFoundServiceFile(FoundServiceFile& file, FoundFileStatus& stat
   const BytesKey expected = KeyOf(file);
   BytesSeen seen;
   seen.expected = &expected;
-  ServiceRecord r = ReadPlace(PlaceOf(file), file.folder, scan, &seen);
-  if (file.native.empty() || seen.status == osfile::ReadStatus::Missing)
+  const Place place = PlaceOf(file);
+  ServiceRecord r = ReadPlace(place, file.Folder(), scan, &seen);
+  if (place.native->empty() || seen.status == osfile::ReadStatus::Missing)
     status = FoundFileStatus::Gone;
   else if (seen.status == osfile::ReadStatus::Unreadable)
     status = FoundFileStatus::Unreadable;
