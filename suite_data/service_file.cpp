@@ -168,10 +168,11 @@ Place BySuitePath(std::string path) { return {std::move(path), std::nullopt}; }
 
 // The bytes a found file holds, as FoundServiceFile keeps them: their
 // count and a sum that tells them from those of the file once changed.
-// Eight bytes a step, each mixed in by one multiplication: a file read by
-// the search is summed beside its parse at little cost.  Each step turns
-// the sum one-to-one for a given word, so bytes that differ in one word
-// never give the same sum.
+// Eight bytes a step, each mixed in by one multiplication, four sums side
+// by side so that their steps do not wait for one another: a file read by
+// the search is summed beside its parse at little cost.  Each step turns a
+// sum one-to-one for a given word, and so does the mixing of the four, so
+// bytes that differ in one word never give the same sum.
 struct BytesKey {
   uint64_t size = 0;
   uint64_t sum = 0;
@@ -179,18 +180,33 @@ struct BytesKey {
 };
 
 BytesKey KeyOf(std::string_view bytes) {
+  // Each sum takes every fourth word; the words after the last four whole
+  // ones, and the tail, go to the first.  Four variables, not an array:
+  // the sums stay in registers (an array of them ran three times slower).
   constexpr uint64_t kMul = 0x9E3779B97F4A7C15ull;
-  uint64_t h = 0x243F6A8885A308D3ull ^ bytes.size();
-  size_t i = 0;
-  for (; i + 8 <= bytes.size(); i += 8) {
-    uint64_t w;
-    std::memcpy(&w, bytes.data() + i, 8);
+  auto step = [](uint64_t h, uint64_t w) {
     h = (h ^ w) * kMul;
-    h ^= h >> 29;
+    return h ^ (h >> 29);
+  };
+  auto word = [](const char* at) {
+    uint64_t w;
+    std::memcpy(&w, at, 8);
+    return w;
+  };
+  uint64_t a = 0x243F6A8885A308D3ull ^ bytes.size(), b = 0x13198A2E03707344ull, c = 0xA4093822299F31D0ull,
+           d = 0x082EFA98EC4E6C89ull;
+  const char* p = bytes.data();
+  size_t i = 0;
+  for (; i + 32 <= bytes.size(); i += 32) {
+    a = step(a, word(p + i));
+    b = step(b, word(p + i + 8));
+    c = step(c, word(p + i + 16));
+    d = step(d, word(p + i + 24));
   }
+  for (; i + 8 <= bytes.size(); i += 8) a = step(a, word(p + i));
   uint64_t tail = 0;
-  if (i < bytes.size()) std::memcpy(&tail, bytes.data() + i, bytes.size() - i);
-  h = (h ^ tail) * kMul;
+  if (i < bytes.size()) std::memcpy(&tail, p + i, bytes.size() - i);
+  uint64_t h = step(step(step(step(a, tail), b), c), d);
   h ^= h >> 32;
   return {bytes.size(), h};
 }
