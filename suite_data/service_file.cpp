@@ -95,20 +95,29 @@ struct FoundFileAccess {
   // The found file, its bytes now `size` and `sum`: what its listing keeps
   // is never changed, the file gets one of its own.
   static void SetBytes(FoundServiceFile& f, uint64_t size, uint64_t sum) {
-    if (f.Size() == size && f.Sum() == sum && f.listing_) return;
-    const FoundServiceFile::Listing* l = f.listing_;
-    f = l ? One(l->folder, l->nativeFolder, l->NameOf(f.index_), l->NativeNameOf(f.index_), size, sum)
+    const FoundServiceFile::Listing* l = f.listing();
+    if (f.Size() == size && f.Sum() == sum && l) return;
+    f = l ? One(l->folder, l->nativeFolder, l->NameOf(f.index()), l->NativeNameOf(f.index()), size, sum)
           : One("", "", "", "", size, sum);
   }
 };
 
-FoundServiceFile::FoundServiceFile(Listing* listing, uint32_t index) : listing_(listing), index_(index) {
-  listing_->holders.fetch_add(1, std::memory_order_relaxed);
+bool FoundServiceFile::Fits(const Listing* listing, uint32_t index) {
+  static_assert(sizeof(uintptr_t) == 8, "a found file's word holds an address and a place");
+  return (reinterpret_cast<uintptr_t>(listing) >> kPlaceShift) == 0 && index < kMostPlaces;
 }
 
-FoundServiceFile::FoundServiceFile(const FoundServiceFile& other)
-    : listing_(other.listing_), index_(other.index_) {
-  if (listing_) listing_->holders.fetch_add(1, std::memory_order_relaxed);
+FoundServiceFile::FoundServiceFile(Listing* listing, uint32_t index) {
+  // The heap of a 64-bit Linux process lies below 2^47 (2^48 on ARM): an
+  // address above, which only a program asking for one gets, is no heap
+  // this program has.
+  if (!Fits(listing, index)) throw std::bad_alloc();
+  held_ = reinterpret_cast<uintptr_t>(listing) | (uintptr_t{index} << kPlaceShift);
+  listing->holders.fetch_add(1, std::memory_order_relaxed);
+}
+
+FoundServiceFile::FoundServiceFile(const FoundServiceFile& other) : held_(other.held_) {
+  if (Listing* l = listing()) l->holders.fetch_add(1, std::memory_order_relaxed);
 }
 
 FoundServiceFile& FoundServiceFile::operator=(const FoundServiceFile& other) {
@@ -117,36 +126,42 @@ FoundServiceFile& FoundServiceFile::operator=(const FoundServiceFile& other) {
 }
 
 FoundServiceFile& FoundServiceFile::operator=(FoundServiceFile&& other) noexcept {
-  if (this != &other) {
-    std::swap(listing_, other.listing_);
-    std::swap(index_, other.index_);
-  }
+  if (this != &other) std::swap(held_, other.held_);
   return *this;
 }
 
 FoundServiceFile::~FoundServiceFile() {
-  if (listing_ && listing_->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) delete listing_;
+  Listing* l = listing();
+  if (l && l->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) delete l;
 }
 
 const std::string& FoundServiceFile::Folder() const {
   static const std::string none;
-  return listing_ ? listing_->folder : none;
+  const Listing* l = listing();
+  return l ? l->folder : none;
 }
 
 std::string FoundServiceFile::Name() const {
-  return listing_ ? std::string(listing_->NameOf(index_)) : std::string();
+  const Listing* l = listing();
+  return l ? std::string(l->NameOf(index())) : std::string();
 }
 
 std::string FoundServiceFile::Native() const {
-  return listing_ ? ospath::JoinNative(listing_->nativeFolder, listing_->NativeNameOf(index_))
-                  : std::string();
+  const Listing* l = listing();
+  return l ? ospath::JoinNative(l->nativeFolder, l->NativeNameOf(index())) : std::string();
 }
 
-uint64_t FoundServiceFile::Size() const { return listing_ ? listing_->files[index_].size : 0; }
-uint64_t FoundServiceFile::Sum() const { return listing_ ? listing_->files[index_].sum : 0; }
+uint64_t FoundServiceFile::Size() const {
+  const Listing* l = listing();
+  return l ? l->files[index()].size : 0;
+}
+uint64_t FoundServiceFile::Sum() const {
+  const Listing* l = listing();
+  return l ? l->files[index()].sum : 0;
+}
 
 bool FoundServiceFile::operator==(const FoundServiceFile& other) const {
-  if (listing_ == other.listing_ && index_ == other.index_) return true;
+  if (held_ == other.held_) return true;
   return Size() == other.Size() && Sum() == other.Sum() && Folder() == other.Folder() &&
          Name() == other.Name() && Native() == other.Native();
 }
@@ -772,8 +787,14 @@ std::vector<FoundServiceFile> FoundFolderFiles::Take() {
   listing_->names.shrink_to_fit();
   listing_->files.shrink_to_fit();
   out.reserve(listing_->files.size());
+  FoundServiceFile first(listing_, 0);  // holds the listing while the rest are made
   FoundServiceFile::Listing* l = std::exchange(listing_, nullptr);
-  for (uint32_t i = 0; i < l->files.size(); ++i) out.push_back(FoundServiceFile(l, i));
+  out.push_back(first);
+  for (uint32_t i = 1; i < l->files.size(); ++i)
+    out.push_back(FoundServiceFile::Fits(l, i)
+                      ? FoundServiceFile(l, i)
+                      : FoundFileAccess::One(l->folder, l->nativeFolder, l->NameOf(i), l->NativeNameOf(i),
+                                             l->files[i].size, l->files[i].sum));
   return out;
 }
 

@@ -66,16 +66,14 @@ ServiceRecord ReadServiceFile(const std::string& name, bool pending, std::string
 //
 // A line holds a pointer to what its folder's listing keeps once for all
 // the files it found (the folder's texts, and each file's names and bytes),
-// and the file's place in it: a copy is cheap, and the lines of one folder
-// do not each hold its texts.  What it keeps never changes; a file whose
-// bytes change gets a place of its own.
+// and the file's place in it, both in one word: a copy is cheap, and the
+// lines of one folder do not each hold its texts.  What it keeps never
+// changes; a file whose bytes change gets a place of its own.
 class FoundServiceFile {
  public:
   FoundServiceFile() = default;
   FoundServiceFile(const FoundServiceFile& other);
-  FoundServiceFile(FoundServiceFile&& other) noexcept : listing_(other.listing_), index_(other.index_) {
-    other.listing_ = nullptr;
-  }
+  FoundServiceFile(FoundServiceFile&& other) noexcept : held_(other.held_) { other.held_ = 0; }
   FoundServiceFile& operator=(const FoundServiceFile& other);
   FoundServiceFile& operator=(FoundServiceFile&& other) noexcept;
   ~FoundServiceFile();
@@ -94,10 +92,19 @@ class FoundServiceFile {
  private:
   friend class FoundFolderFiles;
   friend struct FoundFileAccess;
+  // The listing's address in the low bits of the word, the file's place in
+  // it in the bits above the ones an address of this process's heap takes.
+  static constexpr int kPlaceShift = 48;
+  static constexpr uint32_t kMostPlaces = 1u << (64 - kPlaceShift);
+  // Whether one word holds the file `index` of `listing`: a listing's
+  // files beyond kMostPlaces get listings of their own.
+  static bool Fits(const Listing* listing, uint32_t index);
   FoundServiceFile(Listing* listing, uint32_t index);
-  Listing* listing_ = nullptr;
-  uint32_t index_ = 0;
+  Listing* listing() const { return reinterpret_cast<Listing*>(held_ & ((uintptr_t{1} << kPlaceShift) - 1)); }
+  uint32_t index() const { return static_cast<uint32_t>(held_ >> kPlaceShift); }
+  uintptr_t held_ = 0;
 };
+static_assert(sizeof(FoundServiceFile) == sizeof(void*));
 
 // The files that one listing of `folder` (resolved as `nativeFolder`)
 // found, made together: the folder's texts are kept once for them all.
