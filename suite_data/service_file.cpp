@@ -3,12 +3,15 @@
 #include <sys/stat.h>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "core/adds_core.h"
@@ -28,6 +31,141 @@
 #include "suite_data/suite_config.h"
 
 namespace ModOstrevo {
+
+// What one listing keeps of the files it found, once for them all: the
+// folder's texts, and one after the other each file's suite name and, unless
+// it is the same, its native name.  Made whole before any line holds it.
+struct FoundServiceFile::Listing {
+  // Where a file's names end in `names`; the bytes found.
+  struct File {
+    uint32_t nameEnd = 0;
+    uint32_t nativeEnd = 0;  // with kSameName: the native name is the suite one
+    uint64_t size = 0;
+    uint64_t sum = 0;
+  };
+  static constexpr uint32_t kSameName = 0x80000000u;
+
+  std::atomic<uint32_t> holders{0};
+  std::string folder;        // suite text, with its final "\"
+  std::string nativeFolder;  // "" when the folder did not resolve
+  std::string names;
+  std::vector<File> files;
+
+  size_t NameStart(uint32_t i) const { return i == 0 ? 0 : files[i - 1].nativeEnd & ~kSameName; }
+  std::string_view NameOf(uint32_t i) const {
+    const size_t start = NameStart(i);
+    return std::string_view(names).substr(start, files[i].nameEnd - start);
+  }
+  std::string_view NativeNameOf(uint32_t i) const {
+    const File& f = files[i];
+    if (f.nativeEnd & kSameName) return NameOf(i);
+    return std::string_view(names).substr(f.nameEnd, f.nativeEnd - f.nameEnd);
+  }
+  // A file's names and bytes added after the others.
+  void Add(std::string_view name, std::string_view nativeName, uint64_t size, uint64_t sum) {
+    if (names.size() + name.size() + nativeName.size() >= kSameName) throw std::bad_alloc();
+    names += name;
+    File f{static_cast<uint32_t>(names.size()), 0, size, sum};
+    if (nativeName == name) {
+      f.nativeEnd = f.nameEnd | kSameName;
+    } else {
+      names += nativeName;
+      f.nativeEnd = static_cast<uint32_t>(names.size());
+    }
+    files.push_back(f);
+  }
+};
+
+// How this file's own code makes a found file and changes its bytes.
+struct FoundFileAccess {
+  // A listing of its own for one file.
+  static FoundServiceFile One(std::string folder, std::string nativeFolder, std::string_view name,
+                              std::string_view nativeName, uint64_t size, uint64_t sum) {
+    auto* l = new FoundServiceFile::Listing;
+    l->folder = std::move(folder);
+    l->nativeFolder = std::move(nativeFolder);
+    try {
+      l->Add(name, nativeName, size, sum);
+    } catch (...) {
+      delete l;
+      throw;
+    }
+    return FoundServiceFile(l, 0);
+  }
+  // The found file, its bytes now `size` and `sum`: what its listing keeps
+  // is never changed, the file gets one of its own.
+  static void SetBytes(FoundServiceFile& f, uint64_t size, uint64_t sum) {
+    const FoundServiceFile::Listing* l = f.listing();
+    if (f.Size() == size && f.Sum() == sum && l) return;
+    f = l ? One(l->folder, l->nativeFolder, l->NameOf(f.index()), l->NativeNameOf(f.index()), size, sum)
+          : One("", "", "", "", size, sum);
+  }
+};
+
+bool FoundServiceFile::Fits(const Listing* listing, uint32_t index) {
+  static_assert(sizeof(uintptr_t) == 8, "a found file's word holds an address and a place");
+  return (reinterpret_cast<uintptr_t>(listing) >> kPlaceShift) == 0 && index < kMostPlaces;
+}
+
+FoundServiceFile::FoundServiceFile(Listing* listing, uint32_t index) {
+  // The heap of a 64-bit Linux process lies below 2^47 (2^48 on ARM): an
+  // address above, which only a program asking for one gets, is no heap
+  // this program has.
+  if (!Fits(listing, index)) throw std::bad_alloc();
+  held_ = reinterpret_cast<uintptr_t>(listing) | (uintptr_t{index} << kPlaceShift);
+  listing->holders.fetch_add(1, std::memory_order_relaxed);
+}
+
+FoundServiceFile::FoundServiceFile(const FoundServiceFile& other) : held_(other.held_) {
+  if (Listing* l = listing()) l->holders.fetch_add(1, std::memory_order_relaxed);
+}
+
+FoundServiceFile& FoundServiceFile::operator=(const FoundServiceFile& other) {
+  FoundServiceFile copy(other);
+  return *this = std::move(copy);
+}
+
+FoundServiceFile& FoundServiceFile::operator=(FoundServiceFile&& other) noexcept {
+  if (this != &other) std::swap(held_, other.held_);
+  return *this;
+}
+
+FoundServiceFile::~FoundServiceFile() {
+  Listing* l = listing();
+  if (l && l->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) delete l;
+}
+
+const std::string& FoundServiceFile::Folder() const {
+  static const std::string none;
+  const Listing* l = listing();
+  return l ? l->folder : none;
+}
+
+std::string FoundServiceFile::Name() const {
+  const Listing* l = listing();
+  return l ? std::string(l->NameOf(index())) : std::string();
+}
+
+std::string FoundServiceFile::Native() const {
+  const Listing* l = listing();
+  return l ? ospath::JoinNative(l->nativeFolder, l->NativeNameOf(index())) : std::string();
+}
+
+uint64_t FoundServiceFile::Size() const {
+  const Listing* l = listing();
+  return l ? l->files[index()].size : 0;
+}
+uint64_t FoundServiceFile::Sum() const {
+  const Listing* l = listing();
+  return l ? l->files[index()].sum : 0;
+}
+
+bool FoundServiceFile::operator==(const FoundServiceFile& other) const {
+  if (held_ == other.held_) return true;
+  return Size() == other.Size() && Sum() == other.Sum() && Folder() == other.Folder() &&
+         Name() == other.Name() && Native() == other.Native();
+}
+
 namespace {
 
 constexpr size_t kSmallestServiceFile = 100;
@@ -45,10 +183,11 @@ Place BySuitePath(std::string path) { return {std::move(path), std::nullopt}; }
 
 // The bytes a found file holds, as FoundServiceFile keeps them: their
 // count and a sum that tells them from those of the file once changed.
-// Eight bytes a step, each mixed in by one multiplication: a file read by
-// the search is summed beside its parse at little cost.  Each step turns
-// the sum one-to-one for a given word, so bytes that differ in one word
-// never give the same sum.
+// Eight bytes a step, each mixed in by one multiplication, four sums side
+// by side so that their steps do not wait for one another: a file read by
+// the search is summed beside its parse at little cost.  Each step turns a
+// sum one-to-one for a given word, and so does the mixing of the four, so
+// bytes that differ in one word never give the same sum.
 struct BytesKey {
   uint64_t size = 0;
   uint64_t sum = 0;
@@ -56,28 +195,40 @@ struct BytesKey {
 };
 
 BytesKey KeyOf(std::string_view bytes) {
+  // Each sum takes every fourth word; the words after the last four whole
+  // ones, and the tail, go to the first.  Four variables, not an array:
+  // the sums stay in registers (an array of them ran three times slower).
   constexpr uint64_t kMul = 0x9E3779B97F4A7C15ull;
-  uint64_t h = 0x243F6A8885A308D3ull ^ bytes.size();
-  size_t i = 0;
-  for (; i + 8 <= bytes.size(); i += 8) {
-    uint64_t w;
-    std::memcpy(&w, bytes.data() + i, 8);
+  auto step = [](uint64_t h, uint64_t w) {
     h = (h ^ w) * kMul;
-    h ^= h >> 29;
+    return h ^ (h >> 29);
+  };
+  auto word = [](const char* at) {
+    uint64_t w;
+    std::memcpy(&w, at, 8);
+    return w;
+  };
+  uint64_t a = 0x243F6A8885A308D3ull ^ bytes.size(), b = 0x13198A2E03707344ull, c = 0xA4093822299F31D0ull,
+           d = 0x082EFA98EC4E6C89ull;
+  const char* p = bytes.data();
+  size_t i = 0;
+  for (; i + 32 <= bytes.size(); i += 32) {
+    a = step(a, word(p + i));
+    b = step(b, word(p + i + 8));
+    c = step(c, word(p + i + 16));
+    d = step(d, word(p + i + 24));
   }
+  for (; i + 8 <= bytes.size(); i += 8) a = step(a, word(p + i));
   uint64_t tail = 0;
-  if (i < bytes.size()) std::memcpy(&tail, bytes.data() + i, bytes.size() - i);
-  h = (h ^ tail) * kMul;
+  if (i < bytes.size()) std::memcpy(&tail, p + i, bytes.size() - i);
+  uint64_t h = step(step(step(step(a, tail), b), c), d);
   h ^= h >> 32;
   return {bytes.size(), h};
 }
 
-BytesKey KeyOf(const FoundServiceFile& f) { return {f.size, f.sum}; }
+BytesKey KeyOf(const FoundServiceFile& f) { return {f.Size(), f.Sum()}; }
 
-void SetKey(FoundServiceFile& f, const BytesKey& k) {
-  f.size = k.size;
-  f.sum = k.sum;
-}
+void SetKey(FoundServiceFile& f, const BytesKey& k) { FoundFileAccess::SetBytes(f, k.size, k.sum); }
 
 bool HoldsBackslash(std::string_view s) { return s.find('\\') != std::string_view::npos; }
 
@@ -615,11 +766,43 @@ ServiceRecord ReadServiceFile(const std::string& name, bool pending, std::string
   return ReadPlace(place, folder, scan);
 }
 
+FoundFolderFiles::FoundFolderFiles(const std::string& folder, const std::string& nativeFolder) {
+  auto listing = std::make_unique<FoundServiceFile::Listing>();
+  listing->folder = WithFinalBackslash(folder);
+  listing->nativeFolder = nativeFolder;
+  listing_ = listing.release();
+}
+
+FoundFolderFiles::~FoundFolderFiles() { delete listing_; }  // none of its files was taken
+
+void FoundFolderFiles::Add(const ospath::Entry& entry, std::string_view bytes) {
+  const BytesKey k = KeyOf(bytes);
+  listing_->Add(entry.name, entry.native, k.size, k.sum);
+}
+
+std::vector<FoundServiceFile> FoundFolderFiles::Take() {
+  std::vector<FoundServiceFile> out;
+  if (listing_->files.empty()) return out;
+  // The lines of a long search keep them: no room to spare.
+  listing_->names.shrink_to_fit();
+  listing_->files.shrink_to_fit();
+  out.reserve(listing_->files.size());
+  FoundServiceFile first(listing_, 0);  // holds the listing while the rest are made
+  FoundServiceFile::Listing* l = std::exchange(listing_, nullptr);
+  out.push_back(first);
+  for (uint32_t i = 1; i < l->files.size(); ++i)
+    out.push_back(FoundServiceFile::Fits(l, i)
+                      ? FoundServiceFile(l, i)
+                      : FoundFileAccess::One(l->folder, l->nativeFolder, l->NameOf(i), l->NativeNameOf(i),
+                                             l->files[i].size, l->files[i].sum));
+  return out;
+}
+
 FoundServiceFile FoundFileOf(const std::string& folder, const std::string& nativeFolder,
                              const ospath::Entry& entry, std::string_view bytes) {
-  FoundServiceFile f{WithFinalBackslash(folder), entry.name, ospath::JoinNative(nativeFolder, entry.native)};
-  SetKey(f, KeyOf(bytes));
-  return f;
+  const BytesKey k = KeyOf(bytes);
+  return FoundFileAccess::One(WithFinalBackslash(folder), nativeFolder, entry.name, entry.native, k.size,
+                              k.sum);
 }
 
 ServiceRecord ReadListedServiceFile(const std::string& folder, const std::string& nativeFolder,
@@ -628,31 +811,30 @@ ServiceRecord ReadListedServiceFile(const std::string& folder, const std::string
   const Place place{shown + entry.name, ospath::JoinNative(nativeFolder, entry.native)};
   BytesSeen seen;
   ServiceRecord r = ReadPlace(place, shown, scan, &seen);
-  if (found) {
-    *found = FoundServiceFile{shown, entry.name, *place.native};
-    SetKey(*found, seen.key);
-  }
+  if (found)
+    *found = FoundFileAccess::One(shown, nativeFolder, entry.name, entry.native, seen.key.size, seen.key.sum);
   return r;
 }
 
 namespace {
 
-Place PlaceOf(const FoundServiceFile& f) { return Place{f.folder + f.name, f.native}; }
+Place PlaceOf(const FoundServiceFile& f) { return Place{f.Folder() + f.Name(), f.Native()}; }
 
 // The found file's keys changed by `edit` and saved whole, through a
 // temporary file at its native path; the found file then holds the bytes
 // saved.  Nothing is saved unless the file holds the found bytes.
 FoundFileStatus StoreInFound(FoundServiceFile& f, const std::function<void(clsINI&)>& edit) {
-  if (f.native.empty()) return FoundFileStatus::Gone;
+  const Place place = PlaceOf(f);
+  if (place.native->empty()) return FoundFileStatus::Gone;
   BytesKey stored;
   const FoundFileStatus status = SaveService(
-      PlaceOf(f),
+      place,
       [&](osfile::ReadStatus read, std::string& text, const osfile::FileStamp& stamp) -> Change {
         if (read == osfile::ReadStatus::Missing) return {FoundFileStatus::Gone, std::nullopt};
         if (read == osfile::ReadStatus::Unreadable) return {FoundFileStatus::Unreadable, std::nullopt};
         if (!(KeyOf(text) == KeyOf(f))) return {FoundFileStatus::Changed, std::nullopt};
         clsINI ini;
-        ini.ReadIniText(f.folder + f.name, std::move(text), stamp);
+        ini.ReadIniText(place.suite, std::move(text), stamp);
         if (!HoldsServiceSections(ini)) return {FoundFileStatus::NotServiceFile, std::nullopt};
         edit(ini);
         if (!ini.Changed()) return {};  // it holds them already
@@ -691,8 +873,9 @@ ServiceRecord ReadFoundServiceFile(FoundServiceFile& file, FoundFileStatus& stat
   const BytesKey expected = KeyOf(file);
   BytesSeen seen;
   seen.expected = &expected;
-  ServiceRecord r = ReadPlace(PlaceOf(file), file.folder, scan, &seen);
-  if (file.native.empty() || seen.status == osfile::ReadStatus::Missing)
+  const Place place = PlaceOf(file);
+  ServiceRecord r = ReadPlace(place, file.Folder(), scan, &seen);
+  if (place.native->empty() || seen.status == osfile::ReadStatus::Missing)
     status = FoundFileStatus::Gone;
   else if (seen.status == osfile::ReadStatus::Unreadable)
     status = FoundFileStatus::Unreadable;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/files/os_file.h"
 #include "core/files/os_path.h"
@@ -62,14 +63,64 @@ ServiceRecord ReadServiceFile(const std::string& name, bool pending, std::string
 // takes the file there for this one only while it holds those bytes: one
 // that holds others was changed or replaced since (another program saved
 // it, a file was renamed over it, a link on its way leads elsewhere now).
-struct FoundServiceFile {
-  std::string folder;  // the folder's suite text, with its final "\"
-  std::string name;    // the entry's suite name (it may not spell the entry)
-  std::string native;  // the file's native path; "" when its folder did not resolve
+//
+// A line holds a pointer to what its folder's listing keeps once for all
+// the files it found (the folder's texts, and each file's names and bytes),
+// and the file's place in it, both in one word: a copy is cheap, and the
+// lines of one folder do not each hold its texts.  What it keeps never
+// changes; a file whose bytes change gets a place of its own.
+class FoundServiceFile {
+ public:
+  FoundServiceFile() = default;
+  FoundServiceFile(const FoundServiceFile& other);
+  FoundServiceFile(FoundServiceFile&& other) noexcept : held_(other.held_) { other.held_ = 0; }
+  FoundServiceFile& operator=(const FoundServiceFile& other);
+  FoundServiceFile& operator=(FoundServiceFile&& other) noexcept;
+  ~FoundServiceFile();
+
+  const std::string& Folder() const;  // the folder's suite text, with its final "\"
+  std::string Name() const;           // the entry's suite name (it may not spell the entry)
+  std::string Native() const;         // the file's native path; "" when its folder did not resolve
   // The bytes as found: how many, and a sum of them.
-  uint64_t size = 0;
-  uint64_t sum = 0;
-  bool operator==(const FoundServiceFile&) const = default;
+  uint64_t Size() const;
+  uint64_t Sum() const;
+
+  bool operator==(const FoundServiceFile& other) const;
+
+  struct Listing;
+
+ private:
+  friend class FoundFolderFiles;
+  friend struct FoundFileAccess;
+  // The listing's address in the low bits of the word, the file's place in
+  // it in the bits above the ones an address of this process's heap takes.
+  static constexpr int kPlaceShift = 48;
+  static constexpr uint32_t kMostPlaces = 1u << (64 - kPlaceShift);
+  // Whether one word holds the file `index` of `listing`: a listing's
+  // files beyond kMostPlaces get listings of their own.
+  static bool Fits(const Listing* listing, uint32_t index);
+  FoundServiceFile(Listing* listing, uint32_t index);
+  Listing* listing() const { return reinterpret_cast<Listing*>(held_ & ((uintptr_t{1} << kPlaceShift) - 1)); }
+  uint32_t index() const { return static_cast<uint32_t>(held_ >> kPlaceShift); }
+  uintptr_t held_ = 0;
+};
+static_assert(sizeof(FoundServiceFile) == sizeof(void*));
+
+// The files that one listing of `folder` (resolved as `nativeFolder`)
+// found, made together: the folder's texts are kept once for them all.
+class FoundFolderFiles {
+ public:
+  FoundFolderFiles(const std::string& folder, const std::string& nativeFolder);
+  FoundFolderFiles(const FoundFolderFiles&) = delete;
+  FoundFolderFiles& operator=(const FoundFolderFiles&) = delete;
+  ~FoundFolderFiles();
+  // The file of `entry`, its bytes as a read gave them.
+  void Add(const ospath::Entry& entry, std::string_view bytes);
+  // The files added, in order; nothing is added after.
+  std::vector<FoundServiceFile> Take();
+
+ private:
+  FoundServiceFile::Listing* listing_;
 };
 
 // The file of `entry` that a listing of `folder` (resolved as

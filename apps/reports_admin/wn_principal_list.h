@@ -15,7 +15,9 @@
 #include "suite_data/service_file.h"
 #include "ui_helpers/view/qt_view.h"
 
-// A line of ListPreServicio carries its service file as the search found it.
+// A line of ListPreServicio carries its service file as the search found it:
+// a pointer and a place, which the line's data holds without a room of its own.
+Q_DECLARE_TYPEINFO(ModOstrevo::FoundServiceFile, Q_RELOCATABLE_TYPE);
 Q_DECLARE_METATYPE(ModOstrevo::FoundServiceFile)
 
 class QComboBox;

@@ -127,7 +127,7 @@ void wnPrincipalList::ScanServicios(std::optional<std::string> slSeekEmpresa,
     listPreServicio_->clear();
     for (size_t i = 0; i < r.display.size(); ++i) {
       auto* item = new QListWidgetItem(Q(r.display[i]));
-      if (i < r.files.size() && !r.files[i].name.empty())
+      if (i < r.files.size() && !r.files[i].Name().empty())
         item->setData(kFoundFileRole, QVariant::fromValue(r.files[i]));
       listPreServicio_->addItem(item);
     }
@@ -175,8 +175,8 @@ void wnPrincipalList::ListPreServicio_Click() {
       cmdAsignar_->setEnabled(false);
     // The line's own file, which its fields 8 and 9 show.
     const std::optional<ModOstrevo::FoundServiceFile> file = FoundFileOf(row);
-    view_.Find("FileServicio")->SetText(file ? file->name : "");
-    view_.Find("PathServicio")->SetText(file ? file->folder : "");
+    view_.Find("FileServicio")->SetText(file ? file->Name() : "");
+    view_.Find("PathServicio")->SetText(file ? file->Folder() : "");
   });
 }
 

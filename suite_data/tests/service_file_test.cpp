@@ -903,3 +903,47 @@ TEST_F(ServiceFileTest, ANewFileGetsItsSectionsAndKeysInTheWritersOrder) {
   ASSERT_TRUE(WriteServiceFile("n.tti", true, r));
   EXPECT_EQ(Read(Pending("n.tti")), Fixture("service_written.tti"));
 }
+
+// The files of one listing made together: each line names its own file,
+// as a line made of its entry alone does, however many the folder holds
+// (past the places one line's word can tell, the files get listings of
+// their own), and the lines outlive the listing's maker.
+TEST(FoundFolderFilesTest, EveryLineOfAFolderNamesItsOwnFileHoweverManyItHolds) {
+  const std::string folder = "C:\\Ostrevo\\Historico\\2024-01\\31";
+  const std::string native = "/srv/h/2024-01/31";
+  constexpr size_t kFiles = 65536 + 3;
+  auto entryOf = [](size_t i) {
+    ospath::Entry e;
+    e.name = "S" + std::to_string(i) + ".tti";
+    // Every seventh name on disk is one the suite's text does not spell.
+    e.native = i % 7 == 0 ? "\xCE\xA9" + std::to_string(i) + ".tti" : e.name;
+    e.isFile = true;
+    return e;
+  };
+  auto bytesOf = [](size_t i) { return "[Servicio]\r\nNumero=" + std::to_string(i) + "\r\n"; };
+  std::vector<ModOstrevo::FoundServiceFile> lines;
+  {
+    ModOstrevo::FoundFolderFiles made(folder, native);
+    for (size_t i = 0; i < kFiles; ++i) made.Add(entryOf(i), bytesOf(i));
+    lines = made.Take();
+  }
+  ASSERT_EQ(lines.size(), kFiles);
+  for (const size_t i : {size_t{0}, size_t{1}, size_t{7}, size_t{65534}, size_t{65535}, size_t{65536},
+                         size_t{65537}, kFiles - 1}) {
+    SCOPED_TRACE(i);
+    const ospath::Entry e = entryOf(i);
+    const ModOstrevo::FoundServiceFile alone = ModOstrevo::FoundFileOf(folder, native, e, bytesOf(i));
+    EXPECT_EQ(lines[i], alone);
+    EXPECT_EQ(lines[i].Folder(), folder + "\\");
+    EXPECT_EQ(lines[i].Name(), e.name);
+    EXPECT_EQ(lines[i].Native(), native + "/" + e.native);
+    EXPECT_EQ(lines[i].Size(), bytesOf(i).size());
+    EXPECT_FALSE(lines[i] == lines[i == 0 ? 1 : i - 1]);
+    // A copy outlives the others.
+    const ModOstrevo::FoundServiceFile kept = lines[i];
+    EXPECT_EQ(kept, alone);
+  }
+  const ModOstrevo::FoundServiceFile last = lines.back();
+  lines.clear();
+  EXPECT_EQ(last.Name(), entryOf(kFiles - 1).name);
+}

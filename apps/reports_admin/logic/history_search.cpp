@@ -46,12 +46,11 @@ struct Kept {
   ModOstrevo::FoundServiceFile file;
 };
 
-Kept KeptLines(ServiceRecord& r, ModOstrevo::FoundServiceFile file) {
+Kept KeptLines(ServiceRecord& r, const std::string& name, const std::string& folder) {
   if (r.Destino.find('|') != std::string::npos) r.Destino = AddsVar::Var_Translate(r.Destino, "|", "&&");
   Kept k;
-  k.display = ServiceDisplayLine(r, file.name, file.folder);
+  k.display = ServiceDisplayLine(r, name, folder);
   k.line = ModOstrevo::ServiceLineOf(r);
-  k.file = std::move(file);
   return k;
 }
 
@@ -62,7 +61,9 @@ void Keep(Kept k, SearchResult& out) {
 }
 
 void Keep(ServiceRecord& r, ModOstrevo::FoundServiceFile file, SearchResult& out) {
-  Keep(KeptLines(r, std::move(file)), out);
+  Kept k = KeptLines(r, file.Name(), file.Folder());
+  k.file = std::move(file);
+  Keep(std::move(k), out);
 }
 
 // The services of a day file, as its bytes hold them.
@@ -135,6 +136,13 @@ struct FileVerdict {
   Kept kept;
 };
 
+// A file that the search reads in turn.
+FileVerdict ReadInTurnVerdict() {
+  FileVerdict v;
+  v.kind = FileVerdict::Kind::ReadHere;
+  return v;
+}
+
 // Reading a file by a path fails with these where a look at its access
 // would have refused it alike, or where it is no regular file (a FIFO, a
 // device), which no read takes.
@@ -147,7 +155,7 @@ bool RefusedAsAnAccessCheck(int err) {
 // must be read by ReadServiceFile (a service that is to take its number
 // writes, so it is read in turn on the search's thread).
 FileVerdict Judge(const ospath::Entry& e, osfile::FileBytes& bytes, const std::string& dayFolder,
-                  const std::string& native, const SearchFilters& f) {
+                  const SearchFilters& f) {
   using Kind = FileVerdict::Kind;
   FileVerdict v;
   if (e.isDir || e.name.empty() || e.name[0] == '.') return v;
@@ -168,7 +176,7 @@ FileVerdict Judge(const ospath::Entry& e, osfile::FileBytes& bytes, const std::s
         v.kind = Kind::NoService;
       } else if (ServicePasses(r, f, false, !r.FinalPrecioTotal.empty())) {
         v.kind = Kind::Found;
-        v.kept = KeptLines(r, ModOstrevo::FoundFileOf(dayFolder, native, e, bytes.content));
+        v.kept = KeptLines(r, e.name, dayFolder);
       } else {
         v.kind = Kind::Passed;
       }
@@ -176,8 +184,7 @@ FileVerdict Judge(const ospath::Entry& e, osfile::FileBytes& bytes, const std::s
       // Its values take more memory than there is beside what is read
       // ahead: the search reads it in turn, where what it cannot hold
       // names the file.
-      v = FileVerdict{};
-      v.kind = Kind::ReadHere;
+      v = ReadInTurnVerdict();
     }
   }
   return v;
@@ -217,9 +224,28 @@ Day ReadDay(const std::string& dayFile, const std::string& dayFolder, const std:
   d.entries = std::move(folder.entries);
   d.files = std::move(folder.files);
   d.verdicts.resize(d.entries.size());
+  // The files found share what the folder's lines keep of it.
+  ModOstrevo::FoundFolderFiles found(dayFolder, native);
   for (size_t i = 0; i < d.entries.size(); ++i) {
-    d.verdicts[i] = Judge(d.entries[i], d.files[i], dayFolder, native, f);
+    d.verdicts[i] = Judge(d.entries[i], d.files[i], dayFolder, f);
+    if (d.verdicts[i].kind == FileVerdict::Kind::Found) {
+      try {
+        found.Add(d.entries[i], d.files[i].content);
+      } catch (const std::bad_alloc&) {
+        d.verdicts[i] = ReadInTurnVerdict();
+      }
+    }
     if (d.verdicts[i].kind != FileVerdict::Kind::ReadHere) d.files[i] = {};  // its bytes are done with
+  }
+  try {
+    std::vector<ModOstrevo::FoundServiceFile> files = found.Take();
+    size_t next = 0;
+    for (FileVerdict& v : d.verdicts)
+      if (v.kind == FileVerdict::Kind::Found) v.kept.file = std::move(files[next++]);
+  } catch (const std::bad_alloc&) {
+    // Read again, and judged, by the search.
+    for (FileVerdict& v : d.verdicts)
+      if (v.kind == FileVerdict::Kind::Found) v = ReadInTurnVerdict();
   }
   return d;
 }
@@ -272,7 +298,13 @@ void TakeDay(Day& d, const std::string& dayFolder, const std::string& native, co
     if (v.kind == Kind::ReadHere && !d.files[i].read) {
       // Past what a folder may hold in memory: read now, and judged alike.
       d.files[i] = osfile::ReadFileBytes(ospath::JoinNative(native, e.native));
-      v = Judge(e, d.files[i], dayFolder, native, f);
+      v = Judge(e, d.files[i], dayFolder, f);
+      try {
+        if (v.kind == Kind::Found)
+          v.kept.file = ModOstrevo::FoundFileOf(dayFolder, native, e, d.files[i].content);
+      } catch (const std::bad_alloc&) {
+        v = ReadInTurnVerdict();
+      }
     }
     switch (v.kind) {
       case Kind::Skipped:

@@ -69,7 +69,7 @@ SavedService ReadBackService(ModOstrevo::FoundServiceFile file) {
   if (status != ModOstrevo::FoundFileStatus::Ok) return s;
   s.readBack = true;
   s.record = std::move(r);
-  s.displayLine = ServiceDisplayLine(s.record, file.name, file.folder);
+  s.displayLine = ServiceDisplayLine(s.record, file.Name(), file.Folder());
   ServiceRecord copy = s.record;
   s.serviceLine = ModOstrevo::ServiceToLine(copy);
   return s;
@@ -104,7 +104,7 @@ std::string NoServiceFileMessage(std::string_view refused) {
 std::string FoundFileMessage(ModOstrevo::FoundFileStatus status, const ModOstrevo::FoundServiceFile& file,
                              std::string_view lost) {
   using ModOstrevo::FoundFileStatus;
-  const std::string shown = ospath::ShownPath(file.folder + file.name);
+  const std::string shown = ospath::ShownPath(file.Folder() + file.Name());
   const std::string tail = ": " + std::string(lost) + ".";
   switch (status) {
     case FoundFileStatus::Ok:

@@ -20,7 +20,7 @@ inline ModOstrevo::FoundServiceFile FoundBySearch(const std::string& historyFold
   f.first = f.last = day;
   const SearchResult r = ScanHistory(historyFolder, f);
   for (const ModOstrevo::FoundServiceFile& file : r.files)
-    if (file.name == name) return file;
+    if (file.Name() == name) return file;
   ADD_FAILURE() << "the search lists no file " << name;
   return {};
 }

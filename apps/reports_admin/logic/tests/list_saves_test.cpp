@@ -135,7 +135,7 @@ class ListSavesTest : public TempDirTest {
   // The index of the line whose file lies at `native`, or -1.
   static int LineOf(const SearchResult& r, const fs::path& native) {
     for (size_t i = 0; i < r.files.size(); ++i)
-      if (!r.files[i].native.empty() && fs::path(r.files[i].native) == native) return static_cast<int>(i);
+      if (!r.files[i].Native().empty() && fs::path(r.files[i].Native()) == native) return static_cast<int>(i);
     return -1;
   }
 
@@ -215,6 +215,54 @@ TEST_F(ListSavesTest, EachLineSavesIntoItsOwnFileBesideASiblingItsTextSpells) {
         }
       }
     }
+  }
+}
+
+// The lines of one day folder share what the search keeps of the folder,
+// yet each is a file of its own: it is the file the folder's listing makes
+// of its entry alone, and a save moves on the line saved only; a copy of
+// that line taken before the save names the bytes the file held then.
+TEST_F(ListSavesTest, TheLinesOfOneFolderAreEachTheirOwnFile) {
+  fs::create_directories(Day());
+  const std::string names[] = {"A.tti",
+                               "\xCE\xA9"
+                               "abc.tti",  // its text "?abc.tti"
+                               "\xE9t\\e.tti", "z.tti"};
+  for (size_t i = 0; i < std::size(names); ++i)
+    WriteBytes((Day() / names[i]).string(), ServiceText("2024013100" + std::to_string(i + 1), "P-1", "C1"));
+  const SearchResult r = Search();
+  ASSERT_EQ(r.files.size(), std::size(names));
+  const std::string nativeDay = Day().string();
+  for (const ospath::Entry& e : ospath::ListFolder(nativeDay)) {
+    SCOPED_TRACE(e.native);
+    const int k = LineOf(r, Day() / e.native);
+    ASSERT_GE(k, 0);
+    const FoundServiceFile& listed = r.files[static_cast<size_t>(k)];
+    EXPECT_EQ(listed.Name(), e.name);
+    EXPECT_EQ(listed.Folder(), ModOstrevo::HistoryFolder + "2024-01\\31\\");
+    EXPECT_EQ(listed.Native(), ospath::JoinNative(nativeDay, e.native));
+    const FoundServiceFile alone =
+        ModOstrevo::FoundFileOf(listed.Folder(), nativeDay, e, ReadBytes((Day() / e.native).string()));
+    EXPECT_EQ(alone, listed);
+    for (size_t j = 0; j < r.files.size(); ++j)
+      EXPECT_EQ(r.files[j] == listed, static_cast<int>(j) == k) << j;
+  }
+
+  const size_t k = static_cast<size_t>(LineOf(r, Day() / names[1]));
+  const FoundServiceFile before = r.files[k];
+  const SavedService saved = SaveComment(&r.files[k], "Primero\r\n");
+  ASSERT_EQ(saved.status, FoundFileStatus::Ok);
+  EXPECT_EQ(r.files[k], before);
+  EXPECT_FALSE(saved.file == before);
+  EXPECT_EQ(saved.file.Name(), before.Name());
+  EXPECT_EQ(saved.file.Native(), before.Native());
+  EXPECT_EQ(SaveComment(&before, "Otra vez\r\n").status, FoundFileStatus::Changed);
+  EXPECT_EQ(SaveComment(&saved.file, "Segundo\r\n").status, FoundFileStatus::Ok);
+  EXPECT_NE(ReadBytes((Day() / names[1]).string()).find("Segundo"), std::string::npos);
+  // Its neighbours were found as they still are.
+  for (size_t j = 0; j < r.files.size(); ++j) {
+    if (j == k) continue;
+    EXPECT_EQ(SaveComment(&r.files[j], "Vecino\r\n").status, FoundFileStatus::Ok) << j;
   }
 }
 
