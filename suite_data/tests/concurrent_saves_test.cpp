@@ -6,6 +6,7 @@
 // a save killed before its rename).
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +20,7 @@
 #include "core/ini/cls_ini.h"
 #include "suite_data/service_file.h"
 #include "suite_data/tests/suite_test_support.h"
+#include "test_support/child_run.h"
 #include "test_support/released_together.h"
 
 using ModOstrevo::FoundFileStatus;
@@ -115,6 +117,22 @@ class ConcurrentSavesTest : public SuiteFolderTest {
     return "0";
   }
 
+  // The users the two writers run as (0: the test's own), each with the
+  // other user's group and umask 022, as two operators of one control room.
+  uid_t users_[2] = {0, 0};
+  std::string AsItsUser(int k, const std::function<std::string()>& step) const {
+    const uid_t uid = users_[k];
+    if (uid != 0) {
+      ::umask(022);
+      if (::setgroups(0, nullptr) != 0 ||
+          ::setresgid(testing_support::kOtherGroup, testing_support::kOtherGroup,
+                      testing_support::kOtherGroup) != 0 ||
+          ::setresuid(uid, uid, uid) != 0)
+        return "x";  // never a writer's answer: the round fails
+    }
+    return step();
+  }
+
   // Rounds of the two writers released together at the file; in half of
   // them one is killed at a random moment of its step (or before or after
   // it: any moment will do).  `numbers` gathers the numbers given.
@@ -131,7 +149,8 @@ class ConcurrentSavesTest : public SuiteFolderTest {
       const int killed = rng() % 2 ? static_cast<int>(rng() % 2) : -1;
       const unsigned pause = rng() % 3000;
       const std::vector<testing_support::ReleasedRun> runs = testing_support::RunReleasedTogether(
-          {[&] { return Run(pair[0], 0, at, found); }, [&] { return Run(pair[1], 1, at, found); }},
+          {[&] { return AsItsUser(0, [&] { return Run(pair[0], 0, at, found); }); },
+           [&] { return AsItsUser(1, [&] { return Run(pair[1], 1, at, found); }); }},
           [&](const std::vector<pid_t>& kids) {
             if (killed < 0) return;
             ::usleep(pause);
@@ -139,7 +158,9 @@ class ConcurrentSavesTest : public SuiteFolderTest {
           });
       for (int k = 0; k < 2; ++k) {
         const int status = runs[static_cast<size_t>(k)].status;
-        if (k != killed) EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        if (k == killed) continue;
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_NE(runs[static_cast<size_t>(k)].said, "x") << "could not become its user";
       }
       // The file is whole: every section and key that no writer touches.
       const std::string now = Bytes(at.file);
@@ -159,7 +180,9 @@ class ConcurrentSavesTest : public SuiteFolderTest {
           EXPECT_NE(now.find(said.substr(1)), std::string::npos) << said.substr(1) << " lost:\n" << now;
       }
       // A number is given once: never to the file of an earlier round.
-      if (numbering && !stored.empty()) EXPECT_TRUE(numbers.insert(stored).second) << stored;
+      if (numbering && !stored.empty()) {
+        EXPECT_TRUE(numbers.insert(stored).second) << stored;
+      }
       // Nothing new in the day folder, nor beside the file but the
       // temporary of a save killed before its rename.
       for (const auto& e : std::filesystem::directory_iterator(at.nativeFolder)) {
@@ -251,6 +274,59 @@ TEST_F(ConcurrentSavesTest, ASaveIsRefusedWhileAnotherProgramHoldsTheLockStuck) 
       testing_support::RunReleasedTogether({[&] { return Run(Writer::Comment, 0, at, found); }});
   EXPECT_EQ(runs[0].said, "0");
   EXPECT_EQ(Bytes(at.file), start);
+}
+
+// Two operators, each their own user with the usual umask 022, saving one
+// file of a day folder that their group shares (its files keep the group),
+// and the lock's file made by the first of them (mode 0644, which the other
+// may only read): they exclude each other as one user's two programs do.
+TEST_F(ConcurrentSavesTest, TwoUsersOfASharedFolderExcludeEachOther) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can run two other users";
+  namespace fs = std::filesystem;
+  using testing_support::kOtherGroup;
+  using testing_support::kOtherUser;
+  fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+  const Spot at = Plain();
+  for (const std::string& folder : {dir_.string(), at.nativeFolder}) {
+    ASSERT_EQ(::chown(folder.c_str(), 0, kOtherGroup), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), 02775), 0);
+  }
+  Write(Path("Contadores.ini"), "[Servicio]\r\n");
+  ASSERT_EQ(::chown(Path("Contadores.ini").c_str(), kOtherUser, kOtherGroup), 0);
+  ASSERT_EQ(::chmod(Path("Contadores.ini").c_str(), 0664), 0);
+  Write(Path("Contadores.ini.lck"), "");
+  ASSERT_EQ(::chown(Path("Contadores.ini.lck").c_str(), kOtherUser, kOtherGroup), 0);
+  ASSERT_EQ(::chmod(Path("Contadores.ini.lck").c_str(), 0644), 0);
+  Put(at.file, Text("20111225007"));
+  ASSERT_EQ(::chown(at.file.c_str(), kOtherUser, kOtherGroup), 0);
+  ASSERT_EQ(::chmod(at.file.c_str(), 0664), 0);
+  users_[0] = kOtherUser;
+  users_[1] = kOtherUser - 1;
+  std::mt19937 rng(777);
+  std::set<std::string> numbers;
+  Rounds({Writer::Price, Writer::Comment}, 40, at, rng, numbers);
+  Rounds({Writer::Edit, Writer::Numbering}, 40, at, rng, numbers);
+  Rounds({Writer::Numbering, Writer::Price}, 40, at, rng, numbers);
+  // Each of them takes the lock, not only the first: while it is held, a
+  // save of either waits and is refused.
+  const std::string start = Text("20111225007");
+  Put(at.file, start);
+  const FoundServiceFile found = ModOstrevo::FoundFileOf(at.folder, at.nativeFolder, EntryOf(at), start);
+  {
+    const osfile::FileLock held(Path("Contadores.ini"));
+    ASSERT_TRUE(held.locked());
+    const auto runs = testing_support::RunReleasedTogether(
+        {[&] { return AsItsUser(0, [&] { return Run(Writer::Comment, 0, at, found); }); },
+         [&] { return AsItsUser(1, [&] { return Run(Writer::Price, 1, at, found); }); }});
+    EXPECT_EQ(runs[0].said, "0");
+    EXPECT_EQ(runs[1].said, "0");
+    EXPECT_EQ(Bytes(at.file), start);
+  }
+  // The file is still the group's to write.
+  struct stat st {};
+  ASSERT_EQ(::stat(at.file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_gid, kOtherGroup);
+  EXPECT_EQ(st.st_mode & 0777, 0664u);
 }
 
 }  // namespace
