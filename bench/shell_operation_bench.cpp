@@ -5,6 +5,9 @@
 //    against copying each file and writing it to the disk;
 //    "shell_over_plain" stays flat as n grows where the step costs about
 //    as many steps as files;
+//  - BM_MaskCopyOverTheSameFilesAgainstPlain/n: the same copy into a
+//    folder that holds every name already (each replaced), against
+//    copying each file over its namesake;
 //  - BM_FolderMoveOntoItsFolderAgainstPlain/n: the folder moved onto a
 //    folder of its name that is there (each file copied, then deleted),
 //    against copying each file and removing the folder.
@@ -39,7 +42,7 @@ void PlainCopy(const std::string& from, const std::string& to) {
   fs::create_directories(to);
   for (const auto& e : fs::directory_iterator(from)) {
     const fs::path dst = fs::path(to) / e.path().filename();
-    fs::copy_file(e.path(), dst);
+    fs::copy_file(e.path(), dst, fs::copy_options::overwrite_existing);
     if (const int fd = ::open(dst.c_str(), O_WRONLY | O_CLOEXEC); fd >= 0) {
       ::fsync(fd);
       ::close(fd);
@@ -87,6 +90,29 @@ void BM_MaskCopyAgainstPlainCopy(benchmark::State& state) {
   sides.Report(state);
 }
 BENCHMARK(BM_MaskCopyAgainstPlainCopy)->Arg(500)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
+
+void BM_MaskCopyOverTheSameFilesAgainstPlain(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const std::string root = bench::ScratchFolder() + "/over" + std::to_string(n);
+  MakeFolder(root + "/src", n);
+  PlainCopy(root + "/src", root + "/a");
+  PlainCopy(root + "/src", root + "/b");
+  Sides sides;
+  for (auto _ : state) {
+    sides.Time(
+        state, [&] { PlainCopy(root + "/src", root + "/a"); },
+        [&] {
+          return AddsShell::File_Operacion(AddsShell::kCopy, AddsShell::kNoConfirmation, root + "/src/*",
+                                           root + "/b");
+        });
+  }
+  sides.Report(state);
+}
+BENCHMARK(BM_MaskCopyOverTheSameFilesAgainstPlain)
+    ->Arg(500)
+    ->Arg(2000)
+    ->Arg(8000)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_FolderMoveOntoItsFolderAgainstPlain(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));

@@ -651,9 +651,17 @@ void FolderNames::KeptForItsName(std::string_view nativeName) {
 
 void FolderNames::Placed(std::string_view nativeName) {
   if (!listed_) List();
-  Added(nativeName);
-  KeptForItsName(nativeName);
-  placed_.emplace(nativeName);
+  exact_.emplace(nativeName);
+  const bool fresh = placed_.emplace(nativeName).second;
+  const std::string folded = win1252::Upper(FromNative(nativeName));
+  if (!Spelled(nativeName)) {
+    lost_.insert(folded);
+    return;
+  }
+  // Held by its own name alone (as KeptForItsName leaves it), and found by
+  // its spelling among the placed ones.
+  if (const auto it = spelled_.find(folded); it != spelled_.end()) std::erase(it->second, nativeName);
+  if (fresh) placedSpelled_[folded].emplace_back(nativeName);
 }
 
 std::string FolderNames::Holder(std::string_view nativeName) {
@@ -676,10 +684,10 @@ std::string FolderNames::PlacedHolder(std::string_view nativeName) {
   if (!listed_) List();
   if (placed_.count(std::string(nativeName))) return std::string(nativeName);
   if (nativeName.empty() || !Spelled(nativeName)) return std::string();
-  const std::string folded = win1252::Upper(FromNative(nativeName));
+  const auto it = placedSpelled_.find(win1252::Upper(FromNative(nativeName)));
+  if (it == placedSpelled_.end()) return std::string();
   detail::SharedSpelling entries;
-  for (const std::string& name : placed_)
-    if (Spelled(name) && win1252::Upper(FromNative(name)) == folded) entries.Offer(name);
+  for (const std::string& name : it->second) entries.Offer(name);
   return entries.Holder(std::string());
 }
 

@@ -159,6 +159,8 @@ class FolderNames {
   bool listed_ = false;
   std::unordered_set<std::string> exact_;   // native names
   std::unordered_set<std::string> placed_;  // native names the caller placed
+  // Upper-case suite text -> the names the caller placed of that spelling.
+  std::unordered_map<std::string, std::vector<std::string>> placedSpelled_;
   // Upper-case suite text -> the native names that may hold that spelling.
   std::unordered_map<std::string, std::vector<std::string>> spelled_;
   std::unordered_set<std::string> lost_;  // upper-case suite text of names it does not spell
