@@ -27,9 +27,14 @@ bool MoveOnce(std::string_view fromSuite, std::string_view toSuite, bool overwri
   if (::unlink(from.c_str()) == 0) return true;
   // The original keeps its name, so the new name goes again where the
   // copy took no file's place: else the next attempt, or the next call,
-  // would find this copy in the way.  Only that very copy goes.
+  // would find this copy in the way.  Only that very copy goes, and only
+  // while the original is still there as the file copied: one gone
+  // meanwhile (another program moved or deleted it) leaves the copy as
+  // the only one.
+  const posix_io::StatResult original = posix_io::Lstat(from);
   if (const posix_io::StatResult now = posix_io::Lstat(to);
-      !overwrite && now && now.st.st_dev == made.st_dev && now.st.st_ino == made.st_ino)
+      !overwrite && original && original.st.st_dev == src.st.st_dev && original.st.st_ino == src.st.st_ino &&
+      now && now.st.st_dev == made.st_dev && now.st.st_ino == made.st_ino)
     ::unlink(to.c_str());
   return false;
 }
