@@ -415,7 +415,7 @@ bool FilePlace::SameFileAs(const FilePlace& other) const {
 
 namespace detail {
 
-bool PlaceIn(int folder, const std::string& name, FilePlace& place) {
+bool PlaceIn(int folder, const std::string& name, FilePlace& place, struct stat* seen) {
   place = FilePlace{};
   const posix_io::StatResult dir = posix_io::Fstat(folder);
   if (!dir) {
@@ -433,6 +433,7 @@ bool PlaceIn(int folder, const std::string& name, FilePlace& place) {
   place.there = st.ok;
   place.dev = st.st.st_dev;
   place.ino = st.st.st_ino;
+  if (seen) *seen = st.st;
   return true;
 }
 

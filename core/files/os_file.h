@@ -151,8 +151,9 @@ bool PlaceOfEntry(const std::string& nativeFolder, const std::string& name, File
 namespace detail {
 // The place of `name` in the open folder, a link at it not followed; false
 // (errno set) when the folder or the entry cannot be looked at, for any
-// reason but "no such file".
-bool PlaceIn(int folder, const std::string& name, FilePlace& place);
+// reason but "no such file".  `seen`, when given, receives the entry's
+// status as that look gave it (when it is there).
+bool PlaceIn(int folder, const std::string& name, FilePlace& place, struct stat* seen = nullptr);
 // The entry's status in the open folder, a link at it not followed.
 posix_io::StatResult LstatAt(int folder, const std::string& name);
 }  // namespace detail

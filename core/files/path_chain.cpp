@@ -58,7 +58,8 @@ bool PathChain::Walk(const std::string& nativePath) {
       continue;
     }
     FilePlace place;
-    if (!detail::PlaceIn(folder.get(), name, place)) return false;
+    struct stat st {};
+    if (!detail::PlaceIn(folder.get(), name, place, &st)) return false;
     if (!place.there) {
       // The file to be made; or a folder not there, in whose place a file
       // changes nothing the path reads (still no such file), but which a
@@ -71,9 +72,7 @@ bool PathChain::Walk(const std::string& nativePath) {
       }
       return true;
     }
-    const posix_io::StatResult st = detail::LstatAt(folder.get(), name);
-    if (!st) return false;
-    if (S_ISLNK(st.st.st_mode)) {
+    if (S_ISLNK(st.st_mode)) {
       places_.push_back({place, last ? Role::Reached : Role::Way});
       if (++links > kMaxLinks) return true;  // a loop: the path reads nothing
       char to[PATH_MAX];
@@ -88,7 +87,7 @@ bool PathChain::Walk(const std::string& nativePath) {
       PushNames(target, rest);
       continue;
     }
-    if (S_ISDIR(st.st.st_mode)) {
+    if (S_ISDIR(st.st_mode)) {
       // A folder cannot give way to a file; one at the end names no file.
       places_.push_back({place, Role::Way});
       if (last) return true;
@@ -107,8 +106,9 @@ bool PathChain::Walk(const std::string& nativePath) {
 PathChain::Role PathChain::RoleOf(const FilePlace& place) const {
   Role found = Role::None;
   for (const auto& [p, role] : places_) {
-    // A file still to be made is reached by every spelling of its name
-    // where the folder's file system takes no account of case.
+    // A file still to be made is reached by every spelling of its name:
+    // the folder's file system may take no account of case (a share), and
+    // which it is cannot be told beforehand.
     const bool same =
         p.SameFileAs(place) ||
         (role == Role::Reached && !p.there && p.folderDev == place.folderDev &&

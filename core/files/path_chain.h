@@ -44,8 +44,6 @@ class PathChain {
   bool open() const { return open_; }
   // Whether it reached an entry at its end (there or to be made).
   bool ended() const { return ended_; }
-  // The places it went through, in order, with their roles.
-  const std::vector<std::pair<FilePlace, Role>>& places() const { return places_; }
 
  private:
   std::vector<std::pair<FilePlace, Role>> places_;

@@ -10,7 +10,6 @@
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QString>
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -119,21 +118,19 @@ std::string ValueForQt(const std::string& value, const PathVariable& v, const st
   }
 }
 
-std::string Lowered(const char* text) {
-  std::string out = text == nullptr ? "" : text;
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
 // The platform Qt starts on unless its command line names one: the
 // user's, or Qt's own choice (X, but Wayland first in a Wayland session
 // other than GNOME's).  Qt reads some options on X only.
 std::string QtsPlatform() {
   const char* chosen = ::getenv("QT_QPA_PLATFORM");
   if (chosen != nullptr && *chosen != '\0') return chosen;
-  if (Lowered(::getenv("XDG_SESSION_TYPE")) != "wayland" ||
-      Lowered(::getenv("XDG_CURRENT_DESKTOP")).find("gnome") != std::string::npos ||
-      Lowered(::getenv("XDG_SESSION_DESKTOP")).find("gnome") != std::string::npos)
+  auto lowered = [](const char* name) {
+    const char* v = ::getenv(name);
+    return win1252::Lower(v == nullptr ? "" : v);
+  };
+  if (lowered("XDG_SESSION_TYPE") != "wayland" ||
+      lowered("XDG_CURRENT_DESKTOP").find("gnome") != std::string::npos ||
+      lowered("XDG_SESSION_DESKTOP").find("gnome") != std::string::npos)
     return "xcb";
   return "wayland;xcb";
 }

@@ -209,7 +209,6 @@ InstallationSettings::InstallationSettings(const std::string& suiteFolder) {
     error_ = dir.err;
     return;
   }
-  folderKnown_ = true;
   folderDev_ = dir.st.st_dev;
   folderIno_ = dir.st.st_ino;
   walked_ = chain_.Walk(native_);
@@ -224,7 +223,7 @@ std::optional<InstallationSettings::Effect> InstallationSettings::Of(const osfil
     walked_ = chain_.Walk(native_);
     if (!walked_) error_ = errno;
   }
-  if (!folderKnown_ || !walked_) {
+  if (!walked_) {
     errno = error_;
     return std::nullopt;
   }

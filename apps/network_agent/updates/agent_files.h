@@ -111,7 +111,6 @@ class InstallationSettings {
 
  private:
   std::string native_;
-  bool folderKnown_ = false;
   dev_t folderDev_ = 0;
   ino_t folderIno_ = 0;
   bool walked_ = false;
