@@ -507,10 +507,14 @@ TEST_F(FileWholeTest, CreateNewOfOneNameAtOnceOrKilledNeverLeavesHalfAFile) {
       EXPECT_EQ(runs[0].said.size() + runs[1].said.size(), 1 + 5) << runs[0].said << " " << runs[1].said;
     }
     for (const auto& r : runs) {
-      if (r.said.size() == 1) EXPECT_EQ(now, r.said + big);  // the one that made it
+      if (r.said.size() == 1) {
+        EXPECT_EQ(now, r.said + big);  // the one that made it
+      }
       EXPECT_TRUE(r.said.empty() || r.said.size() == 1 || r.said == "taken") << r.said;
     }
-    if (!now.empty()) EXPECT_EQ(now.size(), 1 + big.size());
+    if (!now.empty()) {
+      EXPECT_EQ(now.size(), 1 + big.size());
+    }
     EXPECT_LE(TempsOf(dir_, "copia.tvb").size(), 1u);
   }
   EXPECT_TRUE(osfile::CreateNew(Path("copia-fin.tvb"), "fin", Path("copia.tvb")));
