@@ -50,6 +50,12 @@ void PlainCopy(const std::string& from, const std::string& to) {
   }
 }
 
+// The shell's copy of "<root>/src/*" into "<root>/b", with no questions.
+bool ShellMaskCopy(const std::string& root) {
+  return AddsShell::File_Operacion(AddsShell::kCopy, AddsShell::kNoConfirmation, root + "/src/*",
+                                   root + "/b");
+}
+
 // The two sides' times over the iterations.
 struct Sides {
   std::chrono::steady_clock::duration plain{}, shell{};
@@ -81,11 +87,7 @@ void BM_MaskCopyAgainstPlainCopy(benchmark::State& state) {
     fs::create_directories(root + "/b");
     state.ResumeTiming();
     sides.Time(
-        state, [&] { PlainCopy(root + "/src", root + "/a"); },
-        [&] {
-          return AddsShell::File_Operacion(AddsShell::kCopy, AddsShell::kNoConfirmation, root + "/src/*",
-                                           root + "/b");
-        });
+        state, [&] { PlainCopy(root + "/src", root + "/a"); }, [&] { return ShellMaskCopy(root); });
   }
   sides.Report(state);
 }
@@ -100,11 +102,7 @@ void BM_MaskCopyOverTheSameFilesAgainstPlain(benchmark::State& state) {
   Sides sides;
   for (auto _ : state) {
     sides.Time(
-        state, [&] { PlainCopy(root + "/src", root + "/a"); },
-        [&] {
-          return AddsShell::File_Operacion(AddsShell::kCopy, AddsShell::kNoConfirmation, root + "/src/*",
-                                           root + "/b");
-        });
+        state, [&] { PlainCopy(root + "/src", root + "/a"); }, [&] { return ShellMaskCopy(root); });
   }
   sides.Report(state);
 }
